@@ -1,0 +1,137 @@
+// Opening and saving the full-size demo ROM through the project, each next to the plain file
+// operation it has to beat: opening (container read and static data) against reading the file's
+// bytes, saving (banner, crash-safe write with its backup copy) against writing the bytes twice.
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <glibmm/init.h>
+#include <glibmm/main.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "demo_rom.h"
+#include "lanternox/core/project_host.h"
+#include "lanternox/core/rom_project.h"
+#include "lanternox_files/core/project_file_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One folder for the whole run, with the demo ROM in it and a private configuration folder.
+struct BenchFiles {
+    BenchFiles() {
+        gchar* made = g_dir_make_tmp("lanternox-project-bench-XXXXXX", nullptr);
+        if (made == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        dir = made;
+        g_free(made);
+        fs::create_directory(dir / "config");
+        ::setenv(lanternox_files::CONFIG_DIR_ENV_VAR, (dir / "config").c_str(), 1);
+        rom = dir / "demo.nds";
+        lanternox_demo::write_demo_rom(rom, {});
+        size = fs::file_size(rom);
+    }
+    ~BenchFiles() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+    fs::path rom;
+    size_t size = 0;
+};
+
+BenchFiles& files() {
+    static BenchFiles instance;
+    return instance;
+}
+
+std::vector<uint8_t> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(fs::file_size(path));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return bytes;
+}
+
+void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+class SaveHost : public lanternox::ProjectHost {
+public:
+    Gtk::Window* window() override { return nullptr; }
+    void load_view_main_list(const lanternox::ItemTreeEntryRef&) override {}
+    void on_file_opened() override { done = true; }
+    void on_file_opened_error(std::exception_ptr e) override { error = e, done = true; }
+    void on_file_saved() override { done = true; }
+    void on_file_saved_error(std::exception_ptr e) override { error = e, done = true; }
+    bool done = false;
+    std::exception_ptr error;
+};
+
+void BM_PlainRead(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(read_bytes(files().rom));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().size));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        lanternox::RomProject project(files().rom, nullptr);
+        project.load();
+        benchmark::DoNotOptimize(project.load_rom_data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().size));
+}
+BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond);
+
+// What the save has to do at the least: the backup copy and the new file, written plainly.
+void BM_PlainWriteTwice(benchmark::State& state) {
+    const auto bytes = read_bytes(files().rom);
+    const fs::path first = files().dir / "plain-1.nds";
+    const fs::path second = files().dir / "plain-2.nds";
+    for (auto _ : state) {
+        write_bytes(first, bytes);
+        write_bytes(second, bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().size));
+}
+BENCHMARK(BM_PlainWriteTwice)->Unit(benchmark::kMillisecond);
+
+// The whole save task as the main window starts it, each time with the ROM marked modified.
+void BM_ProjectSave(benchmark::State& state) {
+    const fs::path target = files().dir / "saved.nds";
+    fs::copy_file(files().rom, target, fs::copy_options::overwrite_existing);
+    auto project = std::make_shared<lanternox::RomProject>(target, nullptr);
+    project->load();
+    auto context = Glib::MainContext::get_default();
+    for (auto _ : state) {
+        project->force_mark_as_modified();
+        SaveHost host;
+        project->save(&host);
+        while (!host.done) context->iteration(true);
+        if (host.error) std::rethrow_exception(host.error);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().size));
+}
+BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Glib::init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("demo ROM: %zu bytes\n", files().size);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lanternox_files {
+
+// A 32-bit word that tells whether a patch is applied: the patch changes the word at the block
+// `block` of the binary `binary` from `original` to `applied`.
+struct Pmd2PatchMarker {
+    std::string binary;  // section name, "arm9" ... "overlay29"
+    std::string block;   // a block of that section, 4 bytes long
+    uint32_t original = 0;
+    uint32_t applied = 0;
+};
+
+}  // namespace lanternox_files

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace tessellar {
+
+enum class DitheringMode { NONE, ORDERED, FLOYDSTEINBERG };
+
+}  // namespace tessellar

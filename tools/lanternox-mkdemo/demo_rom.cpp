@@ -1,0 +1,27 @@
+#include "demo_rom.h"
+
+namespace lanternox_demo {
+
+uint32_t DemoContext::next_random() {
+    // xorshift32: tiny, deterministic and the same on every platform.
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+}
+
+nds::Rom build_demo_rom(const DemoOptions& options) {
+    nds::Rom rom;
+    DemoContext context{rom, options};
+    add_base_content(context);
+    add_string_content(context);
+    add_sprite_content(context);
+    add_patch_markers(context);
+    return rom;
+}
+
+void write_demo_rom(const std::filesystem::path& path, const DemoOptions& options) {
+    build_demo_rom(options).save_to_file(path);
+}
+
+}  // namespace lanternox_demo

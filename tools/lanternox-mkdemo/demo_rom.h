@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nds/rom.h"
+
+namespace lanternox_files {
+class Pmd2Data;
+}
+
+namespace lanternox_demo {
+
+// The game code of the demo ROM; the static data file has an edition for it.
+inline constexpr const char* DEMO_GAME_CODE = "LNXE";
+
+struct DemoOptions {
+    bool small = false;     // a reduced variant for fast tests
+    bool expanded = false;  // the variant with the list-expansion and ATUPX patches applied
+};
+
+// What every content contributor gets: the image being built, the options, and a deterministic
+// random source (same seed, same ROM).
+struct DemoContext {
+    nds::Rom& rom;
+    const DemoOptions& options;
+    uint32_t seed = 0x4c4e5800;
+    uint32_t next_random();
+};
+
+// Builds the whole demo ROM deterministically: the same options always give the same bytes.
+nds::Rom build_demo_rom(const DemoOptions& options);
+void write_demo_rom(const std::filesystem::path& path, const DemoOptions& options);
+
+// Content contributors, one per subsystem, called in this order by build_demo_rom.
+void add_base_content(DemoContext& context);    // header, binaries, overlays, banner, top folders
+void add_string_content(DemoContext& context);  // MESSAGE/ string files
+void add_sprite_content(DemoContext& context);  // monster data, sprite packs, object sprites, dungeon.bin icons
+void add_patch_markers(DemoContext& context);   // markers of the applied patches (expanded variant)
+
+}  // namespace lanternox_demo
