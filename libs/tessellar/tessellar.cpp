@@ -6,7 +6,7 @@
 
 #include "tessellar/palette_packer.h"
 #include "tessellar/tile_image.h"
-#include "tessellar/tile_quantizer.h"
+#include "tessellar/palette_solver.h"
 #include "tessellar/tile_renderer.h"
 
 namespace tessellar {
@@ -55,7 +55,7 @@ lximage::Image Tessellar::convert(int num_pals, DitheringMode dithering_mode, do
     if (auto packed = pack_palettes(*tiles, num_pals, COLORS_PER_PALETTE - 1, &reason)) {
         return render_tiles(*tiles, *packed, num_pals, DitheringMode::NONE, 0);
     }
-    TileQuantizer quantizer(*tiles, num_pals, COLORS_PER_PALETTE - 1, color_passes, tile_passes);
+    PaletteSolver quantizer(*tiles, num_pals, COLORS_PER_PALETTE - 1, color_passes, tile_passes);
     return render_tiles(*tiles, quantizer.run(), num_pals, dithering_mode, level);
 }
 

@@ -12,9 +12,9 @@ namespace tessellar {
 // get them. Tiles are grouped by splitting the worst-served group in two along the main direction
 // of its tiles' average colours; then tiles and palettes are refined in turns, as in k-means with
 // tiles as points and "error of this tile drawn with this palette" as distance.
-class TileQuantizer {
+class PaletteSolver {
 public:
-    TileQuantizer(const TileImage& image, int num_pals, int opaque_per_pal, int color_passes, int tile_passes);
+    PaletteSolver(const TileImage& image, int num_pals, int opaque_per_pal, int color_passes, int tile_passes);
 
     TilePalettes run();
 

@@ -1,4 +1,4 @@
-#include "tessellar/tile_quantizer.h"
+#include "tessellar/palette_solver.h"
 
 #include <algorithm>
 #include <array>
@@ -53,14 +53,14 @@ Vec3 principal_axis(const std::vector<Vec3>& points, const std::vector<double>& 
 
 }  // namespace
 
-TileQuantizer::TileQuantizer(const TileImage& source, int palettes, int colors_each, int color_rounds, int tile_rounds)
+PaletteSolver::PaletteSolver(const TileImage& source, int palettes, int colors_each, int color_rounds, int tile_rounds)
     : image(source),
       num_pals(size_t(palettes)),
       opaque_per_pal(size_t(colors_each)),
       color_passes(color_rounds > 0 ? color_rounds : DEFAULT_COLOR_PASSES),
       tile_passes(tile_rounds > 0 ? tile_rounds : DEFAULT_TILE_PASSES) {}
 
-Palette TileQuantizer::make_palette(const std::vector<uint32_t>& tiles, const Palette* start) const {
+Palette PaletteSolver::make_palette(const std::vector<uint32_t>& tiles, const Palette* start) const {
     std::vector<ColorCount> all;
     for (uint32_t t : tiles) {
         const auto colors = image.tile_colors(t);
@@ -101,7 +101,7 @@ Palette TileQuantizer::make_palette(const std::vector<uint32_t>& tiles, const Pa
     return palette;
 }
 
-double TileQuantizer::tile_error(size_t tile, const Palette& palette) const {
+double PaletteSolver::tile_error(size_t tile, const Palette& palette) const {
     if (palette.size() == 0) return HUGE_VAL;
     double error = 0;
     for (const ColorCount& c : image.tile_colors(tile)) {
@@ -111,7 +111,7 @@ double TileQuantizer::tile_error(size_t tile, const Palette& palette) const {
     return error;
 }
 
-bool TileQuantizer::split(const Group& group, Group& a, Group& b) const {
+bool PaletteSolver::split(const Group& group, Group& a, Group& b) const {
     const size_t n = group.tiles.size();
     if (n < 2 || group.error <= 0) return false;
     std::vector<Vec3> means(n);
@@ -182,7 +182,7 @@ bool TileQuantizer::split(const Group& group, Group& a, Group& b) const {
     return a.error + b.error < group.error;
 }
 
-void TileQuantizer::refine(std::vector<Group>& groups) const {
+void PaletteSolver::refine(std::vector<Group>& groups) const {
     std::vector<Palette> palettes(num_pals);
     std::vector<uint32_t> tiles;
     std::vector<uint32_t> owner(image.tile_count(), UINT32_MAX);
@@ -261,7 +261,7 @@ void TileQuantizer::refine(std::vector<Group>& groups) const {
     for (uint32_t t : tiles) groups[owner[t]].tiles.push_back(t);
 }
 
-TilePalettes TileQuantizer::run() {
+TilePalettes PaletteSolver::run() {
     TilePalettes result;
     result.tile_palette.assign(image.tile_count(), 0);
     std::vector<uint32_t> opaque_tiles;
