@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+// Crash-safe file writes for the project's save: a file is either its old content or its new
+// content at every moment, whatever point a crash or power loss cuts the write at. Each write goes
+// to a temporary name in the target's folder, is flushed to the disk, and is then renamed over the
+// target; the folder is flushed last so the rename itself survives. Failures throw
+// std::filesystem::filesystem_error; a temporary file this code created is removed on failure.
+namespace lanternox::rom_project_file_io {
+
+// The temporary name used for `target`: a hidden sibling, the same on every try, so a write cut
+// off by a crash leaves one stale file that the next write replaces, not a new one each time.
+std::filesystem::path temporary_path_for(const std::filesystem::path& target);
+
+// Replaces `target` with `bytes`. An existing target keeps its permission bits.
+void write_file_atomically(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+
+// Replaces `target` with a copy of `source`.
+void copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Makes `target` hold what `source` holds now: a second name for the same file (a hard link) where
+// the file system has them, else an atomic copy. Only for a `source` that is never rewritten in
+// place afterwards, such as a file the next step replaces with write_file_atomically: the link then
+// keeps the old content for as long as `target` exists.
+void preserve_file_as(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Moves `source` over `target` in one step: a rename, or, across file systems, an atomic copy
+// followed by removing `source`.
+void move_file_over(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Removes `path` (if present) and flushes its folder, so the removal outlives a crash too.
+void remove_file_durably(const std::filesystem::path& path);
+
+// Flushes a folder's entries (renames, creations, removals) to the disk.
+void sync_directory(const std::filesystem::path& directory);
+
+}  // namespace lanternox::rom_project_file_io

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <glibmm/refptr.h>
+
+namespace Gtk {
+class ApplicationWindow;
+class Builder;
+}  // namespace Gtk
+
+namespace lanternox {
+
+class LanternoxSettingsStore;
+
+// The steps of start-up, in the order main() and LanternoxApplication run them. Each lives in its
+// own startup_*.cpp so the subsystem behind it can grow there.
+
+// Starts the crash-report client; only called when the user allowed reports.
+void init_crash_reports(LanternoxSettingsStore& settings);
+// Applies the settings' choice of file-handler implementation, unless the library's override
+// variable is set.
+void select_implementation_type(const LanternoxSettingsStore& settings);
+// Process locale and the "lanternox" text domain, from the settings' language.
+void init_locale(const LanternoxSettingsStore& settings);
+// Logging for every logger to the console and to lanternox.log in the shared configuration folder
+// (rolled over at 100000 bytes, 5 backups): "time - logger - LEVEL - message", level from
+// LANTERNOX_LOGLEVEL (CRITICAL, FATAL, ERROR, WARN, WARNING, INFO, DEBUG, NOTSET; default INFO,
+// DEBUG in development builds).
+void setup_logging();
+// Failures that leave a signal handler or main-loop callback, or a thread, are logged as critical
+// and shown in the uncaught-error box (uncaught.h). Call on the main thread.
+void install_uncaught_exception_handlers();
+// Whether the toolkit can draw: cairo makes an image surface and draws on it.
+bool has_cairo_support();
+// The error box shown when has_cairo_support() fails; runs modally.
+void show_cairo_missing_error();
+
+// Inside the application's start-up transaction.
+void init_events(LanternoxSettingsStore& settings);
+void load_modules(LanternoxSettingsStore& settings);
+void create_main_controller(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::ApplicationWindow& main_window,
+                            LanternoxSettingsStore& settings);
+
+}  // namespace lanternox

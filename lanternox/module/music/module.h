@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lanternox/core/abstract_module.h"
+
+namespace lanternox::music {
+
+// Music information.
+// Its editor is not built yet: it adds no tree entries and answers no open requests.
+class MusicModule : public AbstractModule {
+public:
+    static const char* name() { return "music"; }
+    static const char* class_name() { return "MusicModule"; }
+    static std::vector<std::string> depends_on() { return {}; }
+    static int sort_order() { return 900; }
+
+    explicit MusicModule(RomProject& rom_project);
+    const ModuleClass& module_class() const override;
+    void load_tree_items(ItemTree& item_tree) override;
+};
+
+}  // namespace lanternox::music

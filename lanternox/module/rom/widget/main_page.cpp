@@ -1,0 +1,193 @@
+#include "lanternox/module/rom/widget/main_page.h"
+
+#include <gtkmm/builder.h>
+#include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/label.h>
+#include <gtkmm/textview.h>
+
+#include <exception>
+
+#include "image/image.h"
+#include "lanternox/core/display_error.h"
+#include "lanternox/core/file_filters.h"
+#include "lanternox/core/image_to_cairo.h"
+#include "lanternox/core/locale_patched_gtk_template.h"
+#include "lanternox/core/rom_project.h"
+#include "lanternox/module/rom/module.h"
+#include "lanternox_files/banner/icon_banner.h"
+#include "lanternox_files/core/i18n.h"
+#include "lanternox_files/core/paths.h"
+
+namespace lanternox {
+
+using lanternox_files::_;
+
+LxRomMainPage* LxRomMainPage::create(RomModule& module, const ItemData& item_data) {
+    static const LocalePatchedGtkTemplate page_template("widget/rom/main.ui");
+    return page_template.instantiate<LxRomMainPage>(module, item_data);
+}
+
+LxRomMainPage::LxRomMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, RomModule& module_,
+                             const ItemData& item_data_)
+    : Gtk::Box(cobject),
+      module(module_),
+      item_data(item_data_),
+      project(module_.get_project()),
+      icon_banner(project.get_icon_banner()) {
+    builder->get_widget("file_name", file_name);
+    builder->get_widget("draw_icon", draw_icon);
+    builder->get_widget("export_icon", export_icon);
+    builder->get_widget("import_icon", import_icon);
+    builder->get_widget("name", name);
+    builder->get_widget("id_code", id_code);
+    builder->get_widget("title_japanese", title_japanese);
+    builder->get_widget("title_english", title_english);
+    builder->get_widget("title_french", title_french);
+    builder->get_widget("title_german", title_german);
+    builder->get_widget("title_italian", title_italian);
+    builder->get_widget("title_spanish", title_spanish);
+
+    file_name->set_text(project.filename().filename().string());
+    name->set_text(project.get_rom_name());
+    id_code->set_text(project.get_id_code());
+    rebuild_icon_surface();
+
+    // Each buffer is filled before its handler is connected, so that filling is no edit.
+    const std::pair<Gtk::TextView*, const std::string*> fills[] = {
+        {title_japanese, &icon_banner.title_japanese}, {title_english, &icon_banner.title_english},
+        {title_french, &icon_banner.title_french},     {title_german, &icon_banner.title_german},
+        {title_italian, &icon_banner.title_italian},   {title_spanish, &icon_banner.title_spanish},
+    };
+    for (const auto& [view, title] : fills) view->get_buffer()->set_text(*title);
+    title_japanese->get_buffer()->signal_changed().connect(
+        sigc::mem_fun(*this, &LxRomMainPage::on_title_japanese_changed));
+    title_english->get_buffer()->signal_changed().connect(
+        sigc::mem_fun(*this, &LxRomMainPage::on_title_english_changed));
+    title_french->get_buffer()->signal_changed().connect(sigc::mem_fun(*this, &LxRomMainPage::on_title_french_changed));
+    title_german->get_buffer()->signal_changed().connect(sigc::mem_fun(*this, &LxRomMainPage::on_title_german_changed));
+    title_italian->get_buffer()->signal_changed().connect(
+        sigc::mem_fun(*this, &LxRomMainPage::on_title_italian_changed));
+    title_spanish->get_buffer()->signal_changed().connect(
+        sigc::mem_fun(*this, &LxRomMainPage::on_title_spanish_changed));
+
+    draw_icon->signal_draw().connect(sigc::mem_fun(*this, &LxRomMainPage::on_draw_icon_draw));
+    export_icon->signal_clicked().connect(sigc::mem_fun(*this, &LxRomMainPage::on_export_icon_clicked));
+    import_icon->signal_clicked().connect(sigc::mem_fun(*this, &LxRomMainPage::on_import_icon_clicked));
+    name->signal_changed().connect(sigc::mem_fun(*this, &LxRomMainPage::on_name_changed));
+    id_code->signal_changed().connect(sigc::mem_fun(*this, &LxRomMainPage::on_id_code_changed));
+    loading = false;
+}
+
+void LxRomMainPage::rebuild_icon_surface() {
+    icon_surface = image_to_cairo_surface(icon_banner.icon.to_image().to_rgba());
+}
+
+bool LxRomMainPage::on_draw_icon_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+    context->save();
+    context->scale(2, 2);
+    context->set_source(icon_surface, 0, 0);
+    // Pixel art: each icon pixel becomes a sharp 2x2 block.
+    cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
+    context->paint();
+    context->restore();
+    return true;
+}
+
+void LxRomMainPage::on_export_icon_clicked() {
+    auto dialog = Gtk::FileChooserNative::create(_("Export game icon as PNG..."), Gtk::FILE_CHOOSER_ACTION_SAVE,
+                                                 "_Save", "_Cancel");
+    if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) dialog->set_transient_for(*window);
+    add_dialog_png_filter(*dialog.operator->());
+    if (dialog->run() == Gtk::RESPONSE_ACCEPT) {
+        const std::string chosen = dialog->get_filename();
+        if (!chosen.empty()) export_icon_to(chosen);
+    }
+}
+
+void LxRomMainPage::export_icon_to(const std::string& chosen) {
+    icon_banner.icon.to_image().save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
+}
+
+void LxRomMainPage::on_import_icon_clicked() {
+    auto dialog = Gtk::FileChooserNative::create(_("Import game icon from PNG..."), Gtk::FILE_CHOOSER_ACTION_OPEN,
+                                                 "_Open", "_Cancel");
+    if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) dialog->set_transient_for(*window);
+    add_dialog_png_filter(*dialog.operator->());
+    if (dialog->run() == Gtk::RESPONSE_ACCEPT) {
+        const std::string chosen = dialog->get_filename();
+        if (!chosen.empty()) import_icon_from(chosen);
+    }
+}
+
+void LxRomMainPage::import_icon_from(const std::filesystem::path& chosen) {
+    try {
+        icon_banner.icon.from_image(lximage::Image::read_png_file(chosen));
+    } catch (const std::exception& error) {
+        display_error(std::current_exception(), _("Failed importing game icon:\n") + error.what(),
+                      {.error_title = _("Could not import."), .should_report = false});
+    }
+    rebuild_icon_surface();
+    draw_icon->queue_draw();
+    module.mark_as_modified();
+}
+
+void LxRomMainPage::show_header_error(Gtk::Entry* entry, const std::string& stored, const std::string& message) {
+    entry->set_icon_from_icon_name("dialog-error-symbolic", Gtk::ENTRY_ICON_SECONDARY);
+    entry->set_icon_tooltip_text(message, Gtk::ENTRY_ICON_SECONDARY);
+    // The entry's own handler stores the value again; it must leave the reason shown.
+    reverting = true;
+    entry->set_text(stored);
+    reverting = false;
+}
+
+void LxRomMainPage::on_name_changed() {
+    if (loading) return;
+    try {
+        project.set_rom_name(name->get_text().raw());
+        if (!reverting) name->unset_icon(Gtk::ENTRY_ICON_SECONDARY);
+    } catch (const lanternox_files::UserValueError& error) {
+        show_header_error(name, project.get_rom_name(), error.what());
+    }
+    module.mark_as_modified();
+}
+
+void LxRomMainPage::on_id_code_changed() {
+    if (loading) return;
+    try {
+        project.set_id_code(id_code->get_text().raw());
+        if (!reverting) id_code->unset_icon(Gtk::ENTRY_ICON_SECONDARY);
+    } catch (const lanternox_files::UserValueError& error) {
+        show_header_error(id_code, project.get_id_code(), error.what());
+    }
+    module.mark_as_modified();
+}
+
+void LxRomMainPage::store_title(Gtk::TextView* view, std::string& title) {
+    auto buffer = view->get_buffer();
+    title = buffer->get_text(buffer->begin(), buffer->end(), true).raw();
+    module.mark_as_modified();
+}
+
+void LxRomMainPage::on_title_japanese_changed() {
+    store_title(title_japanese, icon_banner.title_japanese);
+}
+void LxRomMainPage::on_title_english_changed() {
+    store_title(title_english, icon_banner.title_english);
+}
+void LxRomMainPage::on_title_french_changed() {
+    store_title(title_french, icon_banner.title_french);
+}
+void LxRomMainPage::on_title_german_changed() {
+    store_title(title_german, icon_banner.title_german);
+}
+void LxRomMainPage::on_title_italian_changed() {
+    store_title(title_italian, icon_banner.title_italian);
+}
+void LxRomMainPage::on_title_spanish_changed() {
+    store_title(title_spanish, icon_banner.title_spanish);
+}
+
+}  // namespace lanternox

@@ -1,0 +1,15 @@
+#include "lanternox/module/spritecollab/module.h"
+
+#include "lanternox/core/module_class.h"
+
+namespace lanternox::spritecollab {
+
+SpritecollabModule::SpritecollabModule(RomProject& rom_project) : AbstractModule(rom_project) {}
+
+const ModuleClass& SpritecollabModule::module_class() const {
+    return ModuleClass::of<SpritecollabModule>();
+}
+
+void SpritecollabModule::load_tree_items(ItemTree&) {}
+
+}  // namespace lanternox::spritecollab

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lanternox/core/abstract_module.h"
+
+namespace lanternox::tiled_img {
+
+// The shared tile-editing kit; it has no entries of its own.
+// Its editor is not built yet: it adds no tree entries and answers no open requests.
+class TiledImgModule : public AbstractModule {
+public:
+    static const char* name() { return "tiled_img"; }
+    static const char* class_name() { return "TiledImgModule"; }
+    static std::vector<std::string> depends_on() { return {}; }
+    static int sort_order() { return 0; }
+
+    explicit TiledImgModule(RomProject& rom_project);
+    const ModuleClass& module_class() const override;
+    void load_tree_items(ItemTree& item_tree) override;
+};
+
+}  // namespace lanternox::tiled_img

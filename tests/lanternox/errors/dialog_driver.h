@@ -1,0 +1,148 @@
+#pragma once
+
+#include <gdk/gdkx.h>
+#include <glibmm/main.h>
+#include <glibmm/spawn.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace lanternox::test {
+
+// gtkmm's wrappers need their type tables; the program gets them from its Gtk::Application, a test
+// that builds gtkmm widgets straight away from here. Call after GTK itself was initialised.
+inline void init_gtkmm() {
+    Gtk::Main::init_gtkmm_internals();
+}
+
+// Every visible message box, newest last.
+inline std::vector<Gtk::MessageDialog*> visible_message_dialogs() {
+    std::vector<Gtk::MessageDialog*> found;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window);
+        if (dialog != nullptr && dialog->get_mapped()) found.push_back(dialog);
+    }
+    return found;
+}
+
+// The labels of every button inside `widget`, in tree order.
+inline std::vector<std::string> button_labels(Gtk::Widget& widget) {
+    std::vector<std::string> labels;
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) labels.push_back(button->get_label());
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) {
+            for (auto& label : button_labels(*child)) labels.push_back(label);
+        }
+    }
+    return labels;
+}
+
+inline Gtk::Button* find_button(Gtk::Widget& widget, const std::string& label) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget); button && button->get_label() == label) return button;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) {
+            if (auto* found = find_button(*child, label)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// Runs the main loop until `done` holds or `seconds` passed; returns whether it held.
+inline bool iterate_until(const std::function<bool()>& done, double seconds = 5.0) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    }
+    return true;
+}
+
+// Lets queued drawing reach the X server.
+inline void settle(double seconds = 0.3) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    }
+    gdk_display_sync(gdk_display_get_default());
+}
+
+// Where screenshots go: $LANTERNOX_SCREENSHOT_DIR, else build/screenshots in the source tree.
+inline std::filesystem::path screenshot_dir() {
+    const char* chosen = std::getenv("LANTERNOX_SCREENSHOT_DIR");
+    std::filesystem::path dir =
+        chosen ? std::filesystem::path(chosen)
+               : std::filesystem::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Saves a PNG of `window` as it is on the display; returns its path (empty when that failed).
+inline std::filesystem::path screenshot(Gtk::Window& window, const std::string& name) {
+    settle();
+    auto path = screenshot_dir() / (name + ".png");
+    GdkWindow* shown = window.get_window() ? window.get_window()->gobj() : nullptr;
+    if (shown == nullptr || !GDK_IS_X11_WINDOW(shown)) return {};
+    auto xid = gdk_x11_window_get_xid(shown);
+    int status = 0;
+    try {
+        std::vector<std::string> argv{"import", "-window", std::to_string(xid), path.string()};
+        Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), nullptr, nullptr, &status);
+    } catch (const Glib::Error&) {
+        return {};
+    }
+    return status == 0 ? path : std::filesystem::path();
+}
+
+// Drives a modal box that the code under test runs: once a message box shows that was not on
+// screen when the driver was made, `inspect` sees it (and may click in it) and the box is answered
+// with `response` unless `inspect` closed it. Polling ends after 5 s, so a box that never shows
+// leaves saw_dialog() false instead of hanging the test.
+class DialogDriver {
+public:
+    using Inspect = std::function<void(Gtk::MessageDialog&)>;
+
+    explicit DialogDriver(Inspect inspect_box, int response_id = Gtk::RESPONSE_OK)
+        : inspect(std::move(inspect_box)), response(response_id) {
+        auto shown = visible_message_dialogs();
+        already_shown.insert(shown.begin(), shown.end());
+        poll = Glib::signal_timeout().connect(
+            [this] {
+                Gtk::MessageDialog* fresh = nullptr;
+                for (auto* dialog : visible_message_dialogs()) {
+                    if (!already_shown.contains(dialog)) fresh = dialog;
+                }
+                if (fresh == nullptr) return ++polls < 250;  // 5 s
+                Gtk::MessageDialog& dialog = *fresh;
+                seen = true;
+                inspect(dialog);
+                if (dialog.get_mapped()) dialog.response(response);
+                return false;
+            },
+            20);
+    }
+    ~DialogDriver() { poll.disconnect(); }
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    bool saw_dialog() const { return seen; }
+
+private:
+    Inspect inspect;
+    int response;
+    std::set<Gtk::MessageDialog*> already_shown;
+    sigc::connection poll;
+    int polls = 0;
+    bool seen = false;
+};
+
+}  // namespace lanternox::test

@@ -1,0 +1,281 @@
+#include "lanternox/module/rom/widget/main_page.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/window.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "demo_rom.h"
+#include "gtk_test.h"
+#include "image/image.h"
+#include "lanternox/core/image_to_cairo.h"
+#include "lanternox/core/item_tree.h"
+#include "lanternox/core/modules.h"
+#include "lanternox/core/project_components.h"
+#include "lanternox/core/rom_project.h"
+#include "lanternox/core/settings_store.h"
+#include "lanternox/core/startup.h"
+#include "lanternox/module/rom/module.h"
+#include "lanternox_files/banner/icon_banner.h"
+#include "lanternox_files/static_data/pmd2_data.h"
+
+namespace lanternox {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename W>
+W* find_child(Gtk::Widget& widget, const std::string& id) {
+    const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget.gobj()));
+    if (name && id == name) return dynamic_cast<W*>(&widget);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (auto* child : container->get_children()) {
+            if (auto* found = find_child<W>(*child, id)) return found;
+        }
+    }
+    return nullptr;
+}
+
+void iterate() {
+    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+}
+
+std::string buffer_text(Gtk::TextView* view) {
+    auto buffer = view->get_buffer();
+    return buffer->get_text(buffer->begin(), buffer->end(), true);
+}
+
+class RomMainPageTest : public test::GtkTest {
+protected:
+    void SetUp() override {
+        GtkTest::SetUp();
+        Gtk::Main::init_gtkmm_internals();
+        gchar* made = g_dir_make_tmp("lx-rom-page-XXXXXX", nullptr);
+        ASSERT_NE(made, nullptr);
+        dir = made;
+        g_free(made);
+        setenv("LANTERNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
+        rom_path = dir / "demo.nds";
+        lanternox_demo::write_demo_rom(rom_path, {.small = true});
+        settings = std::make_unique<LanternoxSettingsStore>();
+        saved_components = project_components();
+        Modules::reset();
+        // The start-up step: the registry and the project's way to build the ROM module.
+        load_modules(*settings);
+        project = open(rom_path);
+        rom_module = project->get_rom_module();
+        ASSERT_NE(rom_module, nullptr);
+        rom_module->load_tree_items(tree);
+        tree.finalize();
+    }
+    void TearDown() override {
+        if (window) window->hide();
+        window.reset();
+        rom_module.reset();
+        project.reset();
+        // The registry stays loaded, as after start-up; other tests of this program build projects too.
+        set_project_components(saved_components);
+        settings.reset();
+        unsetenv("LANTERNOX_CONFIG_DIR");
+        fs::remove_all(dir);
+        GtkTest::TearDown();
+    }
+
+    static std::shared_ptr<RomProject> open(const fs::path& path) {
+        auto opened = std::make_shared<RomProject>(path, nullptr);
+        opened->load();
+        return opened;
+    }
+
+    LxRomMainPage& show_page() {
+        page.reset(LxRomMainPage::create(*rom_module, 0));
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(760, 560);
+        window->add(*page);
+        window->show_all();
+        iterate();
+        return *page;
+    }
+
+    std::string root_label() const {
+        return Glib::ustring((*tree.root()->iter())[ItemTree::columns().final_label]).raw();
+    }
+
+    ProjectComponents saved_components;
+    fs::path dir;
+    fs::path rom_path;
+    std::unique_ptr<LanternoxSettingsStore> settings;
+    std::shared_ptr<RomProject> project;
+    std::shared_ptr<RomModule> rom_module;
+    ItemTree tree;
+    std::unique_ptr<Gtk::Window> window;
+    std::unique_ptr<LxRomMainPage> page;
+};
+
+TEST_F(RomMainPageTest, ModuleSetsTheRootAndKeepsStaticDataOnce) {
+    const ItemTreeEntry root = tree.root()->entry();
+    EXPECT_EQ(root.name, "demo.nds");
+    EXPECT_EQ(root.icon, "lanternox-e-rom-symbolic");
+    EXPECT_EQ(root.module, rom_module.get());
+    ASSERT_NE(root.view_class, nullptr);
+    EXPECT_EQ(root.view_class->name(), "LxRomMainPage");
+    EXPECT_EQ(root.item_data, ItemData(0));
+    EXPECT_EQ(root_label(), "demo.nds");
+    EXPECT_EQ(rom_module->get_root_node(), tree.root());
+
+    lanternox_files::Pmd2Data* data = &rom_module->get_static_data();
+    rom_module->load_rom_data();
+    EXPECT_EQ(&rom_module->get_static_data(), data);
+    EXPECT_EQ(project->load_rom_data().get(), data);
+    EXPECT_EQ(rom_module->module_name(), "rom");
+
+    // Save As: the new name, the mark stays.
+    rom_module->mark_as_modified();
+    project->set_filename(dir / "renamed.nds");
+    rom_module->update_filename();
+    EXPECT_EQ(tree.root()->entry().name, "renamed.nds");
+    EXPECT_EQ(root_label(), "*renamed.nds");
+}
+
+TEST_F(RomMainPageTest, ShowsTheRomWithoutMarkingIt) {
+    LxRomMainPage& shown = show_page();
+    auto* file_name = find_child<Gtk::Label>(shown, "file_name");
+    auto* name = find_child<Gtk::Entry>(shown, "name");
+    auto* id_code = find_child<Gtk::Entry>(shown, "id_code");
+    ASSERT_TRUE(file_name && name && id_code);
+    EXPECT_EQ(file_name->get_text(), "demo.nds");
+    EXPECT_EQ(name->get_text(), project->get_rom_name());
+    EXPECT_EQ(id_code->get_text(), "LNXE");
+
+    auto& banner = project->get_icon_banner();
+    const std::pair<const char*, std::string*> titles[] = {
+        {"title_japanese", &banner.title_japanese}, {"title_english", &banner.title_english},
+        {"title_french", &banner.title_french},     {"title_german", &banner.title_german},
+        {"title_italian", &banner.title_italian},   {"title_spanish", &banner.title_spanish},
+    };
+    for (const auto& [id, title] : titles) {
+        auto* view = find_child<Gtk::TextView>(shown, id);
+        ASSERT_NE(view, nullptr) << id;
+        EXPECT_FALSE(title->empty()) << id;
+        EXPECT_EQ(buffer_text(view), *title) << id;
+    }
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_EQ(root_label(), "demo.nds");
+
+    const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
+    fs::create_directories(shots);
+    auto* gdk_window = window->get_window()->gobj();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
+                                                 gdk_window_get_height(gdk_window));
+    if (shot) {
+        gdk_pixbuf_save(shot, (shots / "rom_main_page.png").c_str(), "png", nullptr, nullptr);
+        g_object_unref(shot);
+    }
+}
+
+TEST_F(RomMainPageTest, DrawsTheIconAtTwiceItsSizeWithSharpPixels) {
+    LxRomMainPage& shown = show_page();
+    auto* draw_icon = find_child<Gtk::DrawingArea>(shown, "draw_icon");
+    ASSERT_NE(draw_icon, nullptr);
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 64, 64);
+    auto context = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(draw_icon->gobj()), context->cobj());
+    surface->flush();
+    const lximage::Image drawn = cairo_surface_to_image(surface);
+    const lximage::Image icon = project->get_icon_banner().icon.to_image().to_rgba();
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const auto expected = icon.get_rgba(x, y);
+            if (expected.a == 0) continue;
+            ++opaque;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    ASSERT_EQ(drawn.get_rgba(2 * x + dx, 2 * y + dy), expected) << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_GT(opaque, 100);
+}
+
+TEST_F(RomMainPageTest, RefusedHeaderTextRevertsAndShowsWhy) {
+    LxRomMainPage& shown = show_page();
+    auto* name = find_child<Gtk::Entry>(shown, "name");
+    auto* id_code = find_child<Gtk::Entry>(shown, "id_code");
+    const std::string stored = project->get_rom_name();
+
+    name->set_text("é");
+    EXPECT_EQ(name->get_text(), stored);
+    EXPECT_EQ(project->get_rom_name(), stored);
+    EXPECT_EQ(name->get_icon_name(Gtk::ENTRY_ICON_SECONDARY), "dialog-error-symbolic");
+    EXPECT_FALSE(name->get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY).empty());
+    // Putting the value back is itself an edit.
+    EXPECT_TRUE(project->has_modifications());
+    EXPECT_EQ(root_label(), "*demo.nds");
+
+    name->set_text("LANTERN");
+    EXPECT_EQ(project->get_rom_name(), "LANTERN");
+    EXPECT_TRUE(name->get_icon_name(Gtk::ENTRY_ICON_SECONDARY).empty());
+
+    id_code->set_text("ABé");
+    EXPECT_EQ(id_code->get_text(), "LNXE");
+    EXPECT_EQ(project->get_id_code(), "LNXE");
+}
+
+TEST_F(RomMainPageTest, IconExportThenImportGivesTheSameIcon) {
+    LxRomMainPage& shown = show_page();
+    auto& icon = project->get_icon_banner().icon;
+    const auto bitmap = icon.bitmap();
+    const auto palette = icon.palette();
+
+    shown.export_icon_to((dir / "icon").string());
+    EXPECT_TRUE(fs::exists(dir / "icon.png"));
+    shown.export_icon_to((dir / "second.png").string());
+    EXPECT_TRUE(fs::exists(dir / "second.png"));
+    EXPECT_FALSE(fs::exists(dir / "second.png.png"));
+    EXPECT_FALSE(project->has_modifications());
+
+    // Change the icon first, so the import has something to restore.
+    lximage::Image other = icon.to_image();
+    other.set_index(0, 0, static_cast<uint8_t>((other.get_index(0, 0) + 1) % 16));
+    icon.from_image(other);
+    ASSERT_NE(icon.bitmap(), bitmap);
+
+    shown.import_icon_from(dir / "icon.png");
+    EXPECT_EQ(icon.bitmap(), bitmap);
+    EXPECT_EQ(icon.palette(), palette);
+    EXPECT_TRUE(project->has_modifications());
+    EXPECT_EQ(root_label(), "*demo.nds");
+}
+
+TEST_F(RomMainPageTest, TitlesSurviveSaveAndReopen) {
+    LxRomMainPage& shown = show_page();
+    auto* english = find_child<Gtk::TextView>(shown, "title_english");
+    auto* spanish = find_child<Gtk::TextView>(shown, "title_spanish");
+    english->get_buffer()->set_text("Lantern Quest\nDemo Edition");
+    spanish->get_buffer()->set_text("Búsqueda");
+    EXPECT_EQ(project->get_icon_banner().title_english, "Lantern Quest\nDemo Edition");
+    EXPECT_EQ(root_label(), "*demo.nds");
+
+    // What the save does for the banner, then the file.
+    project->get_icon_banner().save_to_rom();
+    project->save_as_is();
+
+    auto reopened = open(rom_path);
+    EXPECT_EQ(reopened->get_icon_banner().title_english, "Lantern Quest\nDemo Edition");
+    EXPECT_EQ(reopened->get_icon_banner().title_spanish, "Búsqueda");
+    EXPECT_EQ(reopened->get_icon_banner().title_japanese, project->get_icon_banner().title_japanese);
+}
+
+}  // namespace
+}  // namespace lanternox

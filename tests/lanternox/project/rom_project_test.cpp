@@ -1,0 +1,540 @@
+#include "lanternox/core/rom_project.h"
+
+#include <gtest/gtest.h>
+
+#include <glibmm/init.h>
+
+#include <algorithm>
+
+#include "lanternox/core/binary_name.h"
+#include "lanternox/core/rom_project_file_io.h"
+#include "lanternox/core/string_type.h"
+#include "lanternox_files/common_at/common_at_handler.h"
+#include "lanternox_files/core/errors.h"
+#include "lanternox_files/md/md_handler.h"
+#include "lanternox_files/patch/unknown_patch_error.h"
+#include "lanternox_files/sprconf/sprconf_handler.h"
+#include "lanternox_files/static_data/pmd2_data.h"
+#include "project_test_support.h"
+
+namespace lanternox_test {
+namespace {
+
+using lanternox::BinaryName;
+using lanternox::RomProject;
+using lanternox::THREADSAFE;
+using lanternox_files::HandlerOptions;
+using lanternox_files::FileType::SIR0;
+
+constexpr const char* FILE_A = "TEST/a.txt";
+constexpr const char* FILE_B = "TEST/b.txt";
+constexpr const char* FILE_C = "TEST/c.txt";
+constexpr const char* FILE_WRAPPED = "TEST/wrapped.bin";
+
+HandlerOptions encoding(const char* name) {
+    HandlerOptions options;
+    options.string_encoding = name;
+    return options;
+}
+
+std::string file_text(const nds::Rom& rom, std::string_view path) {
+    const auto& bytes = rom.get_file(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The small demo ROM with a folder of text files; two of them hold the same text, so their models
+// are equal in content and differ only in identity.
+const std::vector<uint8_t>& demo_rom_bytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+        rom.create_folder("TEST");
+        rom.create_file(FILE_A, bytes_of("same"));
+        rom.create_file(FILE_B, bytes_of("same"));
+        rom.create_file(FILE_C, bytes_of("other"));
+        WrappedText wrapped;
+        wrapped.text = "inside";
+        rom.create_file(FILE_WRAPPED, SIR0.serialize(*SIR0.wrap_obj(wrapped)));
+        return rom.save();
+    }();
+    return bytes;
+}
+
+class RomProjectTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Glib::init();
+        use_private_config_dir();
+    }
+
+    void SetUp() override {
+        rom_path = temp.path() / "game.nds";
+        write_file(rom_path, demo_rom_bytes());
+        ASSERT_TRUE(open_and_wait(rom_path, host));
+        ASSERT_TRUE(host.opened) << host.error_message();
+        project = RomProject::get_current();
+        ASSERT_NE(project, nullptr);
+    }
+
+    nds::Rom rom_on_disk() const { return nds::Rom::from_file(rom_path); }
+    fs::path backup_path() const { return lanternox::backup_path_for(rom_path); }
+
+    TempDir temp;
+    fs::path rom_path;
+    TestHost host;
+    std::shared_ptr<RomProject> project;
+};
+
+TEST_F(RomProjectTest, OpenMakesTheProjectCurrentWithHeaderAndStaticData) {
+    EXPECT_EQ(project->filename(), rom_path);
+    EXPECT_EQ(project->get_rom_name(), "LANTERNOXDMO");
+    EXPECT_EQ(project->get_id_code(), lanternox_demo::DEMO_GAME_CODE);
+    EXPECT_EQ(project->load_rom_data()->game_code, lanternox_demo::DEMO_GAME_CODE);
+    EXPECT_EQ(project->load_rom_data(), project->load_rom_data());
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(RomProjectTest, FirstHandlerOptionsWinAndAreUsedOnSave) {
+    auto first = project->open_file_in_rom(FILE_A, TEXT_HANDLER, encoding("first"));
+    auto second = project->open_file_in_rom(FILE_A, TEXT_HANDLER, encoding("second"));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->read_with, "first");
+
+    second->text = "edited";
+    project->mark_as_modified(FILE_A);
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    EXPECT_EQ(file_text(rom_on_disk(), FILE_A), "[first]edited");
+    EXPECT_FALSE(project->has_modifications());
+}
+
+TEST_F(RomProjectTest, PlainAndThreadsafeOpensShareOneModelAndOneContext) {
+    auto context = project->open_file_in_rom(FILE_A, TEXT_HANDLER, THREADSAFE);
+    auto plain = project->open_file_in_rom(FILE_A, TEXT_HANDLER);
+    auto again = project->open_file_in_rom(FILE_A, TEXT_HANDLER, THREADSAFE);
+    EXPECT_EQ(context, again);
+    {
+        auto entered = context->enter();
+        EXPECT_EQ(&*entered, plain.get());
+    }
+    EXPECT_TRUE(project->is_opened(FILE_A));
+    EXPECT_FALSE(project->is_opened(FILE_B));
+
+    // A thread-safe edit marked by path is saved from inside the context.
+    context->enter()->text = "from a worker";
+    project->mark_as_modified(FILE_A);
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    EXPECT_EQ(file_text(rom_on_disk(), FILE_A), "[none]from a worker");
+}
+
+TEST_F(RomProjectTest, Sir0FilesAreUnwrappedOnOpenAndWrappedOnSave) {
+    auto wrapped = project->open_sir0_file_in_rom<WrappedText>(FILE_WRAPPED);
+    EXPECT_EQ(wrapped->text, "inside");
+    auto context = project->open_sir0_file_in_rom<WrappedText>(FILE_WRAPPED, THREADSAFE);
+    EXPECT_EQ(&*context->enter(), wrapped.get());
+
+    wrapped->text = "changed inside";
+    project->mark_as_modified(*wrapped);
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    const nds::Rom saved = rom_on_disk();
+    auto container = SIR0.deserialize(saved.get_file(FILE_WRAPPED));
+    EXPECT_EQ(SIR0.unwrap_obj<WrappedText>(*container)->text, "changed inside");
+}
+
+TEST_F(RomProjectTest, SpriteConfigurationIsCreatedWhenMissingAndCached) {
+    ASSERT_FALSE(project->file_exists(lanternox_files::SPRCONF_FILENAME));
+    auto sprconf = project->open_sprconf();
+    EXPECT_TRUE(project->file_exists(lanternox_files::SPRCONF_FILENAME));
+    EXPECT_TRUE(project->is_opened(lanternox_files::SPRCONF_FILENAME));
+    EXPECT_EQ(project->open_sprconf(), sprconf);
+    EXPECT_EQ(&*project->open_sprconf(THREADSAFE)->enter(), sprconf.get());
+
+    lanternox_files::Pmd2Sprite sprite;
+    sprite.id = 7;
+    sprite.indices[0] = lanternox_files::Pmd2Index{0, {"Walk"}};
+    sprconf->sprites[7] = sprite;
+    project->mark_as_modified(lanternox_files::SPRCONF_FILENAME);
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    nds::Rom saved = rom_on_disk();
+    auto reread = lanternox_files::FileType::SPRCONF.load(saved);
+    EXPECT_EQ(reread->sprites, sprconf->sprites);
+}
+
+TEST_F(RomProjectTest, MarkingByModelMarksThatModelsOwnPath) {
+    auto a = project->open_file_in_rom(FILE_A, TEXT_HANDLER);
+    auto b = project->open_file_in_rom(FILE_B, TEXT_HANDLER);
+    ASSERT_NE(a, b);
+    ASSERT_EQ(a->text, b->text);
+
+    project->mark_as_modified(*b);
+    EXPECT_TRUE(project->has_modifications());
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    nds::Rom saved = rom_on_disk();
+    EXPECT_EQ(file_text(saved, FILE_A), "same");
+    EXPECT_EQ(file_text(saved, FILE_B), "[none]same");
+}
+
+TEST_F(RomProjectTest, MarkingWhatIsNotCachedIsAProgrammingError) {
+    auto a = project->open_file_in_rom(FILE_A, TEXT_HANDLER);
+    auto context = project->open_file_in_rom(FILE_A, TEXT_HANDLER, THREADSAFE);
+    TextModel stranger;
+    stranger.text = a->text;
+
+    EXPECT_THROW(project->mark_as_modified(FILE_B), std::logic_error);
+    EXPECT_THROW(project->mark_as_modified(stranger), std::logic_error);
+    EXPECT_THROW(project->mark_as_modified(*context), std::logic_error);
+    EXPECT_FALSE(project->has_modifications());
+}
+
+TEST_F(RomProjectTest, OpeningAMissingPathCachesNothing) {
+    EXPECT_THROW(project->open_file_in_rom("TEST/missing.txt", TEXT_HANDLER), nds::FileNotFoundError);
+    EXPECT_FALSE(project->is_opened("TEST/missing.txt"));
+}
+
+TEST_F(RomProjectTest, CreateNewFileCachesAFreshModelReadFromTheWrittenBytes) {
+    TextModel given;
+    given.text = "created";
+    auto bytes = project->create_new_file("TEST/new.txt", given, TEXT_HANDLER, encoding("utf-8"));
+    EXPECT_EQ(bytes, bytes_of("[utf-8]created"));
+    EXPECT_FALSE(project->has_modifications());
+
+    auto opened = project->open_file_in_rom("TEST/new.txt", TEXT_HANDLER, encoding("ignored"));
+    EXPECT_NE(opened.get(), &given);
+    EXPECT_EQ(opened->text, "[utf-8]created");
+    EXPECT_EQ(opened->read_with, "utf-8");
+    EXPECT_TRUE(project->file_exists("TEST/new.txt"));
+
+    EXPECT_THROW(project->create_new_file(FILE_A, given, TEXT_HANDLER), nds::FileExistsError);
+}
+
+TEST_F(RomProjectTest, FilesWithExtension) {
+    EXPECT_TRUE(project->get_files_with_ext("txt", "NO_SUCH_FOLDER").empty());
+    auto in_folder = project->get_files_with_ext("txt", "TEST");
+    std::sort(in_folder.begin(), in_folder.end());
+    EXPECT_EQ(in_folder, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    auto everywhere = project->get_files_with_ext("txt");
+    EXPECT_NE(std::find(everywhere.begin(), everywhere.end(), FILE_C), everywhere.end());
+    EXPECT_EQ(project->get_rom_folder("TEST").files.size(), 4u);  // the three texts and the wrapped file
+
+    project->ensure_dir("NEW/SUB");
+    EXPECT_TRUE(project->get_files_with_ext("txt", "NEW/SUB").empty());
+    project->create_file_manually("NEW/SUB/raw.txt", bytes_of("raw"));
+    EXPECT_TRUE(project->has_modifications());
+    EXPECT_EQ(project->open_file_manually("NEW/SUB/raw.txt"), bytes_of("raw"));
+}
+
+TEST_F(RomProjectTest, ModifyBinaryWritesBackAndMarks) {
+    struct Case {
+        std::function<void(RomProject&, const RomProject::BinaryChange&)> modify;
+        std::function<std::vector<uint8_t>(const nds::Rom&)> read;
+    };
+    const std::vector<Case> cases = {
+        {[](RomProject& p, const auto& change) { p.modify_binary(BinaryName::ARM9, change); },
+         [](const nds::Rom& rom) { return rom.arm9(); }},
+        {[](RomProject& p, const auto& change) { p.modify_binary("overlay13", change); },
+         [](const nds::Rom& rom) { return rom.overlay(13).data; }},
+        {[](RomProject& p, const auto& change) {
+             p.modify_binary(p.load_rom_data()->bin_sections.overlay29(), change);
+         },
+         [](const nds::Rom& rom) { return rom.overlay(29).data; }},
+    };
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& c : cases) {
+        c.modify(*project, [](std::vector<uint8_t>& bytes) {
+            bytes.at(0) ^= 0xff;
+            bytes.at(bytes.size() - 1) ^= 0x5a;
+        });
+        std::vector<uint8_t> before = c.read(nds::Rom::from_bytes(demo_rom_bytes()));
+        before.at(0) ^= 0xff;
+        before.at(before.size() - 1) ^= 0x5a;
+        expected.push_back(before);
+    }
+    EXPECT_EQ(project->get_binary(BinaryName::ARM9), expected[0]);
+    EXPECT_EQ(project->get_binary(BinaryName::OVERLAY_13), expected[1]);
+    EXPECT_TRUE(project->has_modifications());
+
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    nds::Rom saved = rom_on_disk();
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].read(saved), expected[i]) << "case " << i;
+    EXPECT_FALSE(project->has_modifications());
+}
+
+TEST_F(RomProjectTest, ModifyBinaryLeavesTheBinaryAloneWhenTheChangeFails) {
+    auto before = project->get_binary(BinaryName::OVERLAY_10);
+    EXPECT_THROW(project->modify_binary(BinaryName::OVERLAY_10,
+                                        [](std::vector<uint8_t>& bytes) {
+                                            bytes.assign(bytes.size(), 0);
+                                            throw std::runtime_error("half done");
+                                        }),
+                 std::runtime_error);
+    EXPECT_EQ(project->get_binary(BinaryName::OVERLAY_10), before);
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_THROW(project->get_binary("overlay99"), lanternox_files::Error);
+}
+
+TEST_F(RomProjectTest, SaveWithoutModificationsStillWritesTheFile) {
+    write_file(rom_path, bytes_of("clobbered"));
+    ASSERT_FALSE(project->has_modifications());
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    EXPECT_EQ(rom_on_disk().name(), "LANTERNOXDMO");
+    EXPECT_FALSE(fs::exists(backup_path()));
+}
+
+TEST_F(RomProjectTest, SaveFileManuallyDropsTheCachedModelButNotAnOlderContext) {
+    auto old_model = project->open_file_in_rom(FILE_A, TEXT_HANDLER, encoding("first"));
+    auto old_context = project->open_file_in_rom(FILE_A, TEXT_HANDLER, THREADSAFE);
+    old_model->text = "stale edit";
+    project->mark_as_modified(FILE_A);
+
+    project->save_file_manually(FILE_A, bytes_of("written raw"));
+    EXPECT_FALSE(project->is_opened(FILE_A));
+    EXPECT_TRUE(project->has_modifications());
+
+    auto new_model = project->open_file_in_rom(FILE_A, TEXT_HANDLER, encoding("second"));
+    EXPECT_NE(new_model, old_model);
+    EXPECT_EQ(new_model->text, "written raw");
+    EXPECT_EQ(new_model->read_with, "second");
+    EXPECT_EQ(&*old_context->enter(), old_model.get());
+    EXPECT_NE(project->open_file_in_rom(FILE_A, TEXT_HANDLER, THREADSAFE), old_context);
+
+    // The dropped model's mark went with it: the save writes the raw bytes instead of failing.
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    EXPECT_EQ(file_text(rom_on_disk(), FILE_A), "written raw");
+}
+
+TEST_F(RomProjectTest, PrepareSaveModelChecksTheModelItSaves) {
+    auto a = project->open_file_in_rom(FILE_A, TEXT_HANDLER);
+    auto b = project->open_file_in_rom(FILE_B, TEXT_HANDLER);
+    EXPECT_THROW(project->prepare_save_model(FILE_A, b.get()), lanternox_files::Error);
+    project->prepare_save_model(FILE_A, a.get());
+    EXPECT_EQ(project->open_file_manually(FILE_A), bytes_of("[none]same"));
+    EXPECT_THROW(project->prepare_save_model(FILE_C), std::logic_error);
+}
+
+TEST_F(RomProjectTest, HeaderTextsTheContainerCannotStoreAreRefusedUnchanged) {
+    enum Field { TITLE, CODE };
+    struct Case {
+        Field field;
+        const char* text;
+        bool stored;
+    };
+    const Case cases[] = {
+        {TITLE, "NEW TITLE", true},
+        {TITLE, "TWELVE CHARS", true},
+        {TITLE, "THIRTEEN CHRS", false},  // longer than the field
+        {TITLE, "T\xc3\x8bTLE", false},   // not ASCII
+        {CODE, "ABCD", true},
+        {CODE, "ABCDE", false},
+        {CODE, "\xc3\xa9X", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto get = [&] { return c.field == TITLE ? project->get_rom_name() : project->get_id_code(); };
+        auto set = [&] { c.field == TITLE ? project->set_rom_name(c.text) : project->set_id_code(c.text); };
+        const std::string before = get();
+        if (c.stored) {
+            set();
+            EXPECT_EQ(get(), c.text);
+        } else {
+            EXPECT_THROW(set(), lanternox_files::UserValueError);
+            EXPECT_EQ(get(), before);
+        }
+    }
+    EXPECT_FALSE(project->has_modifications());
+}
+
+TEST_F(RomProjectTest, AFailedWriteKeepsTheBackupAndTheUnsavedChanges) {
+    auto a = project->open_file_in_rom(FILE_A, TEXT_HANDLER);
+    a->text = "unsaved";
+    project->mark_as_modified(FILE_A);
+    project->force_mark_as_modified();
+    const auto old_bytes = read_file(rom_path);
+
+    // A folder where the new ROM is written first makes the write fail (also as root).
+    fs::create_directory(lanternox::rom_project_file_io::temporary_path_for(rom_path));
+    save_and_wait(*project, host);
+    EXPECT_FALSE(host.saved);
+    ASSERT_TRUE(host.error);
+    EXPECT_TRUE(project->has_modifications());
+    EXPECT_EQ(read_file(rom_path), old_bytes);
+    ASSERT_TRUE(fs::exists(backup_path()));
+    EXPECT_EQ(read_file(backup_path()), old_bytes);
+
+    // Once writing works again the same save goes through and clears everything.
+    fs::remove(lanternox::rom_project_file_io::temporary_path_for(rom_path));
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_FALSE(fs::exists(backup_path()));
+    EXPECT_EQ(file_text(rom_on_disk(), FILE_A), "[none]unsaved");
+}
+
+TEST_F(RomProjectTest, SaveAsWritesBesideTheNewNameAndLeavesTheOldFile) {
+    const auto old_bytes = read_file(rom_path);
+    const fs::path other_dir = temp.path() / "elsewhere";
+    fs::create_directory(other_dir);
+    const fs::path new_path = other_dir / "copy.nds";
+
+    // A failing Save As over an existing file leaves its backup in the new file's project folder.
+    write_file(new_path, bytes_of("previous content"));
+    fs::create_directory(lanternox::rom_project_file_io::temporary_path_for(new_path));
+    project->set_filename(new_path);
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.error);
+    EXPECT_EQ(read_file(lanternox::backup_path_for(new_path)), bytes_of("previous content"));
+    EXPECT_FALSE(fs::exists(backup_path()));
+
+    fs::remove(lanternox::rom_project_file_io::temporary_path_for(new_path));
+    fs::remove(new_path);
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    EXPECT_EQ(nds::Rom::from_file(new_path).name(), "LANTERNOXDMO");
+    EXPECT_FALSE(fs::exists(lanternox::backup_path_for(new_path)));
+    EXPECT_EQ(read_file(rom_path), old_bytes);
+}
+
+TEST_F(RomProjectTest, SavedFileKeepsItsPermissions) {
+    fs::permissions(rom_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    EXPECT_EQ(fs::status(rom_path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(RomProjectTest, SavingThroughALinkReplacesTheLinkedFile) {
+    const fs::path link = temp.path() / "link.nds";
+    fs::create_symlink(rom_path, link);
+    project->set_filename(link);
+    project->set_rom_name("VIA LINK");
+    save_and_wait(*project, host);
+    ASSERT_TRUE(host.saved) << host.error_message();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(rom_on_disk().name(), "VIA LINK");
+}
+
+// --- Opening failures -------------------------------------------------------------------------
+
+class RomProjectOpenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Glib::init();
+        use_private_config_dir();
+    }
+    TempDir temp;
+    TestHost host;
+};
+
+TEST_F(RomProjectOpenTest, AFileThatIsNoRomReportsBothSentencesAndLeavesNoProject) {
+    const fs::path good = temp.path() / "good.nds";
+    write_file(good, demo_rom_bytes());
+    ASSERT_TRUE(open_and_wait(good, host));
+    ASSERT_NE(RomProject::get_current(), nullptr);
+
+    const fs::path bad = temp.path() / "bad.nds";
+    write_file(bad, bytes_of(std::string(1000, 'x')));
+    ASSERT_TRUE(open_and_wait(bad, host));
+    EXPECT_FALSE(host.opened);
+    ASSERT_TRUE(host.error);
+    EXPECT_TRUE(lanternox_files::is_user_err(host.error));
+    EXPECT_EQ(host.error_message(),
+              "There was an error trying to read the ROM file. Are you sure you provided a ROM? A ROM usually has "
+              "the file extension \".nds\".");
+    EXPECT_EQ(RomProject::get_current(), nullptr);
+}
+
+TEST_F(RomProjectOpenTest, AnUnreadableFileIsAUserError) {
+    ASSERT_TRUE(open_and_wait(temp.path() / "missing.nds", host));
+    ASSERT_TRUE(host.error);
+    EXPECT_TRUE(lanternox_files::is_user_err(host.error));
+    EXPECT_EQ(RomProject::get_current(), nullptr);
+}
+
+TEST_F(RomProjectOpenTest, PatchDependentSwitchesFollowTheOpenedRom) {
+    struct Case {
+        bool expanded;
+        size_t entities;
+        size_t max_possible;
+        const char* names_block;
+        const char* categories_block;
+    };
+    const Case cases[] = {
+        {true, 2048, 2048, "New Pokemon Names", "New Pokemon Categories"},
+        {false, 600, 554, "Pokemon Names", "Pokemon Categories"},
+        {true, 2048, 2048, "New Pokemon Names", "New Pokemon Categories"},
+    };
+    auto& properties = lanternox_files::FileType::MD.properties();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expanded);
+        const fs::path rom = temp.path() / (c.expanded ? "expanded.nds" : "plain.nds");
+        lanternox_demo::write_demo_rom(rom, {.small = true, .expanded = c.expanded});
+        ASSERT_TRUE(open_and_wait(rom, host));
+        ASSERT_TRUE(host.opened) << host.error_message();
+        auto project = RomProject::get_current();
+
+        EXPECT_EQ(project->is_patch_applied("ExpandPokeList"), c.expanded);
+        EXPECT_EQ(project->is_patch_applied("ProvideATUPXSupport"), c.expanded);
+        EXPECT_FALSE(project->is_patch_applied("EditGuestPokemon"));  // nothing to tell it by
+        EXPECT_THROW(project->is_patch_applied("NoSuchPatch"), lanternox_files::UnknownPatchError);
+
+        project->init_patch_properties();
+        EXPECT_EQ(properties.num_entities, c.entities);
+        EXPECT_EQ(properties.max_possible, c.max_possible);
+        EXPECT_EQ(lanternox::xml_name(lanternox::StringType::POKEMON_NAMES), c.names_block);
+        EXPECT_EQ(lanternox::xml_name(lanternox::StringType::POKEMON_CATEGORIES), c.categories_block);
+        EXPECT_EQ(lanternox_files::FileType::COMMON_AT.is_allowed(lanternox_files::CommonAtType::ATUPX), c.expanded);
+        EXPECT_EQ(&project->create_patcher(), &project->create_patcher());
+    }
+}
+
+// --- The backup question at open ---------------------------------------------------------------
+
+TEST_F(RomProjectOpenTest, AFoundBackupIsOfferedAndTheAnswerDecides) {
+    struct Case {
+        int response;
+        bool opens;
+        bool rom_is_backup;  // the backup replaced the ROM
+        bool backup_stays;
+    };
+    const Case cases[] = {
+        {lanternox::BACKUP_RESPONSE_LOAD_BACKUP, true, true, false},
+        {lanternox::BACKUP_RESPONSE_LOAD_AS_IS, true, false, false},
+        {-4 /* closed with the window's button or Escape */, false, false, true},
+        {-6 /* any other response */, false, false, true},
+    };
+    nds::Rom renamed = nds::Rom::from_bytes(demo_rom_bytes());
+    renamed.set_name("BACKUP COPY");
+    const std::vector<uint8_t> backup_bytes = renamed.save();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.response);
+        const fs::path rom = temp.path() / ("rom" + std::to_string(c.response) + ".nds");
+        write_file(rom, demo_rom_bytes());
+        const fs::path backup = lanternox_files::ProjectFileManager(rom).dir() / lanternox::BACKUP_NAME;
+        write_file(backup, backup_bytes);
+
+        host.questions.clear();
+        host.backup_response = c.response;
+        EXPECT_EQ(open_and_wait(rom, host), c.opens);
+        ASSERT_EQ(host.questions.size(), 1u);
+        EXPECT_NE(host.questions[0].secondary_text.find("Size: " + std::to_string(backup_bytes.size())),
+                  std::string::npos);
+        EXPECT_EQ(fs::exists(backup), c.backup_stays);
+        EXPECT_EQ(read_file(rom), c.rom_is_backup ? backup_bytes : demo_rom_bytes());
+        if (c.opens) {
+            ASSERT_TRUE(host.opened) << host.error_message();
+            EXPECT_EQ(RomProject::get_current()->get_rom_name(), c.rom_is_backup ? "BACKUP COPY" : "LANTERNOXDMO");
+        } else {
+            EXPECT_EQ(host.completions, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lanternox_test
