@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 
+#include "support/scoped_env.h"
 #include "lanternox/core/logger.h"
 #include "lanternox/core/settings_store.h"
 #include "lanternox/core/version.h"
@@ -22,29 +23,7 @@ namespace {
 
 using lanternox_files::ImplementationType;
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name_, const char* value) : name(name_) {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous) {
-            setenv(name, previous->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using lxtest::ScopedEnv;
 
 class StartupTest : public ::testing::Test {
 protected:

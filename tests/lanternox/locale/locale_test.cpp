@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
 #include "lanternox/core/app_paths.h"
 #include "lanternox/core/locale_languages.h"
 #include "lanternox/core/locale_names.h"
@@ -23,30 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using lanternox_files::_;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name_, const char* value) : name(name_) {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous) {
-            setenv(name, previous->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using lxtest::ScopedEnv;
 
 class TempDir {
 public:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo_rom.h"
+#include "support/scoped_env.h"
 #include "lanternox/core/rom_project.h"
 #include "lanternox/core/string_type.h"
 #include "lanternox_files/core/errors.h"
@@ -26,30 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using lanternox_files::Pmd2Language;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name_, const char* value) : name(name_) {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous) {
-            setenv(name, previous->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using lxtest::ScopedEnv;
 
 // Puts the process's message locale back when the test changed it.
 class ScopedMessageLocale {
