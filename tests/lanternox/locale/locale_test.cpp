@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "support/scoped_env.h"
 #include "lanternox/core/app_paths.h"
 #include "lanternox/core/locale_languages.h"
@@ -26,22 +27,7 @@ using lanternox_files::_;
 
 using lxtest::ScopedEnv;
 
-class TempDir {
-public:
-    TempDir() {
-        gchar* made = g_dir_make_tmp("lx-locale-XXXXXX", nullptr);
-        dir = made ? made : "";
-        g_free(made);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    const fs::path& path() const { return dir; }
-
-private:
-    fs::path dir;
-};
+using lxtest::TempDir;
 
 TEST(LocaleNames, LanguageCodeIsTheLocalesFirstPart) {
     const std::pair<const char*, const char*> cases[] = {

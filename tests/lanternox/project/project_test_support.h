@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "demo_rom.h"
 #include "lanternox/core/backup_restore.h"
 #include "lanternox/core/project_host.h"
@@ -104,31 +105,7 @@ inline void write_file(const fs::path& path, std::span<const uint8_t> bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        GError* error = nullptr;
-        gchar* made = g_dir_make_tmp("lanternox-project-XXXXXX", &error);
-        if (made == nullptr) {
-            std::string message = error ? error->message : "g_dir_make_tmp failed";
-            g_clear_error(&error);
-            throw std::runtime_error(message);
-        }
-        dir = made;
-        g_free(made);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return dir; }
-
-private:
-    fs::path dir;
-};
+using lxtest::TempDir;
 
 // The settings store the task runner reads must not touch the user's configuration.
 inline void use_private_config_dir() {

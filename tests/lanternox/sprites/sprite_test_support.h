@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "demo_rom.h"
 #include "lanternox/core/image_to_cairo.h"
 #include "lanternox/core/logger.h"
@@ -31,26 +32,7 @@ namespace lanternox_sprite_test {
 
 namespace fs = std::filesystem;
 
-// A folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        gchar* made = g_dir_make_tmp("lanternox-sprites-XXXXXX", nullptr);
-        if (made == nullptr) throw std::runtime_error("g_dir_make_tmp failed");
-        dir = made;
-        g_free(made);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return dir; }
-
-private:
-    fs::path dir;
-};
+using lxtest::TempDir;
 
 // The task runner reads the settings store: keep it away from the user's configuration.
 inline void use_private_config_dir() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "demo_rom.h"
 #include "support/scoped_env.h"
 #include "lanternox/core/rom_project.h"
@@ -43,22 +44,7 @@ private:
     bool applied = false;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        gchar* made = g_dir_make_tmp("lx-strings-XXXXXX", nullptr);
-        dir = made ? made : "";
-        g_free(made);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    const fs::path& path() const { return dir; }
-
-private:
-    fs::path dir;
-};
+using lxtest::TempDir;
 
 std::vector<std::string> files_of(const std::vector<Pmd2Language>& languages) {
     std::vector<std::string> files;
