@@ -53,7 +53,8 @@ namespace {
 //
 // A text is its length in bytes (u16) and then that many bytes of UTF-8, without NUL. The file
 // ends right after the last position mark. Index parameters must point into their list; an
-// opcode with a fixed parameter count must get exactly that many. Language names are unique.
+// opcode with a fixed parameter count must get exactly that many. Languages are sorted by name
+// (byte order), without repeats, so the layout is canonical.
 
 constexpr char MAGIC[4] = {'L', 'X', 'S', 'B'};
 constexpr uint16_t VERSION = 1;
@@ -194,7 +195,10 @@ std::shared_ptr<Model> SsbHandler::deserialize_model(std::span<const uint8_t> da
         size_t at = r.pos();
         std::string language = read_text(r, "language name");
         if (language.empty()) r.fail("language name", at, "is empty");
-        if (model->strings.contains(language)) r.fail("language name", at, "is repeated");
+        // Languages are kept sorted by name, so a file in any other order would not write back
+        // as it was read.
+        if (!model->strings.empty() && language <= model->strings.rbegin()->first)
+            r.fail("language name", at, "is repeated or out of name order");
         std::vector<std::string> texts;
         texts.reserve(text_count);
         for (size_t j = 0; j < text_count; ++j) texts.push_back(read_text(r, "text"));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -149,23 +151,29 @@ TEST(SsbHandler, RefusesBrokenFiles) {
     }
 }
 
-TEST(SsbHandler, RefusesLanguagesWithTheSameName) {
-    // Two languages whose names differ only in what follows them in the file cannot be built as a
-    // model, so the file is written by hand: no routines, one text in two languages "En".
-    lxbase::ByteWriter w;
-    for (char c : {'L', 'X', 'S', 'B'}) w.u8(static_cast<uint8_t>(c));
-    for (uint16_t v : {1, 0, 0, 0, 2, 1, 0, 0}) w.u16(v);
-    for (int k = 0; k < 2; ++k) {
-        w.u16(2);
-        w.u8('E');
-        w.u8('n');
-        w.u16(1);
-        w.u8('x');
-    }
-    auto bytes = w.take();
-    EXPECT_THROW(FileType::SSB.deserialize(bytes, demo_options()), lxbase::FormatError);
-    bytes[bytes.size() - 4] = 'm';  // second language "Em": now valid
-    EXPECT_EQ(FileType::SSB.deserialize(bytes, demo_options())->strings.size(), 2u);
+TEST(SsbHandler, LanguagesMustBeUniqueAndInNameOrder) {
+    // Written by hand, as a model cannot hold such languages: no routines, one text in each of
+    // two languages.
+    auto file = [](const std::string& first, const std::string& second) {
+        lxbase::ByteWriter w;
+        for (char c : {'L', 'X', 'S', 'B'}) w.u8(static_cast<uint8_t>(c));
+        for (uint16_t v : {1, 0, 0, 0, 2, 1, 0, 0}) w.u16(v);
+        for (const std::string& language : {first, second}) {
+            w.u16(static_cast<uint16_t>(language.size()));
+            w.bytes(std::span(reinterpret_cast<const uint8_t*>(language.data()), language.size()));
+            w.u16(1);
+            w.u8('x');
+        }
+        return w.take();
+    };
+    HandlerOptions options = demo_options();
+    EXPECT_THROW(FileType::SSB.deserialize(file("En", "En"), options), lxbase::FormatError);
+    EXPECT_THROW(FileType::SSB.deserialize(file("Fr", "En"), options), lxbase::FormatError);
+    EXPECT_THROW(FileType::SSB.deserialize(file("", "En"), options), lxbase::FormatError);
+    auto sorted = file("En", "Fr");
+    auto model = FileType::SSB.deserialize(sorted, options);
+    EXPECT_EQ(model->strings.size(), 2u);
+    EXPECT_EQ(FileType::SSB.serialize(*model, options), sorted);
 }
 
 TEST(SsbHandler, RefusesToWriteInconsistentModels) {
@@ -202,11 +210,12 @@ TEST(SsbHandler, MutatedFilesFailCleanly) {
         auto bytes = rom.get_file(path);
         auto result = lxtest::mutation_sweep(bytes, [&](std::vector<uint8_t> input) {
             auto model = FileType::SSB.deserialize(input, options);
-            // Whatever reads must write again.
-            FileType::SSB.serialize(*model, options);
+            // The layout is canonical: whatever reads writes back byte for byte.
+            if (FileType::SSB.serialize(*model, options) != input) throw std::runtime_error("written back differently");
         });
         EXPECT_TRUE(result.unexpected.empty()) << result.unexpected.front();
         EXPECT_GT(result.rejected, 0u);
+        EXPECT_GT(result.accepted, 0u);  // changed numbers still read, and are checked above
     }
     auto sample_bytes = FileType::SSB.serialize(sample(*options.static_data), options);
     auto result = lxtest::mutation_sweep(sample_bytes, [&](std::vector<uint8_t> input) {
