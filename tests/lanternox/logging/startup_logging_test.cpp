@@ -150,7 +150,9 @@ TEST_F(SetupLoggingTest, TheFileRollsOverAt100000BytesKeepingFiveBackups) {
             auto at = line.find("line ");
             ASSERT_NE(at, std::string::npos) << line;
             int number = std::stoi(line.substr(at + 5, 5));
-            if (expected_next >= 0) EXPECT_EQ(number, expected_next) << suffix;
+            if (expected_next >= 0) {
+                EXPECT_EQ(number, expected_next) << suffix;
+            }
             expected_next = number + 1;
         }
         if (suffix == ".5") {
