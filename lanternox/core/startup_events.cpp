@@ -11,15 +11,21 @@
 
 namespace lanternox {
 
-// The event manager and, when enabled in the settings, the presence listener are set up here. The
-// presence is optional: whatever stops it from starting, the program runs without it.
 void init_events(LanternoxSettingsStore& settings) {
-    auto& manager = EventManager::instance();
-    if (!settings.get_integration_discord_enabled()) return;
+    init_events(settings, EventManager::instance());
+}
+
+// The presence is optional: whatever stops it from starting, the program runs without it.
+std::shared_ptr<AbstractListener> init_events(const LanternoxSettingsStore& settings, EventManager& manager,
+                                              const std::function<std::shared_ptr<AbstractListener>()>& make_presence) {
+    if (!settings.get_integration_discord_enabled()) return nullptr;
     try {
-        manager.register_listener(std::make_shared<DiscordPresence>());
+        auto presence = make_presence ? make_presence() : std::make_shared<DiscordPresence>();
+        manager.register_listener(presence);
+        return presence;
     } catch (const std::exception& error) {
         get_logger("lanternox.core.startup")->warn("Error setting up Discord integration: {}", error.what());
+        return nullptr;
     }
 }
 

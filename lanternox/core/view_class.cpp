@@ -61,7 +61,7 @@ std::unique_ptr<AbstractController> ViewClass::create_controller(AbstractModule&
 
 ViewOrigin view_origin(const OpenView& view) {
     if (const auto* const* controller = std::get_if<AbstractController*>(&view)) {
-        if (*controller == nullptr) return {};
+        if (*controller == nullptr || (*controller)->view_class() == nullptr) return {};
         return {(*controller)->view_class(), &(*controller)->get_item_data()};
     }
     auto* widget = std::get<Gtk::Widget*>(view);

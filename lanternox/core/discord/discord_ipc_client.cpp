@@ -220,9 +220,9 @@ private:
     void note(spdlog::level::level_enum level, const std::string& message) {
         if (!reported) {
             reported = true;
-            logger()->log(level, message);
+            log->log(level, message);
         } else {
-            logger()->debug(message);
+            log->debug(message);
         }
     }
 
@@ -256,7 +256,7 @@ private:
             } catch (const Stopping&) {
                 break;
             } catch (const ConnectionLost& error) {
-                logger()->debug("Discord connection lost: {}", error.what());
+                log->debug("Discord connection lost: {}", error.what());
                 disconnect();
                 next_attempt = Clock::now() + retry_delay;
                 retry_delay = std::min(retry_delay * 2, options.max_retry);
@@ -307,25 +307,25 @@ private:
                 continue;
             }
             if (!peer_is_own_user(fd)) {
-                logger()->debug("Ignoring {}: it belongs to another user.", name);
+                log->debug("Ignoring {}: it belongs to another user.", name);
                 ::close(fd);
                 continue;
             }
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             sock = fd;
-            logger()->debug("Connected to the Discord client at {}.", name);
+            log->debug("Connected to the Discord client at {}.", name);
             try {
                 if (handshake()) {
                     connected = true;
                     return true;
                 }
             } catch (const ConnectionLost& error) {
-                logger()->debug("Discord handshake failed: {}", error.what());
+                log->debug("Discord handshake failed: {}", error.what());
             }
             disconnect();
             return false;
         }
-        logger()->debug("No Discord client is running.");
+        log->debug("No Discord client is running.");
         return false;
     }
 
@@ -445,6 +445,8 @@ private:
 
     const std::string client_id;
     const Options options;
+    // Held here: the worker may still log while the program's statics go away at exit.
+    const std::shared_ptr<spdlog::logger> log = logger();
 
     std::mutex mutex;
     std::optional<Activity> pending;  // the latest activity asked for
