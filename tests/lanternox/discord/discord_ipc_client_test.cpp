@@ -219,12 +219,11 @@ TEST_F(DiscordIpcClientTest, RefusalsAndBrokenAnswersAreLoggedAboveDebugAtMostOn
         test::CapturedLog case_log(test::discord_loggers());
         FakeDiscordPeer peer(dir.path(), c.peer);
         DiscordIpcClient client("1234", test::fast_retries());
-        for (const char* details : {"Editing the ROM", "Editing sprites", "Editing lists"}) {
-            client.set_activity({.details = details});
-            std::this_thread::sleep_for(20ms);
-        }
-        // Several refusals or failed updates have happened by then.
+        // New activities keep coming until several refusals or failed updates have happened.
+        int changes = 0;
         ASSERT_TRUE(FakeDiscordPeer::wait_until([&] {
+            client.set_activity({.details = "Editing entry " + std::to_string(++changes)});
+            std::this_thread::sleep_for(5ms);
             return peer.connections() >= 3 || peer.activities().size() >= 3;
         }));
         std::this_thread::sleep_for(20ms);
