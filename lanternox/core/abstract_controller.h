@@ -37,6 +37,8 @@ public:
 
     // The view class this controller was built through, or null when built directly.
     const ViewClass* view_class() const { return built_as; }
+    // The item data the controller shows.
+    const ItemData& get_item_data() const { return item_data; }
 
     // Loads `builder_file_name` from the folder of `code_file` (pass __FILE__, so the builder file
     // lies beside the controller's code), with its texts translated.

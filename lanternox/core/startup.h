@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <glibmm/refptr.h>
 
 namespace Gtk {
@@ -9,6 +12,8 @@ class Builder;
 
 namespace lanternox {
 
+class AbstractListener;
+class EventManager;
 class LanternoxSettingsStore;
 
 // The steps of start-up, in the order main() and LanternoxApplication run them. Each lives in its
@@ -36,6 +41,11 @@ void show_cairo_missing_error();
 
 // Inside the application's start-up transaction.
 void init_events(LanternoxSettingsStore& settings);
+// Registers the Discord presence (made by `make_presence`, by default the real one) with `manager`
+// when the settings enable it, and answers it. Answers null when it is disabled or could not be
+// made; the latter is logged as a warning, and the program goes on without it.
+std::shared_ptr<AbstractListener> init_events(const LanternoxSettingsStore& settings, EventManager& manager,
+                                              const std::function<std::shared_ptr<AbstractListener>()>& make_presence = {});
 void load_modules(LanternoxSettingsStore& settings);
 void create_main_controller(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::ApplicationWindow& main_window,
                             LanternoxSettingsStore& settings);

@@ -2,11 +2,30 @@
 
 #include <stdexcept>
 
+#include <glibmm/quark.h>
+#include <gtkmm/widget.h>
+
 #include "lanternox/core/abstract_controller.h"
 #include "lanternox/core/abstract_module.h"
 #include "lanternox/core/item_data.h"
 
 namespace lanternox {
+
+namespace {
+
+// Attached to page widgets built through a view class, so code that only sees the widget (event
+// listeners, crash reports) can tell which class and item it shows.
+struct WidgetOrigin {
+    const ViewClass* view_class;
+    ItemData item_data;
+};
+
+const Glib::Quark& widget_origin_key() {
+    static const Glib::Quark key("lanternox-view-origin");
+    return key;
+}
+
+}  // namespace
 
 ViewClass::ViewClass(std::string name, Kind kind, WidgetFactory make_widget, ControllerFactory make_controller)
     : class_name(std::move(name)),
@@ -26,6 +45,8 @@ std::unique_ptr<Gtk::Widget> ViewClass::create_widget(AbstractModule& module, co
     if (!is_widget() || !widget_factory) throw std::logic_error("Invalid view object.");
     auto view = widget_factory(module, item_data);
     if (!view) throw std::logic_error("Invalid view object.");
+    view->set_data(widget_origin_key(), new WidgetOrigin{this, item_data},
+                   [](void* origin) { delete static_cast<WidgetOrigin*>(origin); });
     return view;
 }
 
@@ -36,6 +57,18 @@ std::unique_ptr<AbstractController> ViewClass::create_controller(AbstractModule&
     if (!controller) throw std::logic_error("Invalid view object.");
     controller->built_as = this;
     return controller;
+}
+
+ViewOrigin view_origin(const OpenView& view) {
+    if (const auto* const* controller = std::get_if<AbstractController*>(&view)) {
+        if (*controller == nullptr || (*controller)->view_class() == nullptr) return {};
+        return {(*controller)->view_class(), &(*controller)->get_item_data()};
+    }
+    auto* widget = std::get<Gtk::Widget*>(view);
+    if (widget == nullptr) return {};
+    const auto* origin = static_cast<const WidgetOrigin*>(widget->get_data(widget_origin_key()));
+    if (origin == nullptr) return {};
+    return {origin->view_class, &origin->item_data};
 }
 
 void ViewClass::fail_module_type(const std::string& expected, const AbstractModule& module) {

@@ -15,9 +15,18 @@ namespace lanternox {
 class AbstractModule;
 class AbstractController;
 class ItemData;
+class ViewClass;
 
 // A view that is shown: a page widget, or an older controller. Kind tests are dynamic_cast on it.
 using OpenView = std::variant<Gtk::Widget*, AbstractController*>;
+
+// What a view was built from: its view class and the item data it was given. Known for views
+// built through a ViewClass; both are null for views made any other way (or for no view).
+struct ViewOrigin {
+    const ViewClass* view_class = nullptr;
+    const ItemData* item_data = nullptr;
+};
+ViewOrigin view_origin(const OpenView& view);
 
 // Describes one view class: its name (help links, the presence and crash reports read it) and how
 // to build a view of it for a module and an item. Tree rows point at these descriptors, so each
