@@ -142,5 +142,18 @@ TEST(ListRomFolder, ListsEverythingBelowTheFolder) {
     EXPECT_THROW(list_rom_folder(rom, "NO_SUCH_FOLDER"), std::exception);
 }
 
+TEST(DemoScripts, AreTheSameOnEveryBuild) {
+    nds::Rom first = lanternox_demo::build_demo_rom({.small = true});
+    nds::Rom second = lanternox_demo::build_demo_rom({.small = true});
+    size_t scripts = 0;
+    for (const auto& path : first.all_files()) {
+        if (!path.starts_with("SCRIPT/")) continue;
+        ++scripts;
+        EXPECT_EQ(first.get_file(path), second.get_file(path)) << path;
+    }
+    EXPECT_EQ(first.all_files(), second.all_files());
+    EXPECT_GT(scripts, 0u);
+}
+
 }  // namespace
 }  // namespace lanternox_files
