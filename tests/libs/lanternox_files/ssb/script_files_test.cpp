@@ -104,7 +104,12 @@ TEST(LoadScriptFiles, GivesEachScriptToOneScene) {
          {"MAP", std::nullopt, {}, {}, {}, {}}},
         {"scenes and scripts come in name order",
          {"b.ssa", "a.ssa", "b.ssb", "a.ssb", "z.sss", "y.sss", "z01.ssb", "y00.ssb", "z00.ssb"},
-         {"MAP", std::nullopt, {}, {{"a.ssa", "a.ssb"}, {"b.ssa", "b.ssb"}}, {{"y.sss", {"y00.ssb"}}, {"z.sss", {"z00.ssb", "z01.ssb"}}}, {}}},
+         {"MAP",
+          std::nullopt,
+          {},
+          {{"a.ssa", "a.ssb"}, {"b.ssa", "b.ssb"}},
+          {{"y.sss", {"y00.ssb"}}, {"z.sss", {"z00.ssb", "z01.ssb"}}},
+          {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
