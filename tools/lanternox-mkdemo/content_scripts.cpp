@@ -6,13 +6,14 @@
 //
 // Scene placeholder layout, little-endian (docs/formats.md, "Scene placeholder"):
 //
-// | offset | size | field                                            |
-// |--------|------|--------------------------------------------------|
-// | 0      | 4    | magic "LXSP"                                     |
-// | 4      | 2    | version, 1                                       |
-// | 6      | 1    | kind: 'E' enter, 'A' acting, 'S' sub             |
-// | 7      | 1    | 0                                                |
+// | offset | size | field                                                |
+// |--------|------|------------------------------------------------------|
+// | 0      | 4    | magic "LXSP"                                         |
+// | 4      | 2    | version, 1                                           |
+// | 6      | 1    | kind: 'E' enter, 'A' acting, 'S' sub                 |
+// | 7      | 1    | 0                                                    |
 // | 8      | 8    | scene name (file name without extension), NUL-padded |
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
