@@ -6,13 +6,14 @@
 //
 // Scene placeholder layout, little-endian (docs/formats.md, "Scene placeholder"):
 //
-// | offset | size | field                                            |
-// |--------|------|--------------------------------------------------|
-// | 0      | 4    | magic "LXSP"                                     |
-// | 4      | 2    | version, 1                                       |
-// | 6      | 1    | kind: 'E' enter, 'A' acting, 'S' sub             |
-// | 7      | 1    | 0                                                |
+// | offset | size | field                                                |
+// |--------|------|------------------------------------------------------|
+// | 0      | 4    | magic "LXSP"                                         |
+// | 4      | 2    | version, 1                                           |
+// | 6      | 1    | kind: 'E' enter, 'A' acting, 'S' sub                 |
+// | 7      | 1    | 0                                                    |
 // | 8      | 8    | scene name (file name without extension), NUL-padded |
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,8 +71,8 @@ public:
         return SsbOpParam::string(static_cast<int32_t>(ssb.string_count() - 1));
     }
     SsbOpParam mark(const std::string& name, uint16_t x, uint16_t y, bool half_x = false, bool half_y = false) {
-        ssb.position_marks.push_back(SsbPositionMark{name, static_cast<uint8_t>(half_x ? 2 : 0),
-                                                     static_cast<uint8_t>(half_y ? 2 : 0), x, y});
+        ssb.position_marks.push_back(
+            SsbPositionMark{name, static_cast<uint8_t>(half_x ? 2 : 0), static_cast<uint8_t>(half_y ? 2 : 0), x, y});
         return SsbOpParam::position_mark(static_cast<int32_t>(ssb.position_marks.size() - 1));
     }
     SsbOpParam constant(const std::string& name) {
@@ -90,7 +91,9 @@ constexpr uint16_t PLAYER = 0;
 constexpr uint16_t PARTNER = 1;
 constexpr uint16_t NPC_ELDER = 3;
 
-SsbOpParam i(int32_t value) { return SsbOpParam::integer(value); }
+SsbOpParam i(int32_t value) {
+    return SsbOpParam::integer(value);
+}
 
 Ssb enter_script(ScriptBuilder b, const std::string& map, uint32_t variant) {
     b.routine(SsbRoutineType::GENERIC)
@@ -99,7 +102,9 @@ Ssb enter_script(ScriptBuilder b, const std::string& map, uint32_t variant) {
         .op("screen_FadeIn", {i(1), i(30)})
         .op("back_SetBanner", {i(60), b.text("Welcome to " + map + ".")})
         .op("End");
-    b.routine(SsbRoutineType::ACTOR, PLAYER).op("SetPositionMark", {b.mark("Entrance", 10, 14 + variant % 3)}).op("Hold");
+    b.routine(SsbRoutineType::ACTOR, PLAYER)
+        .op("SetPositionMark", {b.mark("Entrance", 10, 14 + variant % 3)})
+        .op("Hold");
     b.routine(SsbRoutineType::ACTOR, PARTNER)
         .op("SetPositionMark", {b.mark("Beside", 11, 14 + variant % 3, true)})
         .op("ExecuteCommon", {i(2)})
@@ -122,7 +127,10 @@ Ssb acting_script(ScriptBuilder b, const std::string& scene, uint32_t variant) {
         .op("ValueSet", {b.constant("$VAR_EVENT_LOCAL"), i(static_cast<int32_t>(variant))})
         .op("screen_FadeOut", {i(1), i(30)})
         .op("End");
-    b.routine(SsbRoutineType::ACTOR, PLAYER).op("Move2Position", {i(2), square}).op("MoveTurn", {i(2), i(5)}).op("Hold");
+    b.routine(SsbRoutineType::ACTOR, PLAYER)
+        .op("Move2Position", {i(2), square})
+        .op("MoveTurn", {i(2), i(5)})
+        .op("Hold");
     b.routine(SsbRoutineType::ACTOR, PARTNER).op("Move2Position", {i(2), gate}).op("Hold");
     if (variant % 3 == 0) {
         b.routine(SsbRoutineType::ACTOR, NPC_ELDER)

@@ -45,7 +45,8 @@ TEST(SourceMap, CarriesPositionMarksInAndOutOfTheScript) {
 TEST(Keywords, AreUniqueAndRecognised) {
     std::set<std::string_view> seen(ROSC_KEYWORDS.begin(), ROSC_KEYWORDS.end());
     EXPECT_EQ(seen.size(), ROSC_KEYWORDS.size());
-    for (std::string_view word : {"def", "for_actor", "coro", "\xc2\xa7", "TRUE"}) EXPECT_TRUE(is_keyword(word)) << word;
+    for (std::string_view word : {"def", "for_actor", "coro", "\xc2\xa7", "TRUE"})
+        EXPECT_TRUE(is_keyword(word)) << word;
     for (std::string_view word : {"Def", "true", "", "message_Talk"}) EXPECT_FALSE(is_keyword(word)) << word;
 }
 

@@ -104,7 +104,12 @@ TEST(LoadScriptFiles, GivesEachScriptToOneScene) {
          {"MAP", std::nullopt, {}, {}, {}, {}}},
         {"scenes and scripts come in name order",
          {"b.ssa", "a.ssa", "b.ssb", "a.ssb", "z.sss", "y.sss", "z01.ssb", "y00.ssb", "z00.ssb"},
-         {"MAP", std::nullopt, {}, {{"a.ssa", "a.ssb"}, {"b.ssa", "b.ssb"}}, {{"y.sss", {"y00.ssb"}}, {"z.sss", {"z00.ssb", "z01.ssb"}}}, {}}},
+         {"MAP",
+          std::nullopt,
+          {},
+          {{"a.ssa", "a.ssb"}, {"b.ssa", "b.ssb"}},
+          {{"y.sss", {"y00.ssb"}}, {"z.sss", {"z00.ssb", "z01.ssb"}}},
+          {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +145,19 @@ TEST(ListRomFolder, ListsEverythingBelowTheFolder) {
     for (const auto& path : rom.all_files()) in_rom += path.starts_with("SCRIPT/");
     EXPECT_EQ(files + tree.files.size(), in_rom);
     EXPECT_THROW(list_rom_folder(rom, "NO_SUCH_FOLDER"), std::exception);
+}
+
+TEST(DemoScripts, AreTheSameOnEveryBuild) {
+    nds::Rom first = lanternox_demo::build_demo_rom({.small = true});
+    nds::Rom second = lanternox_demo::build_demo_rom({.small = true});
+    size_t scripts = 0;
+    for (const auto& path : first.all_files()) {
+        if (!path.starts_with("SCRIPT/")) continue;
+        ++scripts;
+        EXPECT_EQ(first.get_file(path), second.get_file(path)) << path;
+    }
+    EXPECT_EQ(first.all_files(), second.all_files());
+    EXPECT_GT(scripts, 0u);
 }
 
 }  // namespace

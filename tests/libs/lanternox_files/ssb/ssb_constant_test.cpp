@@ -31,14 +31,10 @@ TEST(SsbConstant, CollectsEveryKindWithDollarNames) {
 
     const std::vector<SsbConstant> expected = {
         {SsbConstant::Kind::DIRECTION, "$DIRECTION_Down", 1},  // a direction is stored as its scene id
-        {SsbConstant::Kind::DIRECTION, "$DIRECTION_Up", 5},
-        {SsbConstant::Kind::FACE, "$FACE_Misty_Eyed", 8},
-        {SsbConstant::Kind::ENTITY, "$ACTOR_PLAYER", 3},
-        {SsbConstant::Kind::OBJECT, "$OBJECT_crate_1", 1},
-        {SsbConstant::Kind::OBJECT, "$OBJECT_crate_2", 2},
-        {SsbConstant::Kind::LEVEL, "$LEVEL_D01P11A", 7},
-        {SsbConstant::Kind::BGM, "$BGM_Morning_Town", 2},
-        {SsbConstant::Kind::GAME_VAR, "$VAR_EVENT_LOCAL", 5},
+        {SsbConstant::Kind::DIRECTION, "$DIRECTION_Up", 5},    {SsbConstant::Kind::FACE, "$FACE_Misty_Eyed", 8},
+        {SsbConstant::Kind::ENTITY, "$ACTOR_PLAYER", 3},       {SsbConstant::Kind::OBJECT, "$OBJECT_crate_1", 1},
+        {SsbConstant::Kind::OBJECT, "$OBJECT_crate_2", 2},     {SsbConstant::Kind::LEVEL, "$LEVEL_D01P11A", 7},
+        {SsbConstant::Kind::BGM, "$BGM_Morning_Town", 2},      {SsbConstant::Kind::GAME_VAR, "$VAR_EVENT_LOCAL", 5},
         {SsbConstant::Kind::ROUTINE, "$CORO_WALK_AROUND", 11},
     };
     EXPECT_EQ(SsbConstant::collect_all(data), expected);

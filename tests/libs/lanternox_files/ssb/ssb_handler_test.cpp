@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,15 +37,16 @@ Ssb sample(const Pmd2Data& data) {
     ssb.strings["English"] = {"Hello!", "Line one\nline two", ""};
     ssb.strings["French"] = {"Ça va ?", "Déjà vu…", "日本"};
     ssb.position_marks = {{"Start", 0, 2, 3, 4}, {"", 2, 0, 65535, 0}};
-    ssb.routines.push_back({SsbRoutineType::GENERIC,
-                            0,
-                            {op(data, "message_Talk", {SsbOpParam::string(1)}),
-                             op(data, "ValueSet", {SsbOpParam::constant(0), SsbOpParam::integer(-7)}),
-                             op(data, "camera_MoveToMark", {SsbOpParam::integer(2), SsbOpParam::position_mark(1)}),
-                             op(data, "Printf", {}),
-                             op(data, "Printf", {SsbOpParam::string(2), SsbOpParam::integer(INT32_MIN)}),
-                             op(data, "End")}});
-    ssb.routines.push_back({SsbRoutineType::ACTOR, 3, {op(data, "Move2Position", {SsbOpParam::integer(1), SsbOpParam::position_mark(0)})}});
+    ssb.routines.push_back(
+        {SsbRoutineType::GENERIC,
+         0,
+         {op(data, "message_Talk", {SsbOpParam::string(1)}),
+          op(data, "ValueSet", {SsbOpParam::constant(0), SsbOpParam::integer(-7)}),
+          op(data, "camera_MoveToMark", {SsbOpParam::integer(2), SsbOpParam::position_mark(1)}), op(data, "Printf", {}),
+          op(data, "Printf", {SsbOpParam::string(2), SsbOpParam::integer(INT32_MIN)}), op(data, "End")}});
+    ssb.routines.push_back({SsbRoutineType::ACTOR,
+                            3,
+                            {op(data, "Move2Position", {SsbOpParam::integer(1), SsbOpParam::position_mark(0)})}});
     ssb.routines.push_back({SsbRoutineType::OBJECT, 1, {}});
     ssb.routines.push_back({SsbRoutineType::PERFORMER, 0, {op(data, "Hold")}});
     ssb.routines.push_back({SsbRoutineType::COROUTINE, 4, {op(data, "Return")}});
@@ -185,7 +186,8 @@ TEST(SsbHandler, RefusesToWriteInconsistentModels) {
     };
     const std::vector<Case> cases = {
         {"languages with different text counts", [](Ssb& s) { s.strings["French"].pop_back(); }},
-        {"parameter index past its list", [](Ssb& s) { s.routines[0].operations[1].params[0] = SsbOpParam::constant(2); }},
+        {"parameter index past its list",
+         [](Ssb& s) { s.routines[0].operations[1].params[0] = SsbOpParam::constant(2); }},
         {"text parameter without texts", [](Ssb& s) { s.strings.clear(); }},
         {"opcode the static data lacks", [](Ssb& s) { s.routines[0].operations[0].op_code.id = 0xfff0; }},
         {"parameter count not the opcode's", [](Ssb& s) { s.routines[0].operations[5].params.push_back({}); }},
@@ -232,7 +234,8 @@ TEST(Ssb, RoutineNamesFollowTheScriptLanguage) {
     EXPECT_EQ(ssb.routine_name(1), "for_actor(3) 1");
     EXPECT_EQ(ssb.routine_name(2), "for_object(1) 2");
     EXPECT_EQ(ssb.routine_name(3), "for_performer(0) 3");
-    EXPECT_EQ(ssb.routine_name(4, &data->script_data), "coro " + data->script_data.common_routine_info__by_id().at(4).name);
+    EXPECT_EQ(ssb.routine_name(4, &data->script_data),
+              "coro " + data->script_data.common_routine_info__by_id().at(4).name);
     EXPECT_EQ(ssb.routine_name(4), "coro 4");
     EXPECT_EQ(ssb.routine_name(5, &data->script_data), "coro 999");  // not in the script data
     EXPECT_THROW(ssb.routine_name(6), std::out_of_range);
