@@ -149,8 +149,10 @@ void MainController::_connect_lifecycle_handlers() {
     }
     for (const char* id : {"open_tree", "open_tree_main"}) {
         auto& tree = require<Gtk::TreeView>(builder, id);
-        _connections.push_back(tree.get_selection()->signal_changed().connect(
-            [this, &tree] { on_open_tree_selection_changed(tree); }));
+        // Activation (a click, or Enter), not any change of selection: a tree view that gets the
+        // keyboard focus selects its first row by itself, and that must not open a ROM.
+        _connections.push_back(tree.signal_row_activated().connect(
+            [this, &tree](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { on_open_tree_selection_changed(tree); }));
     }
     // The loading dialog ends with its open or save, never by the user.
     _connections.push_back(_file_opening_dialog->signal_delete_event().connect([](GdkEventAny*) { return true; }));
@@ -496,6 +498,10 @@ bool MainController::on_main_window_delete_event(GdkEventAny*) {
 
 void MainController::on_destroy() {
     logger()->debug("Window destroyed. Ending task runner.");
+    // The window takes its widgets with it: let go of the view while the stack is still there.
+    _discard_current_view();
+    _resize_timeout_id.disconnect();
+    _editor_stack = nullptr;
     if (auto application = Gio::Application::get_default()) application->quit();
     _debugger_manager->destroy();
 }

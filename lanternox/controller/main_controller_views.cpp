@@ -15,6 +15,8 @@
 namespace lanternox {
 
 void MainController::_connect_view_handlers() {
+    _connections.push_back(
+        _item_store->signal_row_changed().connect(sigc::mem_fun(*this, &MainController::on_item_store_row_changed)));
     _main_item_list->signal_button_press_event().connect(
         sigc::mem_fun(*this, &MainController::on_main_item_list_button_press_event), false);
     if (auto* button = builder_get_assert<Gtk::Button>(builder, "debugger_button")) {
@@ -72,7 +74,10 @@ Gtk::TreeModel::iterator MainController::_store_iter_to_filter(const Gtk::TreeMo
     return _main_item_filter->convert_child_iter_to_iter(row);
 }
 
-void MainController::_init_window_before_view_load(const Gtk::TreeModel::iterator&) {}
+void MainController::_init_window_before_view_load(const Gtk::TreeModel::iterator&) {
+    auto project = RomProject::get_current();
+    if (project && project->has_modifications()) _set_title(project->filename().filename().string(), true);
+}
 
 void MainController::load_view_main_list(const ItemTreeEntryRef& entry) {
     if (!entry.valid()) return;
@@ -87,6 +92,7 @@ void MainController::load_view(const Glib::RefPtr<Gtk::TreeModel>&, const Gtk::T
     AbstractModule* module = r[cols.module];
     if (module == nullptr) return;
     _main_item_list->set_sensitive(false);
+    _init_window_before_view_load(row);
     _editor_stack->set_visible_child("es_loading");
     _current_view_module = module;
     _current_view_controller_class = r[cols.view_class];
@@ -125,7 +131,10 @@ bool MainController::on_main_item_list_button_press_event(GdkEventButton* event)
     return false;
 }
 
-void MainController::on_item_store_row_changed(const Gtk::TreeModel::Path&, const Gtk::TreeModel::iterator&) {}
+void MainController::on_item_store_row_changed(const Gtk::TreeModel::Path&, const Gtk::TreeModel::iterator& row) {
+    auto selected = _main_item_list->get_selection()->get_selected();
+    if (selected && _filter_iter_to_store(selected) == row) _init_window_before_view_load(row);
+}
 void MainController::on_main_item_list_search_search_changed() {}
 void MainController::on_button_report_clicked() {}
 void MainController::on_help_button_clicked() {}
