@@ -132,10 +132,7 @@ protected:
         builder->get_widget("main_window", made);
         window.reset(made);
         controller = std::make_unique<ScriptedController>(builder, *window, *settings);
-        g_signal_connect(window->gobj(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer flag) {
-                             *static_cast<bool*>(flag) = true;
-                         }),
-                         &window_destroyed);
+        window->signal_hide().connect([this] { window_closed = true; });
         Gtk::Dialog* dialog = nullptr;
         builder->get_widget("file_opening_dialog", dialog);
         Gtk::Label* label = nullptr;
@@ -147,8 +144,14 @@ protected:
         return *controller;
     }
 
+    // Opens a ROM as the starting point of a test; a project left modified by the test before
+    // (the current project outlives the controllers) is dropped unsaved.
     void open(const std::string& path) {
+        if (auto left = RomProject::get_current(); left && left->has_modifications()) {
+            controller->answers.push_front(DONT_SAVE);
+        }
         controller->_open_file(path);
+        controller->questions = 0;
         iterate();
     }
 
@@ -223,7 +226,7 @@ protected:
     std::unique_ptr<Gtk::ApplicationWindow> window;
     std::unique_ptr<ScriptedController> controller;
     std::vector<std::string> dialog_labels;
-    bool window_destroyed = false;
+    bool window_closed = false;  // closing hides a window owned from C++; it is never destroyed
 };
 
 TEST_F(MainControllerTest, OpeningTheDemoRomShowsItWithItsRootSelected) {
@@ -326,8 +329,6 @@ TEST_F(MainControllerTest, OpeningOverAModifiedProjectAsksFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto& scripted = make_controller();
-        // The case before may have left its project modified.
-        if (auto left = RomProject::get_current(); left && left->has_modifications()) scripted.answers = {DONT_SAVE};
         open(rom_path);
         mark_modified();
         const auto recent_before = scripted.get_recent_files();
@@ -397,9 +398,10 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
 
     // Focus alone opens nothing; activating a row opens it.
     auto& tree = widget<Gtk::TreeView>("open_tree_main");
+    auto before = RomProject::get_current();
     tree.grab_focus();
     iterate();
-    EXPECT_EQ(RomProject::get_current(), nullptr);
+    EXPECT_EQ(RomProject::get_current(), before);
     const Gtk::TreeModel::Path second(store->children()[1]);
     tree.set_cursor(second);
     tree.row_activated(second, *tree.get_column(0));
@@ -471,21 +473,21 @@ TEST_F(MainControllerTest, ClosingWithModificationsAsksAndWaitsForTheSave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        window_destroyed = false;
+        window_closed = false;
         auto& scripted = make_controller();
-        if (auto left = RomProject::get_current(); left && left->has_modifications()) scripted.answers = {DONT_SAVE};
         open(rom_path);
         scripted.questions = 0;
         mark_modified();
-        if (c.save_fails) RomProject::get_current()->set_filename(dir.path() / "missing" / "folder" / "x.nds");
+        // A file cannot be a folder: the save fails.
+        if (c.save_fails) RomProject::get_current()->set_filename(fs::path(other_path) / "x.nds");
         scripted.answers = {c.answers.begin(), c.answers.end()};
         bool open_during_save = false;
-        widget<Gtk::Dialog>("file_opening_dialog").signal_show().connect([&] { open_during_save = !window_destroyed; });
+        widget<Gtk::Dialog>("file_opening_dialog").signal_show().connect([&] { open_during_save = !window_closed; });
 
         send_delete();
 
         EXPECT_EQ(scripted.questions, 1);
-        EXPECT_EQ(window_destroyed, c.closes);
+        EXPECT_EQ(window_closed, c.closes);
         if (c.answers.front() == SAVE) {
             EXPECT_TRUE(open_during_save);
             EXPECT_EQ(RomProject::get_current()->has_modifications(), c.save_fails);
