@@ -60,7 +60,6 @@ std::string read_file(const fs::path& path) {
 class ScriptedController : public MainController {
 public:
     using MainController::MainController;
-    using MainController::geometry_save_delay_ms;
 
     std::deque<int> answers;  // to the unsaved-changes question
     int questions = 0;
@@ -411,28 +410,30 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
     EXPECT_EQ(controller->get_recent_files(), (std::vector<std::string>{other_path, rom_path}));
 }
 
-TEST_F(MainControllerTest, GeometryIsStoredOnceAfterABurstOfConfigureEvents) {
-    auto& scripted = make_controller();
-    run_for(1500);  // the window's own configure events at mapping have settled and were stored
+TEST_F(MainControllerTest, GeometryIsStoredOnceAboutASecondAfterABurstOfResizes) {
+    make_controller();
+    run_for(300);
+    EXPECT_FALSE(settings->get_window_size().has_value());
     const fs::path config = settings->config_file();
-    settings->set_window_size({1, 1});
-    const auto before = fs::last_write_time(config);
+    const auto before = fs::exists(config) ? fs::last_write_time(config) : fs::file_time_type::min();
 
-    scripted.geometry_save_delay_ms = 400;
+    // Five resizes 200 ms apart: nothing is stored while they come.
     for (int i = 0; i < 5; ++i) {
-        GdkEventConfigure event{};
-        scripted.on_main_window_configure_event(&event);
-        run_for(150);
-        EXPECT_EQ(settings->get_window_size(), std::make_pair(1, 1)) << "stored during the burst, step " << i;
+        window->resize(900 + 20 * i, 700);
+        run_for(200);
+        EXPECT_FALSE(settings->get_window_size().has_value()) << "stored during the burst, step " << i;
     }
     run_for(600);
-    int width = 0, height = 0;
-    window->get_size(width, height);
-    EXPECT_EQ(settings->get_window_size(), std::make_pair(width, height));
+    EXPECT_FALSE(settings->get_window_size().has_value()) << "stored before a second had passed";
+    run_for(600);
+    EXPECT_EQ(settings->get_window_size(), std::make_pair(980, 700));
+    EXPECT_TRUE(settings->get_window_position().has_value());
+    EXPECT_FALSE(settings->get_window_maximized());
+    ASSERT_TRUE(fs::exists(config));
     const auto stored = fs::last_write_time(config);
     EXPECT_GT(stored, before);
-    run_for(600);
-    EXPECT_EQ(fs::last_write_time(config), stored) << "written again without a new configure event";
+    run_for(1200);
+    EXPECT_EQ(fs::last_write_time(config), stored) << "written again without a new resize";
 }
 
 TEST_F(MainControllerTest, AFailedLoadLeavesNoStaleEditableView) {
