@@ -313,6 +313,26 @@ TEST_F(MainControllerTest, SaveAsAddsTheExtensionRenamesTheRootAndSavesEvenUnmod
     EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), (std::vector<std::string>{saved, rom_path, other_path}));
 }
 
+TEST_F(MainControllerTest, ReloadOpensTheSameFileAgainAfterTheQuestion) {
+    auto& scripted = make_controller();
+    open(rom_path);
+    auto before = RomProject::get_current();
+    mark_modified();
+    scripted.answers = {DONT_SAVE};
+
+    widget<Gtk::Button>("reload_button").clicked();
+    iterate();
+
+    EXPECT_EQ(scripted.questions, 1);
+    auto reloaded = RomProject::get_current();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded, before);
+    EXPECT_EQ(reloaded->filename(), rom_path);
+    EXPECT_FALSE(reloaded->has_modifications());
+    EXPECT_EQ(header_title(), "demo.nds (Lanternox)");
+    EXPECT_EQ(root_label(), "demo.nds");
+}
+
 TEST_F(MainControllerTest, OpeningOverAModifiedProjectAsksFirst) {
     struct Case {
         const char* name;
