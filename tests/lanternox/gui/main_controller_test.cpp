@@ -4,9 +4,11 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/headerbar.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/main.h>
+#include <gtkmm/popover.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/treeview.h>
 
@@ -99,6 +101,12 @@ protected:
     void SetUp() override {
         GtkTest::SetUp();
         Gtk::Main::init_gtkmm_internals();
+        // The program's own icons, as the application adds them at start-up.
+        static const bool icons_added = [] {
+            Gtk::IconTheme::get_default()->append_search_path((data_dir() / "icons").string());
+            return true;
+        }();
+        (void)icons_added;
         config_env.emplace("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str());
         rom_path = (dir.path() / "demo.nds").string();
         lanternox_demo::write_demo_rom(rom_path, {.small = true});
@@ -414,6 +422,11 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
     EXPECT_TRUE(widget<Gtk::Widget>("open_tree_main_sw").get_visible());
     EXPECT_EQ(widget<Gtk::TreeView>("open_tree").get_column(0)->get_title(), "Filename");
     screenshot("main_window_recent_files");
+    auto& popover = widget<Gtk::Popover>("open_menu");
+    popover.popup();
+    screenshot("main_window_open_menu");
+    EXPECT_TRUE(widget<Gtk::Widget>("open_tree").get_is_drawable());
+    popover.popdown();
 
     // Focus alone opens nothing; activating a row opens it.
     auto& tree = widget<Gtk::TreeView>("open_tree_main");
