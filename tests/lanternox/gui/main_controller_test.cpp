@@ -25,6 +25,7 @@
 #include "demo_rom.h"
 #include "gtk_test.h"
 #include "lanternox/core/app_paths.h"
+#include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/item_tree.h"
 #include "lanternox/core/make_builder.h"
 #include "lanternox/core/modules.h"
@@ -545,6 +546,30 @@ TEST_F(MainControllerTest, WithoutClientSideDecorationsTheWindowCarriesTheTitle)
     EXPECT_EQ(window->get_title(), "demo.nds (Lanternox)");
     EXPECT_EQ(header.get_title(), "");
     EXPECT_EQ(header.get_subtitle(), "");
+}
+
+TEST_F(MainControllerTest, FocusChangesOfTheWindowReachTheEventManager) {
+    auto& scripted = make_controller();
+    struct Case {
+        GdkWindowState changed;
+        GdkWindowState state;
+        bool focused;
+    };
+    const Case cases[] = {
+        {GDK_WINDOW_STATE_FOCUSED, GDK_WINDOW_STATE_FOCUSED, true},
+        // A change of another flag leaves the focus as it was.
+        {GDK_WINDOW_STATE_MAXIMIZED, GDK_WINDOW_STATE_MAXIMIZED, true},
+        {GDK_WINDOW_STATE_FOCUSED, GdkWindowState(0), false},
+        {GDK_WINDOW_STATE_MAXIMIZED, GdkWindowState(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FOCUSED), false},
+    };
+    for (const auto& c : cases) {
+        GdkEventWindowState event{};
+        event.type = GDK_WINDOW_STATE;
+        event.changed_mask = c.changed;
+        event.new_window_state = c.state;
+        EXPECT_FALSE(scripted.on_main_window_state_event(&event));
+        EXPECT_EQ(EventManager::instance().get_if_main_window_has_fous(), c.focused);
+    }
 }
 
 }  // namespace
