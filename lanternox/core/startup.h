@@ -15,6 +15,7 @@ namespace lanternox {
 class AbstractListener;
 class EventManager;
 class LanternoxSettingsStore;
+class MainController;
 
 // The steps of start-up, in the order main() and LanternoxApplication run them. Each lives in its
 // own startup_*.cpp so the subsystem behind it can grow there.
@@ -47,7 +48,9 @@ void init_events(LanternoxSettingsStore& settings);
 std::shared_ptr<AbstractListener> init_events(const LanternoxSettingsStore& settings, EventManager& manager,
                                               const std::function<std::shared_ptr<AbstractListener>()>& make_presence = {});
 void load_modules(LanternoxSettingsStore& settings);
-void create_main_controller(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::ApplicationWindow& main_window,
-                            LanternoxSettingsStore& settings);
+// The one main window controller; the application keeps it for the run.
+std::unique_ptr<MainController> create_main_controller(const Glib::RefPtr<Gtk::Builder>& builder,
+                                                       Gtk::ApplicationWindow& main_window,
+                                                       LanternoxSettingsStore& settings);
 
 }  // namespace lanternox
