@@ -178,18 +178,24 @@ void SettingsController::run() {
     if (need_restart) show_restart_notice();
 }
 
-std::set<std::string> SettingsController::list_gtk_themes() {
-    std::set<std::string> themes;
+std::vector<std::filesystem::path> SettingsController::theme_folders() {
+    std::vector<std::filesystem::path> folders;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gchar* toolkit_dir = gtk_rc_get_theme_dir();
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (toolkit_dir != nullptr) {
-        add_themes_in(toolkit_dir, themes);
+        folders.emplace_back(toolkit_dir);
         g_free(toolkit_dir);
     }
-    add_themes_in(std::filesystem::path(Glib::get_user_data_dir()) / "themes", themes);
-    add_themes_in(std::filesystem::path(Glib::get_home_dir()) / ".themes", themes);
-    for (const auto& dir : Glib::get_system_data_dirs()) add_themes_in(std::filesystem::path(dir) / "themes", themes);
+    folders.push_back(std::filesystem::path(Glib::get_user_data_dir()) / "themes");
+    folders.push_back(std::filesystem::path(Glib::get_home_dir()) / ".themes");
+    for (const auto& dir : Glib::get_system_data_dirs()) folders.push_back(std::filesystem::path(dir) / "themes");
+    return folders;
+}
+
+std::set<std::string> SettingsController::list_gtk_themes(const std::vector<std::filesystem::path>& folders) {
+    std::set<std::string> themes;
+    for (const auto& folder : folders) add_themes_in(folder, themes);
     return themes;
 }
 

@@ -3,10 +3,12 @@
 #include <glibmm/refptr.h>
 #include <glibmm/ustring.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Gtk {
 class Builder;
@@ -44,10 +46,11 @@ public:
 
     Gtk::Dialog& dialog() { return *dialog_settings; }
 
-    // GTK themes installed for this user and the system: every folder holding an index.theme in
-    // the toolkit's theme folder, ~/.local/share/themes, ~/.themes and the system data folders'
-    // "themes".
-    static std::set<std::string> list_gtk_themes();
+    // Where GTK themes are installed: the toolkit's theme folder, ~/.local/share/themes, ~/.themes
+    // and "themes" in each system data folder.
+    static std::vector<std::filesystem::path> theme_folders();
+    // The names of the themes in `folders`: each folder directly inside that holds an index.theme.
+    static std::set<std::string> list_gtk_themes(const std::vector<std::filesystem::path>& folders = theme_folders());
 
     // Opens a web page; tests replace it.
     using UriOpener = std::function<void(const std::string& uri)>;
