@@ -137,7 +137,6 @@ TEST_F(SentryTest, ViewStateCarriesTheModulesModelsOrTheFailureToCollectThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         set_report_state_provider([&] { return shown_view(c.info); });
-        service.server.requests();
         size_t before = service.count("event");
         ASSERT_TRUE(capture_error(nullptr, {{"message", std::string(c.name)}}));
         for (int i = 0; i < 250 && service.count("event") == before; ++i) usleep(20000);
@@ -238,6 +237,8 @@ TEST_F(SentryTest, TransactionsAndTheirSpansReachTheService) {
 
 TEST_F(SentryTest, StoppingWithdrawsAtOnceAndStartingAgainResumes) {
     start();
+    // The run's session opens with the start; what is already on the wire cannot be called back.
+    ASSERT_TRUE(service.wait_for("session"));
     sentry::stop();
     EXPECT_FALSE(sentry::is_enabled());
     test::LogCapture log;
