@@ -155,7 +155,7 @@ void SettingsController::run() {
 
         if (setting_native_enable->get_active() != native) {
             settings.set_implementation_type(setting_native_enable->get_active() ? ImplementationType::NATIVE
-                                                                                  : ImplementationType::PORTABLE);
+                                                                                 : ImplementationType::PORTABLE);
             need_restart = true;
         }
 

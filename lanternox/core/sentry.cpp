@@ -83,7 +83,8 @@ std::optional<std::string> read_git_commit() {
     std::string text;
     char buffer[256];
     ssize_t count = 0;
-    while (exited && (count = ::read(output, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
+    while (exited && (count = ::read(output, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(count));
     ::close(output);
     g_spawn_close_pid(pid);
     if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

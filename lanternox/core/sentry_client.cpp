@@ -211,10 +211,10 @@ std::optional<std::string> SentryClient::capture(const LanternoxSettingsStore& s
     Json event = event_base(event_id);
     event["level"] = "error";
     if (exc_info) {
-        event["exception"] = Json{
-            {"values", Json::array({Json{{"type", exception_type_name(exc_info)},
-                                         {"value", exception_message(exc_info)},
-                                         {"mechanism", Json{{"type", "generic"}, {"handled", true}}}}})}};
+        event["exception"] =
+            Json{{"values", Json::array({Json{{"type", exception_type_name(exc_info)},
+                                              {"value", exception_message(exc_info)},
+                                              {"mechanism", Json{{"type", "generic"}, {"handled", true}}}}})}};
         event["extra"] = Json{{"traceback", format_traceback(exc_info)}};
     } else if (auto message = context.find("message"); message != context.end()) {
         Json text = captured_form(message->second);

@@ -47,10 +47,12 @@ std::optional<uint64_t> meminfo(const std::string& field) {
 Json collect_device_context(const LanternoxSettingsStore&) {
     Json device;
     device["arch"] = system_names().machine;
-    uint64_t total = meminfo("MemTotal").value_or(static_cast<uint64_t>(::sysconf(_SC_PHYS_PAGES)) *
-                                                  static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)));
-    uint64_t available = meminfo("MemAvailable").value_or(static_cast<uint64_t>(::sysconf(_SC_AVPHYS_PAGES)) *
-                                                          static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)));
+    uint64_t total = meminfo("MemTotal")
+                         .value_or(static_cast<uint64_t>(::sysconf(_SC_PHYS_PAGES)) *
+                                   static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)));
+    uint64_t available = meminfo("MemAvailable")
+                             .value_or(static_cast<uint64_t>(::sysconf(_SC_AVPHYS_PAGES)) *
+                                       static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)));
     device["low_memory"] = total > 0 && static_cast<double>(total - std::min(total, available)) > 0.9 * total;
     device["memory_size"] = total;
     device["free_memory"] = available;
@@ -149,15 +151,15 @@ Json collect_state_context(const LanternoxSettingsStore&) {
 
     Json lanternox;
     lanternox["window"] = window_size(state.window);
-    lanternox["rom"] = Json{{"filename", optional_text(state.rom_filename)}, {"edition", optional_text(state.rom_edition)}};
+    lanternox["rom"] =
+        Json{{"filename", optional_text(state.rom_filename)}, {"edition", optional_text(state.rom_edition)}};
     lanternox["module"] = state.module;
     lanternox["view"] = state.view;
     lanternox["view_state"] = view_state(state);
 
     Json debugger;
     debugger["window"] = window_size(state.ssb_debugger.window);
-    debugger["open_scripts"] =
-        state.ssb_debugger.open_scripts ? Json(*state.ssb_debugger.open_scripts) : Json(nullptr);
+    debugger["open_scripts"] = state.ssb_debugger.open_scripts ? Json(*state.ssb_debugger.open_scripts) : Json(nullptr);
     if (const auto& focused = state.ssb_debugger.focused_script) {
         debugger["focused_script"] = Json{{"name", focused->name}, {"content", focused->content}};
     } else {

@@ -53,8 +53,8 @@ std::optional<Dsn> Dsn::parse(const std::string& address) {
     if (last_slash > host_end) dsn.path = rest.substr(host_end + 1, last_slash - host_end - 1);
     if (!all_of(dsn.host, [](int c) { return host_char(c) ? 1 : 0; })) return std::nullopt;
     if (!all_of(dsn.project_id, [](int c) { return std::isdigit(c); })) return std::nullopt;
-    if (!dsn.path.empty() && (!all_of(dsn.path, [](int c) { return path_char(c) ? 1 : 0; }) ||
-                              dsn.path.find("..") != std::string::npos)) {
+    if (!dsn.path.empty() &&
+        (!all_of(dsn.path, [](int c) { return path_char(c) ? 1 : 0; }) || dsn.path.find("..") != std::string::npos)) {
         return std::nullopt;
     }
     return dsn;

@@ -57,7 +57,7 @@ struct Controls {
     }
 };
 
-// What the user saw after the dialog closed.
+// The message box the run showed (the restart notice, or an explanation), if any.
 struct Outcome {
     bool restart_notice = false;
     std::string notice_title;
@@ -94,7 +94,7 @@ protected:
     }
 
     // Runs the dialog: once it is on screen `act` works its controls, then the dialog gets
-    // `response`. A restart notice is answered with OK and recorded.
+    // `response`. A message box shown meanwhile is answered with OK and recorded.
     Outcome run(const std::function<void(const Controls&)>& act, int response) {
         Outcome outcome;
         test::DialogDriver notice([&](Gtk::MessageDialog& dialog) {
@@ -201,8 +201,8 @@ TEST_F(SettingsDialogTest, SwitchesThatTakeEffectAtTheNextStartAskForARestart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool before = c.stored(store);
-        Outcome outcome = run([&](const Controls& shown) { (shown.*c.control)->set_active(!before); },
-                              Gtk::RESPONSE_ACCEPT);
+        Outcome outcome =
+            run([&](const Controls& shown) { (shown.*c.control)->set_active(!before); }, Gtk::RESPONSE_ACCEPT);
         EXPECT_EQ(c.stored(store), !before);
         EXPECT_TRUE(outcome.restart_notice);
         EXPECT_EQ(outcome.notice_title, "Lanternox");
@@ -236,8 +236,8 @@ TEST_F(SettingsDialogTest, CrashReportsStartAndStopAtOnceWithoutARestart) {
 TEST_F(SettingsDialogTest, HelpWidgetsExplainAndOpenTheirPages) {
     std::vector<std::string> opened;
     controller->set_uri_opener([&](const std::string& uri) { opened.push_back(uri); });
-    std::string help_text;
-    run(
+    // The explanation box is the one message box of this run: run() answers and records it.
+    Outcome outcome = run(
         [&](const Controls&) {
             Gtk::Label* privacy = nullptr;
             Gtk::Label* language = nullptr;
@@ -248,13 +248,12 @@ TEST_F(SettingsDialogTest, HelpWidgetsExplainAndOpenTheirPages) {
             g_signal_emit_by_name(language->gobj(), "activate-link", "translate", &handled);
             Gtk::Button* help = nullptr;
             builder->get_widget("setting_help_native_enable", help);
-            test::DialogDriver explanation(
-                [&](Gtk::MessageDialog& dialog) { help_text = dialog.property_text().get_value(); });
             help->clicked();
         },
         Gtk::RESPONSE_CANCEL);
     EXPECT_EQ(opened, (std::vector<std::string>{SettingsController::PRIVACY_URL, SettingsController::TRANSLATE_URL}));
-    EXPECT_NE(help_text.find("faster (but slightly experimental) codebase"), std::string::npos) << help_text;
+    EXPECT_NE(outcome.notice_text.find("faster (but slightly experimental) codebase"), std::string::npos)
+        << outcome.notice_text;
 }
 
 TEST_F(SettingsDialogTest, OnLinuxTheThemeIsLeftToTheSystemSettings) {

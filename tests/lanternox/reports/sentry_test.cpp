@@ -88,8 +88,8 @@ TEST_F(SentryTest, ACaptureCarriesEveryContextInOrderToTheServiceEndpoint) {
     start();
     Json event = captured(program_fault(), {{"message", std::string("Saving failed")}, {"event", int64_t{3}}});
 
-    EXPECT_EQ(context_names(event), (std::vector<std::string>{"device", "os", "runtime", "app", "lanternox_state",
-                                                               "config", "error"}));
+    EXPECT_EQ(context_names(event),
+              (std::vector<std::string>{"device", "os", "runtime", "app", "lanternox_state", "config", "error"}));
     const Json& contexts = event["contexts"];
     EXPECT_EQ(contexts["error"], (Json{{"event", 3}, {"message", "Saving failed"}}));
     EXPECT_GT(contexts["device"]["memory_size"].get<uint64_t>(), 0u);
@@ -198,7 +198,7 @@ TEST_F(SentryTest, LogLinesGoAlongAsBreadcrumbs) {
         if (crumb["category"] == "lanternox.test.crumbs") crumbs.emplace_back(crumb["level"], crumb["message"]);
     }
     EXPECT_EQ(crumbs, (std::vector<std::pair<std::string, std::string>>{{"info", "Opened ROM demo.nds"},
-                                                                          {"warning", "Palette 3 has only 12 colours"}}));
+                                                                        {"warning", "Palette 3 has only 12 colours"}}));
 }
 
 TEST_F(SentryTest, UserFeedbackReachesTheServiceForItsEvent) {
@@ -211,11 +211,10 @@ TEST_F(SentryTest, UserFeedbackReachesTheServiceForItsEvent) {
     ASSERT_TRUE(envelope);
     EXPECT_EQ(envelope->header["event_id"], "4d2c0e1f9a8b4c7d8e6f5a4b3c2d1e0f");
     EXPECT_TRUE(envelope->header.contains("sent_at"));
-    EXPECT_EQ(envelope->item("user_report")->payload,
-              (Json{{"event_id", "4d2c0e1f9a8b4c7d8e6f5a4b3c2d1e0f"},
-                    {"name", "Ana"},
-                    {"email", sentry::FEEDBACK_EMAIL},
-                    {"comments", "It happened while importing a PNG."}}));
+    EXPECT_EQ(envelope->item("user_report")->payload, (Json{{"event_id", "4d2c0e1f9a8b4c7d8e6f5a4b3c2d1e0f"},
+                                                            {"name", "Ana"},
+                                                            {"email", sentry::FEEDBACK_EMAIL},
+                                                            {"comments", "It happened while importing a PNG."}}));
 }
 
 TEST_F(SentryTest, TransactionsAndTheirSpansReachTheService) {
@@ -343,11 +342,7 @@ TEST(EnvelopeTransport, RetriesFailuresThreeTimesAndRefusalsNever) {
         size_t expected_tries;
     };
     const Case cases[] = {
-        {{200}, 1},
-        {{503, 503, 200}, 3},
-        {{500}, 3},
-        {{429, 200}, 2},
-        {{400}, 1},
+        {{200}, 1}, {{503, 503, 200}, 3}, {{500}, 3}, {{429, 200}, 2}, {{400}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answers.front());
