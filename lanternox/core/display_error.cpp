@@ -11,6 +11,7 @@
 #include "lanternox/core/lanternox_application.h"
 #include "lanternox/core/lanternox_message_dialog.h"
 #include "lanternox/core/logger.h"
+#include "lanternox/core/user_feedback_window.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
@@ -87,11 +88,11 @@ void display_error(std::exception_ptr exc_info, const std::string& error_message
 
 void ask_user_report(const std::string& event_id) {
     const UserReportOpener& opener = user_report_opener();
-    if (!opener) {
-        get_logger("lanternox.core.display_error")->warn("No feedback window to report event {}", event_id);
-        return;
+    if (opener) {
+        opener(event_id, main_window_or_null());
+    } else {
+        LxUserFeedbackWindow::create(event_id, main_window_or_null());
     }
-    opener(event_id, main_window_or_null());
 }
 
 void set_user_report_opener(UserReportOpener opener) {

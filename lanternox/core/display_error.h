@@ -37,7 +37,7 @@ void display_error(std::exception_ptr exc_info, const std::string& error_message
 // window; does not wait for it.
 void ask_user_report(const std::string& event_id);
 
-// What ask_user_report opens: the crash-report feedback window installs itself here at start-up.
+// Replaces what ask_user_report opens (the feedback window, LxUserFeedbackWindow); nullptr restores it.
 using UserReportOpener = std::function<void(const std::string& event_id, Gtk::Window* parent)>;
 void set_user_report_opener(UserReportOpener opener);
 

@@ -27,12 +27,16 @@ public:
     // value, so it is refused with lanternox_files::UserValueError and nothing changes.
     void set(const std::string& section, const std::string& key, const std::string& value);
 
-private:
     using Entries = std::vector<std::pair<std::string, std::string>>;
+    using Sections = std::vector<std::pair<std::string, Entries>>;
+    // Every section with its entries, in file order.
+    const Sections& all() const { return sections; }
+
+private:
     Entries* find_section(const std::string& name);
     const Entries* find_section(const std::string& name) const;
 
-    std::vector<std::pair<std::string, Entries>> sections;
+    Sections sections;
 };
 
 }  // namespace lanternox

@@ -163,6 +163,12 @@ std::optional<std::string> LanternoxSettingsStore::get(const char* section, cons
     return shared->document.get(section, key);
 }
 
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
+LanternoxSettingsStore::all_sections() const {
+    std::lock_guard guard(shared->lock);
+    return shared->document.all();
+}
+
 void LanternoxSettingsStore::set(const char* section, const std::vector<std::pair<const char*, std::string>>& values) {
     std::lock_guard guard(shared->lock);
     // Check every value before changing any, so a refused pair leaves the table as it was.

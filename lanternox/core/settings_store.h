@@ -104,6 +104,9 @@ public:
     bool get_show_symbols_screen_warning() const;
     void set_show_symbols_screen_warning(bool value);
 
+    // Every section of the settings with its keys and values, in file order (crash reports carry them).
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> all_sections() const;
+
     bool get_integration_discord_enabled() const;
     void set_integration_discord_enabled(bool value);
 

@@ -14,6 +14,7 @@
 #include <spdlog/spdlog.h>
 
 #include "lanternox/core/logger.h"
+#include "lanternox/core/sentry.h"
 #include "lanternox/core/startup.h"
 #include "lanternox/core/version.h"
 #include "lanternox_files/core/project_file_manager.h"
@@ -147,6 +148,8 @@ void setup_logging() {
     auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
     console->set_formatter(line_formatter());
     sinks.push_back(console);
+    // Log lines go along with the next crash report, while reports are on.
+    sinks.push_back(sentry::make_breadcrumb_sink());
     std::optional<std::string> file_failure;
     try {
         auto file =
