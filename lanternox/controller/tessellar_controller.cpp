@@ -161,9 +161,8 @@ TessellarController::TessellarController(Gtk::Window& window, const Glib::RefPtr
     }
 
     dialog_io.message_box = [](Gtk::Window& parent, Gtk::MessageType type, const std::string& text, bool is_success) {
-        LanternoxMessageDialog box(&parent, Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT, type,
-                                   Gtk::BUTTONS_OK, text,
-                                   {.is_success = is_success ? std::optional<bool>(true) : std::nullopt});
+        LanternoxMessageDialog box(&parent, Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT, type, Gtk::BUTTONS_OK,
+                                   text, {.is_success = is_success ? std::optional<bool>(true) : std::nullopt});
         box.run();
     };
     dialog_io.show_error = [](std::exception_ptr failure, const std::string& message,
@@ -235,8 +234,9 @@ int TessellarController::second_image_top(const lximage::Image& first) {
 lximage::Image TessellarController::compose(const lximage::Image& first, const lximage::Image& second,
                                             lximage::Rgba transparent_color) {
     const int top = second_image_top(first);
-    lximage::Image composed = lximage::Image::new_rgba(std::max(first.width(), second.width()), top + second.height(),
-                                                       {transparent_color.r, transparent_color.g, transparent_color.b, 255});
+    lximage::Image composed =
+        lximage::Image::new_rgba(std::max(first.width(), second.width()), top + second.height(),
+                                 {transparent_color.r, transparent_color.g, transparent_color.b, 255});
     composed.paste(first.to_rgba(), 0, 0);
     composed.paste(second.to_rgba(), 0, top);
     return composed;
@@ -314,9 +314,9 @@ void TessellarController::save_image(const lximage::Image& image, const std::str
     pixbuf->save(path, pixbuf_type);
 }
 
-std::optional<std::string> TessellarController::ask_output(const char* title, const std::string& preset,
+std::optional<std::string> TessellarController::ask_output(const std::string& title, const std::string& preset,
                                                            std::optional<std::string>& remembered) {
-    SaveChoice choice = dialog_io.ask_save(*dialog_tessellar, _(title), preset);
+    SaveChoice choice = dialog_io.ask_save(*dialog_tessellar, title, preset);
     if (choice.filename.empty()) return std::nullopt;
     remembered = with_png_extension(choice.filename);
     if (!choice.accepted) return std::nullopt;
@@ -347,7 +347,7 @@ void TessellarController::convert() {
     }
 
     const auto first_output =
-        ask_output("Save first image as (PNG)...", _previous_output_image.value_or(""), _previous_output_image);
+        ask_output(_("Save first image as (PNG)..."), _previous_output_image.value_or(""), _previous_output_image);
     if (!first_output) return;
     std::optional<std::string> second_output;
     if (has_second) {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include <gtkmm/enums.h>
 #include <glibmm/refptr.h>
+#include <gtkmm/enums.h>
 
 #include "image/image.h"
 
@@ -116,7 +116,9 @@ public:
 private:
     struct ConversionRequest;
 
-    std::optional<std::string> ask_output(const char* title, const std::string& preset,
+    // Asks for the first output; a name that results is remembered even when the chooser was
+    // cancelled. Nothing unless the choice was confirmed.
+    std::optional<std::string> ask_output(const std::string& title, const std::string& preset,
                                           std::optional<std::string>& remembered);
     // Runs the quantizer off the main thread while the dialog shows that it is busy.
     lximage::Image run_quantizer(const ConversionRequest& request);

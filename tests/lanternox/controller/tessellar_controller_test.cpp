@@ -13,10 +13,23 @@ using lximage::Rgba;
 
 TEST(TessellarControllerTest, WholeNumbersAreReadStrictly) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"14", 14},   {" 7 ", 7},          {"+3", 3},         {"-2", -2},        {"0", 0},
-        {"", {}},     {"  ", {}},          {"3.5", {}},       {"1e2", {}},       {"12abc", {}},
-        {"abc", {}},  {"+-3", {}},         {"-+3", {}},       {"- 3", {}},       {"99999999999", {}},
-        {"+", {}},    {"2147483647", 2147483647},
+        {"14", 14},
+        {" 7 ", 7},
+        {"+3", 3},
+        {"-2", -2},
+        {"0", 0},
+        {"", {}},
+        {"  ", {}},
+        {"3.5", {}},
+        {"1e2", {}},
+        {"12abc", {}},
+        {"abc", {}},
+        {"+-3", {}},
+        {"-+3", {}},
+        {"- 3", {}},
+        {"99999999999", {}},
+        {"+", {}},
+        {"2147483647", 2147483647},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(TessellarController::parse_whole_number(text), expected) << '"' << text << '"';

@@ -20,6 +20,7 @@
 #include "gtk_test.h"
 #include "lanternox/core/capture_error.h"
 #include "lanternox/core/display_error.h"
+#include "lanternox/core/make_builder.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox_files/core/errors.h"
 #include "support/temp_dir.h"
@@ -81,10 +82,9 @@ protected:
     void SetUp() override {
         GtkTest::SetUp();
         // Only the dialog and its models: the rest of the main builder file is the main window's.
-        builder = Gtk::Builder::create_from_file(fs::path(LANTERNOX_SOURCE_APP_DIR) / "lanternox.glade",
-                                                 std::vector<Glib::ustring>{"ts_mode_store",
-                                                                            "ts_dither_level_adjustment",
-                                                                            "dialog_tessellar"});
+        builder = Gtk::Builder::create_from_file(
+            fs::path(LANTERNOX_SOURCE_APP_DIR) / "lanternox.glade",
+            std::vector<Glib::ustring>{"ts_mode_store", "ts_dither_level_adjustment", "dialog_tessellar"});
         controller = std::make_unique<TessellarController>(parent, builder);
         TessellarDialogIo& io = controller->io();
         io.message_box = [this](Gtk::Window&, Gtk::MessageType type, const std::string& text, bool is_success) {
@@ -190,7 +190,19 @@ TEST_F(TessellarControllerTest, InputChoosersOfferImageFiltersAndTheModesCarryTh
 
     const Gdk::RGBA transparent = widget<Gtk::ColorButton>("ts_transparent_color")->get_rgba();
     EXPECT_EQ(transparent.to_string(), "rgb(18,171,86)");
-    EXPECT_EQ(controller->dialog().get_transient_for(), &parent);
+}
+
+TEST_F(TessellarControllerTest, TheMainBuilderFileHoldsTheDialog) {
+    auto main_builder = make_builder(fs::path(LANTERNOX_SOURCE_APP_DIR) / "lanternox.glade");
+    Gtk::Window* main_window = nullptr;
+    main_builder->get_widget("main_window", main_window);
+    ASSERT_NE(main_window, nullptr);
+    {
+        TessellarController from_main_file(*main_window, main_builder);
+        EXPECT_EQ(from_main_file.dialog().get_transient_for(), main_window);
+        EXPECT_TRUE(from_main_file.dialog().get_modal());
+    }
+    delete main_window;
 }
 
 TEST_F(TessellarControllerTest, HelpButtonsShowTheirTextsAndTheHelpPage) {
@@ -382,9 +394,9 @@ TEST_F(TessellarControllerTest, ConversionsTheQuantizerRefusesAreUserErrors) {
         ImageConversionMode mode;
         const char* palettes;
     };
-    for (const Case& c : {Case{ImageConversionMode::JUST_REORGANIZE, "1"},
-                          Case{ImageConversionMode::NO_DITHERING, "17"},
-                          Case{ImageConversionMode::DITHERING_ORDERED, "0"}}) {
+    for (const Case& c :
+         {Case{ImageConversionMode::JUST_REORGANIZE, "1"}, Case{ImageConversionMode::NO_DITHERING, "17"},
+          Case{ImageConversionMode::DITHERING_ORDERED, "0"}}) {
         set_mode(c.mode);
         widget<Gtk::Entry>("ts_number_palettes")->set_text(c.palettes);
         errors.clear();
