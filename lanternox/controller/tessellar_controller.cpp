@@ -122,6 +122,7 @@ TessellarController::TessellarController(Gtk::Window& window, const Glib::RefPtr
     ts_dither_level = required<Gtk::Scale>(builder, "ts_dither_level");
     ts_num_color_cluster_passes = required<Gtk::Entry>(builder, "ts_num_color_cluster_passes");
     ts_num_tile_cluster_passes = required<Gtk::Entry>(builder, "ts_num_tile_cluster_passes");
+    ts_grid = required<Gtk::Widget>(builder, "ts_grid");
     ts_spinner = builder_get_assert<Gtk::Spinner>(builder, "ts_spinner");
 
     dialog_tessellar->set_transient_for(window);
@@ -430,9 +431,13 @@ lximage::Image TessellarController::run_quantizer(const ConversionRequest& reque
 
 void TessellarController::set_busy(bool busy) {
     converting = busy;
-    dialog_tessellar->get_content_area()->set_sensitive(!busy);
+    // Everything but the spinner, which would stop drawing when insensitive.
+    ts_grid->set_sensitive(!busy);
+    for (Gtk::Widget* child : dialog_tessellar->get_action_area()->get_children()) {
+        if (child != ts_spinner) child->set_sensitive(!busy);
+    }
+    // The spinner keeps its place while idle (drawing nothing), so showing it never resizes the dialog.
     if (ts_spinner != nullptr) {
-        ts_spinner->set_visible(busy);
         if (busy) {
             ts_spinner->start();
         } else {

@@ -22,6 +22,7 @@ class Entry;
 class FileChooserButton;
 class Scale;
 class Spinner;
+class Widget;
 class Window;
 }  // namespace Gtk
 
@@ -136,6 +137,7 @@ private:
     Gtk::Scale* ts_dither_level = nullptr;
     Gtk::Entry* ts_num_color_cluster_passes = nullptr;
     Gtk::Entry* ts_num_tile_cluster_passes = nullptr;
+    Gtk::Widget* ts_grid = nullptr;
     Gtk::Spinner* ts_spinner = nullptr;
 
     std::optional<std::string> _previous_output_image;

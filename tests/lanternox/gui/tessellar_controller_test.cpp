@@ -8,6 +8,7 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechooserbutton.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <deque>
@@ -412,7 +413,7 @@ TEST_F(TessellarControllerTest, ConversionsTheQuantizerRefusesAreUserErrors) {
         EXPECT_TRUE(messages.empty()) << c.palettes;
         EXPECT_FALSE(fs::exists(dir.path() / "out.png")) << c.palettes;
         // The dialog is usable again.
-        EXPECT_TRUE(controller->dialog().get_content_area()->get_sensitive());
+        EXPECT_TRUE(widget<Gtk::Widget>("ts_grid")->is_sensitive());
     }
 
     // The same picture fits when colours may be reduced; the passes given as 0, negative or text
@@ -528,6 +529,73 @@ TEST_F(TessellarControllerTest, EachRunClearsTheInputsAndKeepsTheLastOutputs) {
     widget<Gtk::Button>("ts_convert")->clicked();
     ASSERT_EQ(questions.size(), 1u);  // unanswered: stops after the first
     EXPECT_EQ(questions[0].preset, (dir.path() / "a.png").string());
+}
+
+TEST_F(TessellarControllerTest, TheDialogStaysResponsiveAndRefusesSecondRunsWhileConverting) {
+    // A noisy picture of the size of a screen takes the quantizer a noticeable moment.
+    Image noisy = Image::new_rgba(256, 192);
+    uint32_t state = 12345;
+    for (int y = 0; y < noisy.height(); ++y) {
+        for (int x = 0; x < noisy.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noisy.set_rgba(
+                x, y,
+                {static_cast<uint8_t>(state >> 24), static_cast<uint8_t>(state >> 16), static_cast<uint8_t>(x), 255});
+        }
+    }
+    choose("ts_input_file", write_png("noisy.png", noisy));
+    set_mode(ImageConversionMode::DITHERING_FLOYDSTEINBERG);
+    widget<Gtk::Entry>("ts_number_palettes")->set_text("14");
+    answer(dir.path() / "noisy_out");
+    Gtk::Dialog& dialog = controller->dialog();
+    dialog.show();
+    test::settle(0.1);
+
+    bool seen_busy = false;
+    bool content_sensitive = true;
+    bool spinner_shown = false;
+    bool closing_refused = false;
+    size_t questions_before_second_click = 0;
+    int ticks = 0;
+    sigc::connection watch = Glib::signal_timeout().connect(
+        [&] {
+            if (ticks++ == 0) {
+                seen_busy = true;
+                content_sensitive = widget<Gtk::Widget>("ts_grid")->is_sensitive() ||
+                                    widget<Gtk::Widget>("ts_convert")->is_sensitive() ||
+                                    widget<Gtk::Widget>("ts_close")->is_sensitive();
+                spinner_shown = widget<Gtk::Spinner>("ts_spinner")->property_active();
+                questions_before_second_click = questions.size();
+                widget<Gtk::Button>("ts_convert")->clicked();
+                GdkEvent* close = gdk_event_new(GDK_DELETE);
+                close->any.window = GDK_WINDOW(g_object_ref(dialog.get_window()->gobj()));
+                closing_refused = dialog.event(close);
+                gdk_event_free(close);
+                return true;
+            }
+            // Let the busy look reach the screen through the dialog's own loop first.
+            if (ticks < 15) return true;
+            test::screenshot(dialog, "tessellar_dialog_busy");
+            return false;
+        },
+        20);
+    widget<Gtk::Button>("ts_convert")->clicked();
+    watch.disconnect();
+
+    for (const auto& shown : errors) ADD_FAILURE() << shown.message;
+    ASSERT_TRUE(seen_busy) << "the conversion ended before the main loop ran again";
+    EXPECT_FALSE(content_sensitive);
+    EXPECT_TRUE(spinner_shown);
+    EXPECT_TRUE(closing_refused);
+    EXPECT_EQ(questions.size(), questions_before_second_click);  // the second click asked nothing
+    EXPECT_TRUE(widget<Gtk::Widget>("ts_grid")->is_sensitive() && widget<Gtk::Widget>("ts_convert")->is_sensitive());
+    EXPECT_FALSE(widget<Gtk::Spinner>("ts_spinner")->property_active());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Image was converted.");
+    const Image out = Image::read_png_file(dir.path() / "noisy_out.png");
+    EXPECT_EQ(std::make_pair(out.width(), out.height()), std::make_pair(256, 192));
+    expect_one_palette_per_tile(out, "noisy");
+    dialog.hide();
 }
 
 TEST_F(TessellarControllerTest, Screenshot) {
