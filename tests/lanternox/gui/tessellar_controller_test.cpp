@@ -556,29 +556,22 @@ TEST_F(TessellarControllerTest, TheDialogStaysResponsiveAndRefusesSecondRunsWhil
     bool spinner_shown = false;
     bool closing_refused = false;
     size_t questions_before_second_click = 0;
-    int ticks = 0;
     sigc::connection watch = Glib::signal_timeout().connect(
         [&] {
-            if (ticks++ == 0) {
-                seen_busy = true;
-                content_sensitive = widget<Gtk::Widget>("ts_grid")->is_sensitive() ||
-                                    widget<Gtk::Widget>("ts_convert")->is_sensitive() ||
-                                    widget<Gtk::Widget>("ts_close")->is_sensitive();
-                spinner_shown = widget<Gtk::Spinner>("ts_spinner")->property_active();
-                questions_before_second_click = questions.size();
-                widget<Gtk::Button>("ts_convert")->clicked();
-                GdkEvent* close = gdk_event_new(GDK_DELETE);
-                close->any.window = GDK_WINDOW(g_object_ref(dialog.get_window()->gobj()));
-                closing_refused = dialog.event(close);
-                gdk_event_free(close);
-                return true;
-            }
-            // Let the busy look reach the screen through the dialog's own loop first.
-            if (ticks < 15) return true;
-            test::screenshot(dialog, "tessellar_dialog_busy");
+            seen_busy = true;
+            content_sensitive = widget<Gtk::Widget>("ts_grid")->is_sensitive() ||
+                                widget<Gtk::Widget>("ts_convert")->is_sensitive() ||
+                                widget<Gtk::Widget>("ts_close")->is_sensitive();
+            spinner_shown = widget<Gtk::Spinner>("ts_spinner")->property_active();
+            questions_before_second_click = questions.size();
+            widget<Gtk::Button>("ts_convert")->clicked();
+            GdkEvent* close = gdk_event_new(GDK_DELETE);
+            close->any.window = GDK_WINDOW(g_object_ref(dialog.get_window()->gobj()));
+            closing_refused = dialog.event(close);
+            gdk_event_free(close);
             return false;
         },
-        20);
+        5);
     widget<Gtk::Button>("ts_convert")->clicked();
     watch.disconnect();
 
