@@ -101,19 +101,27 @@ void DebuggerMainController::load_rom() {
     }
     header_bar->set_subtitle(context.get_rom_filename().filename().string());
     const lanternox_files::ScriptFiles files = context.load_script_files();
-    for (const auto& [mapname, map] : files.maps) {
+    if (files.common.master || !files.common.ssbs.empty()) {
+        auto common = map_row(lanternox_files::COMMON_DIR);
+        if (files.common.master) add_script_row(common, lanternox_files::COMMON_DIR, "", "", *files.common.master);
+        for (const auto& script : files.common.ssbs) add_script_row(common, lanternox_files::COMMON_DIR, "", "", script);
+    }
+    for (const auto& map : files.maps) {
+        const std::string& mapname = map.name;
         auto map_iter = map_row(mapname);
         if (map.enter_sse) {
             auto scene = scene_row(map_iter, "sse", *map.enter_sse);
             for (const auto& script : map.enter_ssbs) add_script_row(scene, mapname, "sse", *map.enter_sse, script);
         }
         for (const auto& [ssa, script] : map.ssas) {
-            add_script_row(scene_row(map_iter, "ssa", ssa), mapname, "ssa", ssa, script);
+            auto scene = scene_row(map_iter, "ssa", ssa);
+            if (!script.empty()) add_script_row(scene, mapname, "ssa", ssa, script);
         }
         for (const auto& [sss, scripts] : map.subscripts) {
             auto scene = scene_row(map_iter, "sss", sss);
             for (const auto& script : scripts) add_script_row(scene, mapname, "sss", sss, script);
         }
+        for (const auto& script : map.map_ssbs) add_script_row(map_iter, mapname, "", "", script);
     }
 }
 

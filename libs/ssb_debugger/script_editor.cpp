@@ -4,6 +4,7 @@
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/core/i18n.h"
 #include "ssb_debugger/abstract_debugger_control_context.h"
+#include "roamscript/source_map.h"
 #include "ssb_debugger/script_listing.h"
 #include "ssb_debugger/ssb_file_manager.h"
 #include "ssb_debugger/ssb_loaded_file.h"
@@ -19,9 +20,10 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Marks count whole tiles plus an offset of 2 for half a tile further.
-std::string tile_position(int relative, int offset) {
-    return offset != 0 ? std::to_string(relative) + ".5" : std::to_string(relative);
+// Marks count whole tiles plus quarter tiles: 12.5 is half a tile past the twelfth.
+std::string tile_position(const roamscript::SourceMapPositionMark& mark, bool x) {
+    double tiles = x ? mark.x_with_offset() : mark.y_with_offset();
+    return Glib::ustring::format(tiles).raw();
 }
 
 }  // namespace
@@ -63,16 +65,16 @@ void ScriptEditor::build() {
     switcher->set_stack(*stack);
     actions->pack_start(*switcher, false, false);
 
-    save = Gtk::make_managed<Gtk::Button>(_("_Save"), true);
-    save->get_style_context()->add_class("suggested-action");
-    save->set_tooltip_text(_("Save the script into the ROM file"));
-    save->set_sensitive(false);
+    save_btn = Gtk::make_managed<Gtk::Button>(_("_Save"), true);
+    save_btn->get_style_context()->add_class("suggested-action");
+    save_btn->set_tooltip_text(_("Save the script into the ROM file"));
+    save_btn->set_sensitive(false);
     open_map = Gtk::make_managed<Gtk::Button>(_("Open _Map"), true);
     open_map->set_tooltip_text(_("Show the scenes of this script's map in the editor"));
     open_scene = Gtk::make_managed<Gtk::Button>(_("Open S_cene"), true);
     open_scene->set_tooltip_text(_("Show the scene of this script in the editor"));
     open_scene->set_sensitive(!script_scene.scene_type.empty());
-    actions->pack_end(*save, false, false);
+    actions->pack_end(*save_btn, false, false);
     actions->pack_end(*open_map, false, false);
     actions->pack_end(*open_scene, false, false);
     pack_start(*actions, false, false);
@@ -123,7 +125,7 @@ void ScriptEditor::build() {
 
     pack_start(*stack, true, true);
 
-    save->signal_clicked().connect([this] { this->save(); });
+    save_btn->signal_clicked().connect([this] { this->save(); });
     open_scene->signal_clicked().connect(sigc::mem_fun(*this, &ScriptEditor::on_open_scene_clicked));
     open_map->signal_clicked().connect(sigc::mem_fun(*this, &ScriptEditor::on_open_map_clicked));
     edit_mark->signal_clicked().connect(sigc::mem_fun(*this, &ScriptEditor::on_edit_mark_clicked));
@@ -134,8 +136,7 @@ void ScriptEditor::load() {
     loaded = file_manager->get(filename);
     working = std::static_pointer_cast<lanternox_files::Ssb>(
         std::shared_ptr<lanternox_files::Model>(loaded->ssb_model->clone()));
-    const auto& script_data = context.get_static_data()->script_data;
-    pos_marks = script_position_marks(*working, script_data);
+    pos_marks = roamscript::SourceMap::from_ssb(*working).position_marks;
     fill_source();
     fill_marks();
 }
@@ -151,8 +152,8 @@ void ScriptEditor::fill_marks() {
         auto row = *mark_store->append();
         row[mark_columns.index] = static_cast<unsigned>(i);
         row[mark_columns.name] = mark.name;
-        row[mark_columns.x] = tile_position(mark.x_relative, mark.x_offset);
-        row[mark_columns.y] = tile_position(mark.y_relative, mark.y_offset);
+        row[mark_columns.x] = tile_position(mark, true);
+        row[mark_columns.y] = tile_position(mark, false);
     }
     marks_stack->set_visible_child(pos_marks.empty() ? "empty" : "list");
 }
@@ -161,7 +162,7 @@ void ScriptEditor::set_modified(bool value) {
     if (modified == value) return;
     modified = value;
     tab_title->set_text((modified ? "*" : "") + base_name(filename));
-    save->set_sensitive(modified);
+    save_btn->set_sensitive(modified);
     modified_changed.emit();
 }
 
@@ -187,7 +188,7 @@ bool ScriptEditor::edit_position_mark(std::size_t index) {
                                     index)) {
         return false;
     }
-    store_position_marks(*working, pos_marks, context.get_static_data()->script_data);
+    roamscript::SourceMap{pos_marks}.apply_to(*working);
     fill_source();
     fill_marks();
     set_modified(true);

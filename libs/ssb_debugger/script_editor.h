@@ -64,7 +64,7 @@ public:
     // The widget for the notebook's tab: the file name, "*" while modified, and a close button.
     Gtk::Widget& tab_label() { return *tab; }
     Gtk::Button& close_button() { return *tab_close; }
-    Gtk::Button& save_button() { return *save; }
+    Gtk::Button& save_button() { return *save_btn; }
     Gtk::Button& open_scene_button() { return *open_scene; }
     Gtk::Button& open_map_button() { return *open_map; }
     sigc::signal<void()>& signal_modified_changed() { return modified_changed; }
@@ -108,7 +108,7 @@ private:
     Gtk::Box* tab = nullptr;
     Gtk::Label* tab_title = nullptr;
     Gtk::Button* tab_close = nullptr;
-    Gtk::Button* save = nullptr;
+    Gtk::Button* save_btn = nullptr;
     Gtk::Button* open_scene = nullptr;
     Gtk::Button* open_map = nullptr;
     Gtk::Button* edit_mark = nullptr;

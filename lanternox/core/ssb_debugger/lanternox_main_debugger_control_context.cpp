@@ -10,6 +10,7 @@
 #include "lanternox/core/open_request.h"
 #include "lanternox/core/rom_project.h"
 #include "lanternox/core/ssb_debugger/debugger_locks.h"
+#include "lanternox/core/abstract_module.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
 #include "lanternox/core/ssb_debugger/position_mark_editor.h"
 #include "lanternox/core/ssb_debugger/ssb_loaded_file_handler.h"
@@ -18,10 +19,12 @@
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/ssb/script_files.h"
 #include "lanternox_files/ssb/ssb.h"
+#include "lanternox_files/ssb/ssb_handler.h"
 #include "lanternox_files/ssb/ssb_constant.h"
 #include "lanternox_files/static_data/pmd2_data.h"
-#include "nds/file_tree.h"
-#include "roamscript/rosc_keywords.h"
+#include "nds/rom.h"
+#include "roamscript/source_map_position_mark.h"
+#include "ssb_debugger/rosc_keywords.h"
 #include "ssb_debugger/ssb_file_manager.h"
 #include "ssb_debugger/ssb_loaded_file.h"
 
@@ -36,6 +39,14 @@ std::string replace_extension(const std::string& file_name, const std::string& f
         return file_name.substr(0, file_name.size() - from.size()) + to;
     }
     return file_name;
+}
+
+// The ROM folder `path` with everything below it.
+lanternox_files::RomFolderTree folder_tree(const RomProject& project, const std::string& path) {
+    nds::FolderListing listing = project.get_rom_folder(path);
+    lanternox_files::RomFolderTree tree{.files = listing.files, .folders = {}};
+    for (const auto& folder : listing.folders) tree.folders.emplace_back(folder, folder_tree(project, path + "/" + folder));
+    return tree;
 }
 
 void add_parts(std::set<std::string>& words, const std::string& word) {
@@ -102,7 +113,7 @@ std::filesystem::path LanternoxMainDebuggerControlContext::get_project_dir() {
 }
 
 lanternox_files::ScriptFiles LanternoxMainDebuggerControlContext::load_script_files() {
-    return lanternox_files::load_script_files(project()->get_rom_folder(lanternox_files::SCRIPT_DIR), nullptr);
+    return lanternox_files::load_script_files(folder_tree(*project(), lanternox_files::SCRIPT_DIR));
 }
 
 bool LanternoxMainDebuggerControlContext::is_project_loaded() {
@@ -265,7 +276,7 @@ const std::set<std::string>& LanternoxMainDebuggerControlContext::get_special_wo
             std::erase(name, '$');
             add_parts(words, name);
         }
-        for (const auto& keyword : roamscript::ROSC_KEYWORDS) add_parts(words, std::string(keyword));
+        for (const auto& keyword : ssb_debugger::ROSC_KEYWORDS) add_parts(words, std::string(keyword));
         if (auto strings = project()->get_string_provider()) {
             for (const auto& name : strings->get_all(StringType::POKEMON_NAMES)) add_parts(words, name);
         }
