@@ -59,7 +59,7 @@ void ScriptEditor::build() {
     // Action row: view switcher left, actions right.
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     actions->property_margin() = 6;
-    auto* stack = Gtk::make_managed<Gtk::Stack>();
+    auto* stack = views = Gtk::make_managed<Gtk::Stack>();
     stack->set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
     auto* switcher = Gtk::make_managed<Gtk::StackSwitcher>();
     switcher->set_stack(*stack);
@@ -139,6 +139,10 @@ void ScriptEditor::load() {
     pos_marks = roamscript::SourceMap::from_ssb(*working).position_marks;
     fill_source();
     fill_marks();
+}
+
+void ScriptEditor::show_view(const std::string& name) {
+    views->set_visible_child(name);
 }
 
 void ScriptEditor::fill_source() {

@@ -60,6 +60,8 @@ public:
     bool edit_position_mark(std::size_t index);
     const std::vector<roamscript::SourceMapPositionMark>& position_marks() const { return pos_marks; }
     const ScriptScene& scene() const { return script_scene; }
+    // Shows the script ("source") or its position marks ("marks").
+    void show_view(const std::string& name);
 
     // The widget for the notebook's tab: the file name, "*" while modified, and a close button.
     Gtk::Widget& tab_label() { return *tab; }
@@ -114,6 +116,7 @@ private:
     Gtk::Button* edit_mark = nullptr;
     Gtk::TreeView* mark_view = nullptr;
     Gtk::Stack* marks_stack = nullptr;
+    Gtk::Stack* views = nullptr;
     sigc::signal<void()> modified_changed;
 };
 

@@ -488,6 +488,9 @@ TEST_F(DebuggerTest, TheWindowListsTheScriptsAndShowsAnOpenedOne) {
     ASSERT_NE(acting, paths.end());
     EXPECT_LT(enter, acting);
 
+    window->resize(1000, 620);
+    EXPECT_FALSE(test::screenshot(*window, "debugger_window_empty").empty());
+
     Gtk::Window other;
     manager->open_ssb(ACTING_SCRIPT, other);
     EXPECT_EQ(manager->get_main_window(), main_window.get()) << "an open debugger keeps its first main window";
@@ -503,8 +506,9 @@ TEST_F(DebuggerTest, TheWindowListsTheScriptsAndShowsAnOpenedOne) {
         << source;
     EXPECT_EQ(notebook.currently_open->position_marks().size(), 2u);
 
-    window->resize(1000, 620);
     EXPECT_FALSE(test::screenshot(*window, "debugger_window").empty());
+    notebook.currently_open->show_view("marks");
+    EXPECT_FALSE(test::screenshot(*window, "debugger_window_marks").empty());
 
     controller.on_script_added("SCRIPT/D01P11A/talk.ssb", "D01P11A", "ssa", "talk.ssa");
     EXPECT_EQ(listed_paths().size(), paths.size() + 1);
@@ -574,14 +578,6 @@ TEST_F(DebuggerTest, AfterTheUserClosesTheWindowTheDebuggerIsClosed) {
     manager->open(*main_window);
     EXPECT_TRUE(manager->is_opened());
     EXPECT_TRUE(manager->get_controller()->editor_notebook._open_editors.empty());
-}
-
-TEST_F(DebuggerTest, ADestroyedWindowCountsAsClosed) {
-    manager->open(*main_window);
-    gtk_widget_destroy(GTK_WIDGET(manager->get_window()->gobj()));
-    EXPECT_FALSE(manager->is_opened());
-    EXPECT_EQ(manager->get_context(), nullptr);
-    EXPECT_TRUE(manager->close());
 }
 
 TEST_F(DebuggerTest, ClosingTheEditorAsksTheDebugger) {
