@@ -25,6 +25,15 @@ struct Remains {
     std::unique_ptr<ssb_debugger::DebuggerMainController> controller;
 };
 
+// Start-up puts the debugger's icons on the search path; a debugger opened without it (tests,
+// plugins) still shows them.
+void add_debugger_icons() {
+    auto theme = Gtk::IconTheme::get_default();
+    const std::string icons = (ssb_debugger::get_debugger_data_dir() / "icons").string();
+    auto paths = theme->get_search_path();
+    if (std::find(paths.begin(), paths.end(), icons) == paths.end()) theme->append_search_path(icons);
+}
+
 }  // namespace
 
 DebuggerManager::DebuggerManager() : DebuggerManager(ProjectSource{}) {}
@@ -47,6 +56,7 @@ std::shared_ptr<RomProject> DebuggerManager::get_project() const {
 void DebuggerManager::open(Gtk::Window& given_main_window) {
     if (!is_opened()) {
         try {
+            add_debugger_icons();
             context = std::make_unique<LanternoxMainDebuggerControlContext>(*this);
             builder = make_builder(ssb_debugger::get_debugger_package_dir() / "debugger.glade");
             auto* built = builder_get_assert<Gtk::Window>(builder, "main_window");
