@@ -47,10 +47,14 @@ ScriptMap read_map(const std::string& name, const RomFolderTree& folder) {
     std::set<std::string> scripts;
     std::vector<std::string> acting, sub, enter;
     for (const std::string& file : files) {
-        if (ends_with(file, SSB_EXT)) scripts.insert(file);
-        else if (ends_with(file, SSA_EXT)) acting.push_back(file);
-        else if (ends_with(file, SSS_EXT)) sub.push_back(file);
-        else if (ends_with(file, SSE_EXT)) enter.push_back(file);
+        if (ends_with(file, SSB_EXT))
+            scripts.insert(file);
+        else if (ends_with(file, SSA_EXT))
+            acting.push_back(file);
+        else if (ends_with(file, SSS_EXT))
+            sub.push_back(file);
+        else if (ends_with(file, SSE_EXT))
+            enter.push_back(file);
     }
 
     // An acting scene's script carries the scene's own name, which a sub scene's numbered
@@ -71,7 +75,8 @@ ScriptMap read_map(const std::string& name, const RomFolderTree& folder) {
         map.enter_sse = it != enter.end() ? *it : enter.front();
         map.enter_ssbs = claim_numbered(stem(*map.enter_sse, SSE_EXT), scripts, claimed);
     }
-    for (const std::string& scene : sub) map.subscripts.emplace_back(scene, claim_numbered(stem(scene, SSS_EXT), scripts, claimed));
+    for (const std::string& scene : sub)
+        map.subscripts.emplace_back(scene, claim_numbered(stem(scene, SSS_EXT), scripts, claimed));
     for (const std::string& script : scripts) {
         if (!claimed.contains(script)) map.map_ssbs.push_back(script);
     }
@@ -106,8 +111,10 @@ ScriptFiles load_script_files(const RomFolderTree& script_folder,
             std::sort(files.begin(), files.end());
             for (const std::string& file : files) {
                 if (!ends_with(file, SSB_EXT)) continue;
-                if (file == MASTER_SCRIPT) out.common.master = file;
-                else out.common.ssbs.push_back(file);
+                if (file == MASTER_SCRIPT)
+                    out.common.master = file;
+                else
+                    out.common.ssbs.push_back(file);
             }
         } else {
             // A repeated folder name cannot occur in a valid file system; keep the first.

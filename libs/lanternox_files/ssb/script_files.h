@@ -32,7 +32,7 @@ inline constexpr const char* ENTER_SCENE = "enter";
 
 // A ROM folder with everything below it, as read by list_rom_folder.
 struct RomFolderTree {
-    std::vector<std::string> files;                            // names, in table order
+    std::vector<std::string> files;                              // names, in table order
     std::vector<std::pair<std::string, RomFolderTree>> folders;  // names and contents, in table order
 };
 

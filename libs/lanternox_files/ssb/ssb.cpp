@@ -6,11 +6,16 @@ namespace lanternox_files {
 
 const char* ssb_routine_type_keyword(SsbRoutineType type) {
     switch (type) {
-        case SsbRoutineType::GENERIC: return "def";
-        case SsbRoutineType::ACTOR: return "for_actor";
-        case SsbRoutineType::OBJECT: return "for_object";
-        case SsbRoutineType::PERFORMER: return "for_performer";
-        case SsbRoutineType::COROUTINE: return "coro";
+        case SsbRoutineType::GENERIC:
+            return "def";
+        case SsbRoutineType::ACTOR:
+            return "for_actor";
+        case SsbRoutineType::OBJECT:
+            return "for_object";
+        case SsbRoutineType::PERFORMER:
+            return "for_performer";
+        case SsbRoutineType::COROUTINE:
+            return "coro";
     }
     return "def";
 }
@@ -21,7 +26,8 @@ std::optional<SsbRoutineType> ssb_routine_type_of(uint8_t value) {
         case SsbRoutineType::ACTOR:
         case SsbRoutineType::OBJECT:
         case SsbRoutineType::PERFORMER:
-        case SsbRoutineType::COROUTINE: return static_cast<SsbRoutineType>(value);
+        case SsbRoutineType::COROUTINE:
+            return static_cast<SsbRoutineType>(value);
     }
     return std::nullopt;
 }
@@ -30,7 +36,8 @@ std::string Ssb::routine_name(size_t index, const Pmd2ScriptData* script_data) c
     const SsbRoutine& routine = routines.at(index);
     const std::string keyword = ssb_routine_type_keyword(routine.type);
     switch (routine.type) {
-        case SsbRoutineType::GENERIC: return keyword + " " + std::to_string(index);
+        case SsbRoutineType::GENERIC:
+            return keyword + " " + std::to_string(index);
         case SsbRoutineType::COROUTINE:
             if (script_data) {
                 auto routines_by_id = script_data->common_routine_info__by_id();
@@ -40,7 +47,8 @@ std::string Ssb::routine_name(size_t index, const Pmd2ScriptData* script_data) c
             return keyword + " " + std::to_string(routine.linked_to);
         case SsbRoutineType::ACTOR:
         case SsbRoutineType::OBJECT:
-        case SsbRoutineType::PERFORMER: break;
+        case SsbRoutineType::PERFORMER:
+            break;
     }
     return keyword + "(" + std::to_string(routine.linked_to) + ") " + std::to_string(index);
 }

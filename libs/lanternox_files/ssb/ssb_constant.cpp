@@ -29,14 +29,22 @@ void add_all(std::vector<SsbConstant>& out, SsbConstant::Kind kind, const std::v
 
 const char* SsbConstant::prefix_of(Kind kind) {
     switch (kind) {
-        case Kind::DIRECTION: return "DIRECTION_";
-        case Kind::FACE: return "FACE_";
-        case Kind::ENTITY: return "ACTOR_";
-        case Kind::OBJECT: return "OBJECT_";
-        case Kind::LEVEL: return "LEVEL_";
-        case Kind::BGM: return "BGM_";
-        case Kind::GAME_VAR: return "VAR_";
-        case Kind::ROUTINE: return "CORO_";
+        case Kind::DIRECTION:
+            return "DIRECTION_";
+        case Kind::FACE:
+            return "FACE_";
+        case Kind::ENTITY:
+            return "ACTOR_";
+        case Kind::OBJECT:
+            return "OBJECT_";
+        case Kind::LEVEL:
+            return "LEVEL_";
+        case Kind::BGM:
+            return "BGM_";
+        case Kind::GAME_VAR:
+            return "VAR_";
+        case Kind::ROUTINE:
+            return "CORO_";
     }
     return "";
 }

@@ -15,7 +15,7 @@ struct SsbConstant {
     enum class Kind : uint8_t { DIRECTION, FACE, ENTITY, OBJECT, LEVEL, BGM, GAME_VAR, ROUTINE };
 
     Kind kind = Kind::DIRECTION;
-    std::string name;  // the full name with its "$" and kind prefix
+    std::string name;   // the full name with its "$" and kind prefix
     int32_t value = 0;  // the id the compiled script stores
 
     friend bool operator==(const SsbConstant&, const SsbConstant&) = default;

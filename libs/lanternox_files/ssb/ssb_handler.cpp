@@ -53,7 +53,8 @@ namespace {
 //
 // A text is its length in bytes (u16) and then that many bytes of UTF-8, without NUL. The file
 // ends right after the last position mark. Index parameters must point into their list; an
-// opcode with a fixed parameter count must get exactly that many. Language names are unique.
+// opcode with a fixed parameter count must get exactly that many. Languages are sorted by name
+// (byte order), without repeats, so the layout is canonical.
 
 constexpr char MAGIC[4] = {'L', 'X', 'S', 'B'};
 constexpr uint16_t VERSION = 1;
@@ -80,15 +81,21 @@ std::map<uint16_t, const Pmd2ScriptOpCode*> op_codes_by_id(const Pmd2Data& data)
     return out;
 }
 
-bool is_valid_kind(uint8_t kind) { return kind <= static_cast<uint8_t>(SsbOpParamKind::POSITION_MARK); }
+bool is_valid_kind(uint8_t kind) {
+    return kind <= static_cast<uint8_t>(SsbOpParamKind::POSITION_MARK);
+}
 
 // Bound of the index a parameter of `kind` may hold; integers have none.
 std::optional<size_t> index_bound(SsbOpParamKind kind, size_t constants, size_t texts, size_t marks) {
     switch (kind) {
-        case SsbOpParamKind::INTEGER: return std::nullopt;
-        case SsbOpParamKind::CONSTANT: return constants;
-        case SsbOpParamKind::STRING: return texts;
-        case SsbOpParamKind::POSITION_MARK: return marks;
+        case SsbOpParamKind::INTEGER:
+            return std::nullopt;
+        case SsbOpParamKind::CONSTANT:
+            return constants;
+        case SsbOpParamKind::STRING:
+            return texts;
+        case SsbOpParamKind::POSITION_MARK:
+            return marks;
     }
     return std::nullopt;
 }
@@ -107,16 +114,16 @@ std::string read_text(lxbase::ByteReader& r, const char* field) {
 
 void write_text(lxbase::ByteWriter& w, const std::string& text, const char* what) {
     if (text.size() > std::numeric_limits<uint16_t>::max())
-        throw UserValueError(f("The script cannot be saved: a {what} is longer than 65535 bytes.",
-                               fmt::arg("what", std::string(what))));
+        throw UserValueError(
+            f("The script cannot be saved: a {what} is longer than 65535 bytes.", fmt::arg("what", std::string(what))));
     if (text.find('\0') != std::string::npos)
-        throw UserValueError(f("The script cannot be saved: a {what} contains a NUL character.",
-                               fmt::arg("what", std::string(what))));
+        throw UserValueError(
+            f("The script cannot be saved: a {what} contains a NUL character.", fmt::arg("what", std::string(what))));
     try {
         StringCodec::for_name("utf-8").encode(text);
     } catch (const StringCodecError&) {
-        throw UserValueError(f("The script cannot be saved: a {what} is not valid UTF-8.",
-                               fmt::arg("what", std::string(what))));
+        throw UserValueError(
+            f("The script cannot be saved: a {what} is not valid UTF-8.", fmt::arg("what", std::string(what))));
     }
     w.u16(static_cast<uint16_t>(text.size()));
     w.bytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -124,8 +131,8 @@ void write_text(lxbase::ByteWriter& w, const std::string& text, const char* what
 
 uint16_t checked_count16(size_t count, const char* what) {
     if (count > std::numeric_limits<uint16_t>::max())
-        throw UserValueError(f("The script cannot be saved: it has more than 65535 {what}.",
-                               fmt::arg("what", std::string(what))));
+        throw UserValueError(
+            f("The script cannot be saved: it has more than 65535 {what}.", fmt::arg("what", std::string(what))));
     return static_cast<uint16_t>(count);
 }
 
@@ -160,7 +167,8 @@ std::shared_ptr<Model> SsbHandler::deserialize_model(std::span<const uint8_t> da
             size_t op_at = r.pos();
             uint16_t id = r.u16("opcode");
             auto known = op_codes.find(id);
-            if (known == op_codes.end()) r.fail("opcode", op_at, "is not in the static data (" + std::to_string(id) + ")");
+            if (known == op_codes.end())
+                r.fail("opcode", op_at, "is not in the static data (" + std::to_string(id) + ")");
             size_t param_count = r.u8("parameter count");
             if (r.u8("operation reserved") != 0) r.fail("operation reserved", op_at + 3, "is not 0");
             const Pmd2ScriptOpCode& op_code = *known->second;
@@ -194,7 +202,10 @@ std::shared_ptr<Model> SsbHandler::deserialize_model(std::span<const uint8_t> da
         size_t at = r.pos();
         std::string language = read_text(r, "language name");
         if (language.empty()) r.fail("language name", at, "is empty");
-        if (model->strings.contains(language)) r.fail("language name", at, "is repeated");
+        // Languages are kept sorted by name, so a file in any other order would not write back
+        // as it was read.
+        if (!model->strings.empty() && language <= model->strings.rbegin()->first)
+            r.fail("language name", at, "is repeated or out of name order");
         std::vector<std::string> texts;
         texts.reserve(text_count);
         for (size_t j = 0; j < text_count; ++j) texts.push_back(read_text(r, "text"));
