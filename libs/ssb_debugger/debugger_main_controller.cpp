@@ -84,6 +84,11 @@ DebuggerMainController::DebuggerMainController(const Glib::RefPtr<Gtk::Builder>&
         false));
     connections.push_back(script_tree->signal_row_activated().connect(
         [this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) { on_row_activated(path); }));
+    connections.push_back(builder_widget<Gtk::Notebook>(builder, "editor_notebook")
+                              .signal_switch_page()
+                              .connect([this](Gtk::Widget* page, guint) {
+                                  if (auto* editor = dynamic_cast<ScriptEditor*>(page)) reveal(editor->filename);
+                              }));
     connections.push_back(
         script_search->signal_search_changed().connect(sigc::mem_fun(*this, &DebuggerMainController::on_search_changed)));
 }
@@ -237,6 +242,20 @@ void DebuggerMainController::on_row_activated(const Gtk::TreeModel::Path& path) 
     } else {
         script_tree->expand_row(path, false);
     }
+}
+
+void DebuggerMainController::reveal(const std::string& filename) {
+    script_store->foreach_iter([&](const Gtk::TreeModel::iterator& row) {
+        if (get_text(row, PATH) != filename) return false;
+        auto shown = script_filter->convert_child_iter_to_iter(row);
+        if (shown) {
+            auto path = script_filter->get_path(shown);
+            script_tree->expand_to_path(path);
+            script_tree->get_selection()->select(path);
+            script_tree->scroll_to_row(path);
+        }
+        return true;
+    });
 }
 
 void DebuggerMainController::on_search_changed() {

@@ -58,6 +58,8 @@ private:
                         const std::string& scene_type, const std::string& scene_name, const std::string& script);
     ScriptScene scene_of(const std::string& filename) const;
     void on_row_activated(const Gtk::TreeModel::Path& path);
+    // Expands the script list to the script's row and selects it.
+    void reveal(const std::string& filename);
     void on_search_changed();
     bool row_visible(const Gtk::TreeModel::const_iterator& row) const;
 
