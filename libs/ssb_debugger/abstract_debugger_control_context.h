@@ -79,7 +79,7 @@ public:
     // The loaded script at a ROM path: one object per path and project, whose file manager
     // becomes `ssb_fm` at each call.
     virtual std::shared_ptr<SsbLoadedFile> get_ssb(const std::string& filename,
-                                                  const std::shared_ptr<SsbFileManager>& ssb_fm) = 0;
+                                                   const std::shared_ptr<SsbFileManager>& ssb_fm) = 0;
     // The user opened a script.
     virtual void on_script_edit(const std::string& filename) = 0;
     // Stores `ssb_model` as the script at that path and writes the ROM file at once.
@@ -107,8 +107,7 @@ public:
     // A new message box in the host's style. `parent` may be null.
     virtual std::unique_ptr<Gtk::MessageDialog> message_dialog(Gtk::Window* parent, Gtk::DialogFlags flags,
                                                                Gtk::MessageType message_type,
-                                                               Gtk::ButtonsType buttons_type,
-                                                               const std::string& text,
+                                                               Gtk::ButtonsType buttons_type, const std::string& text,
                                                                const DebuggerDialogOptions& options = {}) = 0;
 };
 

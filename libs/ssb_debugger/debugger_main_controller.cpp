@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "lanternox_files/ssb/script_files.h"
 #include "lanternox_files/core/i18n.h"
+#include "lanternox_files/ssb/script_files.h"
 #include "ssb_debugger/abstract_debugger_control_context.h"
 #include "ssb_debugger/ssb_file_manager.h"
 
@@ -89,8 +89,8 @@ DebuggerMainController::DebuggerMainController(const Glib::RefPtr<Gtk::Builder>&
                               .connect([this](Gtk::Widget* page, guint) {
                                   if (auto* editor = dynamic_cast<ScriptEditor*>(page)) reveal(editor->filename);
                               }));
-    connections.push_back(
-        script_search->signal_search_changed().connect(sigc::mem_fun(*this, &DebuggerMainController::on_search_changed)));
+    connections.push_back(script_search->signal_search_changed().connect(
+        sigc::mem_fun(*this, &DebuggerMainController::on_search_changed)));
 }
 
 DebuggerMainController::~DebuggerMainController() {
@@ -109,7 +109,8 @@ void DebuggerMainController::load_rom() {
     if (files.common.master || !files.common.ssbs.empty()) {
         auto common = map_row(lanternox_files::COMMON_DIR);
         if (files.common.master) add_script_row(common, lanternox_files::COMMON_DIR, "", "", *files.common.master);
-        for (const auto& script : files.common.ssbs) add_script_row(common, lanternox_files::COMMON_DIR, "", "", script);
+        for (const auto& script : files.common.ssbs)
+            add_script_row(common, lanternox_files::COMMON_DIR, "", "", script);
     }
     for (const auto& map : files.maps) {
         const std::string& mapname = map.name;

@@ -19,9 +19,8 @@ EditorNotebook::EditorNotebook(Gtk::Notebook& notebook_, Gtk::Stack& stack_, Gtk
       context(context_),
       file_manager(std::move(file_manager_)),
       scene_of(std::move(scene_of_)) {
-    switch_page = notebook.signal_switch_page().connect([this](Gtk::Widget* page, guint) {
-        currently_open = dynamic_cast<ScriptEditor*>(page);
-    });
+    switch_page = notebook.signal_switch_page().connect(
+        [this](Gtk::Widget* page, guint) { currently_open = dynamic_cast<ScriptEditor*>(page); });
     update_placeholder();
 }
 

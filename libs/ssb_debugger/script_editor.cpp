@@ -1,10 +1,10 @@
 #include "ssb_debugger/script_editor.h"
 
+#include "lanternox_files/core/i18n.h"
 #include "lanternox_files/ssb/ssb.h"
 #include "lanternox_files/static_data/pmd2_data.h"
-#include "lanternox_files/core/i18n.h"
-#include "ssb_debugger/abstract_debugger_control_context.h"
 #include "roamscript/source_map.h"
+#include "ssb_debugger/abstract_debugger_control_context.h"
 #include "ssb_debugger/script_listing.h"
 #include "ssb_debugger/ssb_file_manager.h"
 #include "ssb_debugger/ssb_loaded_file.h"
@@ -174,8 +174,8 @@ bool ScriptEditor::save() {
     try {
         // The host keeps what it was given; further edits go to a new copy.
         auto stored = working;
-        working = std::static_pointer_cast<lanternox_files::Ssb>(
-            std::shared_ptr<lanternox_files::Model>(stored->clone()));
+        working =
+            std::static_pointer_cast<lanternox_files::Ssb>(std::shared_ptr<lanternox_files::Model>(stored->clone()));
         file_manager->save(filename, stored);
     } catch (...) {
         context.display_error(std::current_exception(), _("The script could not be saved."),

@@ -13,10 +13,17 @@ std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out + "\"";
@@ -33,7 +40,8 @@ std::string parameter(const lanternox_files::Ssb& ssb, const lanternox_files::Ss
     using Kind = lanternox_files::SsbOpParamKind;
     const auto index = static_cast<size_t>(param.value);
     switch (param.kind) {
-        case Kind::INTEGER: return std::to_string(param.value);
+        case Kind::INTEGER:
+            return std::to_string(param.value);
         case Kind::CONSTANT:
             if (param.value >= 0 && index < ssb.constants.size()) return ssb.constants[index];
             break;

@@ -24,8 +24,8 @@ struct RoscState {
 // so this is a game-file model; its bytes are those of the script model.
 class SsbLoadedFile : public lanternox_files::Model {
 public:
-    SsbLoadedFile(std::string filename, std::shared_ptr<lanternox_files::Ssb> ssb_model, std::weak_ptr<SsbFileManager> file_manager,
-                  lanternox_files::ProjectFileManager project_fm);
+    SsbLoadedFile(std::string filename, std::shared_ptr<lanternox_files::Ssb> ssb_model,
+                  std::weak_ptr<SsbFileManager> file_manager, lanternox_files::ProjectFileManager project_fm);
     ~SsbLoadedFile() override;
 
     std::string to_string() const override;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "lanternox/core/abstract_module.h"
 #include "lanternox/core/capture_error.h"
 #include "lanternox/core/display_error.h"
 #include "lanternox/core/events/event_manager.h"
@@ -10,7 +11,6 @@
 #include "lanternox/core/open_request.h"
 #include "lanternox/core/rom_project.h"
 #include "lanternox/core/ssb_debugger/debugger_locks.h"
-#include "lanternox/core/abstract_module.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
 #include "lanternox/core/ssb_debugger/position_mark_editor.h"
 #include "lanternox/core/ssb_debugger/ssb_loaded_file_handler.h"
@@ -19,8 +19,8 @@
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/ssb/script_files.h"
 #include "lanternox_files/ssb/ssb.h"
-#include "lanternox_files/ssb/ssb_handler.h"
 #include "lanternox_files/ssb/ssb_constant.h"
+#include "lanternox_files/ssb/ssb_handler.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "nds/rom.h"
 #include "roamscript/source_map_position_mark.h"
@@ -45,7 +45,8 @@ std::string replace_extension(const std::string& file_name, const std::string& f
 lanternox_files::RomFolderTree folder_tree(const RomProject& project, const std::string& path) {
     nds::FolderListing listing = project.get_rom_folder(path);
     lanternox_files::RomFolderTree tree{.files = listing.files, .folders = {}};
-    for (const auto& folder : listing.folders) tree.folders.emplace_back(folder, folder_tree(project, path + "/" + folder));
+    for (const auto& folder : listing.folders)
+        tree.folders.emplace_back(folder, folder_tree(project, path + "/" + folder));
     return tree;
 }
 
@@ -141,10 +142,9 @@ std::shared_ptr<ssb_debugger::SsbLoadedFile> LanternoxMainDebuggerControlContext
     const std::string& filename, const std::shared_ptr<ssb_debugger::SsbFileManager>& ssb_fm) {
     std::lock_guard guard(file_load_lock());
     auto current = project();
-    auto loaded = current->open_file_in_rom(filename, SsbLoadedFileHandler::instance(),
-                                            {.static_data = get_static_data(),
-                                             .filename = filename,
-                                             .project_fm = current->get_project_file_manager()});
+    auto loaded = current->open_file_in_rom(
+        filename, SsbLoadedFileHandler::instance(),
+        {.static_data = get_static_data(), .filename = filename, .project_fm = current->get_project_file_manager()});
     loaded->file_manager = ssb_fm;
     return loaded;
 }
@@ -211,8 +211,7 @@ void LanternoxMainDebuggerControlContext::show_info(const std::string& text, con
     dialog.run();
 }
 
-bool LanternoxMainDebuggerControlContext::edit_position_mark(const std::string& mapname,
-                                                             const std::string& scene_name,
+bool LanternoxMainDebuggerControlContext::edit_position_mark(const std::string& mapname, const std::string& scene_name,
                                                              const std::string& scene_type,
                                                              std::vector<roamscript::SourceMapPositionMark>& pos_marks,
                                                              std::size_t pos_mark_to_edit) {
@@ -288,10 +287,10 @@ const std::set<std::string>& LanternoxMainDebuggerControlContext::get_special_wo
 std::unique_ptr<Gtk::MessageDialog> LanternoxMainDebuggerControlContext::message_dialog(
     Gtk::Window* parent, Gtk::DialogFlags flags, Gtk::MessageType message_type, Gtk::ButtonsType buttons_type,
     const std::string& text, const ssb_debugger::DebuggerDialogOptions& options) {
-    return std::make_unique<LanternoxMessageDialog>(parent, flags, message_type, buttons_type, text,
-                                                    MessageDialogOptions{.title = options.title,
-                                                                         .secondary_text = options.secondary_text,
-                                                                         .use_markup = options.use_markup});
+    return std::make_unique<LanternoxMessageDialog>(
+        parent, flags, message_type, buttons_type, text,
+        MessageDialogOptions{
+            .title = options.title, .secondary_text = options.secondary_text, .use_markup = options.use_markup});
 }
 
 }  // namespace lanternox

@@ -54,10 +54,9 @@ public:
                        bool should_report) override;
     void capture_error(std::exception_ptr exc_info, const ssb_debugger::DebuggerErrorContext& context) override;
     const std::set<std::string>& get_special_words() override;
-    std::unique_ptr<Gtk::MessageDialog> message_dialog(Gtk::Window* parent, Gtk::DialogFlags flags,
-                                                       Gtk::MessageType message_type, Gtk::ButtonsType buttons_type,
-                                                       const std::string& text,
-                                                       const ssb_debugger::DebuggerDialogOptions& options = {}) override;
+    std::unique_ptr<Gtk::MessageDialog> message_dialog(
+        Gtk::Window* parent, Gtk::DialogFlags flags, Gtk::MessageType message_type, Gtk::ButtonsType buttons_type,
+        const std::string& text, const ssb_debugger::DebuggerDialogOptions& options = {}) override;
 
     // The debugger's own error title, used when a caller gives none.
     static std::string default_error_title();

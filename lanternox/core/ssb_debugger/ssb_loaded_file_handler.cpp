@@ -36,8 +36,8 @@ std::shared_ptr<ssb_debugger::SsbLoadedFile> SsbLoadedFileHandler::create(
     const lanternox_files::ProjectFileManager& project_fm) {
     const lanternox_files::HandlerOptions options{.static_data = static_data};
     auto bytes = lanternox_files::FileType::SSB.serialize(*lanternox_files::SsbHandler::create(static_data), options);
-    return instance().deserialize(bytes, {.static_data = std::move(static_data), .filename = filename,
-                                          .project_fm = project_fm});
+    return instance().deserialize(
+        bytes, {.static_data = std::move(static_data), .filename = filename, .project_fm = project_fm});
 }
 
 }  // namespace lanternox

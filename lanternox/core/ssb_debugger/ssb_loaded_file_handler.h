@@ -19,16 +19,16 @@ public:
     const char* name() const override { return "SsbLoadedFileHandler"; }
     // A script read with the static data, its hash taken from `data`. Without `filename`,
     // `static_data` or `project_fm` it throws std::invalid_argument.
-    std::shared_ptr<lanternox_files::Model> deserialize_model(std::span<const uint8_t> data,
-                                                             const lanternox_files::HandlerOptions& options) const override;
+    std::shared_ptr<lanternox_files::Model> deserialize_model(
+        std::span<const uint8_t> data, const lanternox_files::HandlerOptions& options) const override;
     // The bytes of the loaded file's script model.
     std::vector<uint8_t> serialize_model(const lanternox_files::Model& model,
                                          const lanternox_files::HandlerOptions& options) const override;
 
     // An empty script, read back from its bytes as deserialize would.
-    static std::shared_ptr<ssb_debugger::SsbLoadedFile> create(const std::string& filename,
-                                                               std::shared_ptr<const lanternox_files::Pmd2Data> static_data,
-                                                               const lanternox_files::ProjectFileManager& project_fm);
+    static std::shared_ptr<ssb_debugger::SsbLoadedFile> create(
+        const std::string& filename, std::shared_ptr<const lanternox_files::Pmd2Data> static_data,
+        const lanternox_files::ProjectFileManager& project_fm);
 };
 
 }  // namespace lanternox

@@ -185,14 +185,14 @@ protected:
         ssb.constants = {"ACTOR_PLAYER"};
         ssb.strings = {{"English", {"Where am I?"}}};
         ssb.position_marks = {{"door", 2, 0, 12, 4}, {"bed", 0, 0, 3, 9}};
-        ssb.routines.push_back({.type = lanternox_files::SsbRoutineType::GENERIC,
-                                .linked_to = 0,
-                                .operations = {
-                                    {op(data, "Test_Talk", 1), {SsbOpParam::string(0)}},
-                                    {op(data, "Test_MoveToMark", 2),
-                                     {SsbOpParam::constant(0), SsbOpParam::position_mark(0)}},
-                                    {op(data, "Test_End", 0), {}},
-                                }});
+        ssb.routines.push_back(
+            {.type = lanternox_files::SsbRoutineType::GENERIC,
+             .linked_to = 0,
+             .operations = {
+                 {op(data, "Test_Talk", 1), {SsbOpParam::string(0)}},
+                 {op(data, "Test_MoveToMark", 2), {SsbOpParam::constant(0), SsbOpParam::position_mark(0)}},
+                 {op(data, "Test_End", 0), {}},
+             }});
         return ssb;
     }
 
@@ -223,9 +223,7 @@ protected:
         return *manager->get_context();
     }
 
-    FakeScriptModule& script_module() {
-        return dynamic_cast<FakeScriptModule&>(*project->get_module("script"));
-    }
+    FakeScriptModule& script_module() { return dynamic_cast<FakeScriptModule&>(*project->get_module("script")); }
 
     // Runs `action`, answering the message box it shows with OK.
     static Shown shown_by(const std::function<void()>& action) {
@@ -502,8 +500,7 @@ TEST_F(DebuggerTest, TheWindowListsTheScriptsAndShowsAnOpenedOne) {
     std::string source = buffer->get_text(buffer->begin(), buffer->end()).raw();
     EXPECT_NE(source.find("def 0 {"), std::string::npos) << source;
     EXPECT_NE(source.find("Test_Talk(\"Where am I?\");"), std::string::npos) << source;
-    EXPECT_NE(source.find("Test_MoveToMark(ACTOR_PLAYER, Position<\"door\", 12.5, 4>);"), std::string::npos)
-        << source;
+    EXPECT_NE(source.find("Test_MoveToMark(ACTOR_PLAYER, Position<\"door\", 12.5, 4>);"), std::string::npos) << source;
     EXPECT_EQ(notebook.currently_open->position_marks().size(), 2u);
 
     EXPECT_FALSE(test::screenshot(*window, "debugger_window").empty());
