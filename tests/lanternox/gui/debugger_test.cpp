@@ -554,6 +554,29 @@ TEST_F(DebuggerTest, EditingAMarkMakesTheTabUnsavedUntilSaved) {
     EXPECT_EQ(notebook.currently_open, nullptr);
 }
 
+TEST_F(DebuggerTest, ARemovedScriptLeavesTheListAndItsTabWithoutAsking) {
+    manager->open_ssb(ACTING_SCRIPT, *main_window);
+    auto& controller = *manager->get_controller();
+    auto* editor = controller.editor_notebook.currently_open;
+    ASSERT_NE(editor, nullptr);
+    script_module().make_editor = [](auto&&, auto&&, auto&&, std::vector<roamscript::SourceMapPositionMark>& marks,
+                                     std::size_t index) {
+        return std::make_unique<FakeEditor>([&marks, index] {
+            ++marks[index].y_relative;
+            return Gtk::RESPONSE_OK;
+        });
+    };
+    ASSERT_TRUE(editor->edit_position_mark(1));
+    ASSERT_TRUE(editor->is_modified());
+
+    DialogDriver driver([](Gtk::MessageDialog&) {});
+    manager->on_script_removed(ACTING_SCRIPT);
+    test::settle(0.1);
+    EXPECT_FALSE(driver.saw_dialog());
+    EXPECT_TRUE(controller.editor_notebook._open_editors.empty());
+    for (const auto& [label, path] : controller.listed_scripts()) EXPECT_NE(path, ACTING_SCRIPT);
+}
+
 TEST_F(DebuggerTest, AfterTheUserClosesTheWindowTheDebuggerIsClosed) {
     manager->open(*main_window);
     manager->open_ssb(ENTER_SCRIPT, *main_window);
