@@ -10,6 +10,7 @@
 #include "lanternox/core/settings_store.h"
 #include "lanternox/core/startup.h"
 #include "lanternox_files/core/errors.h"
+#include "ssb_debugger/paths.h"
 
 namespace lanternox {
 
@@ -56,6 +57,7 @@ void LanternoxApplication::load_theme() {
     auto icons = std::filesystem::absolute(data_dir() / "icons", error);
     auto theme = Gtk::IconTheme::get_default();
     theme->append_search_path(error ? (data_dir() / "icons").string() : icons.string());
+    theme->append_search_path((ssb_debugger::get_debugger_data_dir() / "icons").string());
     theme->rescan_if_needed();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lanternox_files/core/model.h"
+#include "lanternox_files/core/project_file_manager.h"
 
 namespace lanternox_files {
 
@@ -17,8 +18,11 @@ class Pmd2Data;
 // was first opened with and pass exactly those again on save. A handler reads only the fields it
 // needs and documents which.
 struct HandlerOptions {
-    std::shared_ptr<const Pmd2Data> static_data;
-    std::optional<std::string> string_encoding;  // e.g. "cp1252" for the string files
+    std::shared_ptr<const Pmd2Data> static_data{};
+    std::optional<std::string> string_encoding{};  // e.g. "cp1252" for the string files
+    // Handlers of files that remember where they came from (the debugger's loaded scripts).
+    std::optional<std::string> filename{};
+    std::optional<ProjectFileManager> project_fm{};
 };
 
 // A stateless reader and writer of one game-file format. Handlers are singletons named by the
