@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lanternox/controller/main_controller.h"
 #include "lanternox/core/app_paths.h"
 #include "lanternox/core/make_builder.h"
 #include "lanternox/core/profiling.h"
@@ -43,7 +44,7 @@ LanternoxApplication::LanternoxApplication(const std::filesystem::path& path_,
     }
     {
         auto span = record_span("sys", "load-main-controller");
-        create_main_controller(builder, *main_window, *settings);
+        main_controller = create_main_controller(builder, *main_window, *settings);
     }
 }
 

@@ -14,6 +14,7 @@ class CssProvider;
 namespace lanternox {
 
 class LanternoxSettingsStore;
+class MainController;
 
 // The one application object: builds the main window and everything behind it when made, and
 // only shows the window when activated.
@@ -29,6 +30,7 @@ public:
     Gtk::ApplicationWindow& get_main_window() { return *main_window; }
     const Glib::RefPtr<Gtk::Builder>& get_builder() const { return builder; }
     LanternoxSettingsStore& get_settings() { return *settings; }
+    MainController& get_main_controller() { return *main_controller; }
 
 protected:
     LanternoxApplication(const std::filesystem::path& path, std::shared_ptr<LanternoxSettingsStore> settings);
@@ -44,6 +46,8 @@ private:
     Glib::RefPtr<Gtk::Builder> builder;
     // A window taken from a builder belongs to whoever took it.
     std::unique_ptr<Gtk::ApplicationWindow> main_window;
+    // Made after the window and gone before it.
+    std::unique_ptr<MainController> main_controller;
     Glib::RefPtr<Gtk::CssProvider> css_provider;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <glibmm/refptr.h>
 
 namespace Gtk {
@@ -10,6 +12,7 @@ class Builder;
 namespace lanternox {
 
 class LanternoxSettingsStore;
+class MainController;
 
 // The steps of start-up, in the order main() and LanternoxApplication run them. Each lives in its
 // own startup_*.cpp so the subsystem behind it can grow there.
@@ -37,7 +40,9 @@ void show_cairo_missing_error();
 // Inside the application's start-up transaction.
 void init_events(LanternoxSettingsStore& settings);
 void load_modules(LanternoxSettingsStore& settings);
-void create_main_controller(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::ApplicationWindow& main_window,
-                            LanternoxSettingsStore& settings);
+// The one main window controller; the application keeps it for the run.
+std::unique_ptr<MainController> create_main_controller(const Glib::RefPtr<Gtk::Builder>& builder,
+                                                       Gtk::ApplicationWindow& main_window,
+                                                       LanternoxSettingsStore& settings);
 
 }  // namespace lanternox

@@ -1,9 +1,13 @@
+#include "lanternox/controller/main_controller.h"
 #include "lanternox/core/settings_store.h"
 #include "lanternox/core/startup.h"
 
 namespace lanternox {
 
-// The main window's controller is created here.
-void create_main_controller(const Glib::RefPtr<Gtk::Builder>&, Gtk::ApplicationWindow&, LanternoxSettingsStore&) {}
+std::unique_ptr<MainController> create_main_controller(const Glib::RefPtr<Gtk::Builder>& builder,
+                                                       Gtk::ApplicationWindow& main_window,
+                                                       LanternoxSettingsStore& settings) {
+    return std::make_unique<MainController>(builder, main_window, settings);
+}
 
 }  // namespace lanternox
