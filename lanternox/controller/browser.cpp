@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
 
+#include <spdlog/spdlog.h>
+
 #include "lanternox/core/logger.h"
 
 namespace lanternox {
