@@ -1,11 +1,13 @@
 #include "lanternox/controller/item_search.h"
 
+#include <gtkmm/main.h>
 #include <gtkmm/treemodelfilter.h>
 #include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +42,7 @@ class ItemSearchTest : public GtkTest {
 protected:
     void SetUp() override {
         GtkTest::SetUp();
+        Gtk::Main::init_gtkmm_internals();
         store = ItemTree::create_store();
         std::vector<Gtk::TreeRow> parents;
         for (const char* line : FIXTURE) {
@@ -54,21 +57,23 @@ protected:
         }
         filter = Gtk::TreeModelFilter::create(store);
         filter->set_visible_column(ItemTree::columns().visible);
-        tree.set_model(filter);
-        tree.append_column("Title", ItemTree::columns().final_label);
-        window.add(tree);
-        window.show_all();
+        window = std::make_unique<Gtk::Window>();
+        tree_view = Gtk::manage(new Gtk::TreeView());
+        tree_view->set_model(filter);
+        tree_view->append_column("Title", ItemTree::columns().final_label);
+        window->add(*tree_view);
+        window->show_all();
     }
     void TearDown() override {
-        window.hide();
+        window.reset();
         GtkTest::TearDown();
     }
 
     void search(const std::string& text) {
         const auto normalized = normalize_search_text(text);
-        if (!normalized.empty()) tree.collapse_all();
+        if (!normalized.empty()) tree_view->collapse_all();
         apply_search_filter(store, normalized);
-        expand_search_matches(tree, filter, normalized);
+        expand_search_matches(*tree_view, filter, normalized);
     }
 
     // The shown names, and the names of the expanded rows, of the tree view.
@@ -83,7 +88,7 @@ protected:
     std::set<std::string> expanded() {
         std::set<std::string> names;
         filter->foreach_path([&](const Gtk::TreeModel::Path& path) {
-            if (tree.row_expanded(path)) names.insert(Glib::ustring((*filter->get_iter(path))[ItemTree::columns().name]));
+            if (tree_view->row_expanded(path)) names.insert(Glib::ustring((*filter->get_iter(path))[ItemTree::columns().name]));
             return false;
         });
         return names;
@@ -91,8 +96,9 @@ protected:
 
     Glib::RefPtr<Gtk::TreeStore> store;
     Glib::RefPtr<Gtk::TreeModelFilter> filter;
-    Gtk::Window window;
-    Gtk::TreeView tree;
+    // Made in SetUp: gtkmm's wrappers need its type tables first.
+    std::unique_ptr<Gtk::Window> window;
+    Gtk::TreeView* tree_view = nullptr;
 };
 
 TEST_F(ItemSearchTest, MatchesShowAncestorsAndSubtreesExpanded) {
@@ -117,7 +123,7 @@ TEST_F(ItemSearchTest, NoMatchLeavesTheTreeEmpty) {
 }
 
 TEST_F(ItemSearchTest, ClearingShowsEverythingWithoutCollapsing) {
-    tree.expand_all();
+    tree_view->expand_all();
     search("bg");
     search("   ");
     EXPECT_EQ(shown().size(), std::size(FIXTURE));

@@ -8,6 +8,7 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/headerbar.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
 #include <gtkmm/searchentry.h>
@@ -133,6 +134,12 @@ protected:
     void SetUp() override {
         GtkTest::SetUp();
         Gtk::Main::init_gtkmm_internals();
+        // The program's own icons, as the application adds them at start-up.
+        static const bool icons_added = [] {
+            Gtk::IconTheme::get_default()->append_search_path((data_dir() / "icons").string());
+            return true;
+        }();
+        (void)icons_added;
         setenv("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str(), 1);
         settings = std::make_unique<LanternoxSettingsStore>();
         settings->set_allow_sentry(false);  // no consent question, no reports
@@ -433,11 +440,13 @@ protected:
     }
     void open_demo() {
         const auto before = RomProject::get_current();
+        auto* old_view = stack().get_child_by_name("es__loaded_view");
         ASSERT_TRUE(RomProject::open(rom_path, *controller));
         ASSERT_TRUE(iterate_until(
             [&] {
-                return RomProject::get_current() && RomProject::get_current() != before &&
-                       stack().get_visible_child_name() == "es__loaded_view" && tree_view().get_sensitive();
+                auto* shown = stack().get_child_by_name("es__loaded_view");
+                return RomProject::get_current() && RomProject::get_current() != before && shown &&
+                       shown != old_view && stack().get_visible_child() == shown && tree_view().get_sensitive();
             },
             20.0));
     }
@@ -449,26 +458,26 @@ TEST_F(MainControllerDemoTest, AssistantOpensAfterLoadsUntilClosedOnce) {
     make_controller();
     auto* assistant = widget<Gtk::Assistant>("intro_dialog");
     ASSERT_NE(assistant, nullptr);
-    open_demo();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
     ASSERT_TRUE(assistant->get_visible());
     for (int page = 0; page < assistant->get_n_pages(); ++page) {
         assistant->set_current_page(page);
         EXPECT_FALSE(test::screenshot(*assistant, "intro_dialog_page_" + std::to_string(page + 1)).empty());
     }
     assistant->hide();  // cancelled: asked again next time
-    open_demo();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
     ASSERT_TRUE(assistant->get_visible());
     g_signal_emit_by_name(assistant->gobj(), "close");
     EXPECT_FALSE(assistant->get_visible());
     EXPECT_TRUE(settings->get_assistant_shown());
-    open_demo();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
     EXPECT_FALSE(assistant->get_visible());
 }
 
 TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
     settings->set_assistant_shown(true);
     make_controller();
-    open_demo();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
     std::vector<ItemTreeEntryRef> entries;
     std::function<void(const ItemTreeEntryRef&)> collect = [&](const ItemTreeEntryRef& entry) {
         entries.push_back(entry);
@@ -476,7 +485,7 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
     };
     collect(*controller->item_tree().root());
     std::vector<double> times;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 10; ++round) {
         for (const auto& entry : entries) {
             auto* old = stack().get_child_by_name("es__loaded_view");
             const auto start = std::chrono::steady_clock::now();
