@@ -6,6 +6,7 @@
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/assistant.h>
 #include <gtkmm/builder.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/headerbar.h>
 #include <gtkmm/icontheme.h>
@@ -421,6 +422,36 @@ TEST_F(MainControllerViewsTest, AboutDialogShowsTheVersion) {
     EXPECT_TRUE(shot);
     EXPECT_FALSE(about->get_visible());
     EXPECT_FALSE(about->get_version().empty());
+}
+
+TEST_F(MainControllerViewsTest, ConsentIsAskedOnceUntilAnswered) {
+    settings.reset();
+    setenv("LANTERNOX_CONFIG_DIR", (dir.path() / "config-unasked").c_str(), 1);
+    settings = std::make_unique<LanternoxSettingsStore>();
+    ASSERT_FALSE(settings->is_allow_sentry_set());
+    builder = make_builder(application_dir() / "lanternox.glade");
+    auto* dialog = widget<Gtk::Dialog>("dialog_ask_for_sentry");
+    ASSERT_NE(dialog, nullptr);
+    int asked = 0;
+    bool shot = false;
+    auto poll = Glib::signal_timeout().connect(
+        [&] {
+            if (!dialog->get_mapped()) return true;
+            ++asked;
+            shot = !test::screenshot(*dialog, "dialog_ask_for_sentry").empty();
+            dialog->response(Gtk::RESPONSE_NO);
+            return true;
+        },
+        50);
+    builder->get_widget("main_window", window);
+    controller = std::make_unique<MainController>(builder, *window, *settings);
+    window->show();
+    settle(1.5);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(settings->is_allow_sentry_set());
+    EXPECT_FALSE(settings->get_allow_sentry());
+    poll.disconnect();
 }
 
 // On the demo ROM: the assistant after the first loads, its pages, and the time a view switch takes.
