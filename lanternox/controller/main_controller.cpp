@@ -108,9 +108,6 @@ MainController::~MainController() {
     _sentry_idle.disconnect();
     _resize_timeout_id.disconnect();
     for (auto& connection : _connections) connection.disconnect();
-    if (_destroy_handler_id != 0 && _window->gobj() != nullptr) {
-        g_signal_handler_disconnect(_window->gobj(), _destroy_handler_id);
-    }
     _discard_current_view();
     if (_instance == this) _instance = nullptr;
 }
@@ -125,14 +122,10 @@ void MainController::_connect_lifecycle_handlers() {
         sigc::mem_fun(*this, &MainController::on_main_window_configure_event), false));
     _connections.push_back(
         window.signal_window_state_event().connect(sigc::mem_fun(*this, &MainController::on_main_window_state_event)));
-    // gtkmm has no wrapper for "destroy".
-    _destroy_handler_id = g_signal_connect(window.gobj(), "destroy",
-                                           G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                                               auto* controller = static_cast<MainController*>(self);
-                                               controller->_destroy_handler_id = 0;
-                                               controller->on_destroy();
-                                           }),
-                                           this);
+    // The window we hold is never destroyed while we live: closing it (the default of its delete
+    // request, like any gtk_widget_destroy of a window owned from C++) only hides it, and the
+    // application ends once its last window is hidden.
+    _connections.push_back(window.signal_hide().connect(sigc::mem_fun(*this, &MainController::on_destroy)));
 
     _connections.push_back(require<Gtk::Button>(builder, "save_button")
                                .signal_clicked()
@@ -149,8 +142,10 @@ void MainController::_connect_lifecycle_handlers() {
     }
     for (const char* id : {"open_tree", "open_tree_main"}) {
         auto& tree = require<Gtk::TreeView>(builder, id);
-        _connections.push_back(tree.get_selection()->signal_changed().connect(
-            [this, &tree] { on_open_tree_selection_changed(tree); }));
+        // Activation (a click, or Enter), not any change of selection: a tree view that gets the
+        // keyboard focus selects its first row by itself, and that must not open a ROM.
+        _connections.push_back(tree.signal_row_activated().connect(
+            [this, &tree](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { on_open_tree_selection_changed(tree); }));
     }
     // The loading dialog ends with its open or save, never by the user.
     _connections.push_back(_file_opening_dialog->signal_delete_event().connect([](GdkEventAny*) { return true; }));
@@ -487,7 +482,7 @@ bool MainController::on_main_window_delete_event(GdkEventAny*) {
         const int response = _show_are_you_sure(*project);
         if (response == 0) return false;
         if (response == 1) {
-            _save(false, [this] { gtk_widget_destroy(GTK_WIDGET(_window->gobj())); });
+            _save(false, [this] { _window->hide(); });
         }
         return true;
     }
@@ -495,7 +490,10 @@ bool MainController::on_main_window_delete_event(GdkEventAny*) {
 }
 
 void MainController::on_destroy() {
+    if (_window_closed) return;
+    _window_closed = true;
     logger()->debug("Window destroyed. Ending task runner.");
+    _resize_timeout_id.disconnect();
     if (auto application = Gio::Application::get_default()) application->quit();
     _debugger_manager->destroy();
 }

@@ -129,6 +129,7 @@ public:
     void on_open_tree_selection_changed(Gtk::TreeView& tree);
     bool on_main_window_configure_event(GdkEventConfigure* event);
     bool on_main_window_state_event(GdkEventWindowState* event);
+    // The window closed for good (it is hidden, see the constructor).
     void on_destroy();
     // Hides the widget instead of letting it be destroyed (builder dialogs).
     static bool gtk_widget_hide_on_delete(Gtk::Widget& widget);
@@ -242,7 +243,7 @@ private:
     std::unique_ptr<Gtk::Assistant> _intro_dialog;
     std::unique_ptr<Gtk::Dialog> _dialog_ask_for_sentry;
     sigc::connection _sentry_idle;
-    unsigned long _destroy_handler_id = 0;  // the window's "destroy"; zero once it was emitted
+    bool _window_closed = false;
     std::vector<sigc::connection> _connections;
 
     // --- Tree and view side: notices of the main area ---------------------------------------------

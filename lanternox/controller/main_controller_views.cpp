@@ -137,7 +137,7 @@ void MainController::_init_main_item_list() {
     auto* column = Gtk::manage(new Gtk::TreeViewColumn("Title"));
     auto* icon = Gtk::manage(new Gtk::CellRendererPixbuf());
     auto* text = Gtk::manage(new Gtk::CellRendererText());
-    column->pack_start(*icon, true);
+    column->pack_start(*icon, false);
     column->pack_start(*text, true);
     column->add_attribute(icon->property_icon_name(), ItemTree::columns().icon_name);
     column->add_attribute(text->property_text(), ItemTree::columns().final_label);
