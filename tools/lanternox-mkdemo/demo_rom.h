@@ -40,5 +40,6 @@ void add_base_content(DemoContext& context);    // header, binaries, overlays, b
 void add_string_content(DemoContext& context);  // MESSAGE/ string files
 void add_sprite_content(DemoContext& context);  // monster data, sprite packs, object sprites, dungeon.bin icons
 void add_patch_markers(DemoContext& context);   // markers of the applied patches (expanded variant)
+void add_script_content(DemoContext& context);  // SCRIPT/ maps, scenes and compiled scripts
 
 }  // namespace lanternox_demo

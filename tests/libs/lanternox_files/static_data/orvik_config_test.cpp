@@ -135,10 +135,12 @@ TEST(OrvikConfig, EveryShippedEditionIsConsistent) {
 
 TEST(OrvikConfig, EachCallGivesAnIndependentCopy) {
     auto first = get_orvik_config_for_game_code("LNXE");
+    const size_t levels = first->script_data.level_list.size();
     first->script_data.level_list.push_back({7, 0, 1, 2, -1, "EDITED"});
     first->dungeon_data.item_categories.at(0).items.push_back(12);
     auto second = get_orvik_config_for_game_code("LNXE");
-    EXPECT_TRUE(second->script_data.level_list.empty());
+    EXPECT_EQ(second->script_data.level_list.size(), levels);
+    EXPECT_FALSE(second->script_data.level_list__by_name().contains("EDITED"));
     EXPECT_TRUE(second->dungeon_data.item_categories.at(0).items.empty());
 }
 
