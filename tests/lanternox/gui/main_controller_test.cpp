@@ -4,9 +4,11 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/headerbar.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/main.h>
+#include <gtkmm/popover.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/treeview.h>
 
@@ -23,6 +25,7 @@
 #include "demo_rom.h"
 #include "gtk_test.h"
 #include "lanternox/core/app_paths.h"
+#include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/item_tree.h"
 #include "lanternox/core/make_builder.h"
 #include "lanternox/core/modules.h"
@@ -99,6 +102,12 @@ protected:
     void SetUp() override {
         GtkTest::SetUp();
         Gtk::Main::init_gtkmm_internals();
+        // The program's own icons, as the application adds them at start-up.
+        static const bool icons_added = [] {
+            Gtk::IconTheme::get_default()->append_search_path((data_dir() / "icons").string());
+            return true;
+        }();
+        (void)icons_added;
         config_env.emplace("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str());
         rom_path = (dir.path() / "demo.nds").string();
         lanternox_demo::write_demo_rom(rom_path, {.small = true});
@@ -414,6 +423,11 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
     EXPECT_TRUE(widget<Gtk::Widget>("open_tree_main_sw").get_visible());
     EXPECT_EQ(widget<Gtk::TreeView>("open_tree").get_column(0)->get_title(), "Filename");
     screenshot("main_window_recent_files");
+    auto& popover = widget<Gtk::Popover>("open_menu");
+    popover.popup();
+    screenshot("main_window_open_menu");
+    EXPECT_TRUE(widget<Gtk::Widget>("open_tree").get_is_drawable());
+    popover.popdown();
 
     // Focus alone opens nothing; activating a row opens it.
     auto& tree = widget<Gtk::TreeView>("open_tree_main");
@@ -532,6 +546,30 @@ TEST_F(MainControllerTest, WithoutClientSideDecorationsTheWindowCarriesTheTitle)
     EXPECT_EQ(window->get_title(), "demo.nds (Lanternox)");
     EXPECT_EQ(header.get_title(), "");
     EXPECT_EQ(header.get_subtitle(), "");
+}
+
+TEST_F(MainControllerTest, FocusChangesOfTheWindowReachTheEventManager) {
+    auto& scripted = make_controller();
+    struct Case {
+        GdkWindowState changed;
+        GdkWindowState state;
+        bool focused;
+    };
+    const Case cases[] = {
+        {GDK_WINDOW_STATE_FOCUSED, GDK_WINDOW_STATE_FOCUSED, true},
+        // A change of another flag leaves the focus as it was.
+        {GDK_WINDOW_STATE_MAXIMIZED, GDK_WINDOW_STATE_MAXIMIZED, true},
+        {GDK_WINDOW_STATE_FOCUSED, GdkWindowState(0), false},
+        {GDK_WINDOW_STATE_MAXIMIZED, GdkWindowState(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FOCUSED), false},
+    };
+    for (const auto& c : cases) {
+        GdkEventWindowState event{};
+        event.type = GDK_WINDOW_STATE;
+        event.changed_mask = c.changed;
+        event.new_window_state = c.state;
+        EXPECT_FALSE(scripted.on_main_window_state_event(&event));
+        EXPECT_EQ(EventManager::instance().get_if_main_window_has_fous(), c.focused);
+    }
 }
 
 }  // namespace
