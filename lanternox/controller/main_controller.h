@@ -17,6 +17,7 @@
 #include "lanternox/core/item_data.h"
 #include "lanternox/core/project_host.h"
 #include "lanternox/core/view_loader.h"
+#include "lanternox/controller/web_notices.h"
 
 namespace Gtk {
 class AboutDialog;
@@ -244,6 +245,14 @@ private:
     sigc::connection _sentry_idle;
     bool _window_closed = false;
     std::vector<sigc::connection> _connections;
+
+    // --- Tree and view side: notices of the main area ---------------------------------------------
+    void _show_update_notice(const std::string& newer_version);
+    void _show_event_banner(const lanternox_files::EventBanner& banner);
+    // Asks the web service for the newest release and the event banner without blocking the window.
+    std::unique_ptr<WebNoticeFetcher> _web_notices;
+    std::optional<std::string> _banner_link;
+    bool _banner_connected = false;
 };
 
 }  // namespace lanternox

@@ -31,6 +31,8 @@ protected:
         g_free(made);
         setenv("LANTERNOX_CONFIG_DIR", config_dir.c_str(), 1);
         settings = std::make_shared<LanternoxSettingsStore>();
+        // Answered, so the main window does not wait for the crash-report question.
+        settings->set_allow_sentry(false);
     }
     void TearDown() override {
         settings.reset();

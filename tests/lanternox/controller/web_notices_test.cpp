@@ -1,0 +1,104 @@
+#include "lanternox/controller/web_notices.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace lanternox {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Iterates the main loop until `done` or the limit passed.
+template <typename F>
+bool iterate_until(F done, std::chrono::milliseconds limit = 2s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return done();
+}
+
+TEST(WebNotices, ReleaseNoticeOnlyForAnOlderVersionNumber) {
+    EXPECT_EQ(release_notice_version("1.2.3", "1.3.0"), "1.3.0");
+    EXPECT_EQ(release_notice_version("1.6.0.dev0+abc1234", "1.6.0"), "1.6.0");
+    for (const auto& [running, newest] : {std::pair{"dev", "9.9.9"}, std::pair{"unknown", "9.9.9"},
+                                          std::pair{"1.3.0", "1.3.0"}, std::pair{"2.0", "1.3.0"},
+                                          std::pair{"1.0", "not a version"}}) {
+        EXPECT_EQ(release_notice_version(running, newest), std::nullopt) << running << " / " << newest;
+    }
+}
+
+TEST(WebNotices, ResultsArriveOnTheMainLoop) {
+    std::optional<std::string> announced;
+    std::optional<std::string> banner_link;
+    const auto main_thread = std::this_thread::get_id();
+    bool on_main_thread = true;
+    WebNoticeFetcher fetcher(
+        {.newest_release = [] { return std::string("2.0.0"); },
+         .event_banner = [] { return lanternox_files::EventBanner{.image = std::vector<uint8_t>{1, 2}, .link = "https://x.org"}; },
+         .running_version = [] { return std::string("1.0.0"); }},
+        [&](const std::string& version) {
+            on_main_thread = on_main_thread && std::this_thread::get_id() == main_thread;
+            announced = version;
+        },
+        [&](const lanternox_files::EventBanner& banner) {
+            on_main_thread = on_main_thread && std::this_thread::get_id() == main_thread;
+            banner_link = banner.link;
+        });
+    ASSERT_TRUE(iterate_until([&] { return announced && banner_link; }));
+    EXPECT_EQ(announced, "2.0.0");
+    EXPECT_EQ(banner_link, "https://x.org");
+    EXPECT_TRUE(on_main_thread);
+}
+
+TEST(WebNotices, FailuresDevVersionsAndEmptyBannersReportNothing) {
+    const WebNoticeSources cases[] = {
+        {.newest_release = []() -> std::string { throw std::runtime_error("offline"); },
+         .event_banner = []() -> lanternox_files::EventBanner { throw std::runtime_error("offline"); },
+         .running_version = [] { return std::string("1.0.0"); }},
+        {.newest_release = [] { return std::string("2.0.0"); },
+         .event_banner = [] { return lanternox_files::EventBanner{.image = std::nullopt, .link = "https://x.org"}; },
+         .running_version = [] { return std::string("dev"); }},
+    };
+    for (const auto& sources : cases) {
+        int calls = 0;
+        {
+            WebNoticeFetcher fetcher(
+                sources, [&](const std::string&) { ++calls; }, [&](const lanternox_files::EventBanner&) { ++calls; });
+        }
+        iterate_until([] { return false; }, 200ms);
+        EXPECT_EQ(calls, 0);
+    }
+}
+
+TEST(WebNotices, NoCallbackAfterTheFetcherIsGone) {
+    std::atomic<bool> answered = false;
+    int calls = 0;
+    {
+        WebNoticeFetcher fetcher(
+            {.newest_release =
+                 [&] {
+                     answered = true;
+                     return std::string("2.0.0");
+                 },
+             .event_banner = {},
+             .running_version = [] { return std::string("1.0.0"); }},
+            [&](const std::string&) { ++calls; }, [&](const lanternox_files::EventBanner&) { ++calls; });
+        while (!answered) std::this_thread::sleep_for(1ms);
+    }
+    // The result was posted before the fetcher went; it must not reach the gone window.
+    iterate_until([] { return false; }, 200ms);
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace lanternox

@@ -1,0 +1,554 @@
+#include "lanternox/controller/main_controller.h"
+
+#include <gdkmm/pixbuf.h>
+#include <giomm/memoryinputstream.h>
+#include <gtkmm/aboutdialog.h>
+#include <gtkmm/applicationwindow.h>
+#include <gtkmm/assistant.h>
+#include <gtkmm/builder.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/headerbar.h>
+#include <gtkmm/icontheme.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/searchentry.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/textbuffer.h>
+#include <gtkmm/treemodelfilter.h>
+#include <gtkmm/treeview.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo_rom.h"
+#include "gtk_test.h"
+#include "lanternox/controller/browser.h"
+#include "lanternox/controller/web_notices.h"
+#include "lanternox/core/abstract_controller.h"
+#include "lanternox/core/abstract_module.h"
+#include "lanternox/core/app_paths.h"
+#include "lanternox/core/item_tree.h"
+#include "lanternox/core/make_builder.h"
+#include "lanternox/core/module_class.h"
+#include "lanternox/core/modules.h"
+#include "lanternox/core/project_components.h"
+#include "lanternox/core/rom_project.h"
+#include "lanternox/core/settings_store.h"
+#include "lanternox/core/startup.h"
+#include "lanternox/core/view_class.h"
+#include "lanternox/core/widget/status_page.h"
+#include "lanternox/core/widget/status_page_data.h"
+#include "lanternox/errors/dialog_driver.h"
+#include "lanternox_files/core/errors.h"
+#include "support/temp_dir.h"
+
+namespace lanternox {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::iterate_until;
+using test::settle;
+
+// A module named like the dungeon editor, so help links of its views can be checked.
+class ViewsTestModule : public AbstractModule {
+public:
+    static const char* name() { return "views_test"; }
+    static const char* class_name() { return "DungeonModule"; }
+    static std::vector<std::string> depends_on() { return {}; }
+    static int sort_order() { return 5; }
+    explicit ViewsTestModule(RomProject& rom_project) : AbstractModule(rom_project) {}
+    const ModuleClass& module_class() const override { return ModuleClass::of<ViewsTestModule>(); }
+    void load_tree_items(ItemTree&) override {}
+};
+
+// What the test pages did, for the tests to look at.
+struct PageLog {
+    int built = 0;
+    int alive = 0;
+    std::function<void(const std::string&)> on_build;
+    std::string last_backtrace;
+};
+PageLog page_log;
+
+// Shows its item data. "slow ..." takes a while to build; "fail" throws.
+class LxDungeonFloorPage : public Gtk::Label {
+public:
+    static const char* class_name() { return "LxDungeonFloorPage"; }
+    static LxDungeonFloorPage* create(ViewsTestModule&, const ItemData& item_data) {
+        const std::string text = item_data.to_string();
+        if (text == "fail") {
+            lanternox_files::Error error("The floor page broke.");
+            page_log.last_backtrace = error.backtrace();
+            throw error;
+        }
+        if (page_log.on_build) page_log.on_build(text);
+        if (text.rfind("slow", 0) == 0) std::this_thread::sleep_for(80ms);
+        return new LxDungeonFloorPage(text);
+    }
+    explicit LxDungeonFloorPage(const std::string& text) : Gtk::Label(text) {
+        ++page_log.built;
+        ++page_log.alive;
+    }
+    ~LxDungeonFloorPage() override { --page_log.alive; }
+};
+
+// An older view whose widget cannot be had.
+class BrokenController : public AbstractController {
+public:
+    static const char* class_name() { return "BrokenController"; }
+    BrokenController(ViewsTestModule& owner, const ItemData& data) : AbstractController(owner, data) {}
+    Gtk::Widget* get_view() override { throw std::runtime_error("no widget for you"); }
+};
+
+const ViewClass& page_class() {
+    static const ViewClass view_class = ViewClass::page<LxDungeonFloorPage, ViewsTestModule>();
+    return view_class;
+}
+const ViewClass& broken_class() {
+    static const ViewClass view_class = ViewClass::controller_class<BrokenController, ViewsTestModule>();
+    return view_class;
+}
+
+// A 2x1 PNG, for the banner.
+std::vector<uint8_t> tiny_png() {
+    auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 2, 1);
+    pixbuf->fill(0x3366ccff);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    pixbuf->save_to_buffer(buffer, size, "png");
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    g_free(buffer);
+    return bytes;
+}
+
+class MainControllerViewsTest : public test::GtkTest {
+protected:
+    void SetUp() override {
+        GtkTest::SetUp();
+        Gtk::Main::init_gtkmm_internals();
+        // The program's own icons, as the application adds them at start-up.
+        static const bool icons_added = [] {
+            Gtk::IconTheme::get_default()->append_search_path((data_dir() / "icons").string());
+            return true;
+        }();
+        (void)icons_added;
+        setenv("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str(), 1);
+        settings = std::make_unique<LanternoxSettingsStore>();
+        settings->set_allow_sentry(false);  // no consent question, no reports
+        set_browser_opener([this](const std::string& url) { opened_urls.push_back(url); });
+        set_web_notice_sources(WebNoticeSources{.newest_release = [] { return std::string("1.0.0"); },
+                                                .event_banner = [] { return lanternox_files::EventBanner{}; },
+                                                .running_version = [] { return std::string("1.0.0"); }});
+        page_log = {};
+    }
+    void TearDown() override {
+        controller.reset();
+        if (window) {
+            window->hide();
+            delete window;
+        }
+        project.reset();
+        set_browser_opener({});
+        set_web_notice_sources(std::nullopt);
+        settings.reset();
+        unsetenv("LANTERNOX_CONFIG_DIR");
+        GtkTest::TearDown();
+    }
+
+    void make_controller() {
+        builder = make_builder(application_dir() / "lanternox.glade");
+        builder->get_widget("main_window", window);
+        ASSERT_NE(window, nullptr);
+        controller = std::make_unique<MainController>(builder, *window, *settings);
+        window->set_default_size(900, 600);
+        window->show();
+    }
+
+    // A tree of test entries: a status page root and one row per item data given.
+    void fill_tree(const std::vector<std::pair<const ViewClass*, ItemData>>& rows) {
+        project = std::make_shared<RomProject>(dir.path() / "none.nds", nullptr);
+        module = std::make_unique<ViewsTestModule>(*project);
+        auto& tree = controller->item_tree();
+        tree.set_root({.icon = "folder",
+                       .name = "Dojo Dungeons",
+                       .module = module.get(),
+                       .view_class = &LxStatusPage::view_class(),
+                       .item_data = std::make_shared<LxStatusPageData>("folder", "Dojo Dungeons", "Dojos.")});
+        for (const auto& [view_class, data] : rows) {
+            tree.add_entry(nullptr, {.icon = "text-x-generic", .name = data.to_string(), .module = module.get(),
+                                     .view_class = view_class, .item_data = data});
+        }
+        tree.finalize();
+    }
+
+    Gtk::TreeModel::iterator row_named(const std::string& name) {
+        Gtk::TreeModel::iterator found;
+        filter()->foreach_iter([&](const Gtk::TreeModel::iterator& it) {
+            if (Glib::ustring((*it)[ItemTree::columns().name]) == name) found = it;
+            return bool(found);
+        });
+        return found;
+    }
+    void request(const std::string& name) {
+        auto row = row_named(name);
+        ASSERT_TRUE(row) << name;
+        controller->load_view(filter(), row, tree_view(), false);
+    }
+
+    Glib::RefPtr<Gtk::TreeModel> filter() { return tree_view().get_model(); }
+    Gtk::TreeView& tree_view() {
+        Gtk::TreeView* tree = nullptr;
+        builder->get_widget("main_item_list", tree);
+        return *tree;
+    }
+    Gtk::Stack& stack() {
+        Gtk::Stack* widget = nullptr;
+        builder->get_widget("editor_stack", widget);
+        return *widget;
+    }
+    template <typename W>
+    W* widget(const char* id) {
+        W* found = nullptr;
+        builder->get_widget(id, found);
+        return found;
+    }
+    std::string shown_label() {
+        auto* label = dynamic_cast<Gtk::Label*>(stack().get_child_by_name("es__loaded_view"));
+        return label && stack().get_visible_child() == label ? label->get_text().raw() : "";
+    }
+    bool view_shown(const std::string& text) {
+        return shown_label() == text && tree_view().get_sensitive();
+    }
+
+    lxtest::TempDir dir;
+    std::unique_ptr<LanternoxSettingsStore> settings;
+    Glib::RefPtr<Gtk::Builder> builder;
+    Gtk::ApplicationWindow* window = nullptr;
+    std::unique_ptr<MainController> controller;
+    std::shared_ptr<RomProject> project;
+    std::unique_ptr<ViewsTestModule> module;
+    std::vector<std::string> opened_urls;
+};
+
+TEST_F(MainControllerViewsTest, OvertakenRequestIsDroppedUnseen) {
+    make_controller();
+    fill_tree({{&page_class(), "slow first"}, {&page_class(), "slow second"}});
+    // What the screen shows while the second view is being built.
+    std::string visible_page_while_second_builds;
+    int pages_alive_then = -1;
+    page_log.on_build = [&](const std::string& text) {
+        if (text != "slow second") return;
+        visible_page_while_second_builds = stack().get_visible_child_name();
+        pages_alive_then = page_log.alive;
+    };
+
+    request("slow first");
+    request("slow second");
+    EXPECT_FALSE(tree_view().get_sensitive());
+    ASSERT_TRUE(iterate_until([&] { return view_shown("slow second"); }));
+
+    EXPECT_EQ(page_log.built, 2);
+    EXPECT_EQ(visible_page_while_second_builds, "es_loading");
+    EXPECT_EQ(pages_alive_then, 0) << "the first view must be destroyed before anything else shows";
+    EXPECT_EQ(page_log.alive, 1);
+    EXPECT_EQ(MainController::view_info().item_data, ItemData("slow second"));
+}
+
+TEST_F(MainControllerViewsTest, FailingViewShowsErrorPageWithBacktrace) {
+    make_controller();
+    fill_tree({{&page_class(), "good"}, {&page_class(), "fail"}});
+    request("good");
+    ASSERT_TRUE(iterate_until([&] { return view_shown("good"); }));
+    request("fail");
+    ASSERT_TRUE(iterate_until([&] { return stack().get_visible_child_name() == "es_error"; }));
+
+    auto buffer = Glib::RefPtr<Gtk::TextBuffer>::cast_dynamic(builder->get_object("es_error_text_buffer"));
+    const std::string text = buffer->get_text().raw();
+    EXPECT_NE(text.find("The floor page broke."), std::string::npos) << text;
+    const std::string first_frame = page_log.last_backtrace.substr(0, page_log.last_backtrace.find('\n'));
+    ASSERT_FALSE(first_frame.empty());
+    EXPECT_NE(text.find(first_frame), std::string::npos) << "no backtrace in:\n" << text;
+    // Reports are off: nothing to report.
+    EXPECT_FALSE(widget<Gtk::Widget>("button_report")->get_visible());
+    EXPECT_TRUE(tree_view().get_sensitive());
+    EXPECT_FALSE(test::screenshot(*window, "main_window_error_page").empty());
+
+    // The next good view replaces the error page.
+    request("good");
+    ASSERT_TRUE(iterate_until([&] { return view_shown("good"); }));
+}
+
+TEST_F(MainControllerViewsTest, ControllerWithoutWidgetShowsErrorAndTheOldViewIsGone) {
+    make_controller();
+    fill_tree({{&page_class(), "good"}, {&broken_class(), "broken"}});
+    request("good");
+    ASSERT_TRUE(iterate_until([&] { return view_shown("good"); }));
+    request("broken");
+    ASSERT_TRUE(iterate_until([&] { return stack().get_visible_child_name() == "es_error"; }));
+    EXPECT_EQ(stack().get_child_by_name("es__loaded_view"), nullptr);
+    EXPECT_EQ(page_log.alive, 0);
+    auto buffer = Glib::RefPtr<Gtk::TextBuffer>::cast_dynamic(builder->get_object("es_error_text_buffer"));
+    EXPECT_NE(buffer->get_text().raw().find("no widget for you"), std::string::npos);
+}
+
+TEST_F(MainControllerViewsTest, BreadcrumbsAndHelpPages) {
+    make_controller();
+    fill_tree({{&page_class(), "B1F"}});
+    widget<Gtk::Button>("help_button")->clicked();
+    request("Dojo Dungeons");
+    ASSERT_TRUE(iterate_until([&] { return tree_view().get_sensitive() && stack().get_visible_child_name() == "es__loaded_view"; }));
+    widget<Gtk::Button>("help_button")->clicked();
+    request("B1F");
+    ASSERT_TRUE(iterate_until([&] { return view_shown("B1F"); }));
+    widget<Gtk::Button>("help_button")->clicked();
+    widget<Gtk::Button>("settings_help")->clicked();
+
+    const std::string base = "https://lanternox.org/wiki/index.php/Lanternox:UI-Link/";
+    EXPECT_EQ(opened_urls, (std::vector<std::string>{base + "lanternox", base + "lanternox--dungeon--dojos",
+                                                     base + "lanternox--dungeon--floor", base + "lanternox-settings"}));
+    if (auto* header = dynamic_cast<Gtk::HeaderBar*>(window->get_titlebar())) {
+        EXPECT_EQ(header->get_subtitle(), "Dojo Dungeons > B1F");
+    }
+}
+
+TEST_F(MainControllerViewsTest, SearchEntryFiltersTheTree) {
+    make_controller();
+    fill_tree({{&page_class(), "BG one"}, {&page_class(), "other"}});
+    auto* search = widget<Gtk::SearchEntry>("main_item_list_search");
+    search->set_text("bg");
+    ASSERT_TRUE(iterate_until([&] { return !row_named("other"); }));
+    EXPECT_TRUE(row_named("BG one"));
+    // An open request for a hidden entry shows the tree again and opens it.
+    ASSERT_TRUE(controller->item_tree().root());
+    const auto entries = controller->item_tree().root()->children();
+    controller->load_view_main_list(entries.at(1));
+    ASSERT_TRUE(iterate_until([&] { return view_shown("other"); }));
+    EXPECT_TRUE(row_named("BG one"));
+    EXPECT_EQ(search->get_text(), "");
+}
+
+struct NoticeCase {
+    const char* running;
+    const char* newest;
+    bool shown;
+};
+
+TEST_F(MainControllerViewsTest, ReleaseNoticeOnlyForOlderReleaseVersions) {
+    const NoticeCase cases[] = {
+        {"1.0.0", "1.2.0", true}, {"dev", "1.2.0", false}, {"unknown", "1.2.0", false}, {"1.2.0", "1.2.0", false}};
+    for (const auto& c : cases) {
+        set_web_notice_sources(WebNoticeSources{.newest_release = [c] { return std::string(c.newest); },
+                                                .event_banner = [] { return lanternox_files::EventBanner{}; },
+                                                .running_version = [c] { return std::string(c.running); }});
+        make_controller();
+        settle(0.2);
+        auto* info = widget<Gtk::Widget>("update_info");
+        if (c.shown) {
+            ASSERT_TRUE(iterate_until([&] { return info->get_visible(); }, 2.0)) << c.running;
+        }
+        EXPECT_EQ(info->get_visible(), c.shown) << c.running << " / " << c.newest;
+        if (c.shown) {
+            EXPECT_EQ(widget<Gtk::Label>("update_new_version")->get_text(), c.newest);
+        }
+        controller.reset();
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST_F(MainControllerViewsTest, EventBannerShowsDecodableImagesOnly) {
+    for (const bool good : {true, false}) {
+        set_web_notice_sources(WebNoticeSources{
+            .newest_release = [] { return std::string("1.0.0"); },
+            .event_banner =
+                [good] {
+                    return lanternox_files::EventBanner{.image = good ? tiny_png() : std::vector<uint8_t>{1, 2, 3},
+                                                        .link = "https://example.org/event"};
+                },
+            .running_version = [] { return std::string("1.0.0"); }});
+        make_controller();
+        auto* banner = widget<Gtk::EventBox>("banner_info");
+        if (good) {
+            ASSERT_TRUE(iterate_until([&] { return banner->get_visible(); }, 2.0));
+        }
+        settle(0.2);
+        EXPECT_EQ(banner->get_visible(), good);
+        if (good) {
+            GdkEventButton event{};
+            event.type = GDK_BUTTON_RELEASE;
+            event.button = 1;
+            banner->event(reinterpret_cast<GdkEvent*>(&event));
+            EXPECT_EQ(opened_urls, std::vector<std::string>{"https://example.org/event"});
+        }
+        controller.reset();
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST_F(MainControllerViewsTest, SpriteRepositoryNeedsAProject) {
+    // The current project outlives the tests that opened one.
+    if (RomProject::get_current()) GTEST_SKIP() << "a project of an earlier test is still current";
+    make_controller();
+    std::string message;
+    test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { message = dialog.property_text().get_value(); });
+    widget<Gtk::Button>("settings_spritecollab")->clicked();
+    ASSERT_TRUE(iterate_until([&] { return driver.saw_dialog(); }));
+    EXPECT_EQ(message, "A project must be opened to use this.");
+}
+
+TEST_F(MainControllerViewsTest, AboutDialogShowsTheVersion) {
+    make_controller();
+    auto* about = widget<Gtk::AboutDialog>("about_dialog");
+    ASSERT_NE(about, nullptr);
+    bool shot = false;
+    auto poll = Glib::signal_timeout().connect(
+        [&] {
+            if (!about->get_mapped()) return true;
+            shot = !test::screenshot(*about, "about_dialog").empty();
+            about->response(Gtk::RESPONSE_CLOSE);
+            return false;
+        },
+        50);
+    widget<Gtk::Button>("settings_about")->clicked();
+    poll.disconnect();
+    EXPECT_TRUE(shot);
+    EXPECT_FALSE(about->get_visible());
+    EXPECT_FALSE(about->get_version().empty());
+}
+
+TEST_F(MainControllerViewsTest, ConsentIsAskedOnceUntilAnswered) {
+    settings.reset();
+    setenv("LANTERNOX_CONFIG_DIR", (dir.path() / "config-unasked").c_str(), 1);
+    settings = std::make_unique<LanternoxSettingsStore>();
+    ASSERT_FALSE(settings->is_allow_sentry_set());
+    builder = make_builder(application_dir() / "lanternox.glade");
+    auto* dialog = widget<Gtk::Dialog>("dialog_ask_for_sentry");
+    ASSERT_NE(dialog, nullptr);
+    int asked = 0;
+    bool shot = false;
+    auto poll = Glib::signal_timeout().connect(
+        [&] {
+            if (!dialog->get_mapped()) return true;
+            ++asked;
+            shot = !test::screenshot(*dialog, "dialog_ask_for_sentry").empty();
+            dialog->response(Gtk::RESPONSE_NO);
+            return true;
+        },
+        50);
+    builder->get_widget("main_window", window);
+    controller = std::make_unique<MainController>(builder, *window, *settings);
+    window->show();
+    settle(1.5);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(settings->is_allow_sentry_set());
+    EXPECT_FALSE(settings->get_allow_sentry());
+    poll.disconnect();
+}
+
+// On the demo ROM: the assistant after the first loads, its pages, and the time a view switch takes.
+class MainControllerDemoTest : public MainControllerViewsTest {
+protected:
+    void SetUp() override {
+        MainControllerViewsTest::SetUp();
+        rom_path = dir.path() / "demo.nds";
+        lanternox_demo::write_demo_rom(rom_path, {.small = false});
+        saved_components = project_components();
+        Modules::reset();
+        load_modules(*settings);
+    }
+    void TearDown() override {
+        MainControllerViewsTest::TearDown();
+        set_project_components(saved_components);
+    }
+    void open_demo() {
+        const auto before = RomProject::get_current();
+        auto* old_view = stack().get_child_by_name("es__loaded_view");
+        ASSERT_TRUE(RomProject::open(rom_path, *controller));
+        ASSERT_TRUE(iterate_until(
+            [&] {
+                auto* shown = stack().get_child_by_name("es__loaded_view");
+                return RomProject::get_current() && RomProject::get_current() != before && shown &&
+                       shown != old_view && stack().get_visible_child() == shown && tree_view().get_sensitive();
+            },
+            20.0));
+    }
+    fs::path rom_path;
+    ProjectComponents saved_components;
+};
+
+TEST_F(MainControllerDemoTest, AssistantOpensAfterLoadsUntilClosedOnce) {
+    make_controller();
+    auto* assistant = widget<Gtk::Assistant>("intro_dialog");
+    ASSERT_NE(assistant, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    ASSERT_TRUE(assistant->get_visible());
+    for (int page = 0; page < assistant->get_n_pages(); ++page) {
+        assistant->set_current_page(page);
+        EXPECT_FALSE(test::screenshot(*assistant, "intro_dialog_page_" + std::to_string(page + 1)).empty());
+    }
+    assistant->hide();  // cancelled: asked again next time
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    ASSERT_TRUE(assistant->get_visible());
+    g_signal_emit_by_name(assistant->gobj(), "close");
+    EXPECT_FALSE(assistant->get_visible());
+    EXPECT_TRUE(settings->get_assistant_shown());
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    EXPECT_FALSE(assistant->get_visible());
+}
+
+TEST_F(MainControllerDemoTest, SpriteRepositoryNeedsItsModule) {
+    settings->set_assistant_shown(true);
+    make_controller();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    // The module of this build cannot open the browser yet: it counts as missing.
+    std::string message;
+    test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { message = dialog.property_text().get_value(); });
+    widget<Gtk::Button>("settings_spritecollab")->clicked();
+    ASSERT_TRUE(iterate_until([&] { return driver.saw_dialog(); }));
+    EXPECT_EQ(message, "'spritecollab' module must be installed to use this.");
+}
+
+TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
+    settings->set_assistant_shown(true);
+    make_controller();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    std::vector<ItemTreeEntryRef> entries;
+    std::function<void(const ItemTreeEntryRef&)> collect = [&](const ItemTreeEntryRef& entry) {
+        entries.push_back(entry);
+        for (const auto& child : entry.children()) collect(child);
+    };
+    collect(*controller->item_tree().root());
+    std::vector<double> times;
+    for (int round = 0; round < 10; ++round) {
+        for (const auto& entry : entries) {
+            auto* old = stack().get_child_by_name("es__loaded_view");
+            const auto start = std::chrono::steady_clock::now();
+            controller->load_view_main_list(entry);
+            ASSERT_TRUE(iterate_until([&] {
+                auto* shown = stack().get_child_by_name("es__loaded_view");
+                return tree_view().get_sensitive() && shown && shown != old &&
+                       stack().get_visible_child() == shown;
+            }));
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("view switch over %zu entries, %zu switches: median %.2f ms, worst %.2f ms\n", entries.size(),
+                times.size(), median, times.back());
+    EXPECT_LT(median, 50.0);
+}
+
+}  // namespace
+}  // namespace lanternox
