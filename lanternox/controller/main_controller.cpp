@@ -98,6 +98,8 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder_, Gtk::
     tessellar_controller = std::make_unique<TessellarController>(window, builder);
     settings_controller = std::make_unique<SettingsController>(window, builder, settings);
 
+    set_report_state_provider([this] { return _report_state(); });
+
     _sentry_idle = Glib::signal_idle().connect([this] {
         _ask_for_sentry();
         return false;
@@ -108,6 +110,7 @@ MainController::~MainController() {
     _sentry_idle.disconnect();
     _resize_timeout_id.disconnect();
     for (auto& connection : _connections) connection.disconnect();
+    set_report_state_provider(nullptr);
     _discard_current_view();
     if (_instance == this) _instance = nullptr;
 }

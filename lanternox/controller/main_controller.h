@@ -16,6 +16,7 @@
 
 #include "lanternox/core/item_data.h"
 #include "lanternox/core/project_host.h"
+#include "lanternox/core/report_state.h"
 #include "lanternox/core/view_loader.h"
 #include "lanternox/controller/web_notices.h"
 
@@ -182,6 +183,8 @@ private:
     void _hide_loading_dialog();
     // Removes the shown view from the stack and destroys it (unloading an older controller once).
     void _discard_current_view();
+    // What a crash report tells about this window, its project, its view and the debugger.
+    ReportState _report_state() const;
     // Shows the start page of the stack (no project shown).
     void _show_start_page();
 

@@ -30,6 +30,7 @@
 #include "lanternox/core/make_builder.h"
 #include "lanternox/core/modules.h"
 #include "lanternox/core/project_components.h"
+#include "lanternox/core/report_state.h"
 #include "lanternox/core/rom_project.h"
 #include "lanternox/core/settings_store.h"
 #include "lanternox/core/startup.h"
@@ -570,6 +571,33 @@ TEST_F(MainControllerTest, FocusChangesOfTheWindowReachTheEventManager) {
         EXPECT_FALSE(scripted.on_main_window_state_event(&event));
         EXPECT_EQ(EventManager::instance().get_if_main_window_has_fous(), c.focused);
     }
+}
+
+
+TEST_F(MainControllerTest, CrashReportsReadTheWindowItsRomAndItsView) {
+    make_controller();
+    // Before a ROM: the window only.
+    ASSERT_TRUE(report_state_provider());
+    auto before = report_state_provider()();
+    EXPECT_TRUE(before.window.width.has_value());
+    EXPECT_FALSE(before.rom_filename.has_value());
+    EXPECT_EQ(before.module, "");
+    EXPECT_FALSE(before.collect_debugging_info);
+    EXPECT_FALSE(before.ssb_debugger.open_scripts.has_value());
+
+    open(rom_path);
+    auto after = report_state_provider()();
+    ASSERT_TRUE(after.rom_filename.has_value());
+    EXPECT_EQ(*after.rom_filename, RomProject::get_current()->get_rom_name());
+    ASSERT_TRUE(after.rom_edition.has_value());
+    EXPECT_NE(after.rom_edition->find("LNXE"), std::string::npos) << *after.rom_edition;
+    EXPECT_EQ(after.module, "RomModule");
+    EXPECT_EQ(after.view, "LxRomMainPage");
+    EXPECT_TRUE(after.collect_debugging_info);
+
+    // The provider leaves with the window.
+    controller.reset();
+    EXPECT_FALSE(report_state_provider());
 }
 
 }  // namespace
