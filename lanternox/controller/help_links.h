@@ -8,14 +8,14 @@ namespace lanternox {
 
 // Where the program's help pages live. Pages are addressed below HELP_PAGE_PATH by a name made
 // from the module and view class names of the open view.
-inline constexpr const char* HELP_BASE_URL = "https://lanternox.org/wiki";
+inline constexpr const char* HELP_BASE_URL = "https://lanternox.example.org/wiki";
 inline constexpr const char* HELP_PAGE_PATH = "/index.php/Lanternox:UI-Link/";
 // The general page, shown before any view was opened, and the page of the settings menu.
 inline constexpr const char* HELP_PAGE_GENERAL = "lanternox";
 inline constexpr const char* HELP_PAGE_SETTINGS = "lanternox-settings";
 // Opened by the update notice, and by the privacy links of the builder file.
-inline constexpr const char* RELEASE_DOWNLOAD_URL = "https://lanternox.org/download/latest";
-inline constexpr const char* PRIVACY_URL = "https://lanternox.org/privacy";
+inline constexpr const char* RELEASE_DOWNLOAD_URL = "https://lanternox.example.org/download/latest";
+inline constexpr const char* PRIVACY_URL = "https://lanternox.example.org/privacy";
 
 // A class name as it appears in page names: every upper-case letter becomes "-" and its lower-case
 // form, and leading "-" are dropped ("MapBgModule" -> "map-bg-module").

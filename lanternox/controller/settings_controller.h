@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "lanternox/controller/help_links.h"
+
 namespace Gtk {
 class Builder;
 class Button;
@@ -31,7 +33,7 @@ class LanternoxSettingsStore;
 // run fills the controls from the settings and stores what the user accepted.
 class SettingsController {
 public:
-    static constexpr const char* PRIVACY_URL = "https://lanternox.example.org/privacy";
+    static constexpr const char* PRIVACY_URL = ::lanternox::PRIVACY_URL;
     static constexpr const char* TRANSLATE_URL = "https://translate.lanternox.example.org";
 
     SettingsController(Gtk::Window& parent_window, const Glib::RefPtr<Gtk::Builder>& builder,

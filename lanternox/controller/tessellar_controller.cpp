@@ -12,6 +12,7 @@
 #include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
+#include "lanternox/controller/help_links.h"
 #include "lanternox/core/display_error.h"
 #include "lanternox/core/error_report.h"
 #include "lanternox/core/file_filters.h"
@@ -27,10 +28,6 @@ namespace lanternox {
 using lanternox_files::_;
 
 namespace {
-
-// The help site; pages lie under its UI-Link path.
-constexpr const char* HELP_BASE_URL = "https://wiki.lanternox.example.org";
-constexpr const char* HELP_PATH = "/index.php/Lanternox:UI-Link/";
 
 constexpr int TILE_DIM = 8;
 
@@ -225,7 +222,7 @@ std::string TessellarController::with_png_extension(const std::string& path) {
 }
 
 std::string TessellarController::help_uri() {
-    return fmt::format("{}{}{}", HELP_BASE_URL, HELP_PATH, HELP_PAGE);
+    return fmt::format("{}{}{}", HELP_BASE_URL, HELP_PAGE_PATH, HELP_PAGE);
 }
 
 int TessellarController::second_image_top(const lximage::Image& first) {

@@ -13,7 +13,7 @@ namespace lanternox_files {
 enum class ReleaseType { LANTERNOX };
 
 // The web service of the project's site: the newest release and the current event banner.
-inline constexpr const char* DEFAULT_WEB_API_URL = "https://lanternox.org/api";
+inline constexpr const char* DEFAULT_WEB_API_URL = "https://lanternox.example.org/api";
 
 // An answer of the service: the HTTP status and the body.
 struct WebResponse {

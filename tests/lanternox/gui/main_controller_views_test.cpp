@@ -312,7 +312,7 @@ TEST_F(MainControllerViewsTest, BreadcrumbsAndHelpPages) {
     widget<Gtk::Button>("help_button")->clicked();
     widget<Gtk::Button>("settings_help")->clicked();
 
-    const std::string base = "https://lanternox.org/wiki/index.php/Lanternox:UI-Link/";
+    const std::string base = "https://lanternox.example.org/wiki/index.php/Lanternox:UI-Link/";
     EXPECT_EQ(opened_urls, (std::vector<std::string>{base + "lanternox", base + "lanternox--dungeon--dojos",
                                                      base + "lanternox--dungeon--floor", base + "lanternox-settings"}));
     if (auto* header = dynamic_cast<Gtk::HeaderBar*>(window->get_titlebar())) {
