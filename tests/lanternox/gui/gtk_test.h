@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lanternox/core/app_paths.h"
+
 namespace lanternox::test {
 
 // Base of GUI tests: initialises GTK once (a display is needed, as under xvfb-run) and fails a
@@ -32,6 +34,15 @@ protected:
         // Let pending idle work (redraws, deferred signals) run, so its warnings count too.
         while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
         for (const auto& message : take_messages()) ADD_FAILURE() << "GTK logged: " << message;
+    }
+
+    // The program's own icons join the theme's search path (once), as the application adds them at
+    // start-up.
+    static void add_program_icons() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), (data_dir() / "icons").c_str());
+        });
     }
 
     static std::vector<std::string> take_messages() {

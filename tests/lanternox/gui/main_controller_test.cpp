@@ -103,12 +103,7 @@ protected:
     void SetUp() override {
         GtkTest::SetUp();
         Gtk::Main::init_gtkmm_internals();
-        // The program's own icons, as the application adds them at start-up.
-        static const bool icons_added = [] {
-            Gtk::IconTheme::get_default()->append_search_path((data_dir() / "icons").string());
-            return true;
-        }();
-        (void)icons_added;
+        add_program_icons();
         config_env.emplace("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str());
         rom_path = (dir.path() / "demo.nds").string();
         lanternox_demo::write_demo_rom(rom_path, {.small = true});

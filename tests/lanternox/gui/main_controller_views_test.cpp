@@ -135,12 +135,7 @@ protected:
     void SetUp() override {
         GtkTest::SetUp();
         Gtk::Main::init_gtkmm_internals();
-        // The program's own icons, as the application adds them at start-up.
-        static const bool icons_added = [] {
-            Gtk::IconTheme::get_default()->append_search_path((data_dir() / "icons").string());
-            return true;
-        }();
-        (void)icons_added;
+        add_program_icons();
         setenv("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str(), 1);
         settings = std::make_unique<LanternoxSettingsStore>();
         settings->set_allow_sentry(false);  // no consent question, no reports

@@ -81,12 +81,7 @@ protected:
     }
     void SetUp() override {
         test::GtkTest::SetUp();
-        // Our own icons, as the application adds them.
-        static bool added = [] {
-            Gtk::IconTheme::get_default()->append_search_path((data_dir() / "icons").string());
-            return true;
-        }();
-        (void)added;
+        add_program_icons();
     }
 
     RomProject project{"unused.nds", nullptr};
