@@ -8,10 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "lanternox/core/main_loop.h"
+#include "support/temp_config_dir.h"
 
 namespace lanternox {
 namespace {
@@ -44,19 +46,16 @@ protected:
     void SetUp() override {
         Glib::init();
         // Tests of the configuration file use their own folder; this one only needs to exist.
-        gchar* made = g_dir_make_tmp("lx-tasks-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        config_dir = made;
-        g_free(made);
-        setenv("LANTERNOX_CONFIG_DIR", config_dir.c_str(), 1);
+        temp_config.emplace();
+        config_dir = temp_config->path();
         // Drain what earlier tests left on the loop.
         nested_loop_for(milliseconds(5));
     }
     void TearDown() override {
-        unsetenv("LANTERNOX_CONFIG_DIR");
-        std::filesystem::remove_all(config_dir);
+        temp_config.reset();
     }
     std::filesystem::path config_dir;
+    std::optional<lxtest::TempConfigDir> temp_config;
 };
 
 TEST_F(AsyncTaskDelegatorTest, TasksStartInOrderEachRunningToItsEnd) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <glib.h>
 
 #include <cstdlib>
 #include <exception>
@@ -20,32 +19,14 @@
 #include "lanternox/core/capture_error_client.h"
 #include "lanternox/core/crash_report_client.h"
 #include "lanternox/core/settings_store.h"
+#include "support/temp_config_dir.h"
 
 namespace lanternox::test {
 
 // Points the shared configuration folder at a fresh temporary folder for the life of the object.
-class TempConfigDir {
+class TempConfigDir : public lxtest::TempConfigDir {
 public:
-    TempConfigDir() {
-        gchar* made = g_dir_make_tmp("lx-errors-XXXXXX", nullptr);
-        if (made == nullptr) throw std::runtime_error("no temporary folder");
-        dir = made;
-        g_free(made);
-        setenv("LANTERNOX_CONFIG_DIR", dir.c_str(), 1);
-    }
-    ~TempConfigDir() {
-        unsetenv("LANTERNOX_CONFIG_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    TempConfigDir(const TempConfigDir&) = delete;
-    TempConfigDir& operator=(const TempConfigDir&) = delete;
-
-    const std::filesystem::path& path() const { return dir; }
     void allow_reports(bool allowed) { LanternoxSettingsStore().set_allow_sentry(allowed); }
-
-private:
-    std::filesystem::path dir;
 };
 
 // A crash-report client that records what it is asked to send.

@@ -42,6 +42,7 @@
 #include "ssb_debugger/rosc_keywords.h"
 #include "ssb_debugger/ssb_file_manager.h"
 #include "ssb_debugger/ssb_loaded_file.h"
+#include "support/temp_config_dir.h"
 
 namespace lanternox {
 namespace {
@@ -117,11 +118,8 @@ protected:
 
     void SetUp() override {
         GtkTest::SetUp();
-        gchar* made = g_dir_make_tmp("lx-debugger-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        dir = made;
-        g_free(made);
-        setenv("LANTERNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
+        temp_config.emplace("config");
+        dir = temp_config->path();
         rom_path = dir / "demo.nds";
         lanternox_demo::write_demo_rom(rom_path, {.small = true});
         settings = std::make_unique<LanternoxSettingsStore>();
@@ -153,8 +151,7 @@ protected:
         project.reset();
         set_project_components(saved_components);
         settings.reset();
-        unsetenv("LANTERNOX_CONFIG_DIR");
-        fs::remove_all(dir);
+        temp_config.reset();
         GtkTest::TearDown();
     }
 
@@ -241,6 +238,7 @@ protected:
     bool with_script_module = true;
     ProjectComponents saved_components;
     fs::path dir;
+    std::optional<lxtest::TempConfigDir> temp_config;
     fs::path rom_path;
     std::unique_ptr<LanternoxSettingsStore> settings;
     std::shared_ptr<RomProject> project;

@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "gtk_test.h"
 #include "lanternox/core/app_paths.h"
 #include "lanternox/core/settings_store.h"
+#include "support/temp_config_dir.h"
 
 namespace lanternox {
 namespace {
@@ -25,22 +27,19 @@ class LanternoxApplicationTest : public test::GtkTest {
 protected:
     void SetUp() override {
         GtkTest::SetUp();
-        gchar* made = g_dir_make_tmp("lx-app-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        config_dir = made;
-        g_free(made);
-        setenv("LANTERNOX_CONFIG_DIR", config_dir.c_str(), 1);
+        temp_config.emplace();
+        config_dir = temp_config->path();
         settings = std::make_shared<LanternoxSettingsStore>();
         // Answered, so the main window does not wait for the crash-report question.
         settings->set_allow_sentry(false);
     }
     void TearDown() override {
         settings.reset();
-        unsetenv("LANTERNOX_CONFIG_DIR");
-        std::filesystem::remove_all(config_dir);
+        temp_config.reset();
         GtkTest::TearDown();
     }
     std::filesystem::path config_dir;
+    std::optional<lxtest::TempConfigDir> temp_config;
     std::shared_ptr<LanternoxSettingsStore> settings;
 };
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "demo_rom.h"
@@ -27,6 +28,7 @@
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "support/temp_config_dir.h"
 
 namespace lanternox {
 namespace {
@@ -59,11 +61,8 @@ protected:
     void SetUp() override {
         GtkTest::SetUp();
         Gtk::Main::init_gtkmm_internals();
-        gchar* made = g_dir_make_tmp("lx-rom-page-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        dir = made;
-        g_free(made);
-        setenv("LANTERNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
+        temp_config.emplace("config");
+        dir = temp_config->path();
         rom_path = dir / "demo.nds";
         lanternox_demo::write_demo_rom(rom_path, {.small = true});
         settings = std::make_unique<LanternoxSettingsStore>();
@@ -85,8 +84,7 @@ protected:
         // The registry stays loaded, as after start-up; other tests of this program build projects too.
         set_project_components(saved_components);
         settings.reset();
-        unsetenv("LANTERNOX_CONFIG_DIR");
-        fs::remove_all(dir);
+        temp_config.reset();
         GtkTest::TearDown();
     }
 
@@ -112,6 +110,7 @@ protected:
 
     ProjectComponents saved_components;
     fs::path dir;
+    std::optional<lxtest::TempConfigDir> temp_config;
     fs::path rom_path;
     std::unique_ptr<LanternoxSettingsStore> settings;
     std::shared_ptr<RomProject> project;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "lanternox/core/modules.h"
 #include "lanternox/core/settings_store.h"
 #include "lanternox/module/builtin_modules.h"
+#include "support/temp_config_dir.h"
 
 namespace lanternox::test {
 
@@ -73,11 +74,8 @@ inline std::vector<ZipEntry> fixture_plugin_entries(int abi_version = 1, const s
 class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gchar* made = g_dir_make_tmp("lx-plugins-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        config_dir = made;
-        g_free(made);
-        setenv("LANTERNOX_CONFIG_DIR", config_dir.c_str(), 1);
+        temp_config.emplace();
+        config_dir = temp_config->path();
         plugin_dir = config_dir / "plugins";
         std::filesystem::create_directories(plugin_dir);
         settings = std::make_unique<LanternoxSettingsStore>();
@@ -86,8 +84,7 @@ protected:
     void TearDown() override {
         Modules::reset();
         settings.reset();
-        unsetenv("LANTERNOX_CONFIG_DIR");
-        std::filesystem::remove_all(config_dir);
+        temp_config.reset();
     }
 
     static std::vector<ModuleClass> builtin() {
@@ -115,6 +112,7 @@ protected:
     }
 
     std::filesystem::path config_dir;
+    std::optional<lxtest::TempConfigDir> temp_config;
     std::filesystem::path plugin_dir;
     std::unique_ptr<LanternoxSettingsStore> settings;
     int questions = 0;

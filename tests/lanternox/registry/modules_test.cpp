@@ -1,12 +1,12 @@
 #include "lanternox/core/modules.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "lanternox/core/dep.h"
 #include "lanternox/core/settings_store.h"
 #include "lanternox/module/builtin_modules.h"
+#include "support/temp_config_dir.h"
 
 namespace lanternox {
 namespace {
@@ -21,19 +22,15 @@ namespace {
 class ModulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gchar* made = g_dir_make_tmp("lx-registry-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        config_dir = made;
-        g_free(made);
-        setenv("LANTERNOX_CONFIG_DIR", config_dir.c_str(), 1);
+        temp_config.emplace();
+        config_dir = temp_config->path();
         settings = std::make_unique<LanternoxSettingsStore>();
         Modules::reset();
     }
     void TearDown() override {
         Modules::reset();
         settings.reset();
-        unsetenv("LANTERNOX_CONFIG_DIR");
-        std::filesystem::remove_all(config_dir);
+        temp_config.reset();
     }
     static std::vector<ModuleClass> builtin() {
         std::vector<ModuleClass> classes{builtin_rom_module_class()};
@@ -53,6 +50,7 @@ protected:
     }
 
     std::filesystem::path config_dir;
+    std::optional<lxtest::TempConfigDir> temp_config;
     std::unique_ptr<LanternoxSettingsStore> settings;
 };
 
