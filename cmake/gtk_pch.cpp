@@ -1,0 +1,1 @@
+// Owner of the shared precompiled gtkmm.h; it compiles nothing of its own.
