@@ -38,14 +38,14 @@ FileTree::FileTree() {
 
 uint32_t FileTree::add_folder(uint32_t parent, std::string name, uint32_t order_key) {
     auto index = static_cast<uint32_t>(folders.size());
-    folders.push_back(Folder{order_key, {}});
+    folders.push_back(Folder{order_key, NO_ID, {}});
     folders[parent].entries.push_back(Entry{std::move(name), true, index});
     return index;
 }
 
-uint32_t FileTree::add_file(uint32_t parent, std::string name, Blob blob) {
+uint32_t FileTree::add_file(uint32_t parent, std::string name, Blob blob, uint32_t read_id) {
     auto index = static_cast<uint32_t>(files.size());
-    files.push_back(std::move(blob));
+    files.push_back(File{std::move(blob), read_id});
     folders[parent].entries.push_back(Entry{std::move(name), false, index});
     return index;
 }

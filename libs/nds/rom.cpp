@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "nds/layout.h"
@@ -64,6 +65,36 @@ void check_header_text(std::string_view text, size_t width, const char* field) {
 
 std::string missing(std::string_view path) {
     return "'" + std::string(path) + "' does not exist in the ROM";
+}
+
+// The module parameters of an ARM9 binary are nine words; the last two are these magic words and
+// the sixth is the end address of the compressed part, 0 when the binary is not compressed. The
+// footer's second word gives their offset in the binary; without a footer they are looked for.
+constexpr uint32_t MODULE_PARAMS_MAGIC = 0xDEC00621;
+constexpr uint32_t MODULE_PARAMS_MAGIC_SWAPPED = 0x2106C0DE;
+constexpr size_t MODULE_PARAMS_SIZE = 0x24;
+constexpr size_t MODULE_PARAMS_MAGIC_AT = 0x1C;
+constexpr size_t MODULE_PARAMS_COMPRESSED_END = 0x14;
+
+uint32_t word_at(std::span<const uint8_t> bytes, size_t at) {
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+bool module_params_at(std::span<const uint8_t> arm9, size_t at) {
+    return at <= arm9.size() && arm9.size() - at >= MODULE_PARAMS_SIZE &&
+           word_at(arm9, at + MODULE_PARAMS_MAGIC_AT) == MODULE_PARAMS_MAGIC &&
+           word_at(arm9, at + MODULE_PARAMS_MAGIC_AT + 4) == MODULE_PARAMS_MAGIC_SWAPPED;
+}
+
+// The compressed end named by the ARM9 binary's module parameters; 0 when there are none.
+uint32_t arm9_compressed_end(std::span<const uint8_t> arm9, const std::vector<uint8_t>& footer) {
+    std::optional<size_t> params;
+    if (footer.size() >= 8 && module_params_at(arm9, word_at(footer, 4))) params = word_at(footer, 4);
+    for (size_t at = 0; !params && at + MODULE_PARAMS_SIZE <= arm9.size(); at += 4) {
+        if (module_params_at(arm9, at)) params = at;
+    }
+    return params ? word_at(arm9, *params + MODULE_PARAMS_COMPRESSED_END) : 0;
 }
 
 }  // namespace
@@ -225,7 +256,20 @@ const std::vector<uint8_t>& Rom::arm9() const {
     return impl->data.arm9.materialize();
 }
 
+bool Rom::arm9_compressed() const {
+    std::lock_guard lock(impl->mutex);
+    return arm9_compressed_end(impl->data.arm9.view(), impl->data.arm9_footer) != 0;
+}
+
 void Rom::set_arm9(std::vector<uint8_t> bytes) {
+    if (uint32_t end = arm9_compressed_end(impl->data.arm9.view(), impl->data.arm9_footer)) {
+        throw CompressedBinaryError(
+            "the ARM9 binary is stored compressed (its module parameters give the compressed "
+            "end " +
+            layout::hex(end) +
+            "); it cannot be edited until the editor can "
+            "decompress it");
+    }
     impl->data.arm9 = detail::Blob(std::move(bytes));
 }
 
@@ -256,6 +300,11 @@ void Rom::set_overlay(uint32_t id, std::vector<uint8_t> bytes) {
     auto it = impl->data.arm9_overlays.find(id);
     if (it == impl->data.arm9_overlays.end())
         throw FileNotFoundError("the ROM has no ARM9 overlay " + std::to_string(id));
+    if (it->second.compressed()) {
+        throw CompressedBinaryError("ARM9 overlay " + std::to_string(id) + " is stored compressed (table flags " +
+                                    layout::hex(it->second.flags) + "); it cannot be edited until the editor " +
+                                    "can decompress overlays");
+    }
     it->second.data = std::move(bytes);
 }
 

@@ -24,6 +24,21 @@ class StructureError : public lxbase::FormatError {
 public:
     explicit StructureError(const std::string& message) : lxbase::FormatError("NDS", message) {}
 };
+// A DSi-enhanced or DSi-only image (header unit code other than 0): its DSi part would be lost
+// on writing, so it is refused when opened. A StructureError, so openers treat it like any
+// image they cannot take; the message says what it is.
+class UnsupportedImageError : public StructureError {
+public:
+    using StructureError::StructureError;
+};
+// An edit of a binary that is stored compressed (an overlay whose table flags have the
+// compressed bit, or an ARM9 binary whose module parameters give a compressed end). Refused
+// until the editor decompresses binaries: writing changed bytes with the old flags would leave
+// the game loading garbage.
+class CompressedBinaryError : public RomError {
+public:
+    using RomError::RomError;
+};
 class FileNotFoundError : public RomError {
 public:
     using RomError::RomError;
@@ -46,8 +61,13 @@ struct Overlay {
     uint32_t bss_size = 0;
     uint32_t static_init_start = 0;
     uint32_t static_init_end = 0;
-    uint32_t flags = 0;  // the table's last word (compression flags and size), kept as read
+    // The table's last word, kept as read: bits 0..23 the compressed size, bit 24 set when the
+    // overlay file is compressed, the other bits further flags.
+    uint32_t flags = 0;
     std::vector<uint8_t> data;
+
+    static constexpr uint32_t COMPRESSED = 0x01000000;
+    bool compressed() const { return (flags & COMPRESSED) != 0; }
 };
 
 // The banner: a 32x32 4-bit icon in 8x8 tiles, its 16-colour BGR555 palette, and the game title
@@ -94,7 +114,9 @@ struct FolderListing {
 
 // An NDS cartridge image in memory: header, ARM9 and ARM7 binaries with their overlays, the file
 // system by path (folders separated by "/", no leading slash), and the banner. Writing lays every
-// part out anew, updates the device capacity to the new size and recomputes the CRCs.
+// part out anew, updates the device capacity to the new size and recomputes the CRCs. Every file
+// id of the image as read is kept: overlays, named files and FAT entries nothing names (see
+// rom_writer.h for the one case in which named files move).
 // Files are kept as views into the image as read until they are set; copies of a Rom share them.
 // Const members may be called from several threads at once; changes need exclusive access.
 // A moved-from Rom may only be assigned to or destroyed.
@@ -107,7 +129,8 @@ public:
     Rom(const Rom&);
     Rom& operator=(const Rom&);
 
-    // Throws StructureError for anything that does not decode; never reads out of bounds.
+    // Throws StructureError for anything that does not decode, UnsupportedImageError (a
+    // StructureError) for DSi images; never reads out of bounds.
     static Rom from_bytes(std::vector<uint8_t> bytes);
     static Rom from_file(const std::filesystem::path& path);  // std::filesystem::filesystem_error on I/O errors
 
@@ -130,9 +153,9 @@ public:
     // The same bytes without copying them out of the image as read (get_file copies once).
     std::span<const uint8_t> file_view(std::string_view path) const;   // FileNotFoundError
     void set_file(std::string_view path, std::vector<uint8_t> bytes);  // FileNotFoundError
-    // Adds a file at the end of its folder; the folder must exist. FileExistsError when the path
-    // is taken; RomError when a name is empty, "." or "..", has control characters or is over
-    // 127 bytes.
+    // Adds a file at the end of its folder; the folder must exist. It takes a new file id after
+    // the last. FileExistsError when the path is taken; RomError when a name is empty, "." or
+    // "..", has control characters or is over 127 bytes.
     void create_file(std::string_view path, std::vector<uint8_t> bytes);
     // Adds a folder (and missing parents). Does nothing when it exists; FileExistsError when a
     // file is in the way. Refused names as for create_file, and RomError past 4096 folders; a
@@ -149,12 +172,18 @@ public:
 
     // Binaries.
     const std::vector<uint8_t>& arm9() const;
+    // Whether the ARM9 binary is stored compressed: its module parameters (found through the
+    // footer, or by their magic words) give a compressed end other than 0.
+    bool arm9_compressed() const;
+    // CompressedBinaryError (nothing changed) while the ARM9 binary held is compressed.
     void set_arm9(std::vector<uint8_t> bytes);
     const std::vector<uint8_t>& arm7() const;
     void set_arm7(std::vector<uint8_t> bytes);
     const std::map<uint32_t, Overlay>& arm9_overlays() const;
     const std::map<uint32_t, Overlay>& arm7_overlays() const;
     const Overlay& overlay(uint32_t id) const;  // ARM9 overlay; FileNotFoundError
+    // Replaces the overlay's bytes; its table entry stays. FileNotFoundError; CompressedBinaryError
+    // (nothing changed) when the overlay is compressed.
     void set_overlay(uint32_t id, std::vector<uint8_t> bytes);
     // The ARM9 binary is followed in the image by a 12-byte footer on many cartridges; kept as read.
     const std::vector<uint8_t>& arm9_footer() const;
@@ -166,7 +195,9 @@ public:
     // For building images from scratch (the demo generator): header fields and binaries.
     // HeaderFieldError (nothing changed) when a text is not ASCII or over 12, 4 or 2 bytes.
     void set_header_fields(std::string_view title, std::string_view game_code, std::string_view maker_code);
-    void set_arm9_overlay(Overlay overlay);  // adds the overlay or replaces the one with its id
+    // Adds the overlay or replaces the one with its id (keeping that one's file id); the caller
+    // gives the whole table entry, flags included.
+    void set_arm9_overlay(Overlay overlay);
     void set_arm7_overlay(Overlay overlay);
 
 private:

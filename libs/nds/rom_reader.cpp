@@ -1,6 +1,7 @@
 #include "nds/rom_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -38,10 +39,12 @@ namespace nds::detail {
 //   L = 0x81..0xFF  a folder named by the next L & 0x7F bytes, then its u16 folder id
 //   L = 0x80        reserved (refused)
 //
-// Validation: every table must lie inside the image; every referenced FAT entry must lie inside
-// it; every file id and every folder may be referenced once only (this also rules out folder
+// Validation: only plain DS images (unit code 0) are taken: DSi-enhanced and DSi-only ones carry
+// an extended area the writer does not keep. Every table must lie inside the image; every FAT
+// entry must lie inside it, and the FAT may have at most 0xF000 of them (file ids stop there);
+// every file id and every folder may be referenced once only (this also rules out folder
 // cycles); parent ids must match the folder that lists the child. FAT entries that nothing
-// references are dropped.
+// references are kept by id, with their bytes; so are the ids of overlays and named files.
 
 namespace {
 
@@ -62,13 +65,17 @@ public:
             throw StructureError("image of " + std::to_string(bytes.size()) +
                                  " bytes is shorter than the 0x200-byte header");
         }
+        check_unit_code();
         data.image = image;
         read_header();
         read_fat_region();
         read_binaries();
-        read_overlay_table("ARM9 overlay table", layout::ARM9_OVT_OFFSET, data.arm9_overlays);
-        read_overlay_table("ARM7 overlay table", layout::ARM7_OVT_OFFSET, data.arm7_overlays);
+        read_overlay_table("ARM9 overlay table", layout::ARM9_OVT_OFFSET, data.arm9_overlays,
+                           data.arm9_overlay_file_ids);
+        read_overlay_table("ARM7 overlay table", layout::ARM7_OVT_OFFSET, data.arm7_overlays,
+                           data.arm7_overlay_file_ids);
         read_fnt();
+        read_unnamed_files();
         read_banner();
         return std::move(data);
     }
@@ -83,6 +90,22 @@ private:
         return out;
     }
     Region region(const char* what, size_t field) { return region(what, field, field + 4); }
+
+    // DSi-enhanced and DSi-only images have an extended header and area past the DS part that the
+    // writer would drop; they are refused before anything else is read.
+    void check_unit_code() {
+        uint8_t unit = r.u8_at(layout::UNIT_CODE, "header unit code");
+        if (unit == 0) return;
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", unsigned{unit});
+        std::string what = unit == 2 ? std::string("a DSi-enhanced image (unit code ") + code + ")"
+                           : unit == 3
+                               ? std::string("a DSi-only image (unit code ") + code + ")"
+                               : std::string("not a plain DS image (unit code ") + code + ", perhaps for the DSi)";
+        throw UnsupportedImageError("this is " + what +
+                                    "; its DSi part cannot be edited, so it is not opened (only plain DS images, "
+                                    "unit code 0x00, can be edited)");
+    }
 
     void read_header() {
         Header& h = data.header;
@@ -110,17 +133,26 @@ private:
             throw StructureError("FAT size " + hex(fat.size) + " is not a multiple of 8");
         }
         fat_count = fat.size / layout::FAT_ENTRY;
-        file_used.assign(std::min(fat_count, layout::MAX_FILES), false);
+        if (fat_count > layout::MAX_FILES) {
+            throw StructureError("FAT at " + hex(fat.offset) + " has " + std::to_string(fat_count) +
+                                 " entries; file ids stop at 61440");
+        }
+        file_used.assign(fat_count, false);
+        data.read_file_count = static_cast<uint32_t>(fat_count);
     }
 
     // The bytes of file `id`, which may be claimed once only.
     Blob claim_file(uint64_t id, const std::string& user) {
-        if (id >= fat_count || id >= layout::MAX_FILES) {
+        if (id >= fat_count) {
             throw StructureError(user + " refers to file id " + std::to_string(id) + ", but the FAT at " +
                                  hex(fat.offset) + " has " + std::to_string(fat_count) + " entries");
         }
         if (file_used[id]) throw StructureError(user + " refers to file id " + std::to_string(id) + " a second time");
         file_used[id] = true;
+        return fat_entry(id);
+    }
+
+    Blob fat_entry(uint64_t id) {
         size_t at = fat.offset + id * layout::FAT_ENTRY;
         uint32_t start = r.u32_at(at, "FAT entry");
         uint32_t end = r.u32_at(at + 4, "FAT entry");
@@ -144,7 +176,8 @@ private:
         data.arm7 = Blob(image, arm7.offset, arm7.size);
     }
 
-    void read_overlay_table(const char* what, size_t field, std::map<uint32_t, Overlay>& out) {
+    void read_overlay_table(const char* what, size_t field, std::map<uint32_t, Overlay>& out,
+                            std::map<uint32_t, uint32_t>& file_ids) {
         Region table = region(what, field);
         if (table.size % layout::OVT_ENTRY != 0) {
             throw StructureError(std::string(what) + " size " + hex(table.size) + " is not a multiple of 32");
@@ -167,6 +200,7 @@ private:
             if (!out.emplace(id, std::move(overlay)).second) {
                 throw StructureError(user + " repeats overlay id " + std::to_string(id));
             }
+            file_ids.emplace(id, file_id);
         }
     }
 
@@ -209,6 +243,7 @@ private:
             size_t entry_at = current.folder_index * layout::FNT_DIR_ENTRY;
             uint32_t sub_table = t.u32_at(entry_at, "FNT sub-table offset");
             uint32_t file_id = t.u16_at(entry_at + 4, "FNT first file id");
+            data.tree.set_read_first_id(current.tree_index, file_id);
             std::string folder_name = "folder " + hex(layout::FOLDER_ID_BASE | current.folder_index);
             t.seek(sub_table, "FNT sub-table offset");
             std::unordered_set<std::string> names;
@@ -255,12 +290,19 @@ private:
                     pending.push_back({child, tree_index, path_length});
                 } else {
                     Blob blob = claim_file(file_id, "FNT entry '" + name + "' of " + folder_name);
-                    data.tree.add_file(current.tree_index, std::move(name), std::move(blob));
+                    data.tree.add_file(current.tree_index, std::move(name), std::move(blob), file_id);
                     ++file_id;
                 }
             }
         }
         data.tree.set_next_order_key(static_cast<uint32_t>(folder_count));
+    }
+
+    // FAT entries that no overlay and no name refers to: games reach them by id, so they stay.
+    void read_unnamed_files() {
+        for (uint32_t id = 0; id < fat_count; ++id) {
+            if (!file_used[id]) data.unnamed_files.emplace(id, fat_entry(id));
+        }
     }
 
     // A name that would make its path ambiguous or climb out of a folder on disk.

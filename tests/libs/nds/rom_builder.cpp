@@ -1,6 +1,8 @@
 #include "rom_builder.h"
 
+#include <algorithm>
 #include <random>
+#include <stdexcept>
 
 #include "base/crc16.h"
 
@@ -45,7 +47,7 @@ nds::Rom build_sample_rom() {
         overlay.bss_size = id * 4;
         overlay.static_init_start = 0x02100010 + id;
         overlay.static_init_end = 0x02100020 + id;
-        overlay.flags = 0x01000000u | id;
+        overlay.flags = 0x02000000u | id;  // not compressed
         overlay.data = pattern(0x20 + id * 0x190, 10 + id);
         rom.set_arm9_overlay(overlay);
     }
@@ -126,6 +128,112 @@ std::vector<uint8_t> fat_file(const std::vector<uint8_t>& image, uint32_t id) {
     uint32_t start = le32(image, fat + id * 8);
     uint32_t end = le32(image, fat + id * 8 + 4);
     return {image.begin() + start, image.begin() + end};
+}
+
+std::vector<uint8_t> build_raw_image(const RawImage& spec) {
+    std::vector<uint8_t> image(0x200, 0);
+    std::copy_n("RAWTEST", 7, image.begin());
+    std::copy_n("RAWT01", 6, image.begin() + 0x0C);
+    image[0x12] = spec.unit_code;
+    auto append = [&](const std::vector<uint8_t>& bytes) {
+        while (image.size() % 4) image.push_back(0);
+        size_t at = image.size();
+        image.insert(image.end(), bytes.begin(), bytes.end());
+        return static_cast<uint32_t>(at);
+    };
+    auto region = [&](size_t field, const std::vector<uint8_t>& bytes) {
+        put_le32(image, field, append(bytes));
+        put_le32(image, field + 4, static_cast<uint32_t>(bytes.size()));
+    };
+    put_le32(image, 0x20, append(spec.arm9));
+    put_le32(image, 0x2C, static_cast<uint32_t>(spec.arm9.size()));
+    image.insert(image.end(), spec.arm9_footer.begin(), spec.arm9_footer.end());
+    put_le32(image, 0x30, append(pattern(0x20, 2)));
+    put_le32(image, 0x3C, 0x20);
+    auto overlay_table = [&](const std::vector<std::pair<uint32_t, uint32_t>>& overlays,
+                             const std::vector<uint32_t>& flags) {
+        std::vector<uint8_t> table(overlays.size() * 32, 0);
+        for (size_t i = 0; i < overlays.size(); ++i) {
+            put_le32(table, i * 32, overlays[i].first);
+            put_le32(table, i * 32 + 4, 0x02200000 + overlays[i].first * 0x100);
+            put_le32(table, i * 32 + 24, overlays[i].second);
+            put_le32(table, i * 32 + 28, i < flags.size() ? flags[i] : 0);
+        }
+        return table;
+    };
+    region(0x50, overlay_table(spec.arm9_overlays, spec.arm9_overlay_flags));
+    region(0x58, overlay_table(spec.arm7_overlays, {}));
+
+    std::vector<uint8_t> fnt(spec.folders.size() * 8, 0);
+    put_le16(fnt, 6, static_cast<uint16_t>(spec.folders.size()));
+    for (size_t f = 0; f < spec.folders.size(); ++f) {
+        put_le32(fnt, f * 8, static_cast<uint32_t>(fnt.size()));
+        put_le16(fnt, f * 8 + 4, spec.folders[f].first_id);
+        for (const auto& entry : spec.folders[f].entries) {
+            fnt.push_back(static_cast<uint8_t>(entry.name.size() | (entry.folder >= 0 ? 0x80 : 0)));
+            fnt.insert(fnt.end(), entry.name.begin(), entry.name.end());
+            if (entry.folder >= 0) {
+                auto child = static_cast<size_t>(entry.folder);
+                fnt.push_back(static_cast<uint8_t>(child));
+                fnt.push_back(0xF0);
+                put_le16(fnt, child * 8 + 6, static_cast<uint16_t>(0xF000 | f));
+            }
+        }
+        fnt.push_back(0);
+    }
+    region(0x40, fnt);
+
+    size_t fat_at = append(std::vector<uint8_t>(spec.fat.size() * 8, 0));
+    put_le32(image, 0x48, static_cast<uint32_t>(fat_at));
+    put_le32(image, 0x4C, static_cast<uint32_t>(spec.fat.size() * 8));
+    for (size_t id = 0; id < spec.fat.size(); ++id) {
+        uint32_t start = append(spec.fat[id]);
+        put_le32(image, fat_at + id * 8, start);
+        put_le32(image, fat_at + id * 8 + 4, static_cast<uint32_t>(start + spec.fat[id].size()));
+    }
+    put_le32(image, 0x80, static_cast<uint32_t>(image.size()));
+    put_le32(image, 0x84, 0x200);
+    put_le16(image, 0x15E, lxbase::crc16(std::span(image).first(0x15E)));
+    return image;
+}
+
+namespace {
+
+void walk_folder(const std::vector<uint8_t>& image, size_t fnt, uint32_t folder, const std::string& prefix,
+                 std::map<std::string, uint32_t>& ids, size_t depth) {
+    if (depth > 64) throw std::runtime_error("FNT deeper than 64 folders");
+    size_t at = fnt + le32(image, fnt + folder * 8);
+    uint32_t file_id = le16(image, fnt + folder * 8 + 4);
+    while (uint8_t length = image.at(at++)) {
+        std::string name(image.begin() + static_cast<std::ptrdiff_t>(at),
+                         image.begin() + static_cast<std::ptrdiff_t>(at + (length & 0x7F)));
+        at += length & 0x7F;
+        std::string path = prefix.empty() ? name : prefix + "/" + name;
+        if (length & 0x80) {
+            uint16_t child = le16(image, at);
+            at += 2;
+            walk_folder(image, fnt, child & 0x0FFF, path, ids, depth + 1);
+        } else {
+            ids[path] = file_id++;
+        }
+    }
+}
+
+}  // namespace
+
+FileSystemWalk walk_file_system(const std::vector<uint8_t>& image) {
+    FileSystemWalk out;
+    walk_folder(image, le32(image, 0x40), 0, "", out.ids, 0);
+    size_t fat = le32(image, 0x48);
+    for (uint32_t id = 0; id < le32(image, 0x4C) / 8; ++id) {
+        out.files.emplace_back(image.begin() + le32(image, fat + id * 8),
+                               image.begin() + le32(image, fat + id * 8 + 4));
+    }
+    for (size_t i = 0; i < le32(image, 0x54) / 32; ++i)
+        out.arm9_overlay_files.push_back(le32(image, le32(image, 0x50) + i * 32 + 24));
+    for (size_t i = 0; i < le32(image, 0x5C) / 32; ++i)
+        out.arm7_overlay_files.push_back(le32(image, le32(image, 0x58) + i * 32 + 24));
+    return out;
 }
 
 bool header_crc_valid(const std::vector<uint8_t>& image) {

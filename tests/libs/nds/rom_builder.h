@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,37 @@ void put_le32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 std::optional<uint32_t> fnt_file_id(const std::vector<uint8_t>& image, std::string_view path);
 // The FAT's bytes for file `id`.
 std::vector<uint8_t> fat_file(const std::vector<uint8_t>& image, uint32_t id);
+
+// An image built byte by byte, for file id layouts the container's writer never makes itself
+// (ids not in its own order, FAT entries nothing names). No banner; parts 4-byte aligned.
+struct RawFolder {
+    struct Entry {
+        std::string name;
+        int folder = -1;  // index into RawImage::folders, or -1 for a file
+    };
+    uint16_t first_id = 0;
+    std::vector<Entry> entries;
+};
+struct RawImage {
+    std::vector<std::vector<uint8_t>> fat;                     // the bytes of each file id
+    std::vector<RawFolder> folders;                            // [0] is the root
+    std::vector<std::pair<uint32_t, uint32_t>> arm9_overlays;  // overlay id, file id
+    std::vector<std::pair<uint32_t, uint32_t>> arm7_overlays;
+    std::vector<uint32_t> arm9_overlay_flags;  // by position in arm9_overlays; 0 when missing
+    std::vector<uint8_t> arm9 = pattern(0x40, 1);
+    std::vector<uint8_t> arm9_footer;  // written right after the ARM9 binary
+    uint8_t unit_code = 0;
+};
+std::vector<uint8_t> build_raw_image(const RawImage& spec);
+
+// The FNT, FAT and overlay tables of an image, read by hand.
+struct FileSystemWalk {
+    std::map<std::string, uint32_t> ids;       // path -> file id
+    std::vector<std::vector<uint8_t>> files;   // bytes by file id, in FAT order
+    std::vector<uint32_t> arm9_overlay_files;  // file ids, in table order
+    std::vector<uint32_t> arm7_overlay_files;
+};
+FileSystemWalk walk_file_system(const std::vector<uint8_t>& image);
 
 bool header_crc_valid(const std::vector<uint8_t>& image);
 bool banner_crc_valid(const std::vector<uint8_t>& image);  // every CRC its version carries
