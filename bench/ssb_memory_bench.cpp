@@ -24,11 +24,11 @@
 
 namespace {
 
-using lanternox_files::FileType::SSB;
 using lanternox_files::HandlerOptions;
 using lanternox_files::Ssb;
 using lanternox_files::SsbOpParamKind;
 using lanternox_files::SsbRoutine;
+using lanternox_files::FileType::SSB;
 
 constexpr size_t TARGET_FILE_SIZE = 4u << 20;
 constexpr size_t MAX_LIST = std::numeric_limits<uint16_t>::max();

@@ -157,8 +157,9 @@ LanternoxPluginFinder::LoadedArchive LanternoxPluginFinder::load_archive(const s
             }
             const ModuleClass* module_class = nullptr;
             try {
-                module_class = &LanternoxPluginLoader(*package_folder)
-                                    .load_module_class(library.substr(package.size() + 1), target_name.substr(colon + 1));
+                module_class =
+                    &LanternoxPluginLoader(*package_folder)
+                         .load_module_class(library.substr(package.size() + 1), target_name.substr(colon + 1));
             } catch (const PluginError& error) {
                 throw PluginError("The plugin archive " + name + " cannot be used: " + error.what());
             }

@@ -58,7 +58,9 @@ inline std::string read_bytes(const std::filesystem::path& path) {
 // header and in the central directory; the data itself is left as it is.
 inline void claim_unpacked_size(const std::filesystem::path& path, const std::string& name, uint32_t size) {
     std::string bytes = read_bytes(path);
-    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+    auto u16 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    };
     auto put_u32 = [&](size_t at, uint32_t value) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
     };

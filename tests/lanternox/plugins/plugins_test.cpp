@@ -232,8 +232,7 @@ TEST_F(PluginTest, ArchivesNotApprovedAreNeverExtracted) {
     finder.set_approved_digests({{"approved.lxplugin", digest_of(plugin_dir / "approved.lxplugin")}});
     EXPECT_EQ(finder.module_classes().size(), 2u);
     ASSERT_EQ(finder.problems().size(), 1u);
-    EXPECT_NE(finder.problems()[0].find("other.lxplugin was not approved"), std::string::npos)
-        << finder.problems()[0];
+    EXPECT_NE(finder.problems()[0].find("other.lxplugin was not approved"), std::string::npos) << finder.problems()[0];
 }
 
 TEST_F(PluginTest, NameWithCommaIsAskedAtEveryStartAndLoadedWhenAccepted) {
