@@ -73,14 +73,12 @@ std::optional<LanternoxPluginFinder> load_plugins(const Modules::Confirmation& c
     LanternoxPluginFinder finder(plugin_dir);
     if (finder.archive_names().empty()) return std::nullopt;
     logger()->info("Found potential plugins to load: {}", join(finder.archive_names(), ", "));
+    // The contents the answer is about. Read back from the settings instead, an archive whose name
+    // the stored list cannot hold (one with a ",") would have no digest and go unchecked.
+    std::map<std::string, std::string> asked_about;
+    for (const auto& name : finder.archive_names()) asked_about[name] = archive_digest(plugin_dir / name);
     if (!confirmation(finder.archive_names(), settings, plugin_dir)) return std::nullopt;
-
-    std::map<std::string, std::string> approved;
-    for (const auto& entry : settings.get_approved_plugins()) {
-        const size_t colon = entry.rfind(':');
-        if (colon != std::string::npos) approved[entry.substr(0, colon)] = entry.substr(colon + 1);
-    }
-    finder.set_approved_digests(std::move(approved));
+    finder.set_approved_digests(std::move(asked_about));
     return finder;
 }
 
@@ -123,7 +121,17 @@ bool Modules::ask_with_dialog(const std::vector<std::string>& sorted_names, cons
     return response == Gtk::RESPONSE_YES;
 }
 
-void Modules::load(LanternoxSettingsStore& settings, const std::vector<ModuleClass>& builtin, const AskFunction& ask) {
+void Modules::report_with_dialog(const std::vector<std::string>& problems) {
+    Gtk::MessageDialog dialog(_("Some plugins could not be loaded. Lanternox starts without them."), false,
+                              Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK, true);
+    dialog.set_title("Lanternox");
+    dialog.set_secondary_text(join(problems, "\n\n"));
+    dialog.run();
+    dialog.hide();
+}
+
+void Modules::load(LanternoxSettingsStore& settings, const std::vector<ModuleClass>& builtin, const AskFunction& ask,
+                   const ReportFunction& report) {
     auto load_span = record_span("sys", "mod-load");
     {
         auto span = record_span("sys", "mod-load/load-plugins");
@@ -147,15 +155,26 @@ void Modules::load(LanternoxSettingsStore& settings, const std::vector<ModuleCla
                 classes.push_back(module_class);
             }
         };
+        std::vector<std::string> problems;
         try {
             for (const auto& module_class : builtin) collect(module_class);
             for (auto& finder : finders()) {
                 for (const auto& module_class : finder.module_classes()) collect(module_class);
+                problems.insert(problems.end(), finder.problems().begin(), finder.problems().end());
             }
         } catch (const std::exception& error) {
             logger()->error("Failed loading modules. {}", error.what());
             classes.clear();
             throw;
+        }
+        // A plugin that cannot be used costs the user that plugin, not the program.
+        if (!problems.empty()) {
+            for (const auto& problem : problems) logger()->error("Skipped a plugin. {}", problem);
+            if (report) {
+                report(problems);
+            } else {
+                report_with_dialog(problems);
+            }
         }
     }
     if (classes.empty()) {

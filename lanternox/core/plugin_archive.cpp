@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Plugins hold libraries and a little data; anything far larger is a broken or hostile archive.
-constexpr uint64_t MAX_EXTRACTED_BYTES = 512ull * 1024 * 1024;
 constexpr uint8_t ZIP_OPSYS_UNIX_VALUE = 3;
 
 struct ZipCloser {
@@ -24,6 +22,43 @@ struct ZipCloser {
 };
 struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+std::string size_text(uint64_t bytes) {
+    constexpr uint64_t MIB = 1024 * 1024;
+    return bytes % MIB == 0 ? std::to_string(bytes / MIB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+// Removes the files and folders an extraction made below its target, unless it finished.
+class ExtractionCleanup {
+public:
+    explicit ExtractionCleanup(fs::path target_folder) : target(std::move(target_folder)) {}
+    ExtractionCleanup(const ExtractionCleanup&) = delete;
+    ExtractionCleanup& operator=(const ExtractionCleanup&) = delete;
+    ~ExtractionCleanup() {
+        if (finished) return;
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            std::error_code ignored;
+            fs::remove_all(*it, ignored);
+        }
+    }
+    // Creates the missing folders of `relative`, a path below the target.
+    void create_folders(const fs::path& relative) {
+        fs::path path = target;
+        for (const auto& component : relative) {
+            path /= component;
+            if (fs::exists(fs::symlink_status(path))) continue;
+            fs::create_directory(path);
+            made.push_back(path);
+        }
+    }
+    void note_file(const fs::path& path) { made.push_back(path); }
+    void finish() { finished = true; }
+
+private:
+    fs::path target;
+    std::vector<fs::path> made;
+    bool finished = false;
 };
 
 }  // namespace
@@ -55,7 +90,7 @@ bool is_safe_plugin_entry_name(const std::string& entry_name) {
 }
 
 std::vector<std::string> extract_plugin_archive(std::span<const uint8_t> bytes, const fs::path& target,
-                                                const std::string& archive_name) {
+                                                const std::string& archive_name, uint64_t max_bytes) {
     auto fail = [&](const std::string& why) -> PluginError {
         return PluginError("The plugin archive " + archive_name + " cannot be used: " + why);
     };
@@ -97,33 +132,49 @@ std::vector<std::string> extract_plugin_archive(std::span<const uint8_t> bytes, 
             throw fail("the entry \"" + name + "\" is a link.");
         }
         if ((stat.valid & ZIP_STAT_SIZE) == 0) throw fail("the entry \"" + name + "\" has no size.");
+        if (stat.size > max_bytes - total) throw fail("it expands to more than " + size_text(max_bytes) + ".");
         total += stat.size;
-        if (total > MAX_EXTRACTED_BYTES) throw fail("it expands to more than 512 MiB.");
         entries.push_back({index, name, name.back() == '/'});
     }
 
+    // The sizes checked above are what the archive claims; what its entries really expand to is
+    // counted while writing, and reads never ask for more than the limit leaves.
+    ExtractionCleanup cleanup(target);
     std::vector<std::string> written;
+    uint64_t written_bytes = 0;
     for (const auto& entry : entries) {
-        const fs::path destination = target / fs::path(entry.name).relative_path();
+        const fs::path relative = fs::path(entry.name).relative_path();
+        const fs::path destination = target / relative;
         if (entry.folder) {
-            fs::create_directories(destination);
+            cleanup.create_folders(relative);
             continue;
         }
-        fs::create_directories(destination.parent_path());
+        cleanup.create_folders(relative.parent_path());
         std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive.get(), entry.index, 0));
         if (!file) throw fail("the entry \"" + entry.name + "\" cannot be read.");
         // A name that is both a file and a folder, or given twice, must not overwrite or follow anything.
         if (fs::exists(fs::symlink_status(destination))) throw fail("the entry \"" + entry.name + "\" is repeated.");
         std::ofstream out(destination, std::ios::binary);
         if (!out) throw fail("the entry \"" + entry.name + "\" cannot be written.");
+        cleanup.note_file(destination);
         char buffer[65536];
         zip_int64_t read = 0;
-        while ((read = zip_fread(file.get(), buffer, sizeof buffer)) > 0) out.write(buffer, read);
+        while (true) {
+            // At most one byte more than the limit leaves, so that going past it shows.
+            const uint64_t left = max_bytes - written_bytes;
+            const uint64_t wanted = left < sizeof buffer ? left + 1 : sizeof buffer;
+            read = zip_fread(file.get(), buffer, wanted);
+            if (read <= 0) break;
+            written_bytes += static_cast<uint64_t>(read);
+            if (written_bytes > max_bytes) throw fail("it expands to more than " + size_text(max_bytes) + ".");
+            out.write(buffer, read);
+        }
         if (read < 0) throw fail("the entry \"" + entry.name + "\" is damaged.");
         out.close();
         if (!out) throw fail("the entry \"" + entry.name + "\" cannot be written.");
         written.push_back(entry.name);
     }
+    cleanup.finish();
     return written;
 }
 

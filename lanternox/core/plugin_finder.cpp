@@ -79,23 +79,49 @@ LanternoxPluginFinder::LanternoxPluginFinder(fs::path plugin_dir) : folder(std::
 const std::vector<ModuleClass>& LanternoxPluginFinder::module_classes() {
     if (!classes) {
         classes.emplace();
-        for (const auto& name : names) load_archive(name);
+        for (const auto& name : names) {
+            try {
+                LoadedArchive loaded = load_archive(name);
+                classes->insert(classes->end(), loaded.classes.begin(), loaded.classes.end());
+                for (auto& [package, package_folder] : loaded.packages) package_folders[package] = package_folder;
+            } catch (const std::exception& error) {
+                // Whatever made the archive unusable (a damaged file, a full disk) skips this one only.
+                archive_problems.emplace_back(dynamic_cast<const PluginError*>(&error)
+                                                  ? error.what()
+                                                  : "The plugin archive " + name + " cannot be used: " + error.what());
+            }
+        }
     }
     return *classes;
 }
 
-void LanternoxPluginFinder::load_archive(const std::string& name) {
+LanternoxPluginFinder::LoadedArchive LanternoxPluginFinder::load_archive(const std::string& name) const {
+    const auto approval = approved.find(name);
+    if (approval == approved.end()) {
+        throw PluginError("The plugin archive " + name + " was not approved; restart Lanternox to be asked about it.");
+    }
     const std::vector<uint8_t> bytes = read_file(folder / name);
-    if (auto found = approved.find(name); found != approved.end() && found->second != plugin_archive_digest(bytes)) {
+    if (approval->second != plugin_archive_digest(bytes)) {
         throw PluginError("The plugin archive " + name + " changed since it was approved; restart Lanternox to be " +
                           "asked about it again.");
     }
     const fs::path target = temporary_folders().make();
+    // A refused archive leaves no extracted files behind, even where it failed late.
+    struct RemoveUnlessKept {
+        const fs::path& folder;
+        bool keep = false;
+        ~RemoveUnlessKept() {
+            if (keep) return;
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } extracted{target};
     const auto written = extract_plugin_archive(bytes, target, name);
     if (std::find(written.begin(), written.end(), PLUGIN_METADATA_FILE) == written.end()) {
         throw PluginError("The plugin archive " + name + " has no " + PLUGIN_METADATA_FILE + ".");
     }
 
+    LoadedArchive loaded;
     nlohmann::json metadata;
     try {
         std::ifstream in(target / PLUGIN_METADATA_FILE, std::ios::binary);
@@ -109,7 +135,7 @@ void LanternoxPluginFinder::load_archive(const std::string& name) {
         }
         for (const auto& file : metadata.at("files")) {
             const std::string package = first_component(file.get<std::string>());
-            if (package != PLUGIN_METADATA_DIR) package_folders[package] = target / package;
+            if (package != PLUGIN_METADATA_DIR) loaded.packages[package] = target / package;
         }
         for (const auto& [module_name, entry_point] : metadata.at("lanternox.module").items()) {
             const std::string target_name = entry_point.get<std::string>();
@@ -119,22 +145,35 @@ void LanternoxPluginFinder::load_archive(const std::string& name) {
             }
             const std::string library = target_name.substr(0, colon);
             const std::string package = first_component(library);
-            auto package_folder = package_folders.find(package);
-            if (!is_safe_plugin_entry_name(library) || library == package || package_folder == package_folders.end()) {
+            // The archive's own packages first, then those of the archives loaded before it.
+            const fs::path* package_folder = nullptr;
+            if (auto own = loaded.packages.find(package); own != loaded.packages.end()) {
+                package_folder = &own->second;
+            } else if (auto earlier = package_folders.find(package); earlier != package_folders.end()) {
+                package_folder = &earlier->second;
+            }
+            if (!is_safe_plugin_entry_name(library) || library == package || !package_folder) {
                 throw PluginError("The plugin archive " + name + " lists no package for module " + module_name + ".");
             }
-            const ModuleClass& module_class =
-                LanternoxPluginLoader(package_folder->second)
-                    .load_module_class(library.substr(package.size() + 1), target_name.substr(colon + 1));
-            if (module_class.name != module_name) {
-                throw PluginError("The plugin archive " + name + " registers module " + module_name +
-                                  ", but its factory describes " + module_class.name + ".");
+            const ModuleClass* module_class = nullptr;
+            try {
+                module_class =
+                    &LanternoxPluginLoader(*package_folder)
+                         .load_module_class(library.substr(package.size() + 1), target_name.substr(colon + 1));
+            } catch (const PluginError& error) {
+                throw PluginError("The plugin archive " + name + " cannot be used: " + error.what());
             }
-            classes->push_back(module_class);
+            if (module_class->name != module_name) {
+                throw PluginError("The plugin archive " + name + " registers module " + module_name +
+                                  ", but its factory describes " + module_class->name + ".");
+            }
+            loaded.classes.push_back(*module_class);
         }
     } catch (const nlohmann::json::exception& error) {
         throw PluginError("The plugin archive " + name + " has unreadable metadata: " + error.what());
     }
+    extracted.keep = true;
+    return loaded;
 }
 
 }  // namespace lanternox

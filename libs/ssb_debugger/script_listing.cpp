@@ -67,7 +67,7 @@ std::string script_source_text(const lanternox_files::Ssb& ssb, const lanternox_
         if (i > 0) out << '\n';
         out << ssb.routine_name(i, &script_data) << " {\n";
         for (const auto& operation : ssb.routines[i].operations) {
-            out << "    " << operation.op_code.name << '(';
+            out << "    " << operation.op_code->name << '(';
             for (size_t p = 0; p < operation.params.size(); ++p) {
                 if (p > 0) out << ", ";
                 out << parameter(ssb, operation.params[p]);

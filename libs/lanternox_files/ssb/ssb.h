@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,14 +53,100 @@ struct SsbOpParam {
     friend bool operator==(const SsbOpParam&, const SsbOpParam&) = default;
 };
 
+// An opcode of the static data's table, held by reference: every operation of every script names
+// one of a few hundred opcodes, so operations keep a 4-byte handle to a shared, immutable copy
+// rather than a copy of their own. Equal opcodes share one copy for the whole run; copies are
+// never freed, so a handle stays valid whatever happens to the static data it came from (the
+// static data is copied and changed at run time). The default handle is the empty opcode (id 0,
+// no name, no parameters).
+class SsbOpCodeRef {
+public:
+    SsbOpCodeRef() noexcept = default;
+    SsbOpCodeRef(const Pmd2ScriptOpCode& op_code);  // NOLINT: stands for the opcode
+
+    const Pmd2ScriptOpCode& get() const;
+    const Pmd2ScriptOpCode& operator*() const { return get(); }
+    const Pmd2ScriptOpCode* operator->() const { return &get(); }
+
+    // Same handle: same id, name, parameter count and arguments.
+    friend bool operator==(const SsbOpCodeRef&, const SsbOpCodeRef&) = default;
+
+private:
+    uint32_t index = 0;
+};
+
+// The parameters of one operation: a vector whose first two elements live in the object itself
+// (nearly every operation has at most two), so most operations need no allocation of their own.
+class SsbOpParams {
+public:
+    using value_type = SsbOpParam;
+    using size_type = size_t;
+    using iterator = SsbOpParam*;
+    using const_iterator = const SsbOpParam*;
+    using reference = SsbOpParam&;
+    using const_reference = const SsbOpParam&;
+
+    SsbOpParams() noexcept : count(0), on_heap(0), storage{} {}
+    SsbOpParams(std::initializer_list<SsbOpParam> params);
+    SsbOpParams(const std::vector<SsbOpParam>& params);  // NOLINT: converts like a vector
+    SsbOpParams(const SsbOpParams& other);
+    SsbOpParams(SsbOpParams&& other) noexcept;
+    SsbOpParams& operator=(const SsbOpParams& other);
+    SsbOpParams& operator=(SsbOpParams&& other) noexcept;
+    ~SsbOpParams();
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    size_t capacity() const;
+    SsbOpParam* data() { return on_heap ? heap_data() : inline_data(); }
+    const SsbOpParam* data() const { return on_heap ? heap_data() : inline_data(); }
+    iterator begin() { return data(); }
+    iterator end() { return data() + count; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + count; }
+    SsbOpParam& operator[](size_t i) { return data()[i]; }
+    const SsbOpParam& operator[](size_t i) const { return data()[i]; }
+    // std::out_of_range past the end.
+    SsbOpParam& at(size_t i);
+    const SsbOpParam& at(size_t i) const;
+    SsbOpParam& front() { return data()[0]; }
+    const SsbOpParam& front() const { return data()[0]; }
+    SsbOpParam& back() { return data()[count - 1]; }
+    const SsbOpParam& back() const { return data()[count - 1]; }
+
+    void reserve(size_t n);
+    void push_back(SsbOpParam param);
+    void pop_back() { --count; }
+    void resize(size_t n);
+    void clear() { count = 0; }
+
+    friend bool operator==(const SsbOpParams& a, const SsbOpParams& b);
+
+private:
+    static constexpr size_t INLINE_CAPACITY = 2;
+    // Without a heap buffer `storage` holds the parameters; with one it holds the buffer's address
+    // and capacity (copied in and out, as it is only 4-byte aligned).
+    SsbOpParam* inline_data() { return std::launder(reinterpret_cast<SsbOpParam*>(storage)); }
+    const SsbOpParam* inline_data() const { return std::launder(reinterpret_cast<const SsbOpParam*>(storage)); }
+    SsbOpParam* heap_data() const;
+    uint32_t heap_capacity() const;
+    void set_heap(SsbOpParam* buffer, uint32_t capacity);
+    void grow_to(size_t n);
+    void assign(const SsbOpParam* first, size_t n);
+
+    uint32_t count : 31;
+    uint32_t on_heap : 1;
+    alignas(SsbOpParam) unsigned char storage[INLINE_CAPACITY * sizeof(SsbOpParam)];
+};
+
 // One instruction: the opcode as the static data names it, and its parameters. The opcode's
 // `params` count (unless -1, variable) is the number of parameters.
 struct SsbOperation {
-    Pmd2ScriptOpCode op_code;
-    std::vector<SsbOpParam> params;
+    SsbOpCodeRef op_code;
+    SsbOpParams params;
 
     friend bool operator==(const SsbOperation& a, const SsbOperation& b) {
-        return a.op_code.id == b.op_code.id && a.op_code.name == b.op_code.name && a.params == b.params;
+        return a.op_code->id == b.op_code->id && a.op_code->name == b.op_code->name && a.params == b.params;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
@@ -141,6 +142,8 @@ uint16_t checked_count16(size_t count, const char* what) {
 std::shared_ptr<Model> SsbHandler::deserialize_model(std::span<const uint8_t> data,
                                                      const HandlerOptions& options) const {
     const auto op_codes = op_codes_by_id(static_data_of(options));
+    // Each opcode the file uses is looked up in the shared opcode copies once.
+    std::unordered_map<uint16_t, SsbOpCodeRef> refs;
     lxbase::ByteReader r(data, "SSB");
     auto magic = r.bytes_span(4, "magic");
     if (!std::equal(magic.begin(), magic.end(), MAGIC)) r.fail("magic", 0, "is not \"LXSB\"");
@@ -175,7 +178,9 @@ std::shared_ptr<Model> SsbHandler::deserialize_model(std::span<const uint8_t> da
             if (op_code.params >= 0 && param_count != static_cast<size_t>(op_code.params))
                 r.fail("parameter count", op_at + 2, "does not match " + op_code.name);
             r.checked_count(param_count, PARAM_SIZE, "parameters");
-            SsbOperation op{op_code, {}};
+            auto ref = refs.find(id);
+            if (ref == refs.end()) ref = refs.emplace(id, SsbOpCodeRef(op_code)).first;
+            SsbOperation op{ref->second, {}};
             op.params.reserve(param_count);
             for (size_t k = 0; k < param_count; ++k) {
                 size_t param_at = r.pos();
@@ -266,10 +271,10 @@ std::vector<uint8_t> SsbHandler::serialize_model(const Model& model, const Handl
             throw UserValueError(_("The script cannot be saved: a routine has too many operations."));
         w.u32(static_cast<uint32_t>(routine.operations.size()));
         for (const SsbOperation& op : routine.operations) {
-            auto known = op_codes.find(op.op_code.id);
+            auto known = op_codes.find(op.op_code->id);
             if (known == op_codes.end())
-                throw Error("SSB: routine " + std::to_string(i) + " uses opcode " + std::to_string(op.op_code.id) +
-                            " (" + op.op_code.name + "), which the static data does not know");
+                throw Error("SSB: routine " + std::to_string(i) + " uses opcode " + std::to_string(op.op_code->id) +
+                            " (" + op.op_code->name + "), which the static data does not know");
             const Pmd2ScriptOpCode& op_code = *known->second;
             if (op_code.params >= 0 && op.params.size() != static_cast<size_t>(op_code.params))
                 throw Error("SSB: " + op_code.name + " in routine " + std::to_string(i) + " needs " +

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +54,31 @@ inline std::string read_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Rewrites the size the zip file at `path` claims for the entry `name` once unpacked, in its local
+// header and in the central directory; the data itself is left as it is.
+inline void claim_unpacked_size(const std::filesystem::path& path, const std::string& name, uint32_t size) {
+    std::string bytes = read_bytes(path);
+    auto u16 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    };
+    auto put_u32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    int patched = 0;
+    // Local header: signature, size at 22, name length at 26, name at 30. Central directory
+    // entry: signature, size at 24, name length at 28, name at 46.
+    for (const auto& [signature, size_at, length_at, name_at] :
+         {std::tuple{std::string("PK\x03\x04", 4), 22, 26, 30}, std::tuple{std::string("PK\x01\x02", 4), 24, 28, 46}}) {
+        for (size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+            if (at + name_at > bytes.size() || bytes.compare(at + name_at, u16(at + length_at), name) != 0) continue;
+            put_u32(at + size_at, size);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2) << name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // The fixture library packed as a plugin with its two module classes.
 inline std::vector<ZipEntry> fixture_plugin_entries(int abi_version = 1, const std::string& extra_data = "data") {
     const std::string library = read_bytes(LX_TEST_PLUGIN_PATH);
@@ -93,15 +119,21 @@ protected:
         return classes;
     }
 
-    // Loads the registry, counting the questions and recording the last list asked about.
+    // Loads the registry, counting the questions and recording the last list asked about and the
+    // problems reported.
     void load(bool answer = true) {
-        Modules::load(*settings, builtin(),
-                      [this, answer](const std::vector<std::string>& names, const std::filesystem::path& folder) {
-                          ++questions;
-                          asked = names;
-                          EXPECT_EQ(folder, plugin_dir);
-                          return answer;
-                      });
+        Modules::load(
+            *settings, builtin(),
+            [this, answer](const std::vector<std::string>& names, const std::filesystem::path& folder) {
+                ++questions;
+                asked = names;
+                EXPECT_EQ(folder, plugin_dir);
+                return answer;
+            },
+            [this](const std::vector<std::string>& problems) {
+                ++reports;
+                reported = problems;
+            });
     }
 
     static const ModuleClass* registered(const std::string& name) {
@@ -117,6 +149,8 @@ protected:
     std::unique_ptr<LanternoxSettingsStore> settings;
     int questions = 0;
     std::vector<std::string> asked;
+    int reports = 0;
+    std::vector<std::string> reported;
 };
 
 }  // namespace lanternox::test

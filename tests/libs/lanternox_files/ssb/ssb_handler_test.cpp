@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <span>
 #include <stdexcept>
@@ -67,7 +68,7 @@ TEST(SsbHandler, RoundTripKeepsModelAndBytes) {
     }
     // Opcodes come back named and described by the static data.
     auto back = FileType::SSB.deserialize(FileType::SSB.serialize(sample(data), options), options);
-    const auto& talk = back->routines[0].operations[0].op_code;
+    const Pmd2ScriptOpCode& talk = *back->routines[0].operations[0].op_code;
     EXPECT_EQ(talk.name, "message_Talk");
     ASSERT_EQ(talk.arguments.size(), 1u);
     EXPECT_EQ(talk.arguments[0].type, "String");
@@ -97,7 +98,7 @@ TEST(SsbHandler, NewScriptIsOneRoutineThatEnds) {
     ASSERT_EQ(ssb->routines.size(), 1u);
     EXPECT_EQ(ssb->routines[0].type, SsbRoutineType::GENERIC);
     ASSERT_EQ(ssb->routines[0].operations.size(), 1u);
-    EXPECT_EQ(ssb->routines[0].operations[0].op_code.name, "End");
+    EXPECT_EQ(ssb->routines[0].operations[0].op_code->name, "End");
     EXPECT_TRUE(ssb->strings.empty());
     EXPECT_TRUE(ssb->position_marks.empty());
     EXPECT_THROW(SsbHandler::create(nullptr), Error);
@@ -189,7 +190,12 @@ TEST(SsbHandler, RefusesToWriteInconsistentModels) {
         {"parameter index past its list",
          [](Ssb& s) { s.routines[0].operations[1].params[0] = SsbOpParam::constant(2); }},
         {"text parameter without texts", [](Ssb& s) { s.strings.clear(); }},
-        {"opcode the static data lacks", [](Ssb& s) { s.routines[0].operations[0].op_code.id = 0xfff0; }},
+        {"opcode the static data lacks",
+         [](Ssb& s) {
+             Pmd2ScriptOpCode unknown = *s.routines[0].operations[0].op_code;
+             unknown.id = 0xfff0;
+             s.routines[0].operations[0].op_code = unknown;
+         }},
         {"parameter count not the opcode's", [](Ssb& s) { s.routines[0].operations[5].params.push_back({}); }},
         {"offset over 3", [](Ssb& s) { s.position_marks[0].x_offset = 4; }},
         {"NUL in a text", [](Ssb& s) { s.strings["English"][0] = std::string("a\0b", 3); }},
@@ -224,6 +230,74 @@ TEST(SsbHandler, MutatedFilesFailCleanly) {
         FileType::SSB.serialize(*FileType::SSB.deserialize(input, options), options);
     });
     EXPECT_TRUE(result.unexpected.empty()) << result.unexpected.front();
+}
+
+// Parameter lists keep two parameters in place and move to the heap beyond; every way of filling,
+// copying and moving a list must keep its parameters whichever side of that edge it is on.
+TEST(SsbOpParams, KeepTheirParametersAcrossTheInlineEdge) {
+    for (size_t n = 0; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<SsbOpParam> expected;
+        SsbOpParams params;
+        for (size_t i = 0; i < n; ++i) {
+            expected.push_back(SsbOpParam::constant(static_cast<int32_t>(100 + i)));
+            params.push_back(expected.back());
+        }
+        ASSERT_EQ(params.size(), n);
+        EXPECT_TRUE(std::equal(params.begin(), params.end(), expected.begin(), expected.end()));
+        EXPECT_EQ(params, SsbOpParams(expected));
+
+        SsbOpParams copy = params;
+        EXPECT_EQ(copy, params);
+        if (n > 0) copy[0] = SsbOpParam::integer(-1);  // the copy owns its own parameters
+        EXPECT_EQ(params, SsbOpParams(expected));
+
+        SsbOpParams moved = std::move(copy);
+        SsbOpParams assigned{SsbOpParam::integer(7), SsbOpParam::integer(8), SsbOpParam::integer(9)};
+        assigned = params;
+        EXPECT_EQ(assigned, params);
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.size(), n);
+        if (n > 0) {
+            EXPECT_EQ(assigned[0], SsbOpParam::integer(-1));
+        }
+
+        // Pushing a parameter of the list itself while it grows.
+        if (n > 0) {
+            params.push_back(params[0]);
+            EXPECT_EQ(params.back(), expected[0]);
+            params.pop_back();
+        }
+        params.resize(n + 3);
+        EXPECT_EQ(params.size(), n + 3);
+        EXPECT_EQ(params.back(), SsbOpParam{});
+        EXPECT_THROW(params.at(n + 3), std::out_of_range);
+        params.clear();
+        EXPECT_TRUE(params.empty());
+    }
+}
+
+TEST(SsbOpCodeRef, OutlivesTheStaticDataItCameFrom) {
+    SsbOpCodeRef talk, talk_again;
+    {
+        auto data = get_orvik_config_for_game_code("LNXE");
+        talk = data->script_data.op_codes__by_name().at("message_Talk");
+        // The static data is a copy that editors may change and free.
+        data->script_data.op_codes.clear();
+        talk_again = get_orvik_config_for_game_code("LNXE")->script_data.op_codes__by_name().at("message_Talk");
+    }
+    EXPECT_EQ(talk->name, "message_Talk");
+    ASSERT_EQ(talk->arguments.size(), 1u);
+    EXPECT_EQ(talk->arguments[0].type, "String");
+    EXPECT_EQ(talk, talk_again);  // equal opcodes share one copy
+
+    Pmd2ScriptOpCode renamed_argument = *talk;
+    renamed_argument.arguments[0].name = "other";
+    EXPECT_NE(SsbOpCodeRef(renamed_argument), talk);
+    EXPECT_EQ(SsbOpCodeRef(renamed_argument)->arguments[0].name, "other");
+
+    EXPECT_EQ(SsbOpCodeRef()->id, 0);
+    EXPECT_TRUE(SsbOpCodeRef()->name.empty());
 }
 
 TEST(Ssb, RoutineNamesFollowTheScriptLanguage) {
