@@ -62,11 +62,11 @@ BackupQuestion make_backup_question(const fs::path& rom_path, const fs::path& ba
     const std::string backup_description = describe_backup_candidate(backup_path);
     if (rom_is_intact) {
         question.secondary_text = fmt::format(
-            fmt::runtime(_(
-                "The ROM file is complete; the backup holds the ROM as it was before the last save.\nDo you want to "
-                "restore the backup?\nIf you select 'Yes, load backup', the backup will replace the ROM file and "
-                "will then be loaded.\nIf you select 'No, load ROM as-is', the backup will be deleted and Lanternox "
-                "will load the ROM file as it is.\n\nOriginal ROM: {}\nBackup ROM: {}")),
+            fmt::runtime(
+                _("The ROM file is complete; the backup holds the ROM as it was before the last save.\nDo you want to "
+                  "restore the backup?\nIf you select 'Yes, load backup', the backup will replace the ROM file and "
+                  "will then be loaded.\nIf you select 'No, load ROM as-is', the backup will be deleted and Lanternox "
+                  "will load the ROM file as it is.\n\nOriginal ROM: {}\nBackup ROM: {}")),
             rom_description, backup_description);
     } else {
         question.secondary_text = fmt::format(

@@ -593,8 +593,7 @@ void RomProject::save_as_is() {
     try {
         lxbase::remove_file_durably(backup_path);
     } catch (const std::exception& e) {
-        logger()->warn("The ROM was saved, but its backup {} could not be removed: {}", backup_path.string(),
-                       e.what());
+        logger()->warn("The ROM was saved, but its backup {} could not be removed: {}", backup_path.string(), e.what());
     }
 }
 

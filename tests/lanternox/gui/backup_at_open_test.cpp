@@ -146,7 +146,9 @@ Seen read_box(Gtk::MessageDialog& dialog) {
     seen.secondary_text = dialog.property_secondary_text().get_value();
     Gtk::Button* as_is = test::find_button(dialog, "No, load ROM as-is");
     seen.as_is_destructive = as_is != nullptr && as_is->get_style_context()->has_class("destructive-action");
-    if (auto* button = dynamic_cast<Gtk::Button*>(dialog.get_default_widget())) seen.default_button = button->get_label();
+    if (auto* button = dynamic_cast<Gtk::Button*>(dialog.get_default_widget())) {
+        seen.default_button = button->get_label();
+    }
     return seen;
 }
 
@@ -168,7 +170,8 @@ TEST_F(BackupAtOpenTest, OpenPathsGiveTheQuestionOrMessageTheirFilesCallFor) {
         bool rom_is_backup;
         const char* save_error;  // part of the save's error message; null: the save succeeds
     };
-    constexpr const char* COMPLETE = "The ROM file is complete; the backup holds the ROM as it was before the last save.\n";
+    constexpr const char* COMPLETE =
+        "The ROM file is complete; the backup holds the ROM as it was before the last save.\n";
     constexpr const char* MAY_BE_DAMAGED = "Do you want to restore the backup?\n";
     constexpr const char* AS_IS = "No, load ROM as-is";
     constexpr const char* RESTORE = "Yes, load backup";

@@ -421,8 +421,8 @@ TEST_F(RomProjectTest, ABackupThatCannotBeRemovedAfterTheWriteIsLoggedAndTheSave
 
     EXPECT_TRUE(host.saved) << host.error_message();
     EXPECT_EQ(nds::Rom::from_file(new_path).name(), "LANTERNOXDMO");
-    EXPECT_NE(log_text.str().find("The ROM was saved, but its backup " +
-                                  lanternox::backup_path_for(new_path).string() + " could not be removed: "),
+    EXPECT_NE(log_text.str().find("The ROM was saved, but its backup " + lanternox::backup_path_for(new_path).string() +
+                                  " could not be removed: "),
               std::string::npos)
         << log_text.str();
 }
