@@ -10,6 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "base/atomic_file.h"
 #include "lanternox/core/abstract_module.h"
 #include "lanternox/core/async_task_delegator.h"
 #include "lanternox/core/backup_restore.h"
@@ -18,7 +19,6 @@
 #include "lanternox/core/profiling.h"
 #include "lanternox/core/project_components.h"
 #include "lanternox/core/project_host.h"
-#include "lanternox/core/rom_project_file_io.h"
 #include "lanternox/core/string_block_names.h"
 #include "lanternox/core/string_provider.h"
 #include "lanternox_files/banner/icon_banner.h"
@@ -74,16 +74,14 @@ std::shared_ptr<RomProject> RomProject::get_current() {
 }
 
 bool RomProject::open(const fs::path& filename, ProjectHost& host) {
-    const fs::path backup_path = backup_path_for(filename);
-    std::error_code missing;
-    if (fs::exists(backup_path, missing)) {
-        try {
-            if (!handle_backup_restore(filename, backup_path, host)) return false;
-        } catch (...) {
-            // The completion still comes, so a caller waiting for it (a loading dialog) ends.
-            schedule([&host, error = std::current_exception()] { host.on_file_opened_error(error); });
-            return true;
-        }
+    try {
+        const fs::path backup_path = backup_path_for(filename);
+        std::error_code missing;
+        if (fs::exists(backup_path, missing) && !handle_backup_restore(filename, backup_path, host)) return false;
+    } catch (...) {
+        // The completion still comes, so a caller waiting for it (a loading dialog) ends.
+        schedule([&host, error = std::current_exception()] { host.on_file_opened_error(error); });
+        return true;
     }
 
     ProjectHost* receiver = &host;
@@ -104,8 +102,19 @@ bool RomProject::open(const fs::path& filename, ProjectHost& host) {
 }
 
 bool RomProject::handle_backup_restore(const fs::path& rom_path, const fs::path& backup_path, ProjectHost& host) {
-    const BackupAction action =
-        backup_action_for_response(host.ask_backup_restore(make_backup_question(rom_path, backup_path)));
+    if (files_have_same_bytes(rom_path, backup_path)) {
+        // Left by a save cut off before its rename, or one that failed: the ROM is that very state.
+        logger()->info("The backup of {} holds the ROM's own bytes; removed without asking.", rom_path.string());
+        try {
+            lxbase::remove_file_durably(backup_path);
+        } catch (const std::exception& e) {
+            // Harmless where it is: the next save replaces it.
+            logger()->warn("Could not remove the backup {}: {}", backup_path.string(), e.what());
+        }
+        return true;
+    }
+    const BackupAction action = backup_action_for_response(
+        host.ask_backup_restore(make_backup_question(rom_path, backup_path, reads_as_rom_image(rom_path))));
     if (action == BackupAction::CANCEL_OPEN) {
         logger()->info("Opening {} cancelled at the backup question; the backup stays.", rom_path.string());
         return false;
@@ -571,14 +580,21 @@ void RomProject::save_now() {
 }
 
 void RomProject::save_as_is() {
-    const fs::path backup_path = get_project_file_manager().dir() / BACKUP_NAME;
+    const fs::path backup_path = backup_path_for(rom_filename);
     const std::vector<uint8_t> bytes = container().save();
     std::error_code missing;
-    if (fs::exists(rom_filename, missing)) rom_project_file_io::preserve_file_as(rom_filename, backup_path);
-    rom_project_file_io::write_file_atomically(rom_filename, bytes);
-    // Not flushed: should the removal be lost in a crash, the next open only asks about a backup
-    // that is no longer needed, while the new ROM is already safe on the disk.
-    fs::remove(backup_path);
+    if (fs::exists(rom_filename, missing)) {
+        get_project_file_manager().create_dir();
+        lxbase::preserve_file_as(rom_filename, backup_path);
+    }
+    lxbase::write_file_atomically(rom_filename, bytes);
+    // The save is complete here. Flushed, so that a power loss cannot bring the backup back to be
+    // offered at the next open.
+    try {
+        lxbase::remove_file_durably(backup_path);
+    } catch (const std::exception& e) {
+        logger()->warn("The ROM was saved, but its backup {} could not be removed: {}", backup_path.string(), e.what());
+    }
 }
 
 }  // namespace lanternox

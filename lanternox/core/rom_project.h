@@ -67,8 +67,9 @@ public:
     // false when the user cancelled at the backup question: then nothing is opened and `host`
     // hears nothing, so the caller must not wait for a completion.
     static bool open(const std::filesystem::path& filename, ProjectHost& host);
-    // The backup question and its consequence. Answers false when the open is cancelled; a
-    // failure to restore or delete the backup throws.
+    // The backup question and its consequence. A backup with the ROM's own bytes goes without a
+    // question. Answers false when the open is cancelled; a failure to restore or delete the
+    // backup after a choice throws.
     static bool handle_backup_restore(const std::filesystem::path& rom_path, const std::filesystem::path& backup_path,
                                       ProjectHost& host);
 
@@ -205,7 +206,9 @@ public:
     void save(ProjectHost* host);
     // Writes the container to the ROM file, crash-safe: the old file is first kept as the backup
     // in the project folder, the new one then replaces the old in one step, and only then is the
-    // backup deleted. At no moment is either file half written under its own name.
+    // backup deleted. At no moment is either file half written under its own name. The project
+    // folder is created here, when there is an old file to keep; once the new file is written, a
+    // backup that cannot be deleted is logged and the save still succeeds.
     void save_as_is();
 
 private:

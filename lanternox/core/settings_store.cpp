@@ -1,8 +1,5 @@
 #include "lanternox/core/settings_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -15,6 +12,7 @@
 #include <glib.h>
 #include <spdlog/spdlog.h>
 
+#include "base/atomic_file.h"
 #include "lanternox/core/ini_document.h"
 #include "lanternox/core/logger.h"
 #include "lanternox_files/core/errors.h"
@@ -78,34 +76,11 @@ std::string flag(bool value) {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
-// Write to a temporary file beside the target and rename it over the target, so a crash or a full
-// disk leaves either the old file or the new one, never half of one.
-void write_atomically(const std::filesystem::path& path, const std::string& content) {
-    std::string temp = path.string() + ".XXXXXX";
-    int fd = g_mkstemp(temp.data());
-    if (fd < 0) throw_io_error("Could not create a temporary settings file", path, errno);
-    auto fail = [&](const char* what) {
-        int error = errno;
-        if (fd >= 0) close(fd);
-        unlink(temp.c_str());
-        throw_io_error(what, path, error);
-    };
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail("Could not write the settings file");
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    if (fsync(fd) != 0) fail("Could not write the settings file");
-    int closed = close(fd);
-    fd = -1;
-    if (closed != 0) fail("Could not write the settings file");
-    if (std::rename(temp.c_str(), path.c_str()) != 0) fail("Could not replace the settings file");
+// Only the user reads the settings file: it holds the crash-report user id and recent paths.
+constexpr auto SETTINGS_FILE_PERMISSIONS = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+void write_settings_file(const std::filesystem::path& path, const std::string& content) {
+    lxbase::write_file_atomically(path, content, SETTINGS_FILE_PERMISSIONS);
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -174,7 +149,7 @@ void LanternoxSettingsStore::set(const char* section, const std::vector<std::pai
     // Check every value before changing any, so a refused pair leaves the table as it was.
     IniDocument changed = shared->document;
     for (const auto& [key, value] : values) changed.set(section, key, value);
-    write_atomically(file, changed.write());
+    write_settings_file(file, changed.write());
     shared->document = std::move(changed);
 }
 
@@ -280,7 +255,7 @@ std::string LanternoxSettingsStore::getset_sentry_user_id() {
     g_free(uuid);
     IniDocument changed = shared->document;
     changed.set(SECT_GENERAL, KEY_SENTRY_USER_ID, id);
-    write_atomically(file, changed.write());
+    write_settings_file(file, changed.write());
     shared->document = std::move(changed);
     return id;
 }

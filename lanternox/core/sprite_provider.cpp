@@ -424,7 +424,7 @@ StandinEntities& SpriteProvider::get_standin_entities() {
 void SpriteProvider::set_standin_entities(const StandinEntities& table) {
     std::lock_guard guard(sprite_provider_lock());
     shared->placeholders.done.clear();
-    write_standin_entities(project.get_project_file_manager().dir() / FILE_NAME_STANDIN_SPRITES, table);
+    write_standin_entities(project.get_project_file_manager().create_dir() / FILE_NAME_STANDIN_SPRITES, table);
     shared->standins = table;
 }
 

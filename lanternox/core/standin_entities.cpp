@@ -6,9 +6,10 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "base/atomic_file.h"
 
 namespace lanternox {
 
@@ -73,21 +74,7 @@ StandinEntities read_standin_entities(const std::filesystem::path& path) {
 void write_standin_entities(const std::filesystem::path& path, const StandinEntities& table) {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     for (const auto& [actor_id, monster] : table) document[std::to_string(actor_id)] = monster;
-    const std::string text = document.dump();
-
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::system_error(std::make_error_code(std::errc::io_error), "cannot write " + temporary.string());
-        }
-    }
-    std::filesystem::rename(temporary, path);
+    lxbase::write_file_atomically(path, document.dump());
 }
 
 }  // namespace lanternox

@@ -110,7 +110,7 @@ void LanternoxMainDebuggerControlContext::open_rom(const std::filesystem::path&)
 }
 
 std::filesystem::path LanternoxMainDebuggerControlContext::get_project_dir() {
-    return project()->get_project_file_manager().dir();
+    return project()->get_project_file_manager().create_dir();
 }
 
 lanternox_files::ScriptFiles LanternoxMainDebuggerControlContext::load_script_files() {

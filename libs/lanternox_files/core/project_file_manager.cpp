@@ -62,12 +62,20 @@ fs::path ProjectFileManager::project_dir_of(const fs::path& rom_path) {
 }
 
 fs::path ProjectFileManager::dir() const {
-    return created(project_dir);
+    return project_dir;
 }
 
 fs::path ProjectFileManager::dir(std::string_view name) const {
     check_component(name);
-    return created(project_dir / fs::path(std::string(name)));
+    return project_dir / fs::path(std::string(name));
+}
+
+fs::path ProjectFileManager::create_dir() const {
+    return created(dir());
+}
+
+fs::path ProjectFileManager::create_dir(std::string_view name) const {
+    return created(dir(name));
 }
 
 fs::path ProjectFileManager::shared_config_dir() {

@@ -16,11 +16,16 @@ class ProjectFileManager {
 public:
     explicit ProjectFileManager(const std::filesystem::path& rom_path);
 
-    // The project folder, created when missing.
+    // The project folder. Not created: opening and reading a ROM never writes beside it, so a ROM
+    // in a read-only folder opens too.
     std::filesystem::path dir() const;
-    // A sub-folder of the project folder, created when missing. `name` must be one plain path
-    // component (no "/", "\", "." or "..", no control characters); otherwise UserValueError.
+    // A sub-folder of the project folder, not created. `name` must be one plain path component
+    // (no "/", "\", "." or "..", no control characters); otherwise UserValueError.
     std::filesystem::path dir(std::string_view name) const;
+    // The same folders, created when missing: for code about to write into them. Failing to
+    // create one throws std::filesystem::filesystem_error.
+    std::filesystem::path create_dir() const;
+    std::filesystem::path create_dir(std::string_view name) const;
 
     // The shared configuration folder, created when missing.
     static std::filesystem::path shared_config_dir();

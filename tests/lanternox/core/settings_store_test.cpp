@@ -210,6 +210,9 @@ TEST_F(SettingsStoreTest, NothingIsWrittenUntilASetterRuns) {
         store.set_assistant_shown(true);
     }
     EXPECT_EQ(read_config(), "[General]\nassistant_shown = 1\n\n");
+    // A new file is the user's alone, and its write left nothing else behind.
+    EXPECT_EQ(fs::status(config()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"config.ini"});
 }
 
 struct WriteCase {

@@ -1,5 +1,5 @@
 // The project's building blocks that need no ROM: binary names, movable string blocks, the backup
-// decision and texts, model contexts, and the crash-safe file writes.
+// decision and texts, and model contexts.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 #include "lanternox/core/backup_restore.h"
 #include "lanternox/core/binary_name.h"
 #include "lanternox/core/model_context.h"
-#include "lanternox/core/rom_project_file_io.h"
 #include "lanternox/core/string_block_names.h"
 #include "lanternox/core/string_type.h"
 #include "project_test_support.h"
@@ -23,7 +22,6 @@ namespace lanternox_test {
 namespace {
 
 using namespace lanternox;
-namespace file_io = lanternox::rom_project_file_io;
 
 TEST(BinaryNameTest, NamesAndForms) {
     struct Case {
@@ -96,15 +94,73 @@ TEST(BackupRestoreTest, QuestionDescribesBothFiles) {
     EXPECT_TRUE(std::regex_match(describe_backup_candidate(backup), fraction_form))
         << describe_backup_candidate(backup);
 
-    BackupQuestion question = make_backup_question(rom, backup);
-    EXPECT_EQ(question.text,
-              "There was a backup file for this ROM found. This indicates that the ROM was corrupted when Lanternox "
-              "tried to save it last.");
-    const std::string tail =
-        "\n\nOriginal ROM: " + describe_backup_candidate(rom) + "\nBackup ROM: " + describe_backup_candidate(backup);
-    ASSERT_GE(question.secondary_text.size(), tail.size());
-    EXPECT_EQ(question.secondary_text.substr(question.secondary_text.size() - tail.size()), tail);
-    EXPECT_EQ(question.secondary_text.rfind("Do you want to restore the backup?\n", 0), 0u);
+    struct Case {
+        bool rom_is_intact;
+        const char* starts_with;
+        const char* load_as_is_says;
+        int default_response;
+    };
+    const Case cases[] = {
+        {true,
+         "The ROM file is complete; the backup holds the ROM as it was before the last save.\nDo you want to "
+         "restore the backup?\n",
+         "Lanternox will load the ROM file as it is.", BACKUP_RESPONSE_LOAD_AS_IS},
+        {false, "Do you want to restore the backup?\n",
+         "Lanternox will attempt to load the (potentially) corrupted ROM file.", BACKUP_RESPONSE_LOAD_BACKUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rom_is_intact);
+        BackupQuestion question = make_backup_question(rom, backup, c.rom_is_intact);
+        EXPECT_EQ(question.text,
+                  "There was a backup file for this ROM found. This indicates that the ROM was corrupted when "
+                  "Lanternox tried to save it last.");
+        const std::string tail = "\n\nOriginal ROM: " + describe_backup_candidate(rom) +
+                                 "\nBackup ROM: " + describe_backup_candidate(backup);
+        ASSERT_GE(question.secondary_text.size(), tail.size());
+        EXPECT_EQ(question.secondary_text.substr(question.secondary_text.size() - tail.size()), tail);
+        EXPECT_EQ(question.secondary_text.rfind(c.starts_with, 0), 0u) << question.secondary_text;
+        EXPECT_NE(question.secondary_text.find(c.load_as_is_says), std::string::npos) << question.secondary_text;
+        EXPECT_EQ(question.rom_is_intact, c.rom_is_intact);
+        EXPECT_EQ(backup_default_response(question), c.default_response);
+    }
+}
+
+TEST(BackupRestoreTest, SameBytesIsDecidedByContentOrIdentity) {
+    TempDir temp;
+    std::vector<uint8_t> big(3 << 20);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 13 + (i >> 16));
+    std::vector<uint8_t> big_last_differs = big;
+    big_last_differs.back() ^= 1;
+    std::vector<uint8_t> big_one_longer = big;
+    big_one_longer.push_back(0);
+
+    const fs::path a = temp.path() / "a.bin";
+    const fs::path b = temp.path() / "b.bin";
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"equal", big, big, true},
+        {"last byte differs", big, big_last_differs, false},
+        {"one longer", big, big_one_longer, false},
+        {"both empty", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(a, c.a);
+        write_file(b, c.b);
+        EXPECT_EQ(files_have_same_bytes(a, b), c.same);
+        EXPECT_EQ(files_have_same_bytes(b, a), c.same);
+    }
+
+    // Two names of one file; a missing file is never the same.
+    fs::remove(b);
+    fs::create_hard_link(a, b);
+    EXPECT_TRUE(files_have_same_bytes(a, b));
+    EXPECT_FALSE(files_have_same_bytes(a, temp.path() / "missing"));
+    EXPECT_FALSE(files_have_same_bytes(temp.path() / "missing", temp.path() / "missing"));
 }
 
 TEST(BackupRestoreTest, BackupLiesInTheProjectFolderOfTheRom) {
@@ -160,96 +216,6 @@ TEST(ModelContextTest, ReentrantForItsHolderAndExclusiveAgainstOthers) {
     outer->text = "released";
     { auto drop = std::move(outer); }
     EXPECT_EQ(other.get(), "released");
-}
-
-TEST(RomProjectFileIoTest, AtomicWriteReplacesAndCleansUp) {
-    TempDir temp;
-    const fs::path target = temp.path() / "file.bin";
-    file_io::write_file_atomically(target, bytes_of("first"));
-    EXPECT_EQ(read_file(target), bytes_of("first"));
-
-    // A stale temporary file from a cut-off write is replaced, not appended to.
-    write_file(file_io::temporary_path_for(target), bytes_of("stale and longer than the new content"));
-    file_io::write_file_atomically(target, bytes_of("second"));
-    EXPECT_EQ(read_file(target), bytes_of("second"));
-    EXPECT_FALSE(fs::exists(file_io::temporary_path_for(target)));
-
-    // Something else under the temporary name is left alone and the target keeps its content.
-    fs::create_directory(file_io::temporary_path_for(target));
-    EXPECT_THROW(file_io::write_file_atomically(target, bytes_of("third")), fs::filesystem_error);
-    EXPECT_EQ(read_file(target), bytes_of("second"));
-    EXPECT_TRUE(fs::is_directory(file_io::temporary_path_for(target)));
-    fs::remove(file_io::temporary_path_for(target));
-
-    // A planted link under the temporary name is never written through.
-    const fs::path victim = temp.path() / "victim";
-    write_file(victim, bytes_of("victim"));
-    fs::create_symlink(victim, file_io::temporary_path_for(target));
-    file_io::write_file_atomically(target, bytes_of("fourth"));
-    EXPECT_EQ(read_file(target), bytes_of("fourth"));
-    EXPECT_EQ(read_file(victim), bytes_of("victim"));
-}
-
-TEST(RomProjectFileIoTest, PreservedFileKeepsTheOldContentWhenTheSourceIsReplaced) {
-    TempDir temp;
-    const fs::path source = temp.path() / "game.nds";
-    const fs::path kept = temp.path() / "kept.bin";
-    write_file(source, bytes_of("old content"));
-    write_file(kept, bytes_of("an older backup"));
-    file_io::preserve_file_as(source, kept);
-    EXPECT_EQ(read_file(kept), bytes_of("old content"));
-    EXPECT_FALSE(fs::exists(file_io::temporary_path_for(kept)));
-
-    file_io::write_file_atomically(source, bytes_of("new content"));
-    EXPECT_EQ(read_file(kept), bytes_of("old content"));
-    EXPECT_EQ(read_file(source), bytes_of("new content"));
-
-    // Kept but never replaced (a save that failed after this step): both names are one file, and
-    // moving one over the other must still leave one name only.
-    file_io::preserve_file_as(source, kept);
-    file_io::move_file_over(kept, source);
-    EXPECT_FALSE(fs::exists(kept));
-    EXPECT_EQ(read_file(source), bytes_of("new content"));
-}
-
-TEST(RomProjectFileIoTest, PreservingAcrossFileSystemsCopies) {
-    TempDir temp;
-    const fs::path other_device = "/dev/shm";
-    struct stat here {
-    }, there{};
-    if (::stat(temp.path().c_str(), &here) != 0 || ::stat(other_device.c_str(), &there) != 0 ||
-        here.st_dev == there.st_dev) {
-        GTEST_SKIP() << "no second file system to copy across";
-    }
-    const fs::path source = other_device / ("lanternox-preserve-" + std::to_string(::getpid()));
-    write_file(source, bytes_of("across"));
-    const fs::path kept = temp.path() / "kept.bin";
-    file_io::preserve_file_as(source, kept);
-    fs::remove(source);
-    EXPECT_EQ(read_file(kept), bytes_of("across"));
-}
-
-TEST(RomProjectFileIoTest, CopyAndMove) {
-    TempDir temp;
-    const fs::path source = temp.path() / "source.bin";
-    std::vector<uint8_t> big(3 << 20);
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
-    write_file(source, big);
-
-    const fs::path copy = temp.path() / "copy.bin";
-    write_file(copy, bytes_of("old"));
-    file_io::copy_file_atomically(source, copy);
-    EXPECT_EQ(read_file(copy), big);
-    EXPECT_EQ(read_file(source), big);
-
-    const fs::path moved = temp.path() / "moved.bin";
-    file_io::move_file_over(copy, moved);
-    EXPECT_EQ(read_file(moved), big);
-    EXPECT_FALSE(fs::exists(copy));
-
-    EXPECT_THROW(file_io::copy_file_atomically(temp.path() / "missing", copy), fs::filesystem_error);
-    EXPECT_FALSE(fs::exists(copy));
-    file_io::remove_file_durably(temp.path() / "missing");  // nothing to remove is no failure
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ public:
     }
     int ask_backup_restore(const lanternox::BackupQuestion& question) override {
         questions.push_back(question);
+        if (answer_with_default) return lanternox::backup_default_response(question);
         return backup_response;
     }
 
@@ -161,6 +162,8 @@ public:
     int completions = 0;
     int views_opened = 0;
     int backup_response = lanternox::BACKUP_RESPONSE_LOAD_AS_IS;
+    // Answer as Enter would: with the question's default.
+    bool answer_with_default = false;
     std::vector<lanternox::BackupQuestion> questions;
 };
 

@@ -1,11 +1,12 @@
 // A save killed at any moment must never cost the user the ROM: this runs real saves in a child
 // process (this test program started again) and kills it with SIGKILL at moments spread over the
-// save, then checks the files and that the next open offers the backup.
+// save, then checks the files and what the next open makes of them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,8 @@
 #include <cstring>
 #include <random>
 
+#include "base/atomic_file.h"
 #include "lanternox/core/binary_name.h"
-#include "lanternox/core/rom_project_file_io.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "project_test_support.h"
 
@@ -32,7 +33,7 @@ constexpr const char* CHILD_PIPE_ENV = "LANTERNOX_TEST_SAVE_CHILD_PIPE";
 constexpr size_t MARKER_OFFSET = 0x100;
 constexpr size_t PADDING_SIZE = 14u << 20;
 constexpr int KILLS = 30;           // at random moments
-constexpr int TARGETED_KILLS = 10;  // the moment a file is seen half written
+constexpr int TARGETED_KILLS = 10;  // by turns: a file is seen half written; the new ROM was renamed in
 
 // The edit every child makes before saving, so each save writes different bytes.
 void apply_marker(std::vector<uint8_t>& arm9, uint8_t marker) {
@@ -63,6 +64,11 @@ std::vector<uint8_t> large_rom_bytes() {
     rom.create_folder("PADDING");
     rom.create_file("PADDING/padding.bin", std::move(padding));
     return rom.save();
+}
+
+ino_t inode_of(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 void write_byte(int fd, char byte) {
@@ -169,6 +175,8 @@ TEST(RomProjectCrashTest, ASaveKilledAtAnyMomentLeavesTheRomOrACompleteBackup) {
     constexpr uint8_t MARKER = 0xa5;
     const std::vector<uint8_t> saved = expected_after_save(original, MARKER);
     ASSERT_NE(saved, original);
+    const uint8_t original_marker = nds::Rom::from_bytes(original).arm9().at(MARKER_OFFSET);
+    ASSERT_NE(original_marker, MARKER);
     write_file(rom, original);
 
     // An uncut save first: it must write exactly the expected bytes, and it tells how long a save
@@ -190,9 +198,9 @@ TEST(RomProjectCrashTest, ASaveKilledAtAnyMomentLeavesTheRomOrACompleteBackup) {
     // written right now.
     const std::vector<std::pair<fs::path, uintmax_t>> written = {
         {backup, original.size()},
-        {lanternox::rom_project_file_io::temporary_path_for(backup), original.size()},
+        {lxbase::temporary_path_for(backup), original.size()},
         {rom, saved.size()},
-        {lanternox::rom_project_file_io::temporary_path_for(rom), saved.size()},
+        {lxbase::temporary_path_for(rom), saved.size()},
     };
     auto any_half_written = [&] {
         for (const auto& [path, full] : written) {
@@ -212,13 +220,18 @@ TEST(RomProjectCrashTest, ASaveKilledAtAnyMomentLeavesTheRomOrACompleteBackup) {
         // Every save starts from the same ROM; whatever an earlier kill left in the folders
         // (temporary files) stays, as it would for the user.
         write_file(rom, original);
+        const ino_t old_rom = inode_of(rom);
         {
             SaveChild child(rom, MARKER);
             ASSERT_EQ(child.wait_for_signal(), 'r');
-            if (targeted) {
+            if (targeted && kill % 2 == 0) {
                 while (!child.has_signal() && !any_half_written()) {
                 }
                 if (!child.has_signal()) ++caught_half_written;
+            } else if (targeted) {
+                // Right after the rename, while the backup may still be there.
+                while (!child.has_signal() && inode_of(rom) == old_rom) {
+                }
             } else {
                 std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
             }
@@ -243,14 +256,20 @@ TEST(RomProjectCrashTest, ASaveKilledAtAnyMomentLeavesTheRomOrACompleteBackup) {
         }
 
         if (has_backup) {
-            // The next open offers it, and restoring it brings the old ROM back.
+            // Answered as Enter would, the next open loads the ROM file as it is: the new ROM when
+            // the kill came after the rename (asked about, with loading as-is the default), the old
+            // one before it (its backup holds the same bytes and goes without a question).
             TestHost host;
-            host.backup_response = lanternox::BACKUP_RESPONSE_LOAD_BACKUP;
+            host.answer_with_default = true;
             ASSERT_TRUE(open_and_wait(rom, host));
-            EXPECT_EQ(host.questions.size(), 1u);
+            EXPECT_EQ(host.questions.size(), rom_new ? 1u : 0u);
             EXPECT_TRUE(host.opened) << host.error_message();
             EXPECT_FALSE(fs::exists(backup));
-            EXPECT_EQ(read_file(rom), original);
+            EXPECT_EQ(read_file(rom), now);
+            if (host.opened) {
+                EXPECT_EQ(RomProject::get_current()->get_binary(lanternox::BinaryName::ARM9).at(MARKER_OFFSET),
+                          rom_new ? MARKER : original_marker);
+            }
         }
     }
     std::printf(

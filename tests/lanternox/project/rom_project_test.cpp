@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <glibmm/init.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <sstream>
 
+#include "base/atomic_file.h"
 #include "lanternox/core/binary_name.h"
-#include "lanternox/core/rom_project_file_io.h"
+#include "lanternox/core/logger.h"
 #include "lanternox/core/string_type.h"
 #include "lanternox_files/common_at/common_at_handler.h"
 #include "lanternox_files/core/errors.h"
@@ -92,6 +96,8 @@ TEST_F(RomProjectTest, OpenMakesTheProjectCurrentWithHeaderAndStaticData) {
     EXPECT_EQ(project->load_rom_data(), project->load_rom_data());
     EXPECT_FALSE(project->has_modifications());
     EXPECT_TRUE(host.questions.empty());
+    // Opening writes nothing beside the ROM: the project folder comes with the first save.
+    EXPECT_FALSE(fs::exists(lanternox_files::ProjectFileManager(rom_path).dir()));
 }
 
 TEST_F(RomProjectTest, FirstHandlerOptionsWinAndAreUsedOnSave) {
@@ -358,7 +364,7 @@ TEST_F(RomProjectTest, AFailedWriteKeepsTheBackupAndTheUnsavedChanges) {
     const auto old_bytes = read_file(rom_path);
 
     // A folder where the new ROM is written first makes the write fail (also as root).
-    fs::create_directory(lanternox::rom_project_file_io::temporary_path_for(rom_path));
+    fs::create_directory(lxbase::temporary_path_for(rom_path));
     save_and_wait(*project, host);
     EXPECT_FALSE(host.saved);
     ASSERT_TRUE(host.error);
@@ -368,7 +374,7 @@ TEST_F(RomProjectTest, AFailedWriteKeepsTheBackupAndTheUnsavedChanges) {
     EXPECT_EQ(read_file(backup_path()), old_bytes);
 
     // Once writing works again the same save goes through and clears everything.
-    fs::remove(lanternox::rom_project_file_io::temporary_path_for(rom_path));
+    fs::remove(lxbase::temporary_path_for(rom_path));
     save_and_wait(*project, host);
     ASSERT_TRUE(host.saved) << host.error_message();
     EXPECT_FALSE(project->has_modifications());
@@ -384,20 +390,41 @@ TEST_F(RomProjectTest, SaveAsWritesBesideTheNewNameAndLeavesTheOldFile) {
 
     // A failing Save As over an existing file leaves its backup in the new file's project folder.
     write_file(new_path, bytes_of("previous content"));
-    fs::create_directory(lanternox::rom_project_file_io::temporary_path_for(new_path));
+    fs::create_directory(lxbase::temporary_path_for(new_path));
     project->set_filename(new_path);
     save_and_wait(*project, host);
     ASSERT_TRUE(host.error);
     EXPECT_EQ(read_file(lanternox::backup_path_for(new_path)), bytes_of("previous content"));
     EXPECT_FALSE(fs::exists(backup_path()));
 
-    fs::remove(lanternox::rom_project_file_io::temporary_path_for(new_path));
+    fs::remove(lxbase::temporary_path_for(new_path));
     fs::remove(new_path);
     save_and_wait(*project, host);
     ASSERT_TRUE(host.saved) << host.error_message();
     EXPECT_EQ(nds::Rom::from_file(new_path).name(), "LANTERNOXDMO");
     EXPECT_FALSE(fs::exists(lanternox::backup_path_for(new_path)));
     EXPECT_EQ(read_file(rom_path), old_bytes);
+}
+
+TEST_F(RomProjectTest, ABackupThatCannotBeRemovedAfterTheWriteIsLoggedAndTheSaveSucceeds) {
+    // A folder where the backup lies cannot be removed as a file. Saving to a new name, so that no
+    // backup is made over it and only the removal meets it.
+    const fs::path new_path = temp.path() / "fresh.nds";
+    fs::create_directories(lanternox::backup_path_for(new_path));
+    std::ostringstream log_text;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_text);
+    auto log = lanternox::get_logger("lanternox.core.rom_project");
+    log->sinks().push_back(sink);
+    project->set_filename(new_path);
+    save_and_wait(*project, host);
+    std::erase(log->sinks(), sink);
+
+    EXPECT_TRUE(host.saved) << host.error_message();
+    EXPECT_EQ(nds::Rom::from_file(new_path).name(), "LANTERNOXDMO");
+    EXPECT_NE(log_text.str().find("The ROM was saved, but its backup " + lanternox::backup_path_for(new_path).string() +
+                                  " could not be removed: "),
+              std::string::npos)
+        << log_text.str();
 }
 
 TEST_F(RomProjectTest, SavedFileKeepsItsPermissions) {
@@ -516,13 +543,14 @@ TEST_F(RomProjectOpenTest, AFoundBackupIsOfferedAndTheAnswerDecides) {
         SCOPED_TRACE(c.response);
         const fs::path rom = temp.path() / ("rom" + std::to_string(c.response) + ".nds");
         write_file(rom, demo_rom_bytes());
-        const fs::path backup = lanternox_files::ProjectFileManager(rom).dir() / lanternox::BACKUP_NAME;
+        const fs::path backup = lanternox_files::ProjectFileManager(rom).create_dir() / lanternox::BACKUP_NAME;
         write_file(backup, backup_bytes);
 
         host.questions.clear();
         host.backup_response = c.response;
         EXPECT_EQ(open_and_wait(rom, host), c.opens);
         ASSERT_EQ(host.questions.size(), 1u);
+        EXPECT_TRUE(host.questions[0].rom_is_intact);
         EXPECT_NE(host.questions[0].secondary_text.find("Size: " + std::to_string(backup_bytes.size())),
                   std::string::npos);
         EXPECT_EQ(fs::exists(backup), c.backup_stays);

@@ -53,8 +53,9 @@ struct DemoProject {
         project = std::make_shared<lanternox::RomProject>(rom_path, nullptr);
         project->load();
     }
+    // Its folder exists, so a test can write the file itself.
     fs::path standin_file() const {
-        return lanternox_files::ProjectFileManager(rom_path).dir() / ".standin_sprites.json";
+        return lanternox_files::ProjectFileManager(rom_path).create_dir() / ".standin_sprites.json";
     }
 };
 

@@ -41,20 +41,23 @@ protected:
     std::map<std::string, std::optional<std::string>> saved_env;
 };
 
-TEST_F(ProjectFileManagerTest, ProjectFolderLiesBesideTheRom) {
+TEST_F(ProjectFileManagerTest, ProjectFolderLiesBesideTheRomAndIsMadeOnlyForWriting) {
+    fs::create_directories(root / "roms");
     ProjectFileManager manager(root / "roms" / "game.nds");
-    fs::path dir = manager.dir();
-    EXPECT_EQ(dir, root / "roms" / "game.nds.lanternox");
-    EXPECT_TRUE(fs::is_directory(dir));
+    const fs::path dir = root / "roms" / "game.nds.lanternox";
+    EXPECT_EQ(manager.dir(), dir);
+    EXPECT_EQ(manager.dir("Patches"), dir / "Patches");
+    // Asking for the paths writes nothing beside the ROM.
+    EXPECT_TRUE(fs::is_empty(root / "roms"));
 
-    fs::path patches = manager.dir("Patches");
-    EXPECT_EQ(patches, dir / "Patches");
-    EXPECT_TRUE(fs::is_directory(patches));
+    EXPECT_EQ(manager.create_dir("Patches"), dir / "Patches");
+    EXPECT_TRUE(fs::is_directory(dir / "Patches"));
     // Asking again finds the existing folders.
-    EXPECT_EQ(manager.dir("Patches"), patches);
+    EXPECT_EQ(manager.create_dir(), dir);
+    EXPECT_EQ(manager.create_dir("Patches"), dir / "Patches");
 
     // Translated folder names are ordinary names.
-    EXPECT_TRUE(fs::is_directory(manager.dir("Correctifs \xC3\xA9t\xC3\xA9")));
+    EXPECT_TRUE(fs::is_directory(manager.create_dir("Correctifs \xC3\xA9t\xC3\xA9")));
 }
 
 TEST_F(ProjectFileManagerTest, RomsWithTheSameStemGetTheirOwnFolders) {
@@ -66,6 +69,7 @@ TEST_F(ProjectFileManagerTest, SubFolderMustBeOnePlainName) {
     ProjectFileManager manager(root / "game.nds");
     for (const char* name : {"", ".", "..", "a/b", "/etc", "../escape", "a\\b", "tab\there", "nl\n", "del\x7f"}) {
         EXPECT_THROW(manager.dir(name), UserValueError) << '"' << name << '"';
+        EXPECT_THROW(manager.create_dir(name), UserValueError) << '"' << name << '"';
     }
     EXPECT_FALSE(fs::exists(root / "escape"));
     EXPECT_FALSE(fs::exists(root / "game.nds.lanternox" / "a"));
@@ -79,7 +83,7 @@ TEST_F(ProjectFileManagerTest, NotARomPath) {
 
 TEST_F(ProjectFileManagerTest, FileInTheWayIsAnOperatingSystemError) {
     std::ofstream(root / "game.nds.lanternox") << "not a folder";
-    EXPECT_THROW(ProjectFileManager(root / "game.nds").dir(), fs::filesystem_error);
+    EXPECT_THROW(ProjectFileManager(root / "game.nds").create_dir(), fs::filesystem_error);
 }
 
 TEST_F(ProjectFileManagerTest, SharedConfigFolderFollowsTheEnvironment) {

@@ -1,4 +1,4 @@
-#include "lanternox/core/rom_project_file_io.h"
+#include "base/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace lanternox::rom_project_file_io {
+namespace lxbase {
 
 namespace fs = std::filesystem;
 
@@ -107,14 +107,16 @@ void remove_stale_temporary(const fs::path& temporary) {
 }
 
 // Fills the temporary sibling of `target` through `fill`, flushes it and renames it over `target`.
-void replace_through_temporary(const fs::path& given_target, const std::function<void(int, const fs::path&)>& fill) {
+void replace_through_temporary(const fs::path& given_target, fs::perms new_file_permissions,
+                               const std::function<void(int, const fs::path&)>& fill) {
     const fs::path target = resolve_target(given_target);
     const fs::path temporary = temporary_path_for(target);
 
     remove_stale_temporary(temporary);
 
     // O_EXCL with O_NOFOLLOW: never write through a link planted under the temporary name.
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             static_cast<mode_t>(new_file_permissions & fs::perms::mask)));
     if (fd.get() < 0) fail("Could not create the temporary file", temporary, errno);
     try {
         fill(fd.get(), temporary);
@@ -140,16 +142,23 @@ fs::path temporary_path_for(const fs::path& target) {
     return target.parent_path() / ("." + target.filename().string() + ".~saving");
 }
 
-void write_file_atomically(const fs::path& target, std::span<const uint8_t> bytes) {
-    replace_through_temporary(
-        target, [&](int fd, const fs::path& temporary) { write_all(fd, bytes.data(), bytes.size(), temporary); });
+void write_file_atomically(const fs::path& target, std::span<const uint8_t> bytes, fs::perms new_file_permissions) {
+    replace_through_temporary(target, new_file_permissions, [&](int fd, const fs::path& temporary) {
+        write_all(fd, bytes.data(), bytes.size(), temporary);
+    });
+}
+
+void write_file_atomically(const fs::path& target, std::string_view text, fs::perms new_file_permissions) {
+    write_file_atomically(target, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                          new_file_permissions);
 }
 
 void copy_file_atomically(const fs::path& source, const fs::path& target) {
     FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (from.get() < 0) fail("Could not open", source, errno);
-    replace_through_temporary(
-        target, [&](int fd, const fs::path& temporary) { copy_contents(from.get(), fd, source, temporary); });
+    replace_through_temporary(target, DEFAULT_NEW_FILE_PERMISSIONS, [&](int fd, const fs::path& temporary) {
+        copy_contents(from.get(), fd, source, temporary);
+    });
 }
 
 void preserve_file_as(const fs::path& given_source, const fs::path& target) {
@@ -212,4 +221,4 @@ void sync_directory(const fs::path& directory) {
     if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) fail("Could not flush folder", directory, errno);
 }
 
-}  // namespace lanternox::rom_project_file_io
+}  // namespace lxbase
