@@ -213,7 +213,7 @@ void MainController::_open_file(const std::string& filename) {
         _loading_dialog = nullptr;
         return;
     }
-    _update_recent_files(filename);
+    // The recent files learn of the file once it has opened (on_file_opened).
     _run_loading_dialog();
 }
 
@@ -312,6 +312,7 @@ void MainController::on_file_opened() {
         on_file_opened_error(std::current_exception());
         return;
     }
+    _update_recent_files(project->filename().string());
     if (auto root = rom_module->get_root_node(); root && root->valid()) load_view_main_list(*root);
     _hide_loading_dialog();
     if (!settings.get_assistant_shown()) _show_intro_dialog();
@@ -361,6 +362,7 @@ void MainController::_save(bool force, std::function<void()> after_save_action) 
 }
 
 void MainController::on_file_saved() {
+    _last_save_succeeded = true;
     _hide_loading_dialog();
     if (auto project = RomProject::get_current()) _set_title(project->filename().filename().string(), false);
     _tree_repr->mark_all_as_unmodified();
@@ -384,8 +386,17 @@ void MainController::on_save_as_button_clicked() {
     auto chosen = _choose_file_to_save_as(project->filename().string());
     if (!chosen) return;
     const std::string filename = lanternox_files::add_extension_if_missing(*chosen, "nds");
+    // The save writes to the project's file name, so the project takes the new one for the save;
+    // everything else follows only once the file was written.
+    const fs::path previous = project->filename();
     project->set_filename(filename);
+    _last_save_succeeded = false;
     _save(true);
+    if (!_last_save_succeeded) {
+        // Nothing was written under the new name: the project stays with the file it came from.
+        project->set_filename(previous);
+        return;
+    }
     if (auto rom_module = project->get_rom_module()) rom_module->update_filename();
     _update_recent_files(filename);
 }

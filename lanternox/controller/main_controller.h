@@ -231,6 +231,8 @@ private:
     sigc::connection _resize_timeout_id;
     AbstractModule* _loaded_map_bg_module = nullptr;
     std::function<void()> _after_save_action;
+    // Set by on_file_saved: lets Save As tell whether the save it ran wrote the file.
+    bool _last_save_succeeded = false;
     std::optional<std::string> _view_load_sentry_event_id;
     bool csd_enabled = true;
     std::unique_ptr<DebuggerManager> _debugger_manager;

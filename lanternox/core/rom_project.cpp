@@ -532,7 +532,12 @@ void RomProject::prepare_save_model(std::string_view path, const Model* assert_t
     } else {
         bytes = entry.handler->serialize_model(*model, entry.options);
     }
-    container().set_file(path, std::move(bytes));
+    if (entry.handler == &lanternox_files::FileType::SPRCONF) {
+        // Opening the sprite configuration does not add it to the ROM; its first save does.
+        lanternox_files::FileType::SPRCONF.store(container(), std::move(bytes));
+    } else {
+        container().set_file(path, std::move(bytes));
+    }
 }
 
 void RomProject::save(ProjectHost* host) {

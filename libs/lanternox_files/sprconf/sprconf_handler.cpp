@@ -34,8 +34,9 @@ const SprconfHandler SPRCONF;
 // | sprites.<id>                 | object keyed by animation index (same form as the id)        |
 // | sprites.<id>.<index>         | array of the action names that animation plays               |
 //
-// Keys are written in numeric order. Unknown keys at the top level are ignored, so later
-// versions may add some without breaking older readers.
+// Keys are written in numeric order. Unknown keys at the top level are kept as they are and
+// written back after "version" and "sprites", so later versions may add some without older
+// versions losing them.
 
 namespace {
 
@@ -58,7 +59,9 @@ uint16_t parse_key(const std::string& key, const char* what) {
     return value;
 }
 
-Pmd2Sprite parse_sprite(const nlohmann::json& object, const std::string& sprite_key) {
+using Json = nlohmann::ordered_json;
+
+Pmd2Sprite parse_sprite(const Json& object, const std::string& sprite_key) {
     if (!object.is_object()) fail("sprite " + sprite_key + " is not an object");
     Pmd2Sprite sprite;
     sprite.id = parse_key(sprite_key, "sprite id");
@@ -84,14 +87,15 @@ std::string Sprconf::to_string() const {
 }
 
 std::shared_ptr<Model> SprconfHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
-    nlohmann::json document;
+    // Ordered, so that unknown keys are written back in the order they were read.
+    Json document;
     try {
-        auto limit_depth = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        auto limit_depth = [](int depth, Json::parse_event_t, Json&) {
             if (depth > MAX_DEPTH) fail("nested deeper than " + std::to_string(MAX_DEPTH) + " levels");
             return true;
         };
-        document = nlohmann::json::parse(data.begin(), data.end(), limit_depth);
-    } catch (const nlohmann::json::exception& error) {
+        document = Json::parse(data.begin(), data.end(), limit_depth);
+    } catch (const Json::exception& error) {
         fail(std::string("not valid JSON: ") + error.what());
     }
     if (!document.is_object()) fail("the document is not an object");
@@ -107,35 +111,51 @@ std::shared_ptr<Model> SprconfHandler::deserialize_model(std::span<const uint8_t
         Pmd2Sprite sprite = parse_sprite(animations, sprite_key);
         model->sprites[sprite.id] = std::move(sprite);
     }
+    for (const auto& [key, value] : document.items()) {
+        if (key != "version" && key != "sprites") model->other_keys.emplace_back(key, value.dump());
+    }
     return model;
 }
 
 std::vector<uint8_t> SprconfHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& sprconf = dynamic_cast<const Sprconf&>(model);
-    nlohmann::ordered_json sprites = nlohmann::ordered_json::object();
+    Json sprites = Json::object();
     // The map keys are what counts; the ids inside the records repeat them.
     for (const auto& [sprite_id, sprite] : sprconf.sprites) {
-        nlohmann::ordered_json indices = nlohmann::ordered_json::object();
+        Json indices = Json::object();
         for (const auto& [index, entry] : sprite.indices) indices[std::to_string(index)] = entry.names;
         sprites[std::to_string(sprite_id)] = std::move(indices);
     }
-    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    Json document = Json::object();
     document["version"] = VERSION;
     document["sprites"] = std::move(sprites);
+    for (const auto& [key, value] : sprconf.other_keys) {
+        if (key == "version" || key == "sprites" || document.contains(key)) continue;
+        try {
+            document[key] = Json::parse(value);
+        } catch (const Json::exception& error) {
+            throw Error("The kept sprite configuration entry \"" + key + "\" is no JSON value: " + error.what());
+        }
+    }
     // Names come from imported sheets; a name that is not UTF-8 is written with replacement
     // characters rather than failing the whole save.
-    std::string text = document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     return {text.begin(), text.end()};
 }
 
-std::shared_ptr<Sprconf> SprconfHandler::load(nds::Rom& rom) const {
-    if (!rom.file_exists(SPRCONF_FILENAME)) {
-        std::string_view path(SPRCONF_FILENAME);
-        std::string_view folder = path.substr(0, path.rfind('/'));
-        if (!rom.folder_exists(folder)) rom.create_folder(folder);
-        rom.create_file(SPRCONF_FILENAME, serialize(Sprconf{}));
+std::shared_ptr<Sprconf> SprconfHandler::load(const nds::Rom& rom) const {
+    if (!rom.file_exists(SPRCONF_FILENAME)) return std::make_shared<Sprconf>();
+    return deserialize(rom.file_view(SPRCONF_FILENAME));
+}
+
+void SprconfHandler::store(nds::Rom& rom, std::vector<uint8_t> bytes) const {
+    if (rom.file_exists(SPRCONF_FILENAME)) {
+        rom.set_file(SPRCONF_FILENAME, std::move(bytes));
+        return;
     }
-    return deserialize(rom.get_file(SPRCONF_FILENAME));
+    std::string_view path(SPRCONF_FILENAME);
+    rom.create_folder(path.substr(0, path.rfind('/')));
+    rom.create_file(SPRCONF_FILENAME, std::move(bytes));
 }
 
 void SprconfHandler::update(Sprconf& sprconf, const Pmd2Sprite& sprite) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "lanternox_files/core/handler.h"
 #include "lanternox_files/sprconf/sprconf.h"
@@ -23,9 +24,13 @@ public:
                                              const HandlerOptions& options) const override;
     std::vector<uint8_t> serialize_model(const Model& model, const HandlerOptions& options) const override;
 
-    // The configuration of `rom`; a ROM without one first gets an empty one at SPRCONF_FILENAME
-    // (and its folder when missing). Throws FormatError when the stored file does not parse.
-    std::shared_ptr<Sprconf> load(nds::Rom& rom) const;
+    // The configuration of `rom`; an empty one when the ROM has none (the ROM is not changed: the
+    // file is added by the first store). Throws FormatError when the stored file does not parse.
+    std::shared_ptr<Sprconf> load(const nds::Rom& rom) const;
+
+    // Puts serialised configuration bytes at SPRCONF_FILENAME, adding the file (and its folder)
+    // when the ROM has none yet.
+    void store(nds::Rom& rom, std::vector<uint8_t> bytes) const;
 
     // Records the animation names of one sprite (by its `id`), replacing what was known of it.
     void update(Sprconf& sprconf, const Pmd2Sprite& sprite) const;

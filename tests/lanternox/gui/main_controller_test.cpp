@@ -318,6 +318,33 @@ TEST_F(MainControllerTest, SaveAsAddsTheExtensionRenamesTheRootAndSavesEvenUnmod
     EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), (std::vector<std::string>{saved, rom_path, other_path}));
 }
 
+TEST_F(MainControllerTest, AFailedSaveAsKeepsTheProjectOnItsFile) {
+    auto& scripted = make_controller();
+    open(rom_path);
+    mark_modified();
+    const auto recent_before = scripted.get_recent_files();
+    // A file cannot be a folder: the save fails.
+    scripted.save_as_names.push_back((fs::path(other_path) / "renamed").string());
+
+    widget<Gtk::Button>("save_as_button").clicked();
+    iterate();
+
+    EXPECT_EQ(scripted.error_titles, std::vector<std::string>{"Error saving the ROM"});
+    EXPECT_EQ(RomProject::get_current()->filename(), rom_path);
+    EXPECT_TRUE(RomProject::get_current()->has_modifications());
+    EXPECT_EQ(root_label(), "*demo.nds");
+    EXPECT_EQ(header_title(), "*demo.nds (Lanternox)");
+    EXPECT_EQ(scripted.get_recent_files(), recent_before);
+    EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), recent_before);
+
+    // The next save goes to the file the project came from.
+    widget<Gtk::Button>("save_button").clicked();
+    iterate();
+    EXPECT_EQ(scripted.error_titles.size(), 1u);
+    EXPECT_FALSE(RomProject::get_current()->has_modifications());
+    EXPECT_EQ(header_title(), "demo.nds (Lanternox)");
+}
+
 TEST_F(MainControllerTest, ReloadOpensTheSameFileAgainAfterTheQuestion) {
     auto& scripted = make_controller();
     open(rom_path);
@@ -482,8 +509,9 @@ TEST_F(MainControllerTest, AFailedLoadLeavesNoStaleEditableView) {
     EXPECT_EQ(stack.get_visible_child_name(), "es_start");
     EXPECT_EQ(controller->item_tree().store()->children().size(), 0u);
     EXPECT_FALSE(widget<Gtk::Dialog>("file_opening_dialog").get_visible());
-    // The failed path stays in the recent files.
-    EXPECT_EQ(scripted.get_recent_files().front(), broken);
+    // Only files that opened join the recent files.
+    EXPECT_EQ(scripted.get_recent_files(), std::vector<std::string>{rom_path});
+    EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), std::vector<std::string>{rom_path});
     // Saving does nothing without a project.
     widget<Gtk::Button>("save_button").clicked();
     EXPECT_EQ(scripted.error_titles.size(), 1u);

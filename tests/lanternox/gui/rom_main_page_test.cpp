@@ -11,9 +11,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "demo_rom.h"
 #include "gtk_test.h"
@@ -25,6 +28,7 @@
 #include "lanternox/core/rom_project.h"
 #include "lanternox/core/settings_store.h"
 #include "lanternox/core/startup.h"
+#include "lanternox/errors/dialog_driver.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -231,6 +235,52 @@ TEST_F(RomMainPageTest, RefusedHeaderTextRevertsAndShowsWhy) {
     EXPECT_EQ(project->get_id_code(), "LNXE");
 }
 
+// A game code picks the static data when the ROM is opened: one of another length, or one no
+// edition has, would leave a saved ROM that does not open again.
+TEST_F(RomMainPageTest, GameCodesThatWouldNotOpenAgainAreRefusedOrAskedAbout) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> typed;  // the entry's text after each keystroke
+        std::optional<int> answer;       // to the question; none: no question may come
+        std::string shown;               // in the entry afterwards
+        std::string stored;
+        bool error_shown;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"empty", {"LNX", "LN", "L", ""}, std::nullopt, "", "LNXE", true, false},
+        {"three characters", {"ABC"}, std::nullopt, "ABC", "LNXE", true, false},
+        {"five characters", {"ABCDE"}, std::nullopt, "ABCDE", "LNXE", true, false},
+        {"unknown, kept", {"ZZZZ"}, Gtk::RESPONSE_YES, "ZZZZ", "ZZZZ", false, true},
+        {"unknown, declined", {"ZZZZ"}, Gtk::RESPONSE_NO, "LNXE", "LNXE", false, false},
+        {"unknown, question closed", {"ZZZZ"}, Gtk::RESPONSE_DELETE_EVENT, "LNXE", "LNXE", false, false},
+        {"known, typed letter by letter", {"L", "LN", "LNX", "LNXP"}, std::nullopt, "LNXP", "LNXP", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.reset();
+        project = open(rom_path);
+        rom_module = project->get_rom_module();
+        auto* id_code = find_child<Gtk::Entry>(show_page(), "id_code");
+        ASSERT_NE(id_code, nullptr);
+        // The template limits the entry to four characters; the page must not rely on that.
+        id_code->set_max_length(0);
+
+        std::string question;
+        test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { question = dialog.property_text().get_value(); },
+                                  c.answer.value_or(Gtk::RESPONSE_YES));
+        for (const auto& text : c.typed) id_code->set_text(text);
+
+        EXPECT_EQ(driver.saw_dialog(), c.answer.has_value());
+        if (c.answer) EXPECT_NE(question.find("\"ZZZZ\""), std::string::npos) << question;
+        EXPECT_EQ(id_code->get_text(), c.shown);
+        EXPECT_EQ(project->get_id_code(), c.stored);
+        EXPECT_EQ(id_code->get_icon_name(Gtk::ENTRY_ICON_SECONDARY), c.error_shown ? "dialog-error-symbolic" : "");
+        if (c.error_shown) EXPECT_FALSE(id_code->get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY).empty());
+        EXPECT_EQ(project->has_modifications(), c.modified);
+    }
+}
+
 TEST_F(RomMainPageTest, IconExportThenImportGivesTheSameIcon) {
     LxRomMainPage& shown = show_page();
     auto& icon = project->get_icon_banner().icon;
@@ -255,6 +305,42 @@ TEST_F(RomMainPageTest, IconExportThenImportGivesTheSameIcon) {
     EXPECT_EQ(icon.palette(), palette);
     EXPECT_TRUE(project->has_modifications());
     EXPECT_EQ(root_label(), "*demo.nds");
+}
+
+TEST_F(RomMainPageTest, FailedIconImportsAndExportsShowWhyAndChangeNothing) {
+    LxRomMainPage& shown = show_page();
+    const auto icon = project->get_icon_banner().icon;
+    const fs::path not_png = dir / "not.png";
+    std::ofstream(not_png) << "no picture";
+    const fs::path too_big = dir / "big.png";
+    lximage::Image::new_rgba(40, 32).save_png(too_big);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"import of no PNG", [&] { shown.import_icon_from(not_png); }, "Failed importing game icon"},
+        {"import of a picture that does not fit", [&] { shown.import_icon_from(too_big); },
+         "Failed importing game icon"},
+        {"import of a missing file", [&] { shown.import_icon_from(dir / "missing.png"); },
+         "Failed importing game icon"},
+        {"export into a missing folder", [&] { shown.export_icon_to((dir / "missing" / "icon.png").string()); },
+         "Failed exporting game icon"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { text = dialog.property_text().get_value(); });
+        EXPECT_NO_THROW(c.act());
+        EXPECT_TRUE(driver.saw_dialog());
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_EQ(project->get_icon_banner().icon, icon);
+        EXPECT_FALSE(project->has_modifications());
+        EXPECT_EQ(root_label(), "demo.nds");
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
 TEST_F(RomMainPageTest, TitlesSurviveSaveAndReopen) {

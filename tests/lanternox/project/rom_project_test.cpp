@@ -149,10 +149,12 @@ TEST_F(RomProjectTest, Sir0FilesAreUnwrappedOnOpenAndWrappedOnSave) {
     EXPECT_EQ(SIR0.unwrap_obj<WrappedText>(*container)->text, "changed inside");
 }
 
-TEST_F(RomProjectTest, SpriteConfigurationIsCreatedWhenMissingAndCached) {
+TEST_F(RomProjectTest, SpriteConfigurationIsAddedByItsFirstSaveAndCached) {
     ASSERT_FALSE(project->file_exists(lanternox_files::SPRCONF_FILENAME));
     auto sprconf = project->open_sprconf();
-    EXPECT_TRUE(project->file_exists(lanternox_files::SPRCONF_FILENAME));
+    EXPECT_TRUE(sprconf->sprites.empty());
+    EXPECT_FALSE(project->file_exists(lanternox_files::SPRCONF_FILENAME));
+    EXPECT_FALSE(project->has_modifications());
     EXPECT_TRUE(project->is_opened(lanternox_files::SPRCONF_FILENAME));
     EXPECT_EQ(project->open_sprconf(), sprconf);
     EXPECT_EQ(&*project->open_sprconf(THREADSAFE)->enter(), sprconf.get());
@@ -165,6 +167,7 @@ TEST_F(RomProjectTest, SpriteConfigurationIsCreatedWhenMissingAndCached) {
     save_and_wait(*project, host);
     ASSERT_TRUE(host.saved) << host.error_message();
     nds::Rom saved = rom_on_disk();
+    ASSERT_TRUE(saved.file_exists(lanternox_files::SPRCONF_FILENAME));
     auto reread = lanternox_files::FileType::SPRCONF.load(saved);
     EXPECT_EQ(reread->sprites, sprconf->sprites);
 }

@@ -8,22 +8,37 @@
 #include <gtkmm/label.h>
 #include <gtkmm/textview.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "image/image.h"
 #include "lanternox/core/display_error.h"
 #include "lanternox/core/file_filters.h"
 #include "lanternox/core/image_to_cairo.h"
+#include "lanternox/core/lanternox_message_dialog.h"
 #include "lanternox/core/locale_patched_gtk_template.h"
 #include "lanternox/core/rom_project.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/paths.h"
+#include "lanternox_files/static_data/orvik_config.h"
 
 namespace lanternox {
 
 using lanternox_files::_;
+using lanternox_files::f;
+
+namespace {
+
+// The header's game code field holds exactly this many ASCII characters.
+constexpr size_t GAME_CODE_LENGTH = 4;
+
+bool is_ascii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
 
 LxRomMainPage* LxRomMainPage::create(RomModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/rom/main.ui");
@@ -108,7 +123,12 @@ void LxRomMainPage::on_export_icon_clicked() {
 }
 
 void LxRomMainPage::export_icon_to(const std::string& chosen) {
-    icon_banner.icon.to_image().save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
+    try {
+        icon_banner.icon.to_image().save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
+    } catch (const std::exception& error) {
+        display_error(std::current_exception(), _("Failed exporting game icon:\n") + error.what(),
+                      {.error_title = _("Could not export.")});
+    }
 }
 
 void LxRomMainPage::on_import_icon_clicked() {
@@ -126,8 +146,10 @@ void LxRomMainPage::import_icon_from(const std::filesystem::path& chosen) {
     try {
         icon_banner.icon.from_image(lximage::Image::read_png_file(chosen));
     } catch (const std::exception& error) {
+        // The icon model refuses an image before it changes anything.
         display_error(std::current_exception(), _("Failed importing game icon:\n") + error.what(),
                       {.error_title = _("Could not import."), .should_report = false});
+        return;
     }
     rebuild_icon_surface();
     draw_icon->queue_draw();
@@ -154,8 +176,41 @@ void LxRomMainPage::on_name_changed() {
     module.mark_as_modified();
 }
 
+bool LxRomMainPage::is_known_game_code(const std::string& code) {
+    if (!known_game_codes) known_game_codes = lanternox_files::supported_game_codes();
+    return std::find(known_game_codes->begin(), known_game_codes->end(), code) != known_game_codes->end();
+}
+
+bool LxRomMainPage::confirm_unknown_game_code(const std::string& code) {
+    LanternoxMessageDialog question(
+        dynamic_cast<Gtk::Window*>(get_toplevel()), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_YES_NO,
+        f("No known edition of the game has the code \"{code}\". Store it anyway?", fmt::arg("code", code)),
+        {.secondary_text = _("Lanternox chooses the game data by this code: a ROM saved with an unknown code "
+                             "cannot be opened again until its code is changed back.")});
+    return question.run() == Gtk::RESPONSE_YES;
+}
+
 void LxRomMainPage::on_id_code_changed() {
-    if (loading) return;
+    if (loading || restoring_id_code) return;
+    const std::string code = id_code->get_text().raw();
+    // Shorter codes come up while a new code is typed: they stay in the entry, marked, but only a
+    // complete code reaches the header. (Other characters than ASCII are refused below.)
+    if (is_ascii(code) && code.size() != GAME_CODE_LENGTH) {
+        id_code->set_icon_from_icon_name("dialog-error-symbolic", Gtk::ENTRY_ICON_SECONDARY);
+        id_code->set_icon_tooltip_text(
+            f("The game code must have exactly {length} characters; the ROM keeps \"{stored}\" until it has.",
+              fmt::arg("length", GAME_CODE_LENGTH), fmt::arg("stored", project.get_id_code())),
+            Gtk::ENTRY_ICON_SECONDARY);
+        return;
+    }
+    if (!reverting && is_ascii(code) && code != project.get_id_code() && !is_known_game_code(code) &&
+        !confirm_unknown_game_code(code)) {
+        restoring_id_code = true;
+        id_code->set_text(project.get_id_code());
+        restoring_id_code = false;
+        id_code->unset_icon(Gtk::ENTRY_ICON_SECONDARY);
+        return;
+    }
     try {
         project.set_id_code(id_code->get_text().raw());
         if (!reverting) id_code->unset_icon(Gtk::ENTRY_ICON_SECONDARY);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <cairomm/context.h>
 #include <cairomm/refptr.h>
@@ -41,10 +43,10 @@ public:
                   const ItemData& item_data);
 
     // What the icon buttons do once a file was chosen. The file name gets ".png" when it has no
-    // such extension; a failing save throws.
+    // such extension; a failing export shows the error box.
     void export_icon_to(const std::string& file_name);
-    // A failing import shows the error box; either way the icon is redrawn from the model and the
-    // ROM counts as modified.
+    // A failing import shows the error box and changes nothing; a successful one redraws the icon
+    // and marks the ROM modified.
     void import_icon_from(const std::filesystem::path& file_name);
 
 private:
@@ -64,11 +66,18 @@ private:
     void store_title(Gtk::TextView* view, std::string& title);
     // A refused header value: the entry shows the stored one again, with the reason on an icon.
     void show_header_error(Gtk::Entry* entry, const std::string& stored, const std::string& message);
+    // The static data is chosen by the game code, so a code without an edition makes the ROM
+    // unopenable: asks whether to store `code` anyway.
+    bool confirm_unknown_game_code(const std::string& code);
+    bool is_known_game_code(const std::string& code);
 
     RomModule& module;
     ItemData item_data;
     bool loading = true;
     bool reverting = false;
+    // Set while the game code entry is put back after the user kept the stored code: no edit.
+    bool restoring_id_code = false;
+    std::optional<std::vector<std::string>> known_game_codes;  // read when first needed
     RomProject& project;
     lanternox_files::IconBanner& icon_banner;
     Cairo::RefPtr<Cairo::ImageSurface> icon_surface;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,66 @@ TEST_F(IconBannerTest, TitlesRoundTripThroughTheRom) {
     EXPECT_EQ(again.title_italian, banner.title_italian);
     EXPECT_EQ(again.title_spanish, banner.title_spanish);
     EXPECT_EQ(again.icon, banner.icon);
+}
+
+// The image of the demo ROM with its header's banner offset cleared: a ROM without a banner.
+nds::Rom rom_without_banner() {
+    std::vector<uint8_t> image = lanternox_demo::build_demo_rom({.small = true}).save();
+    std::fill(image.begin() + 0x68, image.begin() + 0x6C, uint8_t{0});
+    return nds::Rom::from_bytes(std::move(image));
+}
+
+uint32_t banner_offset(const std::vector<uint8_t>& image) {
+    return static_cast<uint32_t>(image[0x68] | (image[0x69] << 8) | (image[0x6A] << 16) | (image[0x6B] << 24));
+}
+
+TEST_F(IconBannerTest, SavingWithoutChangesLeavesTheRomAlone) {
+    nds::Rom bannerless = rom_without_banner();
+    ASSERT_EQ(banner_offset(bannerless.save()), 0u);
+    for (nds::Rom* container : {&rom, &bannerless}) {
+        const std::vector<uint8_t> before = container->save();
+        IconBanner banner(*container);
+        EXPECT_FALSE(banner.has_changes());
+        banner.save_to_rom();
+        EXPECT_EQ(container->save(), before);
+    }
+
+    // A change is written, also into a ROM that had no banner.
+    IconBanner banner(bannerless);
+    banner.title_english = "Lanternox";
+    EXPECT_TRUE(banner.has_changes());
+    banner.save_to_rom();
+    EXPECT_FALSE(banner.has_changes());
+    nds::Rom reread = nds::Rom::from_bytes(bannerless.save());
+    EXPECT_NE(banner_offset(bannerless.save()), 0u);
+    EXPECT_EQ(reread.banner().title_utf8(nds::Banner::ENGLISH), "Lanternox");
+}
+
+TEST_F(IconBannerTest, TitlesTheEditorCannotShowExactlyStayUntilEdited) {
+    // Lone surrogates read as U+FFFD; written back, that would replace the stored units.
+    nds::Banner stored = rom.banner();
+    stored.titles[nds::Banner::JAPANESE] = u"Lantern\xD800ox";
+    stored.titles[nds::Banner::GERMAN] = u"\xDC00Lanternox";
+    rom.set_banner(stored);
+
+    IconBanner banner(rom);
+    EXPECT_EQ(banner.title_japanese, "Lantern\uFFFDox");
+    banner.title_english = "Lanternox\nEdited";
+    banner.icon.from_image(rgba_with_colours(3, true));
+    banner.save_to_rom();
+    banner.save_to_rom();  // a second save writes nothing new
+
+    nds::Rom reread = nds::Rom::from_bytes(rom.save());
+    EXPECT_EQ(reread.banner().titles[nds::Banner::JAPANESE], u"Lantern\xD800ox");
+    EXPECT_EQ(reread.banner().titles[nds::Banner::GERMAN], u"\xDC00Lanternox");
+    EXPECT_EQ(reread.banner().title_utf8(nds::Banner::ENGLISH), "Lanternox\nEdited");
+    EXPECT_EQ(IconBanner(reread).icon, banner.icon);
+
+    // An edited title is written as edited.
+    banner.title_german = "Lanternox";
+    banner.save_to_rom();
+    EXPECT_EQ(rom.banner().titles[nds::Banner::GERMAN], u"Lanternox");
+    EXPECT_EQ(rom.banner().titles[nds::Banner::JAPANESE], u"Lantern\xD800ox");
 }
 
 }  // namespace

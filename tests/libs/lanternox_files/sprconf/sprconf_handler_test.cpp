@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lanternox_files/core/errors.h"
@@ -59,6 +60,23 @@ TEST(SprconfHandlerTest, ReadsHandWrittenFiles) {
     EXPECT_EQ(model->sprites.at(4), sprite(4, {{0, {"Walk", "Run"}}}));
 }
 
+TEST(SprconfHandlerTest, KeepsTopLevelKeysItDoesNotKnow) {
+    auto model = FileType::SPRCONF.deserialize(bytes_of(
+        R"({"zeta": {"b": [1, 2.5, null], "a": true}, "version": 1, "sprites": {"4": {"0": ["Walk"]}}, "alpha": "x"})"));
+    FileType::SPRCONF.update(*model, sprite(5, {{1, {"Idle"}}}));
+    const std::string text = text_of(FileType::SPRCONF.serialize(*model));
+
+    // Written after the known keys, in the order they were read, with their values unchanged.
+    EXPECT_LT(text.find("\"sprites\""), text.find("\"zeta\"")) << text;
+    EXPECT_LT(text.find("\"zeta\""), text.find("\"alpha\"")) << text;
+    EXPECT_LT(text.find("\"b\""), text.find("\"a\"")) << text;
+    auto back = FileType::SPRCONF.deserialize(bytes_of(text));
+    EXPECT_EQ(back->other_keys, (std::vector<std::pair<std::string, std::string>>{
+                                    {"zeta", R"({"b":[1,2.5,null],"a":true})"}, {"alpha", R"("x")"}}));
+    EXPECT_EQ(back->sprites.at(4), sprite(4, {{0, {"Walk"}}}));
+    EXPECT_EQ(back->sprites.at(5), sprite(5, {{1, {"Idle"}}}));
+}
+
 TEST(SprconfHandlerTest, NamesThatAreNotUtf8StillSave) {
     Sprconf sprconf;
     FileType::SPRCONF.update(sprconf, sprite(1, {{0, {"bad \xff name"}}}));
@@ -109,17 +127,21 @@ TEST(SprconfHandlerTest, SurvivesDamagedFiles) {
     EXPECT_GT(result.accepted, 0u);
 }
 
-TEST(SprconfHandlerTest, LoadCreatesTheFileWhenMissing) {
+TEST(SprconfHandlerTest, LoadLeavesAMissingFileMissingAndStoreAddsIt) {
     nds::Rom rom;
-    ASSERT_FALSE(rom.file_exists(SPRCONF_FILENAME));
-    auto first = FileType::SPRCONF.load(rom);
-    EXPECT_TRUE(first->sprites.empty());
-    ASSERT_TRUE(rom.file_exists(SPRCONF_FILENAME));
-    EXPECT_TRUE(FileType::SPRCONF.deserialize(rom.get_file(SPRCONF_FILENAME))->sprites.empty());
+    ASSERT_FALSE(rom.folder_exists("MONSTER"));
+    const std::vector<uint8_t> image = rom.save();
+    EXPECT_TRUE(FileType::SPRCONF.load(rom)->sprites.empty());
+    EXPECT_FALSE(rom.file_exists(SPRCONF_FILENAME));
+    EXPECT_EQ(rom.save(), image);
 
-    // A stored configuration is read, not replaced.
-    rom.set_file(SPRCONF_FILENAME, FileType::SPRCONF.serialize(sample()));
+    // The first store adds the file and its folder; later ones replace it.
+    FileType::SPRCONF.store(rom, FileType::SPRCONF.serialize(sample()));
+    ASSERT_TRUE(rom.file_exists(SPRCONF_FILENAME));
     EXPECT_EQ(FileType::SPRCONF.load(rom)->sprites, sample().sprites);
+    FileType::SPRCONF.store(rom, FileType::SPRCONF.serialize(Sprconf{}));
+    EXPECT_TRUE(FileType::SPRCONF.load(rom)->sprites.empty());
+    EXPECT_EQ(rom.folder("MONSTER").files, std::vector<std::string>{"sprconf.json"});
 }
 
 TEST(SprconfHandlerTest, LoadKeepsAnUnreadableFile) {
