@@ -134,6 +134,9 @@ void RomProject::load(TaggableContext* transaction) {
         auto span = record_span("rom", "open-file");
         try {
             rom = std::make_unique<nds::Rom>(nds::Rom::from_file(rom_filename));
+        } catch (const nds::UnsupportedImageError& error) {
+            // A kind of image the editor knowingly refuses: the reason is the message.
+            std::throw_with_nested(lanternox_files::UserValueError(error.what()));
         } catch (const nds::StructureError&) {
             std::throw_with_nested(lanternox_files::UserValueError(
                 _("There was an error trying to read the ROM file.") + " " +
@@ -494,10 +497,15 @@ void RomProject::modify_binary(const lanternox_files::Pmd2Binary& section, const
     auto span = record_span("modify-binary", section.name);
     std::vector<uint8_t> buffer = get_binary(section);
     change(buffer);
-    if (section.name == "arm9") {
-        container().set_arm9(std::move(buffer));
-    } else {
-        container().set_overlay(*overlay_id(section.name), std::move(buffer));
+    try {
+        if (section.name == "arm9") {
+            container().set_arm9(std::move(buffer));
+        } else {
+            container().set_overlay(*overlay_id(section.name), std::move(buffer));
+        }
+    } catch (const nds::CompressedBinaryError& error) {
+        // Nothing was changed: the user is told which binary cannot be edited and why.
+        std::throw_with_nested(lanternox_files::UserValueError(error.what()));
     }
     force_mark_as_modified();
 }

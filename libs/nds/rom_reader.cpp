@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/byte_reader.h"
+#include "base/crc16.h"
 #include "nds/banner_io.h"
 #include "nds/layout.h"
 
@@ -92,10 +93,17 @@ private:
     Region region(const char* what, size_t field) { return region(what, field, field + 4); }
 
     // DSi-enhanced and DSi-only images have an extended header and area past the DS part that the
-    // writer would drop; they are refused before anything else is read.
+    // writer would drop; they are refused before anything else is read. Only a header whose checksum
+    // holds is taken for a cartridge header at all: any other file is not called a DSi image for
+    // whatever byte it has there.
     void check_unit_code() {
         uint8_t unit = r.u8_at(layout::UNIT_CODE, "header unit code");
         if (unit == 0) return;
+        const uint16_t stored = r.u16_at(layout::HEADER_CRC, "header CRC");
+        if (lxbase::crc16(std::span(bytes).first(layout::HEADER_CRC)) != stored) {
+            throw StructureError("header unit code " + hex(unit) + " is not that of a DS image, and the header CRC " +
+                                 hex(stored) + " does not match its bytes");
+        }
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", unsigned{unit});
         std::string what = unit == 2 ? std::string("a DSi-enhanced image (unit code ") + code + ")"

@@ -468,15 +468,20 @@ protected:
     }
     void open_demo() {
         const auto before = RomProject::get_current();
-        auto* old_view = stack().get_child_by_name("es__loaded_view");
+        // The old view is held until the new one shows, so the new one cannot take its address.
+        auto* old_widget = stack().get_child_by_name("es__loaded_view");
+        GtkWidget* old_view = old_widget ? GTK_WIDGET(g_object_ref(old_widget->gobj())) : nullptr;
         ASSERT_TRUE(RomProject::open(rom_path, *controller));
-        ASSERT_TRUE(iterate_until(
+        const bool shown_new = iterate_until(
             [&] {
                 auto* shown = stack().get_child_by_name("es__loaded_view");
                 return RomProject::get_current() && RomProject::get_current() != before && shown &&
-                       shown != old_view && stack().get_visible_child() == shown && tree_view().get_sensitive();
+                       shown->gobj() != old_view && stack().get_visible_child() == shown &&
+                       tree_view().get_sensitive();
             },
-            20.0));
+            20.0);
+        if (old_view) g_object_unref(old_view);
+        ASSERT_TRUE(shown_new);
     }
     fs::path rom_path;
     ProjectComponents saved_components;

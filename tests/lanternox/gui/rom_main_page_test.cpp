@@ -272,11 +272,15 @@ TEST_F(RomMainPageTest, GameCodesThatWouldNotOpenAgainAreRefusedOrAskedAbout) {
         for (const auto& text : c.typed) id_code->set_text(text);
 
         EXPECT_EQ(driver.saw_dialog(), c.answer.has_value());
-        if (c.answer) EXPECT_NE(question.find("\"ZZZZ\""), std::string::npos) << question;
+        if (c.answer) {
+            EXPECT_NE(question.find("\"ZZZZ\""), std::string::npos) << question;
+        }
         EXPECT_EQ(id_code->get_text(), c.shown);
         EXPECT_EQ(project->get_id_code(), c.stored);
         EXPECT_EQ(id_code->get_icon_name(Gtk::ENTRY_ICON_SECONDARY), c.error_shown ? "dialog-error-symbolic" : "");
-        if (c.error_shown) EXPECT_FALSE(id_code->get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY).empty());
+        if (c.error_shown) {
+            EXPECT_FALSE(id_code->get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY).empty());
+        }
         EXPECT_EQ(project->has_modifications(), c.modified);
     }
 }

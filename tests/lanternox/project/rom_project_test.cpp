@@ -19,6 +19,8 @@
 #include "lanternox_files/patch/unknown_patch_error.h"
 #include "lanternox_files/sprconf/sprconf_handler.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "base/crc16.h"
+#include "nds/layout.h"
 #include "project_test_support.h"
 
 namespace lanternox_test {
@@ -484,6 +486,72 @@ TEST_F(RomProjectOpenTest, AnUnreadableFileIsAUserError) {
     ASSERT_TRUE(host.error);
     EXPECT_TRUE(lanternox_files::is_user_err(host.error));
     EXPECT_EQ(RomProject::get_current(), nullptr);
+}
+
+// Images and edits the editor knowingly refuses: each is a user error that names the reason, and
+// nothing is opened or changed.
+TEST_F(RomProjectOpenTest, RefusedImagesAndEditsSayWhy) {
+    auto u32_at = [](const std::vector<uint8_t>& bytes, size_t at) {
+        return uint32_t(bytes.at(at)) | uint32_t(bytes.at(at + 1)) << 8 | uint32_t(bytes.at(at + 2)) << 16 |
+               uint32_t(bytes.at(at + 3)) << 24;
+    };
+    // A header field changed as a cartridge tool would change it, with the header's checksum kept.
+    auto set_unit_code = [](std::vector<uint8_t>& rom, uint8_t unit) {
+        rom.at(nds::layout::UNIT_CODE) = unit;
+        const uint16_t crc = lxbase::crc16(std::span(rom).first(nds::layout::HEADER_CRC));
+        rom.at(nds::layout::HEADER_CRC) = uint8_t(crc);
+        rom.at(nds::layout::HEADER_CRC + 1) = uint8_t(crc >> 8);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::optional<std::string> edit_overlay;  // edited after a successful open
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"dsi enhanced", [&](auto& rom) { set_unit_code(rom, 0x02); }, std::nullopt, "DSi-enhanced image"},
+        {"dsi only", [&](auto& rom) { set_unit_code(rom, 0x03); }, std::nullopt, "DSi-only image"},
+        {"compressed overlay",
+         [&](auto& rom) {
+             // Overlay 13's entry in the ARM9 overlay table gets the "stored compressed" bit.
+             const uint32_t table = u32_at(rom, 0x50), size = u32_at(rom, 0x54);
+             for (uint32_t at = table; at + 32 <= table + size; at += 32) {
+                 if (u32_at(rom, at) == 13) rom.at(at + 31) |= 0x01;
+             }
+         },
+         "overlay13", "overlay 13 is stored compressed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = demo_rom_bytes();
+        c.damage(bytes);
+        const fs::path path = temp.path() / (std::string(c.name) + ".nds");
+        write_file(path, bytes);
+        host.reset();
+        ASSERT_TRUE(open_and_wait(path, host));
+        std::exception_ptr error = host.error;
+        if (c.edit_overlay) {
+            ASSERT_TRUE(host.opened) << host.error_message();
+            auto project = RomProject::get_current();
+            try {
+                project->modify_binary(*c.edit_overlay, [](std::vector<uint8_t>& data) { data.at(0) ^= 1; });
+            } catch (...) {
+                error = std::current_exception();
+            }
+            EXPECT_FALSE(project->has_modifications());
+        } else {
+            EXPECT_FALSE(host.opened);
+            EXPECT_EQ(RomProject::get_current(), nullptr);
+        }
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(lanternox_files::is_user_err(error));
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(read_file(path), bytes);
+    }
 }
 
 TEST_F(RomProjectOpenTest, PatchDependentSwitchesFollowTheOpenedRom) {

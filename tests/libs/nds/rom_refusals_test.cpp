@@ -129,6 +129,15 @@ TEST(RomRefusals, DsiImagesAreRefusedWhenOpened) {
         image[0x12] = 0;
         EXPECT_NO_THROW(nds::Rom::from_bytes(image)) << "the same image as a plain DS one opens";
     }
+    // A file that is no cartridge image at all is not called a DSi image for the byte it has there.
+    const std::vector<uint8_t> text(1000, 'x');
+    EXPECT_THROW(nds::Rom::from_bytes(text), nds::StructureError);
+    try {
+        nds::Rom::from_bytes(text);
+    } catch (const nds::UnsupportedImageError&) {
+        ADD_FAILURE() << "a text file was taken for a DSi image";
+    } catch (const nds::StructureError&) {
+    }
 }
 
 }  // namespace
