@@ -66,6 +66,7 @@ std::string read_file(const fs::path& path) {
 class ScriptedController : public MainController {
 public:
     using MainController::MainController;
+    using MainController::geometry_save_delay_ms;
 
     std::deque<int> answers;  // to the unsaved-changes question
     int questions = 0;
@@ -450,6 +451,11 @@ TEST_F(MainControllerTest, GeometryIsStoredOnceOneDelayAfterTheLastOfABurstOfRes
     const auto first_size = settings->get_window_size();
     controller->geometry_save_delay_ms = 300;
     const std::chrono::milliseconds delay(controller->geometry_save_delay_ms);
+    // Configure events give the size of the whole window, the title bar it draws itself included.
+    int width = 0, height = 0;
+    window->get_size(width, height);
+    const std::pair<int, int> frame{window->get_window()->get_width() - width,
+                                    window->get_window()->get_height() - height};
     std::pair<int, int> configured{0, 0};
     auto watch = window->signal_configure_event().connect(
         [&](GdkEventConfigure* event) {
@@ -466,7 +472,9 @@ TEST_F(MainControllerTest, GeometryIsStoredOnceOneDelayAfterTheLastOfABurstOfRes
         marks.emplace_back(delay, [&] { stored_at_marks.push_back(settings->get_window_size()); });
         const std::pair<int, int> size{900 + 20 * i, 700};
         window->resize(size.first, size.second);
-        ASSERT_TRUE(iterate_until([&] { return configured == size; })) << "step " << i;
+        ASSERT_TRUE(iterate_until([&] {
+            return configured == std::make_pair(size.first + frame.first, size.second + frame.second);
+        })) << "step " << i;
     }
     lxtest::run_past_timeouts(delay);
     watch.disconnect();
