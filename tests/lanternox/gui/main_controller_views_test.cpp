@@ -223,6 +223,19 @@ protected:
     bool view_shown(const std::string& text) {
         return shown_label() == text && tree_view().get_sensitive();
     }
+    // The loaded view now, marked so that a view that replaces it is told apart even when it comes
+    // to lie at the same address.
+    Gtk::Widget* mark_loaded_view() {
+        auto* view = stack().get_child_by_name("es__loaded_view");
+        if (view) g_object_set_data(G_OBJECT(view->gobj()), "lx-test-replaced", GINT_TO_POINTER(1));
+        return view;
+    }
+    // A loaded view other than the one marked last is on screen and the tree takes input again.
+    bool new_view_shown() {
+        auto* shown = stack().get_child_by_name("es__loaded_view");
+        return shown && stack().get_visible_child() == shown && tree_view().get_sensitive() &&
+               g_object_get_data(G_OBJECT(shown->gobj()), "lx-test-replaced") == nullptr;
+    }
 
     lxtest::TempDir dir;
     std::unique_ptr<LanternoxSettingsStore> settings;
@@ -483,14 +496,10 @@ protected:
     }
     void open_demo() {
         const auto before = RomProject::get_current();
-        auto* old_view = stack().get_child_by_name("es__loaded_view");
+        mark_loaded_view();
         ASSERT_TRUE(RomProject::open(rom_path, *controller));
         ASSERT_TRUE(iterate_until(
-            [&] {
-                auto* shown = stack().get_child_by_name("es__loaded_view");
-                return RomProject::get_current() && RomProject::get_current() != before && shown &&
-                       shown != old_view && stack().get_visible_child() == shown && tree_view().get_sensitive();
-            },
+            [&] { return RomProject::get_current() && RomProject::get_current() != before && new_view_shown(); },
             20.0));
     }
     fs::path rom_path;
@@ -530,8 +539,8 @@ TEST_F(MainControllerDemoTest, SpriteRepositoryNeedsItsModule) {
 }
 
 TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
-    // Every entry of the demo tree shows its view, twice round; how long that takes is measured by
-    // the view-switch benchmark.
+    // Every entry of the demo tree shows its view, twice round (the second time replacing a view
+    // of the same entry); how long that takes is measured by the view-switch benchmark.
     settings->set_assistant_shown(true);
     make_controller();
     ASSERT_NO_FATAL_FAILURE(open_demo());
@@ -540,18 +549,16 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
         entries.push_back(entry);
         for (const auto& child : entry.children()) collect(child);
     };
-    collect(*controller->item_tree().root());
-    ASSERT_GT(entries.size(), 1u);
+    // The ROM's entry and every module's entry below or beside it.
+    const auto store = controller->item_tree().root()->store();
+    for (const auto& row : store->children()) collect(ItemTreeEntryRef(store, row));
+    ASSERT_FALSE(entries.empty());
     for (int round = 0; round < 2; ++round) {
         for (const auto& entry : entries) {
             SCOPED_TRACE(entry.entry().name);
-            auto* old = stack().get_child_by_name("es__loaded_view");
+            mark_loaded_view();
             controller->load_view_main_list(entry);
-            ASSERT_TRUE(iterate_until([&] {
-                auto* shown = stack().get_child_by_name("es__loaded_view");
-                return tree_view().get_sensitive() && shown && shown != old &&
-                       stack().get_visible_child() == shown;
-            }));
+            ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
         }
     }
 }
