@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,11 +199,18 @@ TEST(RomProjectCrashTest, ASaveKilledAtAnyMomentLeavesTheRomOrACompleteBackup) {
     std::mt19937 random(20240611);
     std::uniform_real_distribution<double> share(0.0, 1.0);
     for (int kill = 0; kill < KILLS; ++kill) points.push_back({kill % written.size(), share(random)});
-    auto reached = [&](const KillPoint& point) {
+    // A temporary file an earlier kill left behind marks no point of this save: the save replaces
+    // it by a file of its own, told apart by its inode.
+    auto inode_of = [](const fs::path& path) -> ino_t {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    auto reached = [&](const KillPoint& point, ino_t left_behind) {
         const auto& [path, full] = written[point.file];
-        std::error_code error;
-        const uintmax_t size = fs::file_size(path, error);
-        return !error && size > 0 && static_cast<double>(size) >= point.share * static_cast<double>(full);
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0 || status.st_ino == left_behind) return false;
+        const auto size = static_cast<double>(status.st_size);
+        return size > 0 && size >= point.share * static_cast<double>(full);
     };
 
     int cut_with_backup = 0, cut_before_backup = 0, completed = 0, caught = 0;
@@ -214,10 +222,11 @@ TEST(RomProjectCrashTest, ASaveKilledAtAnyMomentLeavesTheRomOrACompleteBackup) {
         // (temporary files) stays, as it would for the user.
         write_file(rom, original);
         {
+            const ino_t left_behind = inode_of(written[point.file].first);
             SaveChild child(rom, MARKER);
             ASSERT_EQ(child.wait_for_signal(), 'r');
             // Watches the folder until the point is reached or the save ended (done or failed).
-            while (!child.has_signal() && !reached(point)) {
+            while (!child.has_signal() && !reached(point, left_behind)) {
             }
             if (!child.has_signal()) ++caught;
             child.kill_now();
