@@ -86,7 +86,8 @@ struct DemoWindow {
             entries.push_back(entry);
             for (const auto& child : entry.children()) collect(child);
         };
-        collect(*controller->item_tree().root());
+        const auto store = controller->item_tree().root()->store();
+        for (const auto& row : store->children()) collect(lanternox::ItemTreeEntryRef(store, row));
     }
 
     // The view on screen once the tree takes input again, or nothing while one loads.
@@ -116,11 +117,14 @@ void BM_SwitchView(benchmark::State& state) {
     }
     size_t next = 0;
     for (auto _ : state) {
-        auto* old = demo->stack->get_child_by_name("es__loaded_view");
+        // Marked, so that the next view is told apart even when it comes to lie at the same address.
+        if (auto* old = demo->shown_view()) {
+            g_object_set_data(G_OBJECT(old->gobj()), "lx-bench-replaced", GINT_TO_POINTER(1));
+        }
         demo->controller->load_view_main_list(demo->entries[next++ % demo->entries.size()]);
         if (!iterate_until([&] {
                 auto* shown = demo->shown_view();
-                return shown && shown != old;
+                return shown && g_object_get_data(G_OBJECT(shown->gobj()), "lx-bench-replaced") == nullptr;
             })) {
             state.SkipWithError("a view did not show");
             break;
