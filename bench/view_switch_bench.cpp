@@ -45,6 +45,17 @@ bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit
     return true;
 }
 
+// The folder of the run, removed when the process ends.
+fs::path& run_dir() {
+    static fs::path dir;
+    return dir;
+}
+
+void remove_run_dir() {
+    std::error_code ignored;
+    if (!run_dir().empty()) fs::remove_all(run_dir(), ignored);
+}
+
 // The main window with the demo ROM open, once for the whole run.
 struct DemoWindow {
     DemoWindow() {
@@ -54,6 +65,8 @@ struct DemoWindow {
         if (made == nullptr) throw std::runtime_error("cannot make a temporary folder");
         dir = made;
         g_free(made);
+        run_dir() = dir;
+        std::atexit(remove_run_dir);
         fs::create_directory(dir / "config");
         ::setenv(lanternox_files::CONFIG_DIR_ENV_VAR, (dir / "config").c_str(), 1);
         const fs::path rom = dir / "demo.nds";
