@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -74,14 +75,13 @@ public:
     std::vector<nlohmann::json> activities() const {
         std::vector<nlohmann::json> shown;
         for (const auto& frame : frames()) {
-            if (frame.opcode == 1 && frame.payload.value("cmd", "") == "SET_ACTIVITY") {
-                shown.push_back(frame.payload["args"]["activity"]);
-            }
+            if (is_activity(frame)) shown.push_back(frame.payload["args"]["activity"]);
         }
         return shown;
     }
 
-    // Waits until `done` holds, for at most `timeout`; answers whether it held.
+    // Waits until `done` holds, for at most `timeout`; answers whether it held. For conditions the
+    // peer is not told about (the client's own state, its log).
     static bool wait_until(const std::function<bool()>& done,
                            std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -91,8 +91,10 @@ public:
         }
         return true;
     }
+    // Waits until `count` activities arrived, for at most `timeout`; answers whether they did.
     bool wait_for_activities(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
-        return wait_until([&] { return activities().size() >= count; }, timeout);
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, timeout, [&] { return activity_count(received) >= count; });
     }
 
     // Ends the current connection, as a client that quits does.
@@ -129,6 +131,7 @@ private:
                 std::lock_guard lock(mutex);
                 received.push_back({opcode, nlohmann::json::parse(payload, nullptr, false)});
             }
+            arrived.notify_all();
             const auto message = received_last();
             if (opcode == 0) {
                 switch (options.handshake) {
@@ -154,6 +157,15 @@ private:
                 send(connection, 1, answer.dump());
             }
         }
+    }
+
+    static bool is_activity(const Frame& frame) {
+        return frame.opcode == 1 && frame.payload.is_object() && frame.payload.value("cmd", "") == "SET_ACTIVITY";
+    }
+    static size_t activity_count(const std::vector<Frame>& frames) {
+        size_t count = 0;
+        for (const auto& frame : frames) count += is_activity(frame) ? 1 : 0;
+        return count;
     }
 
     nlohmann::json received_last() const {
@@ -195,6 +207,7 @@ private:
     std::atomic<bool> stopping{false};
     std::atomic<bool> drop{false};
     mutable std::mutex mutex;
+    mutable std::condition_variable arrived;
     std::vector<Frame> received;
     int accepted = 0;
     std::thread thread;

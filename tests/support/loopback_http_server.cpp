@@ -14,6 +14,8 @@
 namespace lxtest {
 namespace {
 
+constexpr std::chrono::seconds HELD_LIMIT{60};
+
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -56,6 +58,7 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler_) : handler(std::move(han
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
+    release_held();
     const char byte = 0;
     [[maybe_unused]] auto written = ::write(wake_pipe[1], &byte, 1);
     thread.join();
@@ -74,15 +77,21 @@ std::vector<ServedRequest> LoopbackHttpServer::requests() const {
 }
 
 bool LoopbackHttpServer::wait_for_requests(std::size_t count, int timeout_ms) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        {
-            std::lock_guard lock(mutex);
-            if (served.size() >= count) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return served.size() >= count; });
+}
+
+void LoopbackHttpServer::release_held() {
+    {
+        std::lock_guard lock(mutex);
+        released = true;
     }
-    return false;
+    changed.notify_all();
+}
+
+std::size_t LoopbackHttpServer::answers_sent() const {
+    std::lock_guard lock(mutex);
+    return sent;
 }
 
 void LoopbackHttpServer::serve() {
@@ -144,10 +153,15 @@ void LoopbackHttpServer::answer(int connection) {
         request.body = data.substr(header_end + 4, content_length);
         ServedResponse response = handler(request);
         {
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
             served.push_back(request);
+            changed.notify_all();
+            // The bound only keeps a client without any time limit from hanging the test for good;
+            // such a client then gets its answer late, and the test sees that it was sent.
+            if (response.held) changed.wait_for(lock, HELD_LIMIT, [this] { return released; });
+            // Counted before it leaves: a client that has the answer always finds it counted.
+            ++sent;
         }
-        if (response.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(response.delay_ms));
         const std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +
                                   "\r\nContent-Type: " + response.content_type +
                                   "\r\nContent-Length: " + std::to_string(response.body.size()) +

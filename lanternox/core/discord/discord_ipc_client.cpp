@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -191,11 +192,17 @@ public:
             std::lock_guard lock(mutex);
             pending = activity;
             ++generation;
+            settled = false;
         }
         wake();
     }
 
     bool is_connected() const { return connected.load(); }
+
+    bool flush(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex);
+        return settled_changed.wait_for(lock, timeout, [this] { return settled; });
+    }
 
 private:
     void wake() {
@@ -265,9 +272,14 @@ private:
         disconnect();
     }
 
+    // Nothing unsent means the worker is about to wait with everything shown: flush() may end.
     std::optional<std::pair<Activity, uint64_t>> take_unsent() {
         std::lock_guard lock(mutex);
-        if (!pending || generation == sent_generation) return std::nullopt;
+        if (!pending || generation == sent_generation) {
+            settled = true;
+            settled_changed.notify_all();
+            return std::nullopt;
+        }
         return std::make_pair(*pending, generation);
     }
 
@@ -275,6 +287,8 @@ private:
         if (sock >= 0) ::close(sock);
         sock = -1;
         connected = false;
+        std::lock_guard lock(mutex);
+        settled = false;
     }
 
     void wait_for_wake(Clock::time_point until) {
@@ -453,6 +467,9 @@ private:
     uint64_t generation = 0;          // counts set_activity calls
     uint64_t sent_generation = 0;     // the generation the other side shows
     bool stopping = false;
+    // Connected, the latest activity answered, nothing left to send.
+    bool settled = false;
+    std::condition_variable settled_changed;
 
     // The worker thread's own.
     int sock = -1;
@@ -476,6 +493,10 @@ void DiscordIpcClient::set_activity(const Activity& activity) {
 
 bool DiscordIpcClient::is_connected() const {
     return worker->is_connected();
+}
+
+bool DiscordIpcClient::flush(std::chrono::milliseconds timeout) {
+    return worker->flush(timeout);
 }
 
 }  // namespace lanternox

@@ -73,6 +73,10 @@ public:
 
     void set_activity(const Activity& activity) override;
     bool is_connected() const override;
+    // Waits until the other side has answered the latest activity (or none was given) and the
+    // connection stands with nothing more to send; false when `timeout` passed first (no client
+    // runs, say).
+    bool flush(std::chrono::milliseconds timeout);
 
 private:
     class Worker;

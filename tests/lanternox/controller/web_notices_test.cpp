@@ -10,6 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "support/main_loop_marks.h"
+#include "support/thread_ends.h"
+
 namespace lanternox {
 namespace {
 
@@ -60,6 +63,25 @@ TEST(WebNotices, ResultsArriveOnTheMainLoop) {
     EXPECT_TRUE(on_main_thread);
 }
 
+// The sources with each worker that asks them counted when it ends.
+WebNoticeSources watched(const WebNoticeSources& sources, const lxtest::ThreadEnds& ends) {
+    return {.newest_release =
+                [=] {
+                    ends.watch_current_thread();
+                    return sources.newest_release();
+                },
+            .event_banner =
+                [=] {
+                    ends.watch_current_thread();
+                    return sources.event_banner();
+                },
+            .running_version =
+                [=] {
+                    ends.watch_current_thread();
+                    return sources.running_version();
+                }};
+}
+
 TEST(WebNotices, FailuresDevVersionsAndEmptyBannersReportNothing) {
     const WebNoticeSources cases[] = {
         {.newest_release = []() -> std::string { throw std::runtime_error("offline"); },
@@ -71,32 +93,34 @@ TEST(WebNotices, FailuresDevVersionsAndEmptyBannersReportNothing) {
     };
     for (const auto& sources : cases) {
         int calls = 0;
-        {
-            WebNoticeFetcher fetcher(
-                sources, [&](const std::string&) { ++calls; }, [&](const lanternox_files::EventBanner&) { ++calls; });
-        }
-        iterate_until([] { return false; }, 200ms);
+        lxtest::ThreadEnds ends;
+        WebNoticeFetcher fetcher(
+            watched(sources, ends), [&](const std::string&) { ++calls; },
+            [&](const lanternox_files::EventBanner&) { ++calls; });
+        // Both workers are done and the fetcher still lives: what they posted runs now.
+        ASSERT_TRUE(ends.wait_for(2));
+        lxtest::drain_main_loop();
         EXPECT_EQ(calls, 0);
     }
 }
 
 TEST(WebNotices, NoCallbackAfterTheFetcherIsGone) {
-    std::atomic<bool> answered = false;
     int calls = 0;
+    lxtest::ThreadEnds ends;
     {
         WebNoticeFetcher fetcher(
             {.newest_release =
                  [&] {
-                     answered = true;
+                     ends.watch_current_thread();
                      return std::string("2.0.0");
                  },
              .event_banner = {},
              .running_version = [] { return std::string("1.0.0"); }},
             [&](const std::string&) { ++calls; }, [&](const lanternox_files::EventBanner&) { ++calls; });
-        while (!answered) std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(ends.wait_for(1));
     }
     // The result was posted before the fetcher went; it must not reach the gone window.
-    iterate_until([] { return false; }, 200ms);
+    lxtest::drain_main_loop();
     EXPECT_EQ(calls, 0);
 }
 

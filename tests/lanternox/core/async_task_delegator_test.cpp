@@ -13,32 +13,23 @@
 #include <thread>
 
 #include "lanternox/core/main_loop.h"
+#include "support/main_loop_marks.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Iterates the default main context until `done` holds; false when it did not within `limit`.
-bool iterate_until(const std::function<bool()>& done, milliseconds limit = milliseconds(3000)) {
-    auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        std::this_thread::sleep_for(milliseconds(1));
-    }
-    return true;
-}
+// How often a refused task is offered again, as the delegator promises.
+constexpr milliseconds RETRY_INTERVAL(100);
 
-// What a modal dialog inside a task does: keep the main loop going for a while.
-void nested_loop_for(milliseconds duration) {
-    auto end = Clock::now() + duration;
-    while (Clock::now() < end) {
-        g_main_context_iteration(nullptr, FALSE);
-        std::this_thread::sleep_for(milliseconds(1));
-    }
+// Iterates the default main context until `done` holds; false when it did not within `limit`.
+// Blocking iterations: everything these tests wait for comes from the main loop itself.
+bool iterate_until(const std::function<bool()>& done, milliseconds limit = milliseconds(3000)) {
+    lxtest::TimeoutMark limit_mark(limit);
+    while (!done() && !limit_mark.fired()) g_main_context_iteration(nullptr, TRUE);
+    return done();
 }
 
 class AsyncTaskDelegatorTest : public ::testing::Test {
@@ -49,7 +40,7 @@ protected:
         temp_config.emplace();
         config_dir = temp_config->path();
         // Drain what earlier tests left on the loop.
-        nested_loop_for(milliseconds(5));
+        lxtest::drain_main_loop();
     }
     void TearDown() override {
         temp_config.reset();
@@ -63,8 +54,9 @@ TEST_F(AsyncTaskDelegatorTest, TasksStartInOrderEachRunningToItsEnd) {
     auto task = [&log](std::string name) {
         return [&log, name] {
             log.push_back(name + " begins");
-            // Give the main loop a chance to start the next task inside this one.
-            nested_loop_for(milliseconds(20));
+            // As a modal dialog would: the main loop runs all it has ready, the offers of the next
+            // tasks included, inside this one.
+            lxtest::drain_main_loop();
             log.push_back(name + " ends");
         };
     };
@@ -78,25 +70,31 @@ TEST_F(AsyncTaskDelegatorTest, TasksStartInOrderEachRunningToItsEnd) {
 }
 
 TEST_F(AsyncTaskDelegatorTest, TaskStartedInsideARunningTaskWaitsForItInStepsOf100Ms) {
-    Clock::time_point outer_end{}, inner_begin{};
+    bool inner_ran = false;
     bool inner_ran_inside_outer = false;
     bool outer_running = false;
+    std::optional<lxtest::TimeoutMark> retry_after_outer;
     AsyncTaskDelegator::run_task([&] {
         outer_running = true;
         AsyncTaskDelegator::run_task([&] {
             inner_ran_inside_outer = outer_running;
-            inner_begin = Clock::now();
+            inner_ran = true;
         });
-        // The inner task's idle callback and at least two of its retries fire in here.
-        nested_loop_for(milliseconds(250));
+        // As a modal dialog would: the main loop runs inside this task, through the inner task's
+        // first offer and two of its retries, each refused.
+        lxtest::drain_main_loop();
+        lxtest::run_past_timeouts(RETRY_INTERVAL);
+        lxtest::run_past_timeouts(RETRY_INTERVAL);
+        EXPECT_FALSE(inner_ran);
         outer_running = false;
-        outer_end = Clock::now();
+        // The retry pending now was started before this mark: it comes first.
+        retry_after_outer.emplace(RETRY_INTERVAL, [&] {
+            EXPECT_TRUE(inner_ran) << "the next retry comes at most 100 ms after the running task ended";
+        });
     });
-    ASSERT_TRUE(iterate_until([&] { return inner_begin != Clock::time_point{}; }));
+    ASSERT_TRUE(iterate_until([&] { return retry_after_outer && retry_after_outer->fired(); }));
+    EXPECT_TRUE(inner_ran);
     EXPECT_FALSE(inner_ran_inside_outer);
-    auto wait = std::chrono::duration_cast<milliseconds>(inner_begin - outer_end);
-    EXPECT_GE(wait.count(), 0);
-    EXPECT_LE(wait.count(), 100 + 60) << "the next retry comes at most 100 ms after the running task ended";
 }
 
 TEST_F(AsyncTaskDelegatorTest, EscapingFailuresLeaveNoTrace) {
@@ -115,7 +113,8 @@ TEST_F(AsyncTaskDelegatorTest, EscapingFailuresLeaveNoTrace) {
     // The runner is free again: a failed task must not leave it marked as busy.
     bool later = false;
     AsyncTaskDelegator::run_task([&] { later = true; });
-    EXPECT_TRUE(iterate_until([&] { return later; }, milliseconds(50)));
+    lxtest::drain_main_loop();
+    EXPECT_TRUE(later);
 }
 
 TEST_F(AsyncTaskDelegatorTest, PostToMainLoopRunsOnTheMainThread) {

@@ -99,6 +99,10 @@ struct ReadCase {
     std::function<std::string(const Store&)> read;
     std::string expected;
 };
+// Parameters show as their case name, in test names and failure messages alike.
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 auto recent = [](const Store& s) { return show(s.get_recent_files()); };
 auto size = [](const Store& s) { return show(s.get_window_size()); };
@@ -222,6 +226,10 @@ struct WriteCase {
     std::function<std::string(const Store&)> read;
     std::string read_back;
 };
+// Parameters show as their case name, in test names and failure messages alike.
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const WriteCase WRITE_CASES[] = {
     {"recent",
@@ -366,6 +374,10 @@ struct BadFileCase {
     std::string file;
     std::string locale_after;  // what the entries read before the fault give
 };
+// Parameters show as their case name, in test names and failure messages alike.
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const BadFileCase BAD_FILES[] = {
     {"entry_before_section", "locale = de\n[General]\nlocale = fr\n", ""},

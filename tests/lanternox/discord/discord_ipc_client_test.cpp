@@ -6,10 +6,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -128,7 +129,8 @@ TEST_F(DiscordIpcClientTest, HandshakesAndSendsOnlyWhatItIsGiven) {
     FakeDiscordPeer peer(dir.path());
     DiscordIpcClient client("1234", test::fast_retries());
     ASSERT_TRUE(FakeDiscordPeer::wait_until([&] { return client.is_connected(); }));
-    std::this_thread::sleep_for(50ms);
+    // Settled with nothing to send: anything it sent on its own has reached the peer by now.
+    ASSERT_TRUE(client.flush(5s));
     auto frames = peer.frames();
     ASSERT_EQ(frames.size(), 1u) << "nothing is sent before the first activity";
     EXPECT_EQ(frames[0].opcode, discord_ipc::HANDSHAKE);
@@ -170,17 +172,19 @@ TEST_F(DiscordIpcClientTest, WithoutAClientItKeepsTryingQuietlyAndShowsTheLatest
 
         FakeDiscordPeer peer(dir.path());
         ASSERT_TRUE(peer.wait_for_activities(1));
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(client.flush(5s));
         ASSERT_EQ(peer.activities().size(), 1u) << "an activity replaced before it was sent is not sent";
         EXPECT_EQ(peer.activities()[0]["details"], "Editing graphics");
     }
-    // With the real delays: stopping does not wait for the next attempt.
-    const auto before = std::chrono::steady_clock::now();
-    {
-        DiscordIpcClient client("1234");
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    // Stopping wakes a worker that waits for its next attempt instead of letting it sleep on: with
+    // an hour between attempts, the client only goes at all when it does.
+    const size_t tries_before = log.count_containing("No Discord client");
+    auto client = std::make_unique<DiscordIpcClient>(
+        "1234", DiscordIpcClient::Options{.first_retry = std::chrono::hours(1), .max_retry = std::chrono::hours(1)});
+    ASSERT_TRUE(FakeDiscordPeer::wait_until([&] { return log.count_containing("No Discord client") > tries_before; }));
+    auto stopped = std::async(std::launch::async, [&] { client.reset(); });
+    // Generous: a worker left to its own wait would only look again after a minute.
+    ASSERT_EQ(stopped.wait_for(20s), std::future_status::ready) << "stopping waited for the next attempt";
     EXPECT_TRUE(log.above_debug().empty());
 }
 
@@ -218,15 +222,16 @@ TEST_F(DiscordIpcClientTest, RefusalsAndBrokenAnswersAreLoggedAboveDebugAtMostOn
         SCOPED_TRACE(c.name);
         test::CapturedLog case_log(test::discord_loggers());
         FakeDiscordPeer peer(dir.path(), c.peer);
-        DiscordIpcClient client("1234", test::fast_retries());
-        // New activities keep coming until several refusals or failed updates have happened.
-        int changes = 0;
-        ASSERT_TRUE(FakeDiscordPeer::wait_until([&] {
-            client.set_activity({.details = "Editing entry " + std::to_string(++changes)});
-            std::this_thread::sleep_for(5ms);
-            return peer.connections() >= 3 || peer.activities().size() >= 3;
-        }));
-        std::this_thread::sleep_for(20ms);
+        {
+            DiscordIpcClient client("1234", test::fast_retries());
+            // New activities keep coming until several refusals or failed updates have happened.
+            int changes = 0;
+            ASSERT_TRUE(FakeDiscordPeer::wait_until([&] {
+                client.set_activity({.details = "Editing entry " + std::to_string(++changes)});
+                return peer.connections() >= 3 || peer.activities().size() >= 3;
+            }));
+        }
+        // The client's worker has ended: everything it was going to log is in the log.
         const auto loud = case_log.above_debug();
         if (c.logged) {
             ASSERT_EQ(loud.size(), 1u);

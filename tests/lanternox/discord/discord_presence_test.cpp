@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -103,6 +102,7 @@ protected:
     std::shared_ptr<DiscordPresence> make_presence() {
         auto client = std::make_unique<DiscordIpcClient>("1234", test::fast_retries());
         EXPECT_TRUE(FakeDiscordPeer::wait_until([&] { return client->is_connected(); }));
+        ipc = client.get();
         auto presence = std::make_shared<DiscordPresence>(DiscordPresence::Options{
             .client = std::move(client),
             .timer = timers.timer(),
@@ -121,9 +121,11 @@ protected:
         }
         return peer.activities()[count];
     }
-    // No further activity arrived.
+    // No further activity arrived: once the client has nothing left to send, whatever it was
+    // given has reached the peer.
     void expect_nothing_sent() {
-        std::this_thread::sleep_for(30ms);
+        ASSERT_NE(ipc, nullptr);
+        ASSERT_TRUE(ipc->flush(5s));
         EXPECT_EQ(peer.activities().size(), shown);
     }
 
@@ -135,6 +137,8 @@ protected:
     EventManager manager{timers.timer()};
     int64_t now = 1000;
     size_t shown = 0;
+    // The presence's client; the presence owns it.
+    DiscordIpcClient* ipc = nullptr;
 };
 
 TEST_F(DiscordPresenceTest, FocusAndIdleTimeline) {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,21 +59,28 @@ TEST_F(DiscordStartupTest, ThePresenceIsRegisteredWhenTheSettingsEnableIt) {
         SCOPED_TRACE(c.config_text);
         std::ofstream(config.path() / LanternoxSettingsStore::CONFIG_FILE_NAME) << c.config_text;
         LanternoxSettingsStore settings;
-        auto presence = init_events(settings, manager);
-        EXPECT_EQ(presence != nullptr, c.registered);
-        if (c.registered) {
-            ++connections;
-            ASSERT_TRUE(FakeDiscordPeer::wait_until([&] { return handshakes().size() == size_t(connections); }));
-            EXPECT_EQ(handshakes().back()["client_id"], DiscordPresence::CLIENT_ID);
-            manager.main_window_has_focus();
-            ASSERT_TRUE(peer.wait_for_activities(static_cast<size_t>(connections)));
-            EXPECT_EQ(peer.activities().back()["assets"]["large_image"], "lanternox");
-            manager.unregister_listener(presence);
-            manager.main_window_lost_focus();
-        } else {
-            std::this_thread::sleep_for(50ms);
+        if (!c.registered) {
+            // Disabled, no presence is made at all, so none can connect either.
+            int made = 0;
+            auto presence = init_events(settings, manager, [&]() -> std::shared_ptr<AbstractListener> {
+                ++made;
+                return std::make_shared<DiscordPresence>();
+            });
+            EXPECT_EQ(presence, nullptr);
+            EXPECT_EQ(made, 0);
             EXPECT_EQ(peer.connections(), connections);
+            continue;
         }
+        auto presence = init_events(settings, manager);
+        ASSERT_NE(presence, nullptr);
+        ++connections;
+        ASSERT_TRUE(FakeDiscordPeer::wait_until([&] { return handshakes().size() == size_t(connections); }));
+        EXPECT_EQ(handshakes().back()["client_id"], DiscordPresence::CLIENT_ID);
+        manager.main_window_has_focus();
+        ASSERT_TRUE(peer.wait_for_activities(static_cast<size_t>(connections)));
+        EXPECT_EQ(peer.activities().back()["assets"]["large_image"], "lanternox");
+        manager.unregister_listener(presence);
+        manager.main_window_lost_focus();
     }
 }
 

@@ -18,6 +18,11 @@ struct RangeCase {
     long long (*plain)(long long);
 };
 
+// Parameters show as their type's name, in test names and failure messages alike.
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 template <typename T>
 RangeCase range_case() {
     return {std::string(T::NAME), T::MIN, T::MAX, [](long long v) -> long long { return T::checked(v); },

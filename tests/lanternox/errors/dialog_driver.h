@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/main_loop_marks.h"
+
 namespace lanternox::test {
 
 // gtkmm's wrappers need their type tables; the program gets them from its Gtk::Application, a test
@@ -67,13 +69,29 @@ inline bool iterate_until(const std::function<bool()>& done, double seconds = 5.
     return true;
 }
 
-// Lets queued drawing reach the X server.
-inline void settle(double seconds = 0.3) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-    }
+// Runs what the main loop has ready, then waits until the X server has handled every request made
+// so far and runs what that brought in (the map, configure and focus events it caused).
+inline void process_pending() {
+    lxtest::drain_main_loop();
     gdk_display_sync(gdk_display_get_default());
+    lxtest::drain_main_loop();
+}
+
+// Runs the main loop until `window` has painted a frame asked for once everything pending was
+// handled, then waits until the X server has the drawing: a screenshot then shows it. False when
+// the window shows nothing (not mapped) or did not paint within `seconds`.
+inline bool wait_until_drawn(Gtk::Window& window, double seconds = 5.0) {
+    process_pending();
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+    if (clock == nullptr || !window.get_mapped()) return false;
+    bool painted = false;
+    const gulong handler =
+        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+    window.queue_draw();
+    const bool drawn = iterate_until([&] { return painted; }, seconds);
+    g_signal_handler_disconnect(clock, handler);
+    gdk_display_sync(gdk_display_get_default());
+    return drawn;
 }
 
 // Where screenshots go: $LANTERNOX_SCREENSHOT_DIR, else build/screenshots in the source tree.
@@ -88,7 +106,7 @@ inline std::filesystem::path screenshot_dir() {
 
 // Saves a PNG of `window` as it is on the display; returns its path (empty when that failed).
 inline std::filesystem::path screenshot(Gtk::Window& window, const std::string& name) {
-    settle();
+    if (!wait_until_drawn(window)) return {};
     auto path = screenshot_dir() / (name + ".png");
     GdkWindow* shown = window.get_window() ? window.get_window()->gobj() : nullptr;
     if (shown == nullptr || !GDK_IS_X11_WINDOW(shown)) return {};

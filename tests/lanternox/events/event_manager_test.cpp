@@ -13,7 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/error.h"
@@ -22,11 +21,11 @@
 #include "lanternox/core/logger.h"
 #include "lanternox/core/profiling.h"
 #include "lanternox/core/rom_project.h"
+#include "support/main_loop_marks.h"
 
 namespace lanternox {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Writes down what it receives: every event through on(), and the named handlers it was called by.
@@ -158,38 +157,37 @@ TEST_F(EventManagerTest, BothWindowsLosingTheFocusIsOneLossAfterTheCheck) {
     EXPECT_EQ(std::count(listener->events.begin(), listener->events.end(), "focus_lost"), 1);
 }
 
-// The same two stories on the real main loop, with margins for a loaded machine.
-TEST(EventManagerMainLoopTest, TheFocusCheckRunsAboutOneSecondLater) {
+// The same two stories on the real main loop. Marks of the check's own delay, started just before
+// or just after the code starts its check, show what the check had done by then.
+TEST(EventManagerMainLoopTest, TheFocusCheckRunsOneDelayLater) {
     Glib::init();
     auto listener = std::make_shared<RecordingListener>();
     EventManager manager;
     manager.register_listener(listener);
-    auto run_loop_for = [](
-                            milliseconds duration, const std::function<bool()>& until = [] { return false; }) {
-        auto end = Clock::now() + duration;
-        while (Clock::now() < end && !until()) {
-            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(milliseconds(5));
-        }
-    };
+    const milliseconds delay(EventManager::FOCUS_LOST_CHECK_MS);
+    auto losses = [&] { return std::count(listener->events.begin(), listener->events.end(), "focus_lost"); };
 
-    // Main window to debugger window and back, the debugger holding the focus for a moment.
+    // Main window to debugger window and back: every check finds a window with the focus.
     manager.main_window_has_focus();
     manager.main_window_lost_focus();
     manager.debugger_window_has_focus();
-    run_loop_for(milliseconds(200));
+    lxtest::drain_main_loop();
     manager.debugger_window_lost_focus();
     manager.main_window_has_focus();
-    run_loop_for(milliseconds(2500));
-    EXPECT_EQ(std::count(listener->events.begin(), listener->events.end(), "focus_lost"), 0);
+    lxtest::run_past_timeouts(delay);
+    EXPECT_EQ(losses(), 0);
 
+    // A real loss: not reported before the delay has passed, then once.
+    std::optional<long> losses_just_before;
+    lxtest::TimeoutMark before(delay, [&] { losses_just_before = losses(); });
     manager.main_window_lost_focus();
-    auto lost_at = Clock::now();
-    auto has_lost = [&] { return !listener->events.empty() && listener->events.back() == "focus_lost"; };
-    run_loop_for(std::chrono::seconds(20), has_lost);
-    ASSERT_TRUE(has_lost());
-    EXPECT_GE(Clock::now() - lost_at, milliseconds(950));
-    run_loop_for(milliseconds(300));
-    EXPECT_EQ(std::count(listener->events.begin(), listener->events.end(), "focus_lost"), 1);
+    lxtest::run_past_timeouts(delay);
+    ASSERT_TRUE(before.fired());
+    EXPECT_EQ(losses_just_before, 0) << "the check ran before its delay had passed";
+    EXPECT_EQ(losses(), 1);
+    // The check does not come back on its own.
+    lxtest::run_past_timeouts(delay);
+    EXPECT_EQ(losses(), 1);
 }
 
 TEST_F(EventManagerTest, NamedHandlersGetTheirArguments) {

@@ -75,7 +75,7 @@ protected:
         gdk_event_set_device(focus_in, keyboard());
         gtk_main_do_event(focus_in);
         gdk_event_free(focus_in);
-        test::settle(0.1);
+        test::process_pending();
     }
 
     void TearDown() override {
@@ -122,7 +122,7 @@ protected:
         gdk_event_set_device(event, keyboard());
         gtk_main_do_event(event);
         gdk_event_free(event);
-        test::settle(0.05);
+        test::process_pending();
     }
 
     static GdkDevice* keyboard() {

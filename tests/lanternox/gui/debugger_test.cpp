@@ -147,7 +147,7 @@ protected:
         manager.reset();
         main_window.reset();
         // Windows the debugger released on the main loop go now.
-        test::settle(0.05);
+        test::process_pending();
         project.reset();
         set_project_components(saved_components);
         settings.reset();
@@ -569,8 +569,10 @@ TEST_F(DebuggerTest, ARemovedScriptLeavesTheListAndItsTabWithoutAsking) {
 
     DialogDriver driver([](Gtk::MessageDialog&) {});
     manager->on_script_removed(ACTING_SCRIPT);
-    test::settle(0.1);
+    // A box run from here would have been answered already; one only shown would be on screen now.
+    test::process_pending();
     EXPECT_FALSE(driver.saw_dialog());
+    EXPECT_TRUE(test::visible_message_dialogs().empty());
     EXPECT_TRUE(controller.editor_notebook._open_editors.empty());
     for (const auto& [label, path] : controller.listed_scripts()) EXPECT_NE(path, ACTING_SCRIPT);
 }

@@ -16,10 +16,11 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "demo_rom.h"
@@ -34,6 +35,8 @@
 #include "lanternox/core/rom_project.h"
 #include "lanternox/core/settings_store.h"
 #include "lanternox/core/startup.h"
+#include "lanternox/errors/dialog_driver.h"
+#include "support/main_loop_marks.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -46,13 +49,12 @@ void iterate() {
     while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
 }
 
-// Runs the main loop for about `milliseconds`.
-void run_for(int milliseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < until) {
-        iterate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+// Runs the main loop until `done` holds; false when `limit` passed first. Blocking iterations:
+// what these tests wait for comes from the main loop or the X server.
+bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    lxtest::TimeoutMark bound(limit);
+    while (!done() && !bound.fired()) g_main_context_iteration(nullptr, TRUE);
+    return done();
 }
 
 std::string read_file(const fs::path& path) {
@@ -64,6 +66,7 @@ std::string read_file(const fs::path& path) {
 class ScriptedController : public MainController {
 public:
     using MainController::MainController;
+    using MainController::geometry_save_delay_ms;
 
     std::deque<int> answers;  // to the unsaved-changes question
     int questions = 0;
@@ -211,7 +214,7 @@ protected:
     void screenshot(const std::string& name) {
         const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
         fs::create_directories(shots);
-        run_for(300);
+        ASSERT_TRUE(test::wait_until_drawn(*window));
         auto* gdk_window = window->get_window()->gobj();
         GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
                                                      gdk_window_get_height(gdk_window));
@@ -467,29 +470,52 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
     EXPECT_EQ(controller->get_recent_files(), (std::vector<std::string>{other_path, rom_path}));
 }
 
-TEST_F(MainControllerTest, GeometryIsStoredOnceAboutASecondAfterABurstOfResizes) {
+TEST_F(MainControllerTest, GeometryIsStoredOnceOneDelayAfterTheLastOfABurstOfResizes) {
     make_controller();
-    run_for(300);
-    EXPECT_FALSE(settings->get_window_size().has_value());
-    const fs::path config = settings->config_file();
-    const auto before = fs::exists(config) ? fs::last_write_time(config) : fs::file_time_type::min();
+    // What showing the window stored first is the starting point.
+    test::process_pending();
+    lxtest::run_past_timeouts(std::chrono::milliseconds(controller->geometry_save_delay_ms));
+    const auto first_size = settings->get_window_size();
+    controller->geometry_save_delay_ms = 300;
+    const std::chrono::milliseconds delay(controller->geometry_save_delay_ms);
+    // Configure events give the size of the whole window, the title bar it draws itself included.
+    int width = 0, height = 0;
+    window->get_size(width, height);
+    const std::pair<int, int> frame{window->get_window()->get_width() - width,
+                                    window->get_window()->get_height() - height};
+    std::pair<int, int> configured{0, 0};
+    auto watch = window->signal_configure_event().connect(
+        [&](GdkEventConfigure* event) {
+            configured = {event->width, event->height};
+            return false;
+        },
+        false);
 
-    // Five resizes 200 ms apart: nothing is stored while they come.
+    // Five resizes, each handled before the next: a mark of the delay, started before each one,
+    // comes before a save that waits a full delay after the last resize, and finds nothing stored.
+    std::vector<std::optional<std::pair<int, int>>> stored_at_marks;
+    std::deque<lxtest::TimeoutMark> marks;
     for (int i = 0; i < 5; ++i) {
-        window->resize(900 + 20 * i, 700);
-        run_for(200);
-        EXPECT_FALSE(settings->get_window_size().has_value()) << "stored during the burst, step " << i;
+        marks.emplace_back(delay, [&] { stored_at_marks.push_back(settings->get_window_size()); });
+        const std::pair<int, int> size{900 + 20 * i, 700};
+        window->resize(size.first, size.second);
+        ASSERT_TRUE(iterate_until([&] {
+            return configured == std::make_pair(size.first + frame.first, size.second + frame.second);
+        })) << "step " << i;
     }
-    run_for(600);
-    EXPECT_FALSE(settings->get_window_size().has_value()) << "stored before a second had passed";
-    run_for(600);
+    lxtest::run_past_timeouts(delay);
+    watch.disconnect();
+    ASSERT_EQ(stored_at_marks.size(), 5u);
+    for (size_t i = 0; i < stored_at_marks.size(); ++i) {
+        EXPECT_EQ(stored_at_marks[i], first_size) << "stored too early, mark " << i;
+    }
     EXPECT_EQ(settings->get_window_size(), std::make_pair(980, 700));
     EXPECT_TRUE(settings->get_window_position().has_value());
     EXPECT_FALSE(settings->get_window_maximized());
+    const fs::path config = settings->config_file();
     ASSERT_TRUE(fs::exists(config));
     const auto stored = fs::last_write_time(config);
-    EXPECT_GT(stored, before);
-    run_for(1200);
+    lxtest::run_past_timeouts(delay);
     EXPECT_EQ(fs::last_write_time(config), stored) << "written again without a new resize";
 }
 

@@ -49,6 +49,7 @@
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox_files/core/errors.h"
 #include "support/temp_dir.h"
+#include "support/thread_ends.h"
 
 namespace lanternox {
 namespace {
@@ -56,7 +57,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::iterate_until;
-using test::settle;
+using test::process_pending;
 
 // A module named like the dungeon editor, so help links of its views can be checked.
 class ViewsTestModule : public AbstractModule {
@@ -79,7 +80,7 @@ struct PageLog {
 };
 PageLog page_log;
 
-// Shows its item data. "slow ..." takes a while to build; "fail" throws.
+// Shows its item data; "fail" throws.
 class LxDungeonFloorPage : public Gtk::Label {
 public:
     static const char* class_name() { return "LxDungeonFloorPage"; }
@@ -91,7 +92,6 @@ public:
             throw error;
         }
         if (page_log.on_build) page_log.on_build(text);
-        if (text.rfind("slow", 0) == 0) std::this_thread::sleep_for(80ms);
         return new LxDungeonFloorPage(text);
     }
     explicit LxDungeonFloorPage(const std::string& text) : Gtk::Label(text) {
@@ -223,6 +223,19 @@ protected:
     bool view_shown(const std::string& text) {
         return shown_label() == text && tree_view().get_sensitive();
     }
+    // The loaded view now, marked so that a view that replaces it is told apart even when it comes
+    // to lie at the same address.
+    Gtk::Widget* mark_loaded_view() {
+        auto* view = stack().get_child_by_name("es__loaded_view");
+        if (view) g_object_set_data(G_OBJECT(view->gobj()), "lx-test-replaced", GINT_TO_POINTER(1));
+        return view;
+    }
+    // A loaded view other than the one marked last is on screen and the tree takes input again.
+    bool new_view_shown() {
+        auto* shown = stack().get_child_by_name("es__loaded_view");
+        return shown && stack().get_visible_child() == shown && tree_view().get_sensitive() &&
+               g_object_get_data(G_OBJECT(shown->gobj()), "lx-test-replaced") == nullptr;
+    }
 
     lxtest::TempDir dir;
     std::unique_ptr<LanternoxSettingsStore> settings;
@@ -236,26 +249,26 @@ protected:
 
 TEST_F(MainControllerViewsTest, OvertakenRequestIsDroppedUnseen) {
     make_controller();
-    fill_tree({{&page_class(), "slow first"}, {&page_class(), "slow second"}});
+    fill_tree({{&page_class(), "first"}, {&page_class(), "second"}});
     // What the screen shows while the second view is being built.
     std::string visible_page_while_second_builds;
     int pages_alive_then = -1;
     page_log.on_build = [&](const std::string& text) {
-        if (text != "slow second") return;
+        if (text != "second") return;
         visible_page_while_second_builds = stack().get_visible_child_name();
         pages_alive_then = page_log.alive;
     };
 
-    request("slow first");
-    request("slow second");
+    request("first");
+    request("second");
     EXPECT_FALSE(tree_view().get_sensitive());
-    ASSERT_TRUE(iterate_until([&] { return view_shown("slow second"); }));
+    ASSERT_TRUE(iterate_until([&] { return view_shown("second"); }));
 
     EXPECT_EQ(page_log.built, 2);
     EXPECT_EQ(visible_page_while_second_builds, "es_loading");
     EXPECT_EQ(pages_alive_then, 0) << "the first view must be destroyed before anything else shows";
     EXPECT_EQ(page_log.alive, 1);
-    EXPECT_EQ(MainController::view_info().item_data, ItemData("slow second"));
+    EXPECT_EQ(MainController::view_info().item_data, ItemData("second"));
 }
 
 TEST_F(MainControllerViewsTest, FailingViewShowsErrorPageWithBacktrace) {
@@ -341,15 +354,23 @@ TEST_F(MainControllerViewsTest, ReleaseNoticeOnlyForOlderReleaseVersions) {
     const NoticeCase cases[] = {
         {"1.0.0", "1.2.0", true}, {"dev", "1.2.0", false}, {"unknown", "1.2.0", false}, {"1.2.0", "1.2.0", false}};
     for (const auto& c : cases) {
-        set_web_notice_sources(WebNoticeSources{.newest_release = [c] { return std::string(c.newest); },
-                                                .event_banner = [] { return lanternox_files::EventBanner{}; },
+        lxtest::ThreadEnds ends;
+        set_web_notice_sources(WebNoticeSources{.newest_release =
+                                                    [c, ends] {
+                                                        ends.watch_current_thread();
+                                                        return std::string(c.newest);
+                                                    },
+                                                .event_banner =
+                                                    [ends] {
+                                                        ends.watch_current_thread();
+                                                        return lanternox_files::EventBanner{};
+                                                    },
                                                 .running_version = [c] { return std::string(c.running); }});
         make_controller();
-        settle(0.2);
+        // Both web workers are done: what they posted for the window runs now.
+        ASSERT_TRUE(ends.wait_for(2));
+        process_pending();
         auto* info = widget<Gtk::Widget>("update_info");
-        if (c.shown) {
-            ASSERT_TRUE(iterate_until([&] { return info->get_visible(); }, 2.0)) << c.running;
-        }
         EXPECT_EQ(info->get_visible(), c.shown) << c.running << " / " << c.newest;
         if (c.shown) {
             EXPECT_EQ(widget<Gtk::Label>("update_new_version")->get_text(), c.newest);
@@ -362,20 +383,25 @@ TEST_F(MainControllerViewsTest, ReleaseNoticeOnlyForOlderReleaseVersions) {
 
 TEST_F(MainControllerViewsTest, EventBannerShowsDecodableImagesOnly) {
     for (const bool good : {true, false}) {
+        lxtest::ThreadEnds ends;
         set_web_notice_sources(WebNoticeSources{
-            .newest_release = [] { return std::string("1.0.0"); },
+            .newest_release =
+                [ends] {
+                    ends.watch_current_thread();
+                    return std::string("1.0.0");
+                },
             .event_banner =
-                [good] {
+                [good, ends] {
+                    ends.watch_current_thread();
                     return lanternox_files::EventBanner{.image = good ? tiny_png() : std::vector<uint8_t>{1, 2, 3},
                                                         .link = "https://example.org/event"};
                 },
             .running_version = [] { return std::string("1.0.0"); }});
         make_controller();
+        // Both web workers are done: what they posted for the window runs now.
+        ASSERT_TRUE(ends.wait_for(2));
+        process_pending();
         auto* banner = widget<Gtk::EventBox>("banner_info");
-        if (good) {
-            ASSERT_TRUE(iterate_until([&] { return banner->get_visible(); }, 2.0));
-        }
-        settle(0.2);
         EXPECT_EQ(banner->get_visible(), good);
         if (good) {
             GdkEventButton event{};
@@ -443,7 +469,9 @@ TEST_F(MainControllerViewsTest, ConsentIsAskedOnceUntilAnswered) {
     builder->get_widget("main_window", window);
     controller = std::make_unique<MainController>(builder, *window, *settings);
     window->show();
-    settle(1.5);
+    ASSERT_TRUE(iterate_until([&] { return asked > 0; }));
+    // Answered: whatever the main loop still has ready does not ask again.
+    process_pending();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(shot);
     EXPECT_TRUE(settings->is_allow_sentry_set());
@@ -468,20 +496,11 @@ protected:
     }
     void open_demo() {
         const auto before = RomProject::get_current();
-        // The old view is held until the new one shows, so the new one cannot take its address.
-        auto* old_widget = stack().get_child_by_name("es__loaded_view");
-        GtkWidget* old_view = old_widget ? GTK_WIDGET(g_object_ref(old_widget->gobj())) : nullptr;
+        mark_loaded_view();
         ASSERT_TRUE(RomProject::open(rom_path, *controller));
-        const bool shown_new = iterate_until(
-            [&] {
-                auto* shown = stack().get_child_by_name("es__loaded_view");
-                return RomProject::get_current() && RomProject::get_current() != before && shown &&
-                       shown->gobj() != old_view && stack().get_visible_child() == shown &&
-                       tree_view().get_sensitive();
-            },
-            20.0);
-        if (old_view) g_object_unref(old_view);
-        ASSERT_TRUE(shown_new);
+        ASSERT_TRUE(iterate_until(
+            [&] { return RomProject::get_current() && RomProject::get_current() != before && new_view_shown(); },
+            20.0));
     }
     fs::path rom_path;
     ProjectComponents saved_components;
@@ -520,6 +539,8 @@ TEST_F(MainControllerDemoTest, SpriteRepositoryNeedsItsModule) {
 }
 
 TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
+    // Every entry of the demo tree shows its view, twice round (the second time replacing a view
+    // of the same entry); how long that takes is measured by the view-switch benchmark.
     settings->set_assistant_shown(true);
     make_controller();
     ASSERT_NO_FATAL_FAILURE(open_demo());
@@ -528,26 +549,18 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
         entries.push_back(entry);
         for (const auto& child : entry.children()) collect(child);
     };
-    collect(*controller->item_tree().root());
-    std::vector<double> times;
-    for (int round = 0; round < 10; ++round) {
+    // The ROM's entry and every module's entry below or beside it.
+    const auto store = controller->item_tree().root()->store();
+    for (const auto& row : store->children()) collect(ItemTreeEntryRef(store, row));
+    ASSERT_FALSE(entries.empty());
+    for (int round = 0; round < 2; ++round) {
         for (const auto& entry : entries) {
-            auto* old = stack().get_child_by_name("es__loaded_view");
-            const auto start = std::chrono::steady_clock::now();
+            SCOPED_TRACE(entry.entry().name);
+            mark_loaded_view();
             controller->load_view_main_list(entry);
-            ASSERT_TRUE(iterate_until([&] {
-                auto* shown = stack().get_child_by_name("es__loaded_view");
-                return tree_view().get_sensitive() && shown && shown != old &&
-                       stack().get_visible_child() == shown;
-            }));
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
         }
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("view switch over %zu entries, %zu switches: median %.2f ms, worst %.2f ms\n", entries.size(),
-                times.size(), median, times.back());
-    EXPECT_LT(median, 50.0);
 }
 
 }  // namespace

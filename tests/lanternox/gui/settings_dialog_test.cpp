@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "gtk_test.h"
 #include "lanternox/core/app_paths.h"
@@ -223,9 +222,11 @@ TEST_F(SettingsDialogTest, CrashReportsStartAndStopAtOnceWithoutARestart) {
     EXPECT_FALSE(store.get_allow_sentry());
     EXPECT_FALSE(sentry::is_enabled());
     // Withdrawn consent holds at once, also for code that bypasses the settings check.
+    ASSERT_TRUE(test::flush_reports());
     size_t before = service.server.requests().size();
     EXPECT_FALSE(sentry::capture(store, nullptr, {{"message", std::string("after withdrawal")}}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Whatever the capture queued has reached the service once the queue is flushed.
+    ASSERT_TRUE(test::flush_reports());
     EXPECT_EQ(service.server.requests().size(), before);
 
     Outcome again = run([](const Controls& c) { c.sentry->set_active(true); }, Gtk::RESPONSE_ACCEPT);

@@ -9,7 +9,9 @@
 #include <gtkmm/treemodelcolumn.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "lanternox/core/sprite_provider.h"
 #include "lanternox/core/widget/list_icon_renderer.h"
 #include "lanternox/core/widget/lx_sprite.h"
+#include "support/main_loop_marks.h"
 
 namespace {
 
@@ -83,11 +86,13 @@ protected:
     }
 
     // A monster request that also counts its arrivals; what list pages hand the renderer.
-    lanternox::SpriteLoadFn counted_monster(int md_index, int* arrivals) {
+    // `on_arrival` runs as the sprite arrives, before the renderer hears of it.
+    lanternox::SpriteLoadFn counted_monster(int md_index, int* arrivals, std::function<void()> on_arrival = {}) {
         auto p = provider;
-        return [p, md_index, arrivals](const AfterLoadCb& cb) {
-            return p->get_monster(md_index, 0, [cb, arrivals] {
+        return [p, md_index, arrivals, on_arrival](const AfterLoadCb& cb) {
+            return p->get_monster(md_index, 0, [cb, arrivals, on_arrival] {
                 ++*arrivals;
+                if (on_arrival) on_arrival();
                 if (cb) cb();
             });
         };
@@ -203,20 +208,35 @@ TEST_F(SpriteWidgetsTest, IconsOfTheFirstFillAreRefreshedTogetherAfterTheLastArr
     ListIconRenderer renderer(ICON_COLUMN);
     constexpr int ROWS = 6;
     int arrivals = 0;
+    // A mark of the refresh delay, started as the last sprite arrives: the refresh, which waits that
+    // long after the last arrival, comes only after it.
+    const std::chrono::milliseconds delay(ListIconRenderer::REFRESH_DELAY_MS);
+    std::optional<lxtest::TimeoutMark> quiet_mark;
+    int rows_changed = 0;
+    bool loading_at_mark = false;
+    int rows_changed_at_mark = -1;
+    auto on_arrival = [&] {
+        if (arrivals != ROWS || quiet_mark) return;
+        quiet_mark.emplace(delay, [&] {
+            loading_at_mark = renderer.is_loading();
+            rows_changed_at_mark = rows_changed;
+        });
+    };
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> first_icons;
     for (int i = 0; i < ROWS; ++i) {
         auto row = *store->append();
         row[columns.name] = "monster " + std::to_string(i + 1);
-        auto icon = renderer.load_icon(store, counted_monster(i + 1, &arrivals), std::to_string(i + 1), i);
+        auto icon = renderer.load_icon(store, counted_monster(i + 1, &arrivals, on_arrival), std::to_string(i + 1), i);
         row[columns.icon] = icon;
         first_icons.push_back(icon);
         EXPECT_EQ(icon->get_width(), 24);  // the loading sprite
     }
     EXPECT_TRUE(renderer.is_loading());
+    auto counting = store->signal_row_changed().connect(
+        [&](const Gtk::TreeModel::Path&, const Gtk::TreeModel::iterator&) { ++rows_changed; });
 
     ASSERT_TRUE(run_loop_until([&] { return arrivals == ROWS; }));
     drain_loop();
-    const auto last_arrival = std::chrono::steady_clock::now();
     // Every sprite is there, but no row changed yet: the refresh waits for quiet.
     for (int i = 0; i < ROWS; ++i) {
         EXPECT_EQ(store->children()[i]->get_value(columns.icon), first_icons[i]) << i;
@@ -224,7 +244,11 @@ TEST_F(SpriteWidgetsTest, IconsOfTheFirstFillAreRefreshedTogetherAfterTheLastArr
     EXPECT_TRUE(renderer.is_loading());
 
     ASSERT_TRUE(run_loop_until([&] { return !renderer.is_loading(); }, std::chrono::seconds(5)));
-    EXPECT_GE(std::chrono::steady_clock::now() - last_arrival, std::chrono::milliseconds(450));
+    counting.disconnect();
+    ASSERT_TRUE(quiet_mark && quiet_mark->fired());
+    EXPECT_TRUE(loading_at_mark) << "refreshed before a full delay after the last arrival";
+    EXPECT_EQ(rows_changed_at_mark, 0);
+    EXPECT_EQ(rows_changed, ROWS) << "one refresh rewrites each row once";
     for (int i = 0; i < ROWS; ++i) {
         SCOPED_TRACE(i);
         const auto icon = store->children()[i]->get_value(columns.icon);
@@ -329,14 +353,16 @@ TEST_F(SpriteWidgetsTest, UnloadedOrDestroyedRenderersIgnoreLateSprites) {
     (*store->append())[columns.icon] = first;
     renderer->unload();
     ASSERT_TRUE(run_loop_until([&] { return arrivals == 1; }));
-    lanternox::test::settle(0.7);  // past the refresh delay
+    // The refresh the late sprite started runs, finds nothing to do and settles.
+    ASSERT_TRUE(run_loop_until([&] { return !renderer->is_loading(); }, std::chrono::seconds(5)));
     EXPECT_EQ(store->children()[0]->get_value(columns.icon), first);
-    EXPECT_FALSE(renderer->is_loading());  // the refresh found nothing to do and settled
 
     renderer->load_icon(store, counted_monster(31, &arrivals), "y", 0);
     renderer.reset();
     ASSERT_TRUE(run_loop_until([&] { return arrivals == 2; }));
-    lanternox::test::settle(0.7);
+    // The arrival's own step, and any refresh it could have started, have run by then.
+    drain_loop();
+    lxtest::run_past_timeouts(std::chrono::milliseconds(ListIconRenderer::REFRESH_DELAY_MS));
     EXPECT_EQ(store->children()[0]->get_value(columns.icon), first);
 }
 

@@ -549,7 +549,7 @@ TEST_F(TessellarControllerTest, TheDialogStaysResponsiveAndRefusesSecondRunsWhil
     answer(dir.path() / "noisy_out");
     Gtk::Dialog& dialog = controller->dialog();
     dialog.show();
-    test::settle(0.1);
+    test::process_pending();
 
     bool seen_busy = false;
     bool content_sensitive = true;

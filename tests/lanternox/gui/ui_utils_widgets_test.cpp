@@ -188,7 +188,7 @@ TEST_F(UiUtilsTest, GlibAsyncDefersOneCallWithTheSameArguments) {
     Gtk::Label keeper;
     auto kept = glib_async(keeper, [&](int add) { owner_calls += add * 10; });
     kept(2);
-    test::settle(0.1);
+    test::process_pending();
     EXPECT_EQ(owner_calls, 20);
 }
 

@@ -4,9 +4,6 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
 
-#include <chrono>
-#include <thread>
-
 #include "gtk_test.h"
 #include "lanternox/core/display_error.h"
 #include "lanternox/core/sentry.h"
@@ -73,7 +70,8 @@ TEST_F(UserFeedbackWindowTest, ABlankCommentIsRefusedAndTheWindowStays) {
     EXPECT_EQ(text.rfind("Please include a comment in your report.", 0), 0u) << text;
     EXPECT_EQ(over, &window);
     EXPECT_TRUE(window.get_visible());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Whatever the click queued has reached the service once the queue is flushed.
+    ASSERT_TRUE(test::flush_reports());
     EXPECT_EQ(service.count("user_report"), 0u);
     window.cancel_button().clicked();
 }
@@ -95,7 +93,7 @@ TEST_F(UserFeedbackWindowTest, CancelClosesWithoutSending) {
     auto& window = open("Ana", "Never mind");
     window.cancel_button().clicked();
     EXPECT_FALSE(window.get_visible());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::flush_reports());
     EXPECT_EQ(service.count("user_report"), 0u);
 }
 

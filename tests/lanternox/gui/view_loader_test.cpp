@@ -27,6 +27,7 @@
 #include "lanternox/core/rom_project.h"
 #include "lanternox/core/view_class.h"
 #include "lanternox_files/core/errors.h"
+#include "support/main_loop_marks.h"
 
 namespace lanternox {
 namespace {
@@ -199,8 +200,8 @@ protected:
             if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(milliseconds(2));
         }
         ASSERT_EQ(host.calls, 1);
-        // Nothing else arrives afterwards.
-        for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+        // Nothing else arrives afterwards: the main loop runs until it has nothing left.
+        lxtest::drain_main_loop();
         EXPECT_EQ(host.calls, 1);
     }
 

@@ -1,6 +1,7 @@
 // A save killed at any moment must never cost the user the ROM: this runs real saves in a child
-// process (this test program started again) and kills it with SIGKILL at moments spread over the
-// save, then checks the files and what the next open makes of them.
+// process (this test program started again) and kills it with SIGKILL at points spread over the
+// save, read from the files it writes, then checks the files and that the next open offers the
+// backup.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <random>
 
 #include "base/atomic_file.h"
+
 #include "lanternox/core/binary_name.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "project_test_support.h"
@@ -25,15 +27,13 @@ namespace lanternox_test {
 namespace {
 
 using lanternox::RomProject;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* CHILD_ROM_ENV = "LANTERNOX_TEST_SAVE_CHILD_ROM";
 constexpr const char* CHILD_MARKER_ENV = "LANTERNOX_TEST_SAVE_CHILD_MARKER";
 constexpr const char* CHILD_PIPE_ENV = "LANTERNOX_TEST_SAVE_CHILD_PIPE";
 constexpr size_t MARKER_OFFSET = 0x100;
 constexpr size_t PADDING_SIZE = 14u << 20;
-constexpr int KILLS = 30;           // at random moments
-constexpr int TARGETED_KILLS = 10;  // by turns: a file is seen half written; the new ROM was renamed in
+constexpr int KILLS = 40;
 
 // The edit every child makes before saving, so each save writes different bytes.
 void apply_marker(std::vector<uint8_t>& arm9, uint8_t marker) {
@@ -51,8 +51,8 @@ std::vector<uint8_t> expected_after_save(const std::vector<uint8_t>& before, uin
     return rom.save();
 }
 
-// The full-size demo ROM padded to tens of MiB, so that a save lasts long enough to be cut at many
-// different points.
+// The full-size demo ROM padded to tens of MiB, so that each file of a save grows through many
+// sizes at which it can be cut.
 std::vector<uint8_t> large_rom_bytes() {
     nds::Rom rom = lanternox_demo::build_demo_rom({});
     std::vector<uint8_t> padding(PADDING_SIZE);
@@ -64,11 +64,6 @@ std::vector<uint8_t> large_rom_bytes() {
     rom.create_folder("PADDING");
     rom.create_file("PADDING/padding.bin", std::move(padding));
     return rom.save();
-}
-
-ino_t inode_of(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 void write_byte(int fd, char byte) {
@@ -179,62 +174,70 @@ TEST(RomProjectCrashTest, ASaveKilledAtAnyMomentLeavesTheRomOrACompleteBackup) {
     ASSERT_NE(original_marker, MARKER);
     write_file(rom, original);
 
-    // An uncut save first: it must write exactly the expected bytes, and it tells how long a save
-    // lasts, so the kills below can be spread over that time.
-    std::chrono::microseconds save_duration{};
+    // An uncut save first: it must write exactly the expected bytes.
     {
         SaveChild child(rom, MARKER);
         ASSERT_EQ(child.wait_for_signal(), 'r');
-        const auto started = Clock::now();
         ASSERT_EQ(child.wait_for_signal(), 'd');
-        save_duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
         const int status = child.wait_exit();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         ASSERT_EQ(read_file(rom), saved);
         ASSERT_FALSE(fs::exists(backup));
     }
 
-    // Files the save writes, each with its full size: seen between empty and full, it is being
-    // written right now.
+    // Files the save writes under their own names, each with its full size, in the order the save
+    // comes to them; the ROM itself keeps its size throughout, so it marks no point of the save.
     const std::vector<std::pair<fs::path, uintmax_t>> written = {
-        {backup, original.size()},
         {lxbase::temporary_path_for(backup), original.size()},
-        {rom, saved.size()},
+        {backup, original.size()},
         {lxbase::temporary_path_for(rom), saved.size()},
     };
-    auto any_half_written = [&] {
-        for (const auto& [path, full] : written) {
-            std::error_code error;
-            const uintmax_t size = fs::file_size(path, error);
-            if (!error && size > 0 && size < full) return true;
-        }
-        return false;
+    // Each kill lands as soon as one of those files has reached a share of its full size (the
+    // complete backup appears at once, by a rename): points spread over the whole save.
+    struct KillPoint {
+        size_t file;
+        double share;
+    };
+    std::vector<KillPoint> points;
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    // One point in every few is the moment the new ROM has been renamed in, while the backup may
+    // still stand: the next open must then load the new ROM by default.
+    const size_t after_rename = written.size();
+    for (int kill = 0; kill < KILLS; ++kill) points.push_back({kill % (written.size() + 1), share(random)});
+    // A temporary file an earlier kill left behind marks no point of this save: the save replaces
+    // it by a file of its own, told apart by its inode.
+    auto inode_of = [](const fs::path& path) -> ino_t {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    auto reached = [&](const KillPoint& point, ino_t left_behind) {
+        if (point.file == after_rename) return inode_of(rom) != left_behind;
+        const auto& [path, full] = written[point.file];
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0 || status.st_ino == left_behind) return false;
+        const auto size = static_cast<double>(status.st_size);
+        return size > 0 && size >= point.share * static_cast<double>(full);
     };
 
-    std::mt19937 random(20240611);
-    std::uniform_int_distribution<int64_t> moment(0, save_duration.count());
-    int cut_with_backup = 0, cut_before_backup = 0, completed = 0, caught_half_written = 0;
-    for (int kill = 0; kill < KILLS + TARGETED_KILLS; ++kill) {
-        const bool targeted = kill >= KILLS;
-        SCOPED_TRACE("kill " + std::to_string(kill) + (targeted ? " (targeted)" : ""));
+    int cut_with_backup = 0, cut_before_backup = 0, completed = 0, caught = 0;
+    for (int kill = 0; kill < KILLS; ++kill) {
+        const KillPoint& point = points[kill];
+        SCOPED_TRACE("kill " + std::to_string(kill) + " at " +
+                     (point.file == after_rename ? std::string("the rename")
+                                                 : written[point.file].first.filename().string() + " " +
+                                                       std::to_string(point.share)));
         // Every save starts from the same ROM; whatever an earlier kill left in the folders
         // (temporary files) stays, as it would for the user.
         write_file(rom, original);
-        const ino_t old_rom = inode_of(rom);
         {
+            const ino_t left_behind = inode_of(point.file == after_rename ? rom : written[point.file].first);
             SaveChild child(rom, MARKER);
             ASSERT_EQ(child.wait_for_signal(), 'r');
-            if (targeted && kill % 2 == 0) {
-                while (!child.has_signal() && !any_half_written()) {
-                }
-                if (!child.has_signal()) ++caught_half_written;
-            } else if (targeted) {
-                // Right after the rename, while the backup may still be there.
-                while (!child.has_signal() && inode_of(rom) == old_rom) {
-                }
-            } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+            // Watches the folder until the point is reached or the save ended (done or failed).
+            while (!child.has_signal() && !reached(point, left_behind)) {
             }
+            if (!child.has_signal()) ++caught;
             child.kill_now();
         }
 
@@ -272,12 +275,11 @@ TEST(RomProjectCrashTest, ASaveKilledAtAnyMomentLeavesTheRomOrACompleteBackup) {
             }
         }
     }
-    std::printf(
-        "a save of %zu MiB takes %lld ms; of %d kills %d left a backup, %d came before it, %d after the save; %d "
-        "caught a file half written\n",
-        original.size() >> 20, static_cast<long long>(save_duration.count() / 1000), KILLS + TARGETED_KILLS,
-        cut_with_backup, cut_before_backup, completed, caught_half_written);
-    EXPECT_GT(cut_with_backup, 0) << "no kill landed inside the save";
+    std::printf("of %d kills into a save of %zu MiB, %d reached their point, %d left a backup, %d came before it, %d "
+                "after the save\n",
+                KILLS, original.size() >> 20, caught, cut_with_backup, cut_before_backup, completed);
+    EXPECT_GT(caught, 0) << "no kill reached its point of the save";
+    EXPECT_GT(cut_with_backup, 0) << "no kill landed while the backup stood";
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "lanternox/core/crash_report_client.h"
+#include "lanternox/core/sentry_client.h"
 #include "support/loopback_http_server.h"
 #include "support/scoped_env.h"
 
@@ -62,6 +66,19 @@ inline Envelope parse_envelope(const std::string& body) {
         envelope.items.push_back(std::move(item));
     }
     return envelope;
+}
+
+// Whether a crash-report client was set up in this process (running or paused).
+inline bool has_report_client() {
+    return std::dynamic_pointer_cast<sentry::SentryClient>(crash_report_client()) != nullptr;
+}
+
+// Waits until the crash-report client has handed every report it queued to the service or dropped
+// it: after this, what the service received is all it will receive of what was captured so far.
+// False when no client was set up or the bound passed first.
+inline bool flush_reports(std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    auto client = std::dynamic_pointer_cast<sentry::SentryClient>(crash_report_client());
+    return client && client->transport().flush(bound);
 }
 
 inline constexpr const char* TEST_KEY = "0123456789abcdef0123456789abcdef";

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "lanternox/core/capture_error.h"
 #include "lanternox/core/profiling.h"
@@ -139,9 +138,9 @@ TEST_F(SentryTest, ViewStateCarriesTheModulesModelsOrTheFailureToCollectThem) {
         set_report_state_provider([&] { return shown_view(c.info); });
         size_t before = service.count("event");
         ASSERT_TRUE(capture_error(nullptr, {{"message", std::string(c.name)}}));
-        for (int i = 0; i < 250 && service.count("event") == before; ++i) usleep(20000);
+        ASSERT_TRUE(test::flush_reports());
+        ASSERT_EQ(service.count("event"), before + 1);
         auto all = service.envelopes();
-        ASSERT_GT(all.size(), 0u);
         EXPECT_EQ(all.back().item("event")->payload["contexts"]["lanternox_state"]["lanternox"]["view_state"],
                   c.expected);
     }
@@ -155,7 +154,7 @@ TEST_F(SentryTest, ACollectorThatFailsIsLeftOutAndLogged) {
     captured(nullptr, {{"message", std::string("first")}});
     set_report_state_provider([]() -> ReportState { throw std::runtime_error("no view loaded yet"); });
     ASSERT_TRUE(capture_error(nullptr, {{"message", std::string("second")}}));
-    for (int i = 0; i < 250 && service.count("event") < 2; ++i) usleep(20000);
+    ASSERT_TRUE(test::flush_reports());
     auto all = service.envelopes();
     ASSERT_EQ(service.count("event"), 2u);
     Json second = all.back().item("event")->payload;
@@ -179,7 +178,8 @@ TEST_F(SentryTest, EventsWithoutFailureAreSentAsMessages) {
         SCOPED_TRACE(c.expected);
         size_t before = service.count("event");
         ASSERT_TRUE(capture_error(nullptr, c.context));
-        for (int i = 0; i < 250 && service.count("event") == before; ++i) usleep(20000);
+        ASSERT_TRUE(test::flush_reports());
+        ASSERT_EQ(service.count("event"), before + 1);
         Json event = service.envelopes().back().item("event")->payload;
         EXPECT_EQ(event["message"]["formatted"], c.expected);
         EXPECT_FALSE(event.contains("exception"));
@@ -241,11 +241,13 @@ TEST_F(SentryTest, StoppingWithdrawsAtOnceAndStartingAgainResumes) {
     sentry::stop();
     EXPECT_FALSE(sentry::is_enabled());
     test::LogCapture log;
+    ASSERT_TRUE(test::flush_reports());
     size_t before = service.server.requests().size();
     EXPECT_FALSE(capture_error(program_fault(), {}));
     sentry::capture_user_feedback({.event_id = "x", .email = "", .name = "Anonymous", .comments = "c"});
     { auto transaction = record_transaction("__save-rom"); }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Whatever these queued has reached the service once the queue is flushed.
+    ASSERT_TRUE(test::flush_reports());
     EXPECT_EQ(service.server.requests().size(), before);
 
     LanternoxSettingsStore settings;
@@ -266,7 +268,8 @@ TEST_F(SentryTest, ADevelopmentBuildWithoutTheVariableNeverSends) {
     const std::string warning = "Skipped enabling Sentry for development setup.";
     ASSERT_NE(text.find(warning), std::string::npos);
     EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos) << "warned twice";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // No client was made, so nothing can be on its way either.
+    EXPECT_FALSE(test::has_report_client());
     EXPECT_TRUE(service.server.requests().empty());
 }
 
@@ -363,21 +366,30 @@ TEST(EnvelopeTransport, RetriesFailuresThreeTimesAndRefusalsNever) {
 }
 
 TEST(EnvelopeTransport, SendingNeverWaitsForTheNetworkAndTheQueueIsBounded) {
+    // The service holds every answer back until the end: each send below returns while the
+    // envelope before it is still waiting for its answer.
     lxtest::LoopbackHttpServer server([](const lxtest::ServedRequest&) {
         lxtest::ServedResponse response;
-        response.delay_ms = 400;
+        response.held = true;
         return response;
     });
     auto dsn = sentry::Dsn::parse("http://abcd@127.0.0.1:" + std::to_string(server.port()) + "/1");
     ASSERT_TRUE(dsn);
     sentry::EnvelopeTransport transport(*dsn, "lanternox/test", {.queue_limit = 2});
-    auto start = std::chrono::steady_clock::now();
-    int accepted = 0;
-    for (int i = 0; i < 6; ++i) accepted += transport.send("{}\n") ? 1 : 0;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-    // One in flight at most, two waiting; the rest dropped.
-    EXPECT_GE(accepted, 2);
-    EXPECT_LE(accepted, 3);
+    ASSERT_TRUE(transport.send("{\"n\":1}\n"));
+    ASSERT_TRUE(server.wait_for_requests(1));
+    // The first one is in flight; two more wait, the rest find the queue full.
+    std::vector<bool> accepted;
+    for (int i = 2; i <= 5; ++i) accepted.push_back(transport.send("{\"n\":" + std::to_string(i) + "}\n"));
+    EXPECT_EQ(accepted, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(server.answers_sent(), 0u) << "a send waited for the service";
+    EXPECT_FALSE(transport.flush(std::chrono::milliseconds(0)));
+
+    server.release_held();
+    ASSERT_TRUE(transport.flush(std::chrono::seconds(10)));
+    std::vector<std::string> bodies;
+    for (const auto& request : server.requests()) bodies.push_back(request.body);
+    EXPECT_EQ(bodies, (std::vector<std::string>{"{\"n\":1}\n", "{\"n\":2}\n", "{\"n\":3}\n"}));
 }
 
 }  // namespace

@@ -40,13 +40,21 @@ TEST(Http, PostSendsBodyAndHeaders) {
 }
 
 TEST(Http, FailuresAreHttpErrors) {
+    // A server that never answers in time: the request gives up on its own, without the answer.
     lxtest::LoopbackHttpServer slow([](const lxtest::ServedRequest&) {
-        return lxtest::ServedResponse{.body = std::string(64, 'x'), .delay_ms = 700};
+        return lxtest::ServedResponse{.body = std::string(64, 'x'), .held = true};
     });
     lxhttp::Request timed_out;
     timed_out.url = slow.url();
     timed_out.total_timeout = 150ms;
-    EXPECT_THROW(lxhttp::perform(timed_out), lxhttp::HttpError);
+    try {
+        lxhttp::perform(timed_out);
+        ADD_FAILURE() << "a request without an answer succeeded";
+    } catch (const lxhttp::HttpError& error) {
+        EXPECT_NE(std::string(error.what()).find("Timeout"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(slow.requests().size(), 1u);
+    EXPECT_EQ(slow.answers_sent(), 0u);
 
     lxtest::LoopbackHttpServer big([](const lxtest::ServedRequest&) {
         return lxtest::ServedResponse{.body = std::string(10000, 'x')};

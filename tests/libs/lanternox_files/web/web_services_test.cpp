@@ -48,12 +48,18 @@ TEST(WebServices, BadReleaseAnswersAreErrors) {
 }
 
 TEST(WebServices, SlowServerEndsInTimeLimit) {
-    LoopbackHttpServer server([](const ServedRequest&) { return ServedResponse{.body = "{}", .delay_ms = 1500}; });
+    // The server holds its answer back: the request must end on its own limit, without it.
+    LoopbackHttpServer server([](const ServedRequest&) { return ServedResponse{.body = "{}", .held = true}; });
     auto options = options_for(server);
     options.timeout = std::chrono::milliseconds(300);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(check_newest_release(ReleaseType::LANTERNOX, options), Error);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    try {
+        check_newest_release(ReleaseType::LANTERNOX, options);
+        ADD_FAILURE() << "a release check without an answer succeeded";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("Timeout"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.answers_sent(), 0u) << "the check waited for the held answer";
 }
 
 TEST(WebServices, EventBannerFetchesItsImage) {
