@@ -1,5 +1,7 @@
 #include "ssb_debugger/script_editor.h"
 
+#include <atkmm/object.h>
+
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/ssb/ssb.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -52,6 +54,7 @@ void ScriptEditor::build() {
     tab_close->set_relief(Gtk::RELIEF_NONE);
     tab_close->set_focus_on_click(false);
     tab_close->set_tooltip_text(_("Close the script"));
+    tab_close->get_accessible()->set_name(_("Close the script"));
     tab->pack_start(*tab_title, true, true);
     tab->pack_start(*tab_close, false, false);
     tab->show_all();

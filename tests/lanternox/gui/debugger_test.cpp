@@ -1,5 +1,6 @@
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
 
+#include <atkmm/object.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -500,6 +501,8 @@ TEST_F(DebuggerTest, TheWindowListsTheScriptsAndShowsAnOpenedOne) {
     EXPECT_NE(source.find("Test_Talk(\"Where am I?\");"), std::string::npos) << source;
     EXPECT_NE(source.find("Test_MoveToMark(ACTOR_PLAYER, Position<\"door\", 12.5, 4>);"), std::string::npos) << source;
     EXPECT_EQ(notebook.currently_open->position_marks().size(), 2u);
+    // The tab's close button shows only an icon; its name says what it does.
+    EXPECT_EQ(notebook.currently_open->close_button().get_accessible()->get_name(), "Close the script");
 
     EXPECT_FALSE(test::screenshot(*window, "debugger_window").empty());
     notebook.currently_open->show_view("marks");
