@@ -35,7 +35,7 @@ using lanternox_files::f;
 
 namespace {
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> main_controller_logger() {
     static auto log = get_logger("lanternox.controller.main_controller");
     return log;
 }
@@ -285,7 +285,7 @@ void MainController::on_file_opened() {
         if (!rom_module) throw std::logic_error("The project has no ROM module.");
         rom_module->load_rom_data();
         project->init_patch_properties();
-        logger()->info("Loaded ROM {} ({})", project->filename().string(), rom_module->get_static_data().game_edition);
+        main_controller_logger()->info("Loaded ROM {} ({})", project->filename().string(), rom_module->get_static_data().game_edition);
         {
             auto span = record_span("load-tree-items", "RomModule");
             rom_module->load_tree_items(*_tree_repr);
@@ -319,7 +319,7 @@ void MainController::on_file_opened() {
 }
 
 void MainController::on_file_opened_error(std::exception_ptr error) {
-    logger()->error("Error on file open.\n{}", exception_text(error));
+    main_controller_logger()->error("Error on file open.\n{}", exception_text(error));
     _hide_loading_dialog();
     if (RomProject::get_current() != _shown_project) {
         // The load failed and no project is current: the tree and view on screen belong to a project
@@ -356,7 +356,7 @@ void MainController::_save(bool force, std::function<void()> after_save_action) 
     const std::string rom_name = project->filename().filename().string();
     require<Gtk::Label>(builder, "file_opening_dialog_label")
         .set_text(f("Saving ROM \"{rom_name}\"...", fmt::arg("rom_name", rom_name)));
-    logger()->debug("Saving ROM {}.", project->filename().string());
+    main_controller_logger()->debug("Saving ROM {}.", project->filename().string());
     project->save(this);
     _run_loading_dialog();
 }
@@ -375,7 +375,7 @@ void MainController::on_file_saved() {
 }
 
 void MainController::on_file_saved_error(std::exception_ptr error) {
-    logger()->error("Error on save open.\n{}", exception_text(error));
+    main_controller_logger()->error("Error on save open.\n{}", exception_text(error));
     _hide_loading_dialog();
     _show_error(error, exception_text(error), _("Error saving the ROM"));
 }
@@ -424,7 +424,7 @@ void MainController::_update_recent_files(const std::string& path) {
     try {
         settings.set_recent_files(recent_files);
     } catch (const std::exception& error) {
-        logger()->warn("Could not store the recent files: {}", error.what());
+        main_controller_logger()->warn("Could not store the recent files: {}", error.what());
     }
 }
 
@@ -506,7 +506,7 @@ bool MainController::on_main_window_delete_event(GdkEventAny*) {
 void MainController::on_destroy() {
     if (_window_closed) return;
     _window_closed = true;
-    logger()->debug("Window destroyed. Ending task runner.");
+    main_controller_logger()->debug("Window destroyed. Ending task runner.");
     _resize_timeout_id.disconnect();
     if (auto application = Gio::Application::get_default()) application->quit();
     _debugger_manager->destroy();
@@ -569,7 +569,7 @@ void MainController::_save_window_geometry() {
             settings.set_window_size({width, height});
         }
     } catch (const std::exception& error) {
-        logger()->warn("Could not store the window geometry: {}", error.what());
+        main_controller_logger()->warn("Could not store the window geometry: {}", error.what());
     }
 }
 

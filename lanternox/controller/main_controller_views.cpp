@@ -46,7 +46,7 @@ using lanternox_files::_;
 
 namespace {
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> main_controller_views_logger() {
     static auto log = get_logger("lanternox.controller.main_controller");
     return log;
 }
@@ -268,7 +268,7 @@ void MainController::_init_window_before_view_load(const Gtk::TreeModel::iterato
             _set_title(project->filename().filename().string(), true);
         }
     } catch (const std::exception& error) {
-        logger()->warn("Failed updating window titles. {}", error.what());
+        main_controller_views_logger()->warn("Failed updating window titles. {}", error.what());
     }
 }
 
@@ -316,7 +316,7 @@ void MainController::load_view_main_list(const ItemTreeEntryRef& entry) {
 void MainController::load_view(const Glib::RefPtr<Gtk::TreeModel>& model, const Gtk::TreeModel::iterator& row,
                                Gtk::TreeView& tree, bool scroll_into_view) {
     if (!row) return;
-    logger()->debug("View selected. Locking and showing Loader.");
+    main_controller_views_logger()->debug("View selected. Locking and showing Loader.");
     _main_item_list->set_sensitive(false);
     _init_window_before_view_load(row);
     _editor_stack->set_visible_child("es_loading");
@@ -339,12 +339,12 @@ void MainController::load_view(const Glib::RefPtr<Gtk::TreeModel>& model, const 
 void MainController::on_view_loaded(AbstractModule& module, LoadedView view, const ItemData& item_data) {
     if (!on_main_thread()) throw std::logic_error("A loaded view arrived off the main thread.");
     auto span = record_span("ui", "on-view-loaded");
-    logger()->debug("View loaded.");
+    main_controller_views_logger()->debug("View loaded.");
     // A result that an newer request overtook is dropped unseen, also when it could not give its
     // widget: the loading page stays for the newer request.
     if (&module != _current_view_module || view.view_class != _current_view_controller_class ||
         !_current_view_item_id || !(item_data == *_current_view_item_id)) {
-        logger()->warn("Loaded view not matching selection.");
+        main_controller_views_logger()->warn("Loaded view not matching selection.");
         if (view.controller) view.controller->unload();
         return;
     }
@@ -381,7 +381,7 @@ void MainController::on_view_loaded(AbstractModule& module, LoadedView view, con
 
 void MainController::on_view_loaded_error(std::exception_ptr error) {
     if (!on_main_thread()) throw std::logic_error("A view load failure arrived off the main thread.");
-    logger()->debug("View load error. Unlocking.");
+    main_controller_views_logger()->debug("View load error. Unlocking.");
     if (auto buffer = builder_get_assert<Gtk::TextBuffer>(builder, "es_error_text_buffer")) {
         buffer->set_text(format_traceback(error));
     }
@@ -406,7 +406,7 @@ void MainController::on_button_report_clicked() {
 void MainController::reload_view() {
     auto* self = _instance;
     if (self == nullptr || self->_current_view_module == nullptr || !self->_current_view_item_id) return;
-    logger()->debug("Reloading view.");
+    main_controller_views_logger()->debug("Reloading view.");
     self->_main_item_list->set_sensitive(false);
     self->_editor_stack->set_visible_child("es_loading");
     start_view_load(*self->_current_view_module, self->_current_view.view_class, *self->_current_view_item_id,

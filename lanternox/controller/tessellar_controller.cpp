@@ -31,7 +31,7 @@ namespace {
 
 constexpr int TILE_DIM = 8;
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> tessellar_controller_logger() {
     return get_logger("lanternox.controller.tessellar_controller");
 }
 
@@ -404,7 +404,7 @@ void TessellarController::convert() {
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        logger()->error("Tessellar error.\n{}", format_traceback(failure));
+        tessellar_controller_logger()->error("Tessellar error.\n{}", format_traceback(failure));
         error(failure_text(failure), true, failure);
         return;
     }

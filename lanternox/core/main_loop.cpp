@@ -2,6 +2,7 @@
 
 #include <glib.h>
 #include <glibmm/exceptionhandler.h>
+#include <glibmm/main.h>
 
 namespace lanternox {
 
@@ -39,6 +40,15 @@ void post_to_main_loop(std::function<void()> fn) {
     g_source_set_callback(source, run_closure, closure, delete_closure);
     g_source_attach(source, context);
     g_source_unref(source);
+}
+
+sigc::connection main_loop_timeout(unsigned int milliseconds, std::function<void()> callback) {
+    return Glib::signal_timeout().connect(
+        [callback = std::move(callback)] {
+            callback();
+            return false;
+        },
+        milliseconds);
 }
 
 }  // namespace lanternox

@@ -29,7 +29,7 @@ using lanternox_files::f;
 
 namespace {
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> modules_logger() {
     static auto log = get_logger("lanternox.core.modules");
     return log;
 }
@@ -72,7 +72,7 @@ std::optional<LanternoxPluginFinder> load_plugins(const Modules::Confirmation& c
                                                   LanternoxSettingsStore& settings, const fs::path& plugin_dir) {
     LanternoxPluginFinder finder(plugin_dir);
     if (finder.archive_names().empty()) return std::nullopt;
-    logger()->info("Found potential plugins to load: {}", join(finder.archive_names(), ", "));
+    modules_logger()->info("Found potential plugins to load: {}", join(finder.archive_names(), ", "));
     // The contents the answer is about. Read back from the settings instead, an archive whose name
     // the stored list cannot hold (one with a ",") would have no digest and go unchecked.
     std::map<std::string, std::string> asked_about;
@@ -163,13 +163,13 @@ void Modules::load(LanternoxSettingsStore& settings, const std::vector<ModuleCla
                 problems.insert(problems.end(), finder.problems().begin(), finder.problems().end());
             }
         } catch (const std::exception& error) {
-            logger()->error("Failed loading modules. {}", error.what());
+            modules_logger()->error("Failed loading modules. {}", error.what());
             classes.clear();
             throw;
         }
         // A plugin that cannot be used costs the user that plugin, not the program.
         if (!problems.empty()) {
-            for (const auto& problem : problems) logger()->error("Skipped a plugin. {}", problem);
+            for (const auto& problem : problems) modules_logger()->error("Skipped a plugin. {}", problem);
             if (report) {
                 report(problems);
             } else {
@@ -178,7 +178,7 @@ void Modules::load(LanternoxSettingsStore& settings, const std::vector<ModuleCla
         }
     }
     if (classes.empty()) {
-        logger()->error("No modules found.");
+        modules_logger()->error("No modules found.");
         throw lanternox_files::Error("No modules found.");
     }
 
@@ -190,7 +190,7 @@ void Modules::load(LanternoxSettingsStore& settings, const std::vector<ModuleCla
         try {
             order = dep(dependencies);
         } catch (const DependencyCycleError& error) {
-            logger()->error("Failed loading modules. {}", error.what());
+            modules_logger()->error("Failed loading modules. {}", error.what());
             classes.clear();
             throw;
         }
@@ -209,7 +209,7 @@ void Modules::load(LanternoxSettingsStore& settings, const std::vector<ModuleCla
                 if (module_class.load) module_class.load();
             }
         } catch (const std::exception& error) {
-            logger()->error("Failed loading modules. {}", error.what());
+            modules_logger()->error("Failed loading modules. {}", error.what());
             throw;
         }
     }

@@ -45,7 +45,7 @@ std::shared_ptr<RomProject>& current_project() {
     return current;
 }
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> rom_project_logger() {
     static auto log = get_logger("lanternox.core.rom_project");
     return log;
 }
@@ -104,19 +104,19 @@ bool RomProject::open(const fs::path& filename, ProjectHost& host) {
 bool RomProject::handle_backup_restore(const fs::path& rom_path, const fs::path& backup_path, ProjectHost& host) {
     if (files_have_same_bytes(rom_path, backup_path)) {
         // Left by a save cut off before its rename, or one that failed: the ROM is that very state.
-        logger()->info("The backup of {} holds the ROM's own bytes; removed without asking.", rom_path.string());
+        rom_project_logger()->info("The backup of {} holds the ROM's own bytes; removed without asking.", rom_path.string());
         try {
             lxbase::remove_file_durably(backup_path);
         } catch (const std::exception& e) {
             // Harmless where it is: the next save replaces it.
-            logger()->warn("Could not remove the backup {}: {}", backup_path.string(), e.what());
+            rom_project_logger()->warn("Could not remove the backup {}: {}", backup_path.string(), e.what());
         }
         return true;
     }
     const BackupAction action = backup_action_for_response(
         host.ask_backup_restore(make_backup_question(rom_path, backup_path, reads_as_rom_image(rom_path))));
     if (action == BackupAction::CANCEL_OPEN) {
-        logger()->info("Opening {} cancelled at the backup question; the backup stays.", rom_path.string());
+        rom_project_logger()->info("Opening {} cancelled at the backup question; the backup stays.", rom_path.string());
         return false;
     }
     apply_backup_action(action, rom_path, backup_path);
@@ -165,7 +165,7 @@ void RomProject::load(TaggableContext* transaction) {
     {
         auto span = record_span("sys", "init-modules");
         for (const auto& module_class : components.modules) {
-            logger()->debug("Loading module {} for ROM...", module_class.name);
+            rom_project_logger()->debug("Loading module {} for ROM...", module_class.name);
             if (module_class.name == "rom") continue;
             auto module_span = record_span("init-module", module_class.class_name);
             modules.emplace_back(module_class.name, module_class.factory(*this));
@@ -527,14 +527,14 @@ void RomProject::prepare_save_model(std::string_view path, const Model* assert_t
     }
 
     auto span = record_span("prepare-save-model", entry.handler->name());
-    logger()->debug("Saving {} in ROM. Model: {}, Handler: {}", path, model->to_string(), entry.handler->name());
+    rom_project_logger()->debug("Saving {} in ROM. Model: {}, Handler: {}", path, model->to_string(), entry.handler->name());
     if (assert_that != nullptr && assert_that != model) {
         throw lanternox_files::Error("The model that is being saved must match!");
     }
     std::vector<uint8_t> bytes;
     const auto* sir0_model = dynamic_cast<const lanternox_files::Sir0Serializable*>(model);
     if (entry.handler == &lanternox_files::FileType::SIR0 && sir0_model != nullptr) {
-        logger()->debug("> Saving as Sir0 wrapped data.");
+        rom_project_logger()->debug("> Saving as Sir0 wrapped data.");
         auto wrapped = lanternox_files::FileType::SIR0.wrap_obj(*sir0_model);
         bytes = lanternox_files::FileType::SIR0.serialize(*wrapped);
     } else {
@@ -581,7 +581,7 @@ void RomProject::save_now() {
         get_icon_banner().save_to_rom();
     }
     AsyncTaskDelegator::buffer();
-    logger()->debug("Saving ROM to {}", rom_filename.string());
+    rom_project_logger()->debug("Saving ROM to {}", rom_filename.string());
     {
         auto span = record_span("rom", "save");
         save_as_is();
@@ -606,7 +606,7 @@ void RomProject::save_as_is() {
     try {
         lxbase::remove_file_durably(backup_path);
     } catch (const std::exception& e) {
-        logger()->warn("The ROM was saved, but its backup {} could not be removed: {}", backup_path.string(), e.what());
+        rom_project_logger()->warn("The ROM was saved, but its backup {} could not be removed: {}", backup_path.string(), e.what());
     }
 }
 

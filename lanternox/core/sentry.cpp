@@ -47,7 +47,7 @@ std::shared_ptr<SentryClient> active_client() {
     return state().client;
 }
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> sentry_logger() {
     return get_logger("lanternox.core.sentry");
 }
 
@@ -138,7 +138,7 @@ void set_up(LanternoxSettingsStore& settings) {
     bool dev = current == "dev";
     bool prerelease = current.find(DEV_SUFFIX) != std::string::npos;
     if (dev && std::getenv(DEV_ENABLE_ENV) == nullptr) {
-        logger()->warn(
+        sentry_logger()->warn(
             "Skipped enabling Sentry for development setup. Set env variable 'LANTERNOX_DEV_ENABLE_SENTRY' to "
             "enable.");
         return;
@@ -182,7 +182,7 @@ void init(LanternoxSettingsStore& settings) {
     try {
         set_up(settings);
     } catch (...) {
-        logger()->error("Failed setting up Sentry\n{}", format_traceback(std::current_exception()));
+        sentry_logger()->error("Failed setting up Sentry\n{}", format_traceback(std::current_exception()));
         std::lock_guard guard(state().lock);
         state().client = nullptr;
     }

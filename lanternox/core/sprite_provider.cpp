@@ -41,26 +41,10 @@ using MonsterKey = std::pair<int, int>;
 constexpr int TRAP_ICON_SIZE = 24;
 constexpr int ITEM_ICON_SIZE = 16;
 
-const std::shared_ptr<spdlog::logger>& logger() {
+const std::shared_ptr<spdlog::logger>& sprite_provider_logger() {
     static const auto instance = get_logger("lanternox.core.sprite_provider");
     return instance;
 }
-
-// Every callback given while one key was loading; the load task holds it even after a reset
-// took the key off the pending list, so those callers still hear of the result.
-struct Pending {
-    std::vector<AfterLoadCb> callbacks;
-};
-
-template <typename K>
-struct KindCache {
-    std::map<K, SpriteAndOffsetAndDims> done;
-    std::map<K, std::shared_ptr<Pending>> pending;
-    void clear() {
-        done.clear();
-        pending.clear();
-    }
-};
 
 SpriteAndOffsetAndDims sprite_of(const lximage::Image& image, int x_offset, int y_offset) {
     return {image_to_cairo_surface(image), x_offset, y_offset, image.width(), image.height()};
@@ -80,13 +64,38 @@ lximage::Image load_stripes() {
             auto stripes = lximage::Image::read_png_file(path).to_rgba();
             if (!stripes.empty()) return stripes;
         } catch (const std::exception& error) {
-            logger()->warn("Could not read {}, using built-in stripes: {}", path.string(), error.what());
+            sprite_provider_logger()->warn("Could not read {}, using built-in stripes: {}", path.string(), error.what());
         }
     }
     return sprite_image_ops::make_stripes_image();
 }
 
 }  // namespace
+
+// Types of SpriteProvider::Shared's members; named, since the class they belong to is not local to
+// this file.
+namespace sprite_provider_detail {
+
+// Every callback given while one key was loading; the load task holds it even after a reset
+// took the key off the pending list, so those callers still hear of the result.
+struct Pending {
+    std::vector<AfterLoadCb> callbacks;
+};
+
+template <typename K>
+struct KindCache {
+    std::map<K, SpriteAndOffsetAndDims> done;
+    std::map<K, std::shared_ptr<Pending>> pending;
+    void clear() {
+        done.clear();
+        pending.clear();
+    }
+};
+
+}  // namespace sprite_provider_detail
+
+using sprite_provider_detail::KindCache;
+using sprite_provider_detail::Pending;
 
 struct SpriteProvider::Shared {
     std::shared_ptr<ModelContext<lanternox_files::Md>> monster_md;
@@ -135,7 +144,7 @@ struct SpriteProvider::Shared {
             auto wan = WAN.deserialize(COMMON_AT.deserialize(packed)->decompress());
             return wan->render_direction(direction_id);
         } catch (const std::exception& e) {
-            logger()->warn("Error loading a monster sprite for {}. {}", md_index, e.what());
+            sprite_provider_logger()->warn("Error loading a monster sprite for {}. {}", md_index, e.what());
             throw lanternox_files::Error("Error loading monster sprite for " + std::to_string(md_index));
         }
     }
@@ -223,9 +232,9 @@ SpriteAndOffsetAndDims request(const std::shared_ptr<Shared>& shared, KindCache<
             try {
                 callback();
             } catch (const std::exception& e) {
-                logger()->error("A sprite callback failed: {}", e.what());
+                sprite_provider_logger()->error("A sprite callback failed: {}", e.what());
             } catch (...) {
-                logger()->error("A sprite callback failed.");
+                sprite_provider_logger()->error("A sprite callback failed.");
             }
         }
     });
@@ -318,12 +327,12 @@ SpriteAndOffsetAndDims SpriteProvider::get_for_object(const std::string& name, c
                     auto rendered = wan->render_animation_frame(0, 0, 0);
                     return sprite_of(rendered.image, rendered.origin_x, rendered.origin_y);
                 } catch (const std::exception& e) {
-                    logger()->warn("Error loading an object sprite for {}. {}", name, e.what());
+                    sprite_provider_logger()->warn("Error loading an object sprite for {}. {}", name, e.what());
                     throw;
                 }
             });
         } catch (const std::exception& e) {
-            logger()->warn("Error loading an object sprite for {}. {}", name, e.what());
+            sprite_provider_logger()->warn("Error loading an object sprite for {}. {}", name, e.what());
             throw;
         }
     });
@@ -352,12 +361,12 @@ SpriteAndOffsetAndDims SpriteProvider::get_for_trap(int trap, const AfterLoadCb&
                     sprite.width = sprite.height = TRAP_ICON_SIZE;
                     return sprite;
                 } catch (const std::exception& e) {
-                    logger()->warn("Error loading an trap sprite for {}. {}", trap, e.what());
+                    sprite_provider_logger()->warn("Error loading an trap sprite for {}. {}", trap, e.what());
                     throw;
                 }
             });
         } catch (const std::exception& e) {
-            logger()->warn("Error loading an trap sprite for {}. {}", trap, e.what());
+            sprite_provider_logger()->warn("Error loading an trap sprite for {}. {}", trap, e.what());
             throw;
         }
     });
@@ -384,12 +393,12 @@ SpriteAndOffsetAndDims SpriteProvider::get_for_item_icon(int item_id, int sprite
                     sprite.width = sprite.height = ITEM_ICON_SIZE;
                     return sprite;
                 } catch (const std::exception& e) {
-                    logger()->warn("Error loading an item sprite for {}. {}", text, e.what());
+                    sprite_provider_logger()->warn("Error loading an item sprite for {}. {}", text, e.what());
                     throw;
                 }
             });
         } catch (const std::exception& e) {
-            logger()->warn("Error loading an item sprite for {}. {}", text, e.what());
+            sprite_provider_logger()->warn("Error loading an item sprite for {}. {}", text, e.what());
             throw;
         }
     });
@@ -412,7 +421,7 @@ StandinEntities& SpriteProvider::get_standin_entities() {
             path = project.get_project_file_manager().dir() / FILE_NAME_STANDIN_SPRITES;
             if (std::filesystem::exists(path)) table = read_standin_entities(path);
         } catch (const std::exception& e) {
-            logger()->warn("Failed to load standin sprites from {}, falling back to default: {}.", path.string(),
+            sprite_provider_logger()->warn("Failed to load standin sprites from {}, falling back to default: {}.", path.string(),
                            e.what());
             table = STANDIN_ENTITIES_DEFAULT();
         }

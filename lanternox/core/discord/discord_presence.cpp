@@ -11,6 +11,7 @@
 #include "lanternox/core/discord/presence_texts.h"
 #include "lanternox/core/discord/rich_presence_client.h"
 #include "lanternox/core/logger.h"
+#include "lanternox/core/main_loop.h"
 #include "lanternox/core/rom_project.h"
 #include "lanternox/core/version.h"
 #include "lanternox_files/core/project_file_manager.h"
@@ -19,18 +20,9 @@ namespace lanternox {
 
 namespace {
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> discord_presence_logger() {
     static auto log = get_logger("lanternox.core.discord.discord_presence");
     return log;
-}
-
-sigc::connection main_loop_timeout(unsigned int milliseconds, std::function<void()> callback) {
-    return Glib::signal_timeout().connect(
-        [callback = std::move(callback)] {
-            callback();
-            return false;
-        },
-        milliseconds);
 }
 
 int64_t system_seconds() {
@@ -131,9 +123,9 @@ void DiscordPresence::update() {
         // Once at error level; a presence that keeps failing must not fill the log.
         if (!update_failure_reported) {
             update_failure_reported = true;
-            logger()->error("Updating the presence failed: {}", error.what());
+            discord_presence_logger()->error("Updating the presence failed: {}", error.what());
         } else {
-            logger()->debug("Updating the presence failed: {}", error.what());
+            discord_presence_logger()->debug("Updating the presence failed: {}", error.what());
         }
     }
 }

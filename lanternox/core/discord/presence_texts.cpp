@@ -21,7 +21,7 @@ namespace lanternox {
 
 namespace {
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> presence_texts_logger() {
     static auto log = get_logger("lanternox.core.discord.presence_texts");
     return log;
 }
@@ -230,7 +230,7 @@ PresenceTexts describe_view(const ShownView& shown) {
                 try {
                     state = line.state(shown);
                 } catch (const std::exception& error) {
-                    logger()->debug("No presence state for {} / {}: {}", module_class, view_class, error.what());
+                    presence_texts_logger()->debug("No presence state for {} / {}: {}", module_class, view_class, error.what());
                 }
             }
             return {line.details, state.value_or(shown.rom_text)};

@@ -16,13 +16,14 @@
 #include "lanternox/core/events/abstract_listener.h"
 #include "lanternox/core/events/event_names.h"
 #include "lanternox/core/logger.h"
+#include "lanternox/core/main_loop.h"
 #include "lanternox/core/profiling.h"
 
 namespace lanternox {
 
 namespace {
 
-std::shared_ptr<spdlog::logger> logger() {
+std::shared_ptr<spdlog::logger> event_manager_logger() {
     static auto log = get_logger("lanternox.core.events.event_manager");
     return log;
 }
@@ -33,15 +34,6 @@ std::string listener_name(const AbstractListener& listener) {
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                      std::free);
     return status == 0 && demangled ? demangled.get() : mangled;
-}
-
-sigc::connection main_loop_timeout(unsigned int milliseconds, std::function<void()> callback) {
-    return Glib::signal_timeout().connect(
-        [callback = std::move(callback)] {
-            callback();
-            return false;
-        },
-        milliseconds);
 }
 
 }  // namespace
@@ -59,23 +51,23 @@ EventManager::~EventManager() {
 
 void EventManager::trigger(std::string_view event_name, const EventArgs& args) {
     auto span = record_span("trigger-event", std::string(event_name));
-    logger()->debug("Event {} triggered.", event_name);
+    event_manager_logger()->debug("Event {} triggered.", event_name);
     // A copy: a listener may register or unregister listeners while it handles the event.
     auto receivers = listeners;
     for (const auto& listener : receivers) {
         try {
             listener->on(event_name, args);
         } catch (const lxbase::Error& error) {
-            logger()->error("Error while handling event {} with handler {}: {}\n{}", event_name,
+            event_manager_logger()->error("Error while handling event {} with handler {}: {}\n{}", event_name,
                             listener_name(*listener), error.what(), error.backtrace());
         } catch (const std::exception& error) {
-            logger()->error("Error while handling event {} with handler {}: {}", event_name, listener_name(*listener),
+            event_manager_logger()->error("Error while handling event {} with handler {}: {}", event_name, listener_name(*listener),
                             error.what());
         } catch (const Glib::Exception& error) {
-            logger()->error("Error while handling event {} with handler {}: {}", event_name, listener_name(*listener),
+            event_manager_logger()->error("Error while handling event {} with handler {}: {}", event_name, listener_name(*listener),
                             error.what().raw());
         } catch (...) {
-            logger()->error("Error while handling event {} with handler {}: unknown error", event_name,
+            event_manager_logger()->error("Error while handling event {} with handler {}: unknown error", event_name,
                             listener_name(*listener));
         }
     }
