@@ -22,6 +22,7 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "main_window_environment.h"
 #include "lanternox/controller/main_controller.h"
 #include "lanternox/core/app_paths.h"
 #include "lanternox/core/make_builder.h"
@@ -228,34 +229,21 @@ class MainWindowAccessibilityTest : public test::GtkTest {
 protected:
     void SetUp() override {
         GtkTest::SetUp();
-        Gtk::Main::init_gtkmm_internals();
         add_program_icons();
-        config_env.emplace("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str());
+        env.emplace(dir.path() / "config");
         rom_path = (dir.path() / "demo.nds").string();
         lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        settings = std::make_unique<LanternoxSettingsStore>();
-        // Questions that belong to the first run stay away.
-        settings->set_assistant_shown(true);
-        settings->set_allow_sentry(false);
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
     }
 
     void TearDown() override {
         close_window();
-        set_project_components(saved_components);
-        settings.reset();
-        config_env.reset();
+        env.reset();
         GtkTest::TearDown();
     }
 
     void make_controller() {
-        builder = make_builder(application_dir() / "lanternox.glade");
-        Gtk::ApplicationWindow* made = nullptr;
-        builder->get_widget("main_window", made);
-        window.reset(made);
-        controller = std::make_unique<QuietController>(builder, *window, *settings);
+        window = test::MainWindowEnvironment::load_main_window(builder);
+        controller = std::make_unique<QuietController>(builder, *window, *env->settings);
         window->show();
         iterate();
     }
@@ -289,10 +277,8 @@ protected:
     }
 
     lxtest::TempDir dir;
-    std::optional<lxtest::ScopedEnv> config_env;
+    std::optional<test::MainWindowEnvironment> env;
     std::string rom_path;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    ProjectComponents saved_components;
     Glib::RefPtr<Gtk::Builder> builder;
     std::unique_ptr<Gtk::ApplicationWindow> window;
     std::unique_ptr<QuietController> controller;
@@ -315,7 +301,7 @@ TEST_F(MainWindowAccessibilityTest, TheHeaderBarButtonsAreFoundByTheirAccessible
     // row of its content.
     for (bool csd : {true, false}) {
         SCOPED_TRACE(csd ? "client-side decorations" : "window manager decorations");
-        settings->set_csd_enabled(csd);
+        env->settings->set_csd_enabled(csd);
         make_controller();
         controller->_open_file(rom_path);
         iterate();

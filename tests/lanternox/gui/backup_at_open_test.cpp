@@ -19,6 +19,7 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "main_window_environment.h"
 #include "lanternox/controller/main_controller.h"
 #include "lanternox/core/backup_restore.h"
 #include "lanternox/core/make_builder.h"
@@ -88,20 +89,10 @@ class BackupAtOpenTest : public test::GtkTest {
 protected:
     void SetUp() override {
         GtkTest::SetUp();
-        Gtk::Main::init_gtkmm_internals();
         add_program_icons();
-        config_env.emplace("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str());
-        settings = std::make_unique<LanternoxSettingsStore>();
-        settings->set_assistant_shown(true);
-        settings->set_allow_sentry(false);
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
-        builder = make_builder(application_dir() / "lanternox.glade");
-        Gtk::ApplicationWindow* made = nullptr;
-        builder->get_widget("main_window", made);
-        window.reset(made);
-        controller = std::make_unique<DiscardingController>(builder, *window, *settings);
+        env.emplace(dir.path() / "config");
+        window = test::MainWindowEnvironment::load_main_window(builder);
+        controller = std::make_unique<DiscardingController>(builder, *window, *env->settings);
         window->show();
         iterate();
     }
@@ -112,16 +103,12 @@ protected:
         window.reset();
         builder.reset();
         iterate();
-        set_project_components(saved_components);
-        settings.reset();
-        config_env.reset();
+        env.reset();
         GtkTest::TearDown();
     }
 
     lxtest::TempDir dir;
-    std::optional<lxtest::ScopedEnv> config_env;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    ProjectComponents saved_components;
+    std::optional<test::MainWindowEnvironment> env;
     Glib::RefPtr<Gtk::Builder> builder;
     std::unique_ptr<Gtk::ApplicationWindow> window;
     std::unique_ptr<DiscardingController> controller;
