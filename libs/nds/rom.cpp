@@ -1,11 +1,10 @@
 #include "nds/rom.h"
 
-#include <cerrno>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
+#include "base/read_file.h"
 #include "nds/layout.h"
 #include "nds/rom_data.h"
 #include "nds/rom_reader.h"
@@ -118,19 +117,7 @@ Rom Rom::from_bytes(std::vector<uint8_t> bytes) {
 }
 
 Rom Rom::from_file(const std::filesystem::path& path) {
-    auto fail = [&](const char* what) {
-        throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-    };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot open the ROM file");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) fail("cannot read the ROM file");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) fail("cannot read the ROM file");
-    return from_bytes(std::move(bytes));
+    return from_bytes(lxbase::read_file(path));
 }
 
 std::vector<uint8_t> Rom::save() const {
