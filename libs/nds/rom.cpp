@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/hex.h"
 #include "base/read_file.h"
 #include "nds/layout.h"
 #include "nds/rom_data.h"
@@ -253,7 +254,7 @@ void Rom::set_arm9(std::vector<uint8_t> bytes) {
         throw CompressedBinaryError(
             "the ARM9 binary is stored compressed (its module parameters give the compressed "
             "end " +
-            layout::hex(end) +
+            lxbase::hex(end) +
             "); it cannot be edited until the editor can "
             "decompress it");
     }
@@ -289,7 +290,7 @@ void Rom::set_overlay(uint32_t id, std::vector<uint8_t> bytes) {
         throw FileNotFoundError("the ROM has no ARM9 overlay " + std::to_string(id));
     if (it->second.compressed()) {
         throw CompressedBinaryError("ARM9 overlay " + std::to_string(id) + " is stored compressed (table flags " +
-                                    layout::hex(it->second.flags) + "); it cannot be edited until the editor " +
+                                    lxbase::hex(it->second.flags) + "); it cannot be edited until the editor " +
                                     "can decompress overlays");
     }
     it->second.data = std::move(bytes);
