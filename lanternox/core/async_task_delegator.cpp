@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "lanternox/core/logger.h"
+#include "lanternox/core/main_loop.h"
 #include "lanternox/core/settings_store.h"
 #include "lanternox_files/core/async_task_runner.h"
 #include "lanternox_files/core/i18n.h"
@@ -21,7 +22,7 @@ namespace lanternox {
 
 namespace {
 
-constexpr guint RETRY_INTERVAL_MS = 100;
+constexpr unsigned RETRY_INTERVAL_MS = 100;
 
 // Runs one task at a time on the thread that offers it. Refuses while a task is in progress: the
 // offer then comes from a main loop nested inside that task (a modal dialog), and starting a second
@@ -49,24 +50,9 @@ private:
     std::atomic<bool> running{false};
 };
 
-// The GLib calls instead of Glib::signal_idle(): these may be made from any thread.
-void add_once(bool idle, std::function<void()> callback) {
-    auto* closure = new std::function<void()>(std::move(callback));
-    auto dispatch = [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-    };
-    auto destroy = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
-    if (idle) {
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, dispatch, closure, destroy);
-    } else {
-        g_timeout_add_full(G_PRIORITY_DEFAULT, RETRY_INTERVAL_MS, dispatch, closure, destroy);
-    }
-}
-
 void offer_until_accepted(std::shared_ptr<Task> task) {
     if (Now::instance().run_task(*task)) return;
-    add_once(false, [task] { offer_until_accepted(task); });
+    post_to_main_loop_after(RETRY_INTERVAL_MS, [task] { offer_until_accepted(task); });
 }
 
 AsyncConfiguration read_config_type() {
@@ -90,7 +76,7 @@ void AsyncTaskDelegator::run_task(Task task, bool threadsafe) {
     switch (config_type().runner_type()) {
         case AsyncTaskRunnerType::EVENT_LOOP_BLOCKING_SOON: {
             auto shared = std::make_shared<Task>(std::move(task));
-            add_once(true, [shared] { offer_until_accepted(shared); });
+            post_to_main_loop([shared] { offer_until_accepted(shared); });
             return;
         }
         case AsyncTaskRunnerType::THREAD_BASED:

@@ -1,8 +1,9 @@
 #include "lanternox/core/lanternox_application.h"
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <string>
 
+#include "base/read_file.h"
 #include "lanternox/controller/main_controller.h"
 #include "lanternox/core/app_paths.h"
 #include "lanternox/core/make_builder.h"
@@ -74,12 +75,15 @@ void LanternoxApplication::load_builder() {
 }
 
 void LanternoxApplication::load_css() {
-    std::ifstream in(path / "lanternox.css", std::ios::binary);
-    if (!in) throw lanternox_files::Error("Could not read " + (path / "lanternox.css").string() + ".");
-    std::ostringstream css;
-    css << in.rdbuf();
+    std::string css;
+    try {
+        css = lxbase::read_text_file(path / "lanternox.css");
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw lanternox_files::Error("Could not read " + (path / "lanternox.css").string() + ": " +
+                                     error.code().message() + ".");
+    }
     css_provider = Gtk::CssProvider::create();
-    css_provider->load_from_data(css.str());
+    css_provider->load_from_data(css);
     if (auto screen = Gdk::Screen::get_default()) {
         Gtk::StyleContext::add_provider_for_screen(screen, css_provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }

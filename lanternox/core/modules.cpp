@@ -5,13 +5,12 @@
 #include <gtkmm/textview.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
 #include <spdlog/spdlog.h>
 
+#include "base/read_file.h"
 #include "lanternox/core/dep.h"
 #include "lanternox/core/logger.h"
 #include "lanternox/core/plugin_archive.h"
@@ -52,11 +51,12 @@ std::string join(const std::vector<std::string>& names, const char* separator) {
 }
 
 std::string archive_digest(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    // An unreadable archive gets a digest that no approval holds; the finder then reports it.
-    if (!in) return "unreadable";
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return plugin_archive_digest(bytes);
+    try {
+        return plugin_archive_digest(lxbase::read_file(path));
+    } catch (const fs::filesystem_error&) {
+        // An unreadable archive gets a digest that no approval holds; the finder then reports it.
+        return "unreadable";
+    }
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
+#include "base/read_file.h"
 #include "lanternox/core/plugin_abi.h"
 #include "lanternox/core/plugin_archive.h"
 #include "lanternox/core/plugin_error.h"
@@ -49,10 +48,13 @@ TemporaryFolders& temporary_folders() {
     return instance;
 }
 
-std::vector<uint8_t> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw PluginError("The plugin archive " + path.filename().string() + " cannot be read.");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::vector<uint8_t> read_archive(const fs::path& path) {
+    try {
+        return lxbase::read_file(path);
+    } catch (const fs::filesystem_error& error) {
+        throw PluginError("The plugin archive " + path.filename().string() + " cannot be read: " +
+                          error.code().message() + ".");
+    }
 }
 
 std::string first_component(const std::string& path) {
@@ -100,7 +102,7 @@ LanternoxPluginFinder::LoadedArchive LanternoxPluginFinder::load_archive(const s
     if (approval == approved.end()) {
         throw PluginError("The plugin archive " + name + " was not approved; restart Lanternox to be asked about it.");
     }
-    const std::vector<uint8_t> bytes = read_file(folder / name);
+    const std::vector<uint8_t> bytes = read_archive(folder / name);
     if (approval->second != plugin_archive_digest(bytes)) {
         throw PluginError("The plugin archive " + name + " changed since it was approved; restart Lanternox to be " +
                           "asked about it again.");
@@ -124,8 +126,7 @@ LanternoxPluginFinder::LoadedArchive LanternoxPluginFinder::load_archive(const s
     LoadedArchive loaded;
     nlohmann::json metadata;
     try {
-        std::ifstream in(target / PLUGIN_METADATA_FILE, std::ios::binary);
-        metadata = nlohmann::json::parse(in);
+        metadata = nlohmann::json::parse(lxbase::read_text_file(target / PLUGIN_METADATA_FILE));
         const int abi = metadata.at("abi_version").get<int>();
         if (abi != LANTERNOX_PLUGIN_ABI_VERSION) {
             throw PluginError(

@@ -15,6 +15,7 @@
 #include "lanternox/core/async_task_delegator.h"
 #include "lanternox/core/backup_restore.h"
 #include "lanternox/core/logger.h"
+#include "lanternox/core/main_loop.h"
 #include "lanternox/core/open_request.h"
 #include "lanternox/core/profiling.h"
 #include "lanternox/core/project_components.h"
@@ -50,12 +51,6 @@ std::shared_ptr<spdlog::logger> rom_project_logger() {
     return log;
 }
 
-// The completion calls reach the main window from the main loop, after the task that made them
-// has returned.
-void schedule(std::function<void()> call) {
-    Glib::signal_idle().connect_once(std::move(call));
-}
-
 std::string readable_type_name(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
@@ -80,7 +75,7 @@ bool RomProject::open(const fs::path& filename, ProjectHost& host) {
         if (fs::exists(backup_path, missing) && !handle_backup_restore(filename, backup_path, host)) return false;
     } catch (...) {
         // The completion still comes, so a caller waiting for it (a loading dialog) ends.
-        schedule([&host, error = std::current_exception()] { host.on_file_opened_error(error); });
+        post_to_main_loop([&host, error = std::current_exception()] { host.on_file_opened_error(error); });
         return true;
     }
 
@@ -92,10 +87,10 @@ bool RomProject::open(const fs::path& filename, ProjectHost& host) {
                 filename, [receiver](const ItemTreeEntryRef& entry) { receiver->load_view_main_list(entry); });
             current_project() = project;
             project->load(&transaction);
-            schedule([receiver] { receiver->on_file_opened(); });
+            post_to_main_loop([receiver] { receiver->on_file_opened(); });
         } catch (...) {
             current_project().reset();
-            schedule([receiver, error = std::current_exception()] { receiver->on_file_opened_error(error); });
+            post_to_main_loop([receiver, error = std::current_exception()] { receiver->on_file_opened_error(error); });
         }
     });
     return true;
@@ -555,13 +550,13 @@ void RomProject::save(ProjectHost* host) {
             auto transaction = record_transaction("__save-rom");
             self->save_now();
             if (host) {
-                schedule([host] {
+                post_to_main_loop([host] {
                     auto span = record_span("ui", "on-saved");
                     host->on_file_saved();
                 });
             }
         } catch (...) {
-            if (host) schedule([host, error = std::current_exception()] { host->on_file_saved_error(error); });
+            if (host) post_to_main_loop([host, error = std::current_exception()] { host->on_file_saved_error(error); });
         }
     });
 }

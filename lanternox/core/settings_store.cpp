@@ -1,18 +1,16 @@
 #include "lanternox/core/settings_store.h"
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include <glib.h>
 #include <spdlog/spdlog.h>
 
 #include "base/atomic_file.h"
+#include "base/read_file.h"
 #include "lanternox/core/ini_document.h"
 #include "lanternox/core/logger.h"
 #include "lanternox_files/core/errors.h"
@@ -72,24 +70,11 @@ std::string flag(bool value) {
     return value ? "1" : "0";
 }
 
-[[noreturn]] void throw_io_error(const std::string& what, const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
 // Only the user reads the settings file: it holds the crash-report user id and recent paths.
 constexpr auto SETTINGS_FILE_PERMISSIONS = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 void write_settings_file(const std::filesystem::path& path, const std::string& content) {
     lxbase::write_file_atomically(path, content, SETTINGS_FILE_PERMISSIONS);
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw_io_error("Could not open the settings file", path, errno);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw_io_error("Could not read the settings file", path, errno);
-    return content.str();
 }
 
 }  // namespace
@@ -111,7 +96,7 @@ std::shared_ptr<LanternoxSettingsStore::SharedConfig> LanternoxSettingsStore::sh
     std::error_code exists_error;
     if (std::filesystem::exists(file, exists_error)) {
         try {
-            std::string text = read_file(file);
+            std::string text = lxbase::read_text_file(file);
             if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
                 throw lanternox_files::FormatError("INI", "the file is not UTF-8 text");
             }

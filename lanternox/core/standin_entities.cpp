@@ -1,8 +1,6 @@
 #include "lanternox/core/standin_entities.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -10,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/atomic_file.h"
+#include "base/read_file.h"
 
 namespace lanternox {
 
@@ -55,10 +54,7 @@ const StandinEntities& STANDIN_ENTITIES_DEFAULT() {
 }
 
 StandinEntities read_standin_entities(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path.string());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+    const std::string text = lxbase::read_text_file(path);
 
     // Without exceptions from the parser, so a broken file reads as one plain message.
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);

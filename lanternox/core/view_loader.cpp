@@ -1,10 +1,11 @@
 #include "lanternox/core/view_loader.h"
 
+#include <glibmm/exceptionhandler.h>
+
 #include <stdexcept>
 
 #include "lanternox/core/abstract_controller.h"
 #include "lanternox/core/abstract_module.h"
-#include "lanternox/core/main_loop.h"
 #include "lanternox/core/profiling.h"
 #include "lanternox/core/view_class.h"
 
@@ -27,8 +28,7 @@ LoadedView build(AbstractModule& module, const ViewClass& view_class, const Item
 
 Task load_view(AbstractModule& module, const ViewClass* view_class, ItemData item_data, ViewLoaderHost& host) {
     return [&module, view_class, item_data = std::move(item_data), &host] {
-        // std::function needs a copyable closure; the view travels to the main loop behind this.
-        auto view = std::make_shared<LoadedView>();
+        LoadedView view;
         std::exception_ptr error;
         {
             auto transaction = record_transaction(
@@ -36,16 +36,23 @@ Task load_view(AbstractModule& module, const ViewClass* view_class, ItemData ite
                 {{"item-data", item_data.to_string()}});
             try {
                 if (!view_class) throw std::logic_error("Invalid view object.");
-                *view = build(module, *view_class, item_data);
+                view = build(module, *view_class, item_data);
             } catch (...) {
                 error = std::current_exception();
             }
         }
-        if (error) {
-            post_to_main_loop([&host, error] { host.on_view_loaded_error(error); });
-        } else {
-            post_to_main_loop(
-                [&module, &host, view, item_data] { host.on_view_loaded(module, std::move(*view), item_data); });
+        // The task runs on the main thread (start_view_load hands it over as not thread-safe), so the
+        // result goes to the host at once: a view that a newer request overtook is dropped, its
+        // widgets destroyed, before the next request's view is built. The task runner drops what
+        // escapes a task, so a failing host goes to the handlers of failures in callbacks instead.
+        try {
+            if (error) {
+                host.on_view_loaded_error(error);
+            } else {
+                host.on_view_loaded(module, std::move(view), item_data);
+            }
+        } catch (...) {
+            Glib::exception_handlers_invoke();
         }
     };
 }

@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "base/hex.h"
 
 namespace lxbase {
 
@@ -72,9 +72,7 @@ public:
     }
 
     [[noreturn]] void fail(const char* field, size_t at, const std::string& what) const {
-        char where[32];
-        std::snprintf(where, sizeof where, "0x%zx", at);
-        throw FormatError(format_kind, std::string(field) + " " + what + " at " + where);
+        throw FormatError(format_kind, std::string(field) + " " + what + " at " + hex(at));
     }
 
 private:

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
+#include "base/read_file.h"
 #include "image/image.h"
 
 namespace lximage {
@@ -219,16 +219,7 @@ Image Image::read_png(std::span<const uint8_t> bytes) {
 }
 
 Image Image::read_png_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::filesystem::filesystem_error("cannot open image", path,
-                                                std::error_code(errno ? errno : ENOENT, std::generic_category()));
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw std::filesystem::filesystem_error("cannot read image", path, std::make_error_code(std::errc::io_error));
-    }
-    return read_png(bytes);
+    return read_png(lxbase::read_file(path));
 }
 
 std::vector<uint8_t> Image::to_png() const {

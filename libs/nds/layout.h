@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 // Offsets and limits of the cartridge layout shared by the reader and the writer.
 namespace nds::layout {
@@ -53,11 +51,5 @@ constexpr size_t MAX_PATH = 1024;
 
 // ROM size is 128 KiB << device capacity.
 constexpr uint64_t CAPACITY_UNIT = 0x20000;
-
-inline std::string hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 }  // namespace nds::layout

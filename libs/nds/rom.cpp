@@ -1,11 +1,11 @@
 #include "nds/rom.h"
 
-#include <cerrno>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
+#include "base/hex.h"
+#include "base/read_file.h"
 #include "nds/layout.h"
 #include "nds/rom_data.h"
 #include "nds/rom_reader.h"
@@ -118,19 +118,7 @@ Rom Rom::from_bytes(std::vector<uint8_t> bytes) {
 }
 
 Rom Rom::from_file(const std::filesystem::path& path) {
-    auto fail = [&](const char* what) {
-        throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-    };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot open the ROM file");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) fail("cannot read the ROM file");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) fail("cannot read the ROM file");
-    return from_bytes(std::move(bytes));
+    return from_bytes(lxbase::read_file(path));
 }
 
 std::vector<uint8_t> Rom::save() const {
@@ -266,7 +254,7 @@ void Rom::set_arm9(std::vector<uint8_t> bytes) {
         throw CompressedBinaryError(
             "the ARM9 binary is stored compressed (its module parameters give the compressed "
             "end " +
-            layout::hex(end) +
+            lxbase::hex(end) +
             "); it cannot be edited until the editor can "
             "decompress it");
     }
@@ -302,7 +290,7 @@ void Rom::set_overlay(uint32_t id, std::vector<uint8_t> bytes) {
         throw FileNotFoundError("the ROM has no ARM9 overlay " + std::to_string(id));
     if (it->second.compressed()) {
         throw CompressedBinaryError("ARM9 overlay " + std::to_string(id) + " is stored compressed (table flags " +
-                                    layout::hex(it->second.flags) + "); it cannot be edited until the editor " +
+                                    lxbase::hex(it->second.flags) + "); it cannot be edited until the editor " +
                                     "can decompress overlays");
     }
     it->second.data = std::move(bytes);

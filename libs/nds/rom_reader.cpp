@@ -8,6 +8,7 @@
 
 #include "base/byte_reader.h"
 #include "base/crc16.h"
+#include "base/hex.h"
 #include "nds/banner_io.h"
 #include "nds/layout.h"
 
@@ -49,7 +50,7 @@ namespace nds::detail {
 
 namespace {
 
-using layout::hex;
+using lxbase::hex;
 
 struct Region {
     uint32_t offset = 0;

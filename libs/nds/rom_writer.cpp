@@ -19,6 +19,7 @@
 
 #include "base/byte_writer.h"
 #include "base/crc16.h"
+#include "base/hex.h"
 #include "nds/banner_io.h"
 #include "nds/layout.h"
 
@@ -62,7 +63,7 @@ namespace nds::detail {
 
 namespace {
 
-using layout::hex;
+using lxbase::hex;
 constexpr uint32_t NO_ID = FileTree::NO_ID;
 
 uint64_t align(uint64_t value) {

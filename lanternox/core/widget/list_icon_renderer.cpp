@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lanternox/core/list_utils.h"
-#include "lanternox/core/sprite_main_loop.h"
+#include "lanternox/core/main_loop.h"
 #include "lanternox/core/sprite_tint.h"
 
 namespace lanternox {
@@ -48,7 +48,7 @@ struct ListIconRenderer::State {
         const bool was_loading = self->loading;
         std::weak_ptr<State> weak = self;
         auto sprite = load_fn([weak, store, load_fn, target_name, idx, was_loading] {
-            run_sprite_callback_on_idle([weak, store, load_fn, target_name, idx, was_loading] {
+            post_to_main_loop([weak, store, load_fn, target_name, idx, was_loading] {
                 if (auto alive = weak.lock()) reload_step(alive, store, load_fn, target_name, idx, was_loading);
             });
         });

@@ -1,6 +1,6 @@
 #include "lanternox/core/widget/lx_sprite.h"
 
-#include "lanternox/core/sprite_main_loop.h"
+#include "lanternox/core/main_loop.h"
 #include "lanternox/core/sprite_tint.h"
 
 namespace lanternox {
@@ -16,7 +16,7 @@ void LxSprite::reload_sprite() {
     AfterLoadCb callback;
     if (data.passed_fn_supports_callback) {
         callback = [weak = std::weak_ptr<LxSprite*>(self)] {
-            run_sprite_callback_on_idle([weak] {
+            post_to_main_loop([weak] {
                 if (auto alive = weak.lock()) (*alive)->reload_sprite();
             });
         };

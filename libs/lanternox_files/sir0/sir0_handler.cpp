@@ -9,6 +9,7 @@
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
+#include "base/hex.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox_files {
@@ -39,13 +40,11 @@ const Sir0Handler SIR0;
 
 namespace {
 
+using lxbase::hex;
+
 constexpr uint32_t HEADER_SIZE = 0x10;
 constexpr uint8_t PADDING = 0xAA;
 constexpr size_t MAX_DELTA_BYTES = 5;  // 35 bits cover every 32-bit delta
-
-std::string hex(uint64_t value) {
-    return fmt::format("{:#x}", value);
-}
 
 uint32_t read_u32(std::span<const uint8_t> bytes, size_t at) {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |

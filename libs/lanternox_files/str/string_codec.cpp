@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "base/utf8.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/str/string_codec_error.h"
 
@@ -23,49 +24,13 @@ std::string hex_code(char32_t cp) {
     return text;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Reads one code point at `at` and moves past it. Refuses truncated and overlong sequences,
 // surrogates and values past U+10FFFF.
-char32_t next_code_point(std::span<const uint8_t> text, size_t& at) {
-    const size_t start = at;
-    uint8_t lead = text[at++];
-    if (lead < 0x80) return lead;
-    size_t extra = 0;
-    char32_t cp = 0, min = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, cp = lead & 0x07, min = 0x10000;
-    } else {
-        throw StringCodecError("invalid UTF-8 lead byte", start);
-    }
-    for (size_t i = 0; i < extra; ++i) {
-        if (at >= text.size() || (text[at] & 0xC0) != 0x80) throw StringCodecError("truncated UTF-8 sequence", start);
-        cp = (cp << 6) | (text[at++] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        throw StringCodecError("invalid UTF-8 sequence", start);
-    }
-    return cp;
+char32_t next_code_point(std::string_view text, size_t& at) {
+    const lxbase::Utf8Step step = lxbase::decode_utf8_at(text, at);
+    if (step.fault != lxbase::Utf8Fault::NONE) throw StringCodecError(lxbase::describe(step.fault), at);
+    at += step.length;
+    return step.code_point;
 }
 
 std::span<const uint8_t> as_bytes(std::string_view text) {
@@ -120,7 +85,7 @@ std::vector<uint8_t> StringCodec::encode(std::string_view utf8) const {
     size_t at = 0;
     while (at < text.size()) {
         const size_t start = at;
-        char32_t cp = next_code_point(text, at);
+        char32_t cp = next_code_point(utf8, at);
         if (codec_kind == Kind::UTF8) {
             out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
                        text.begin() + static_cast<std::ptrdiff_t>(at));
@@ -136,7 +101,7 @@ std::vector<uint8_t> StringCodec::encode(std::string_view utf8) const {
         }
         if (byte < 0) {
             std::string character;
-            append_utf8(character, cp);
+            lxbase::append_utf8(character, cp);
             throw StringCodecError(
                 "the character '" + character + "' (" + hex_code(cp) + ") cannot be written in " + name(), start);
         }
@@ -150,8 +115,9 @@ std::string StringCodec::decode(std::span<const uint8_t> bytes) const {
     out.reserve(bytes.size());
     if (codec_kind == Kind::UTF8) {
         size_t at = 0;
-        while (at < bytes.size()) next_code_point(bytes, at);
-        out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        while (at < text.size()) next_code_point(text, at);
+        out.assign(text);
         return out;
     }
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -161,7 +127,7 @@ std::string StringCodec::decode(std::span<const uint8_t> bytes) const {
             cp = CP1252_HIGH[byte - 0x80];
             if (cp == 0) throw StringCodecError("a byte that cp1252 does not define", i);
         }
-        append_utf8(out, cp);
+        lxbase::append_utf8(out, cp);
     }
     return out;
 }
