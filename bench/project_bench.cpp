@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "lanternox/core/project_host.h"
-#include "lanternox/core/rom_project.h"
+#include "lanternox/core/project/project_host.h"
+#include "lanternox/core/project/rom_project.h"
 #include "lanternox_files/core/project_file_manager.h"
 
 namespace {

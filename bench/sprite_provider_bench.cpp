@@ -15,8 +15,8 @@
 #include <stdexcept>
 
 #include "demo_rom.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/sprite_provider.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox_files/core/project_file_manager.h"
 #include "lanternox_files/md/md_handler.h"
 

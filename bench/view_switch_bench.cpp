@@ -20,15 +20,15 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "lanternox/controller/main_controller.h"
-#include "lanternox/controller/web_notices.h"
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/item_tree.h"
-#include "lanternox/core/make_builder.h"
-#include "lanternox/core/modules.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/core/startup.h"
+#include "lanternox/app/controller/main_controller.h"
+#include "lanternox/app/controller/web_notices.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/ui/make_builder.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/app/startup.h"
 #include "lanternox_files/core/project_file_manager.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <exception>
 #include <memory>
 
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/async_task_delegator.h"
-#include "lanternox/core/lanternox_application.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/core/startup.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/tasks/async_task_delegator.h"
+#include "lanternox/app/lanternox_application.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/app/startup.h"
 
 int main(int argc, char** argv) {
     using namespace lanternox;

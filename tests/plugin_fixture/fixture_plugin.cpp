@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/abstract_module.h"
-#include "lanternox/core/module_class.h"
+#include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/modules/module_class.h"
 
 namespace lanternox_fixture {
 

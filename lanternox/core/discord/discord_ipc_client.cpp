@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/logger.h"
+#include "lanternox/core/logging/logger.h"
 
 namespace lanternox {
 

@@ -10,10 +10,10 @@
 #include "lanternox/core/discord/discord_ipc_client.h"
 #include "lanternox/core/discord/presence_texts.h"
 #include "lanternox/core/discord/rich_presence_client.h"
-#include "lanternox/core/logger.h"
-#include "lanternox/core/main_loop.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/version.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/core/tasks/main_loop.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/logging/version.h"
 #include "lanternox_files/core/project_file_manager.h"
 
 namespace lanternox {

@@ -4,16 +4,16 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/abstract_controller.h"
-#include "lanternox/core/abstract_module.h"
+#include "lanternox/core/modules/abstract_controller.h"
+#include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/discord/presence_fields.h"
-#include "lanternox/core/item_data.h"
-#include "lanternox/core/logger.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/string_provider.h"
-#include "lanternox/core/string_type.h"
-#include "lanternox/core/widget/status_page.h"
-#include "lanternox/core/widget/status_page_data.h"
+#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/locale/string_type.h"
+#include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/md/md_handler.h"
 

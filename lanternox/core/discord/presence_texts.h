@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/view_class.h"
+#include "lanternox/core/modules/view_class.h"
 
 namespace lanternox {
 

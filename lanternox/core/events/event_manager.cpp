@@ -12,12 +12,12 @@
 #include <spdlog/spdlog.h>
 
 #include "base/error.h"
-#include "lanternox/core/async_task_delegator.h"
+#include "lanternox/core/tasks/async_task_delegator.h"
 #include "lanternox/core/events/abstract_listener.h"
 #include "lanternox/core/events/event_names.h"
-#include "lanternox/core/logger.h"
-#include "lanternox/core/main_loop.h"
-#include "lanternox/core/profiling.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/core/tasks/main_loop.h"
+#include "lanternox/core/logging/profiling.h"
 
 namespace lanternox {
 

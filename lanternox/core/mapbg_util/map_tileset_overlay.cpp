@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "lanternox/core/image_to_cairo.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/mapbg_util/abstract_map_tileset_renderer.h"
 
 namespace lanternox {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "lanternox/core/make_builder.h"
-#include "lanternox/core/rom_project.h"
+#include "lanternox/core/ui/make_builder.h"
+#include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ssb_debugger/lanternox_main_debugger_control_context.h"
-#include "lanternox/core/ui_utils.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "ssb_debugger/debugger_main_controller.h"

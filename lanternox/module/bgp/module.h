@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/abstract_module.h"
+#include "lanternox/core/modules/abstract_module.h"
 
 namespace lanternox::bgp {
 

@@ -1,6 +1,6 @@
 #include "lanternox/module/map_bg/module.h"
 
-#include "lanternox/core/module_class.h"
+#include "lanternox/core/modules/module_class.h"
 
 namespace lanternox::map_bg {
 

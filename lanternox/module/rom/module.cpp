@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "lanternox/core/item_tree.h"
-#include "lanternox/core/module_class.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/view_class.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/modules/view_class.h"
 #include "lanternox/module/rom/widget/main_page.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 

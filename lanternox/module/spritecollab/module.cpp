@@ -1,6 +1,6 @@
 #include "lanternox/module/spritecollab/module.h"
 
-#include "lanternox/core/module_class.h"
+#include "lanternox/core/modules/module_class.h"
 
 namespace lanternox::spritecollab {
 

@@ -1,4 +1,4 @@
-#include "lanternox/controller/help_links.h"
+#include "lanternox/app/controller/help_links.h"
 
 #include <gtest/gtest.h>
 

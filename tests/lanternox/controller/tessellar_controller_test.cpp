@@ -1,4 +1,4 @@
-#include "lanternox/controller/tessellar_controller.h"
+#include "lanternox/app/controller/tessellar_controller.h"
 
 #include <gtest/gtest.h>
 

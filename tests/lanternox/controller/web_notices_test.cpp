@@ -1,4 +1,4 @@
-#include "lanternox/controller/web_notices.h"
+#include "lanternox/app/controller/web_notices.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "lanternox/core/async_task_delegator.h"
+#include "lanternox/core/tasks/async_task_delegator.h"
 
 #include <glib.h>
 #include <glibmm/exceptionhandler.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "lanternox/core/main_loop.h"
+#include "lanternox/core/tasks/main_loop.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_config_dir.h"
 

@@ -1,4 +1,4 @@
-#include "lanternox/core/main_loop.h"
+#include "lanternox/core/tasks/main_loop.h"
 
 #include <glib.h>
 #include <glibmm/init.h>

@@ -1,4 +1,4 @@
-#include "lanternox/core/profiling.h"
+#include "lanternox/core/logging/profiling.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "lanternox/core/crash_report_client.h"
-#include "lanternox/core/debug_log_profiling_impl.h"
-#include "lanternox/core/logger.h"
+#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/logging/debug_log_profiling_impl.h"
+#include "lanternox/core/logging/logger.h"
 
 namespace lanternox {
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/core/settings_store.h"
+#include "lanternox/core/settings/settings_store.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "lanternox/core/logger.h"
+#include "lanternox/core/logging/logger.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox {

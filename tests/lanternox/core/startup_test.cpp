@@ -1,4 +1,4 @@
-#include "lanternox/core/startup.h"
+#include "lanternox/app/startup.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <regex>
 
 #include "support/scoped_env.h"
-#include "lanternox/core/logger.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/core/version.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/logging/version.h"
 #include "lanternox_files/core/implementation.h"
 
 namespace lanternox {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lanternox/core/discord/discord_ipc_client.h"
-#include "lanternox/core/logger.h"
+#include "lanternox/core/logging/logger.h"
 
 namespace lanternox::test {
 

@@ -1,4 +1,4 @@
-#include "lanternox/core/canvas_scale.h"
+#include "lanternox/core/ui/canvas_scale.h"
 
 #include <gtest/gtest.h>
 

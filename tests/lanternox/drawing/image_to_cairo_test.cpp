@@ -1,4 +1,4 @@
-#include "lanternox/core/image_to_cairo.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lanternox/core/assertion_error.h"
+#include "lanternox/core/errors/assertion_error.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "lanternox/core/sprite_image_ops.h"
+#include "lanternox/core/sprites/sprite_image_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <cairomm/context.h>
 
 #include "drawing_test_support.h"
-#include "lanternox/core/image_to_cairo.h"
-#include "lanternox/core/sprite_tint.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/sprites/sprite_tint.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lanternox/core/checked_int.h"
+#include "lanternox/core/ui/checked_int.h"
 
 #include <gtest/gtest.h>
 

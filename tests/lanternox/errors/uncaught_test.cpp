@@ -1,12 +1,12 @@
-#include "lanternox/core/uncaught.h"
+#include "lanternox/core/errors/uncaught.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <thread>
 
-#include "lanternox/core/error_report.h"
-#include "lanternox/core/startup.h"
+#include "lanternox/core/errors/error_report.h"
+#include "lanternox/app/startup.h"
 #include "lanternox/errors/error_test_support.h"
 #include "lanternox_files/core/errors.h"
 

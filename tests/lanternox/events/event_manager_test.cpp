@@ -18,9 +18,9 @@
 #include "base/error.h"
 #include "lanternox/core/events/abstract_listener.h"
 #include "lanternox/core/events/event_names.h"
-#include "lanternox/core/logger.h"
-#include "lanternox/core/profiling.h"
-#include "lanternox/core/rom_project.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/core/logging/profiling.h"
+#include "lanternox/core/project/rom_project.h"
 #include "support/main_loop_marks.h"
 
 namespace lanternox {

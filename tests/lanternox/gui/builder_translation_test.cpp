@@ -17,13 +17,13 @@
 #include <gtkmm/main.h>
 
 #include "gtk_test.h"
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/file_filters.h"
-#include "lanternox/core/locale_patched_gtk_template.h"
-#include "lanternox/core/make_builder.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/core/startup.h"
-#include "lanternox/core/ui_utils.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/project/file_filters.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/make_builder.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/ui/ui_utils.h"
 
 namespace lanternox {
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/core/catch_overflow.h"
+#include "lanternox/core/errors/catch_overflow.h"
 
 #include <glibmm/ustring.h>
 #include <gtkmm/cellrenderertext.h>

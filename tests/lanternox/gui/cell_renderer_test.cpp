@@ -1,4 +1,4 @@
-#include "lanternox/core/widget/cell_renderer_text_view.h"
+#include "lanternox/core/ui/widget/cell_renderer_text_view.h"
 
 #include <gdk/gdk.h>
 #include <gtkmm/box.h>
@@ -19,8 +19,8 @@
 #include "gtk_test.h"
 // After gtest: the X11 headers it pulls in define macros that gtest's own headers trip over.
 #include "../errors/dialog_driver.h"
-#include "lanternox/core/list_utils.h"
-#include "lanternox/core/widget/custom_editable.h"
+#include "lanternox/core/ui/list_utils.h"
+#include "lanternox/core/ui/widget/custom_editable.h"
 
 namespace lanternox {
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/core/display_error.h"
+#include "lanternox/core/errors/display_error.h"
 
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
@@ -13,9 +13,9 @@
 #include <system_error>
 
 #include "gtk_test.h"
-#include "lanternox/core/lanternox_message_dialog.h"
-#include "lanternox/core/startup.h"
-#include "lanternox/core/uncaught.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/errors/uncaught.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/errors/error_test_support.h"
 #include "lanternox_files/core/errors.h"

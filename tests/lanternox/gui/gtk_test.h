@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/app_paths.h"
+#include "lanternox/core/settings/app_paths.h"
 
 namespace lanternox::test {
 

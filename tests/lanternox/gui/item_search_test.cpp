@@ -1,4 +1,4 @@
-#include "lanternox/controller/item_search.h"
+#include "lanternox/app/controller/item_search.h"
 
 #include <gtkmm/main.h>
 #include <gtkmm/treemodelfilter.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gtk_test.h"
-#include "lanternox/core/item_tree.h"
+#include "lanternox/core/ui/item_tree.h"
 
 namespace lanternox {
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/core/item_tree.h"
+#include "lanternox/core/ui/item_tree.h"
 
 #include <gtkmm/main.h>
 #include <gtkmm/treestore.h>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "gtk_test.h"
-#include "lanternox/core/abstract_module.h"
-#include "lanternox/core/module_class.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/view_class.h"
+#include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/modules/view_class.h"
 
 namespace lanternox {
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/core/lanternox_application.h"
+#include "lanternox/app/lanternox_application.h"
 
 #include <glibmm/fileutils.h>
 #include <glibmm/main.h>
@@ -16,8 +16,8 @@
 #include <optional>
 
 #include "gtk_test.h"
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/settings_store.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/settings/settings_store.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox {

@@ -1,4 +1,4 @@
-#include "lanternox/controller/main_controller.h"
+#include "lanternox/app/controller/main_controller.h"
 
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/builder.h>
@@ -25,16 +25,16 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
-#include "lanternox/core/app_paths.h"
+#include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/events/event_manager.h"
-#include "lanternox/core/item_tree.h"
-#include "lanternox/core/make_builder.h"
-#include "lanternox/core/modules.h"
-#include "lanternox/core/project_components.h"
-#include "lanternox/core/report_state.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/core/startup.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/ui/make_builder.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/project/project_components.h"
+#include "lanternox/core/errors/report_state.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/app/startup.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "support/main_loop_marks.h"
 #include "support/scoped_env.h"

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/make_builder.h"
-#include "lanternox/core/modules.h"
-#include "lanternox/core/project_components.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/core/startup.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/ui/make_builder.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/project/project_components.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/app/startup.h"
 #include "support/scoped_env.h"
 
 namespace lanternox::test {

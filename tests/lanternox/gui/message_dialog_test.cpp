@@ -1,4 +1,4 @@
-#include "lanternox/core/lanternox_message_dialog.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
 
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/box.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gtk_test.h"
-#include "lanternox/core/app_paths.h"
+#include "lanternox/core/settings/app_paths.h"
 #include "lanternox/errors/dialog_driver.h"
 
 namespace lanternox {

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "gtk_test.h"
-#include "lanternox/core/abstract_controller.h"
-#include "lanternox/core/abstract_module.h"
+#include "lanternox/core/modules/abstract_controller.h"
+#include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/discord/presence_texts.h"
-#include "lanternox/core/item_data.h"
-#include "lanternox/core/module_class.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/view_class.h"
-#include "lanternox/core/widget/status_page.h"
-#include "lanternox/core/widget/status_page_data.h"
-#include "lanternox/module/builtin_modules.h"
+#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/modules/view_class.h"
+#include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/app/builtin_modules.h"
 
 namespace lanternox {
 namespace {

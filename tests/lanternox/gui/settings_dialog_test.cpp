@@ -1,4 +1,4 @@
-#include "lanternox/controller/settings_controller.h"
+#include "lanternox/app/controller/settings_controller.h"
 
 #include <gtkmm/builder.h>
 #include <gtkmm/combobox.h>
@@ -12,10 +12,10 @@
 #include <functional>
 
 #include "gtk_test.h"
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/capture_error.h"
-#include "lanternox/core/sentry.h"
-#include "lanternox/core/settings_store.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/sentry.h"
+#include "lanternox/core/settings/settings_store.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/errors/error_test_support.h"
 #include "lanternox/reports/report_support.h"

@@ -20,9 +20,9 @@
 
 #include "../errors/dialog_driver.h"
 #include "../sprites/sprite_test_support.h"
-#include "lanternox/core/sprite_provider.h"
-#include "lanternox/core/widget/list_icon_renderer.h"
-#include "lanternox/core/widget/lx_sprite.h"
+#include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/core/ui/widget/list_icon_renderer.h"
+#include "lanternox/core/ui/widget/lx_sprite.h"
 #include "support/main_loop_marks.h"
 
 namespace {

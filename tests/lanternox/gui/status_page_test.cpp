@@ -1,4 +1,4 @@
-#include "lanternox/core/widget/status_page.h"
+#include "lanternox/core/ui/widget/status_page.h"
 
 #include <glibmm/fileutils.h>
 #include <gtkmm/builder.h>
@@ -20,14 +20,14 @@
 #include "gtk_test.h"
 // After gtest: the X11 headers it pulls in define macros that gtest's own headers trip over.
 #include "../errors/dialog_driver.h"
-#include "lanternox/core/abstract_module.h"
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/assertion_error.h"
-#include "lanternox/core/locale_patched_gtk_template.h"
-#include "lanternox/core/module_class.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/view_class.h"
-#include "lanternox/core/widget/status_page_data.h"
+#include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/errors/assertion_error.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/modules/view_class.h"
+#include "lanternox/core/ui/widget/status_page_data.h"
 
 namespace lanternox {
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/controller/tessellar_controller.h"
+#include "lanternox/app/controller/tessellar_controller.h"
 
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/builder.h>
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "gtk_test.h"
-#include "lanternox/core/capture_error.h"
-#include "lanternox/core/display_error.h"
-#include "lanternox/core/make_builder.h"
+#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/ui/make_builder.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox_files/core/errors.h"
 #include "support/temp_dir.h"

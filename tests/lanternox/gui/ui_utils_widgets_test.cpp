@@ -1,4 +1,4 @@
-#include "lanternox/core/ui_utils.h"
+#include "lanternox/core/ui/ui_utils.h"
 
 #include <glibmm/convert.h>
 #include <glibmm/miscutils.h>
@@ -27,8 +27,8 @@
 #include "gtk_test.h"
 // After gtest: the X11 headers it pulls in define macros that gtest's own headers trip over.
 #include "../errors/dialog_driver.h"
-#include "lanternox/core/glib_async.h"
-#include "lanternox/core/list_utils.h"
+#include "lanternox/core/tasks/glib_async.h"
+#include "lanternox/core/ui/list_utils.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox {

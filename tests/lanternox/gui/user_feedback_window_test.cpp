@@ -1,13 +1,13 @@
-#include "lanternox/core/user_feedback_window.h"
+#include "lanternox/core/errors/user_feedback_window.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
 
 #include "gtk_test.h"
-#include "lanternox/core/display_error.h"
-#include "lanternox/core/sentry.h"
-#include "lanternox/core/settings_store.h"
+#include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/reports/sentry.h"
+#include "lanternox/core/settings/settings_store.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/errors/error_test_support.h"
 #include "lanternox/reports/report_support.h"

@@ -1,4 +1,4 @@
-#include "lanternox/core/view_loader.h"
+#include "lanternox/core/modules/view_loader.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "gtk_test.h"
-#include "lanternox/core/abstract_controller.h"
-#include "lanternox/core/abstract_module.h"
-#include "lanternox/core/module_class.h"
-#include "lanternox/core/profiling.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/view_class.h"
+#include "lanternox/core/modules/abstract_controller.h"
+#include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/logging/profiling.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/modules/view_class.h"
 #include "lanternox_files/core/errors.h"
 #include "support/main_loop_marks.h"
 

@@ -12,11 +12,11 @@
 
 #include "support/temp_dir.h"
 #include "support/scoped_env.h"
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/locale_languages.h"
-#include "lanternox/core/locale_names.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/core/startup.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/locale/locale_languages.h"
+#include "lanternox/core/locale/locale_names.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/app/startup.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {

@@ -10,9 +10,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/logger.h"
-#include "lanternox/core/startup.h"
-#include "lanternox/core/version.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/logging/version.h"
 #include "lanternox/errors/error_test_support.h"
 
 namespace lanternox {

@@ -1,4 +1,4 @@
-#include "lanternox/module/builtin_modules.h"
+#include "lanternox/app/builtin_modules.h"
 
 #include <glibmm/init.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/abstract_module.h"
-#include "lanternox/core/item_tree.h"
-#include "lanternox/core/module_class.h"
-#include "lanternox/core/open_request.h"
-#include "lanternox/core/rom_project.h"
+#include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/project/rom_project.h"
 
 namespace lanternox {
 namespace {

@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lanternox/core/module_class.h"
-#include "lanternox/core/modules.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/module/builtin_modules.h"
+#include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/app/builtin_modules.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox::test {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/plugin_archive.h"
-#include "lanternox/core/plugin_error.h"
-#include "lanternox/core/plugin_finder.h"
+#include "lanternox/core/modules/plugin_archive.h"
+#include "lanternox/core/modules/plugin_error.h"
+#include "lanternox/core/modules/plugin_finder.h"
 #include "plugin_test_support.h"
 
 namespace lanternox::test {

@@ -11,11 +11,11 @@
 #include <future>
 #include <regex>
 
-#include "lanternox/core/backup_restore.h"
-#include "lanternox/core/binary_name.h"
-#include "lanternox/core/model_context.h"
-#include "lanternox/core/string_block_names.h"
-#include "lanternox/core/string_type.h"
+#include "lanternox/core/project/backup_restore.h"
+#include "lanternox/core/project/binary_name.h"
+#include "lanternox/core/project/model_context.h"
+#include "lanternox/core/locale/string_block_names.h"
+#include "lanternox/core/locale/string_type.h"
 #include "project_test_support.h"
 
 namespace lanternox_test {

@@ -20,9 +20,9 @@
 
 #include "support/temp_dir.h"
 #include "demo_rom.h"
-#include "lanternox/core/backup_restore.h"
-#include "lanternox/core/project_host.h"
-#include "lanternox/core/rom_project.h"
+#include "lanternox/core/project/backup_restore.h"
+#include "lanternox/core/project/project_host.h"
+#include "lanternox/core/project/rom_project.h"
 #include "lanternox_files/core/handler.h"
 #include "lanternox_files/core/project_file_manager.h"
 #include "lanternox_files/sir0/sir0_serializable.h"

@@ -19,7 +19,7 @@
 
 #include "base/atomic_file.h"
 
-#include "lanternox/core/binary_name.h"
+#include "lanternox/core/project/binary_name.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "project_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "lanternox/core/rom_project.h"
+#include "lanternox/core/project/rom_project.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "base/atomic_file.h"
-#include "lanternox/core/binary_name.h"
-#include "lanternox/core/logger.h"
-#include "lanternox/core/string_type.h"
+#include "lanternox/core/project/binary_name.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/core/locale/string_type.h"
 #include "lanternox_files/common_at/common_at_handler.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/md/md_handler.h"

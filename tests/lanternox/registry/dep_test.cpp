@@ -1,4 +1,4 @@
-#include "lanternox/core/dep.h"
+#include "lanternox/core/modules/dep.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/module_class.h"
-#include "lanternox/module/builtin_modules.h"
+#include "lanternox/core/modules/module_class.h"
+#include "lanternox/app/builtin_modules.h"
 
 namespace lanternox {
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/core/modules.h"
+#include "lanternox/core/modules/modules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/dep.h"
-#include "lanternox/core/settings_store.h"
-#include "lanternox/module/builtin_modules.h"
+#include "lanternox/core/modules/dep.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/app/builtin_modules.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox {

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lanternox/core/crash_report_client.h"
-#include "lanternox/core/sentry_client.h"
+#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/reports/sentry_client.h"
 #include "support/loopback_http_server.h"
 #include "support/scoped_env.h"
 

@@ -1,4 +1,4 @@
-#include "lanternox/core/sentry.h"
+#include "lanternox/core/reports/sentry.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
@@ -6,10 +6,10 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "lanternox/core/capture_error.h"
-#include "lanternox/core/profiling.h"
-#include "lanternox/core/report_state.h"
-#include "lanternox/core/sentry_transport.h"
+#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/logging/profiling.h"
+#include "lanternox/core/errors/report_state.h"
+#include "lanternox/core/reports/sentry_transport.h"
 #include "lanternox/errors/error_test_support.h"
 #include "lanternox/reports/report_support.h"
 #include "lanternox_files/core/model.h"

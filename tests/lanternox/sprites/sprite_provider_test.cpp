@@ -1,4 +1,4 @@
-#include "lanternox/core/sprite_provider.h"
+#include "lanternox/core/sprites/sprite_provider.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/sprite_image_ops.h"
+#include "lanternox/core/sprites/sprite_image_ops.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "lanternox_files/dungeon_bin/img_itm.h"
 #include "lanternox_files/dungeon_bin/img_trp.h"

@@ -1,4 +1,4 @@
-#include "lanternox/core/string_provider.h"
+#include "lanternox/core/locale/string_provider.h"
 
 #include <glib.h>
 #include <glibmm/init.h>
@@ -15,8 +15,8 @@
 #include "support/temp_dir.h"
 #include "demo_rom.h"
 #include "support/scoped_env.h"
-#include "lanternox/core/rom_project.h"
-#include "lanternox/core/string_type.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/locale/string_type.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str_handler.h"

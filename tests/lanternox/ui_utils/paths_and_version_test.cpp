@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/app_paths.h"
-#include "lanternox/core/list_utils.h"
-#include "lanternox/core/version.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/ui/list_utils.h"
+#include "lanternox/core/logging/version.h"
 
 namespace lanternox {
 namespace {

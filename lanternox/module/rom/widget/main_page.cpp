@@ -12,12 +12,12 @@
 #include <exception>
 
 #include "image/image.h"
-#include "lanternox/core/display_error.h"
-#include "lanternox/core/file_filters.h"
-#include "lanternox/core/image_to_cairo.h"
-#include "lanternox/core/lanternox_message_dialog.h"
-#include "lanternox/core/locale_patched_gtk_template.h"
-#include "lanternox/core/rom_project.h"
+#include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/project/file_filters.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/project/rom_project.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/core/i18n.h"

@@ -1,0 +1,86 @@
+#include "lanternox/core/sprites/sprite_status_icons.h"
+
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
+#include "lanternox/core/logging/logger.h"
+
+namespace lanternox {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// An open ring with a brighter quarter, read as "busy" at any size.
+void draw_loading(const Cairo::RefPtr<Cairo::Context>& ctx, double size) {
+    const double centre = size / 2;
+    const double radius = size / 2 - 3;
+    ctx->set_line_width(3);
+    ctx->set_line_cap(Cairo::LINE_CAP_ROUND);
+    ctx->set_source_rgba(0.55, 0.57, 0.62, 0.8);
+    ctx->arc(centre, centre, radius, 0, 2 * PI);
+    ctx->stroke();
+    ctx->set_source_rgba(0.30, 0.62, 0.95, 1.0);
+    ctx->arc(centre, centre, radius, -PI / 2, 0);
+    ctx->stroke();
+}
+
+// A red disc with a white cross.
+void draw_error(const Cairo::RefPtr<Cairo::Context>& ctx, double size) {
+    const double centre = size / 2;
+    ctx->set_source_rgba(0.80, 0.13, 0.13, 0.95);
+    ctx->arc(centre, centre, size / 2 - 1.5, 0, 2 * PI);
+    ctx->fill();
+    ctx->set_source_rgb(1, 1, 1);
+    ctx->set_line_width(2.5);
+    ctx->set_line_cap(Cairo::LINE_CAP_ROUND);
+    const double arm = size * 0.2;
+    ctx->move_to(centre - arm, centre - arm);
+    ctx->line_to(centre + arm, centre + arm);
+    ctx->move_to(centre + arm, centre - arm);
+    ctx->line_to(centre - arm, centre + arm);
+    ctx->stroke();
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> from_theme(const Glib::RefPtr<Gdk::Screen>& screen, const char* icon_name) {
+    if (!screen) return {};
+    auto theme = Gtk::IconTheme::get_for_screen(screen);
+    if (!theme || !theme->has_icon(icon_name)) return {};
+    try {
+        auto pixbuf = theme->load_icon(icon_name, SPRITE_STATUS_ICON_SIZE, Gtk::ICON_LOOKUP_FORCE_SIZE);
+        if (!pixbuf) return {};
+        auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, pixbuf->get_width(), pixbuf->get_height());
+        auto ctx = Cairo::Context::create(surface);
+        Gdk::Cairo::set_source_pixbuf(ctx, pixbuf, 0, 0);
+        ctx->paint();
+        surface->flush();
+        return surface;
+    } catch (const Glib::Error& error) {
+        get_logger("lanternox.core.sprite_status_icons")
+            ->warn("Could not load the icon {}, drawing our own: {}", icon_name, error.what().raw());
+        return {};
+    }
+}
+
+}  // namespace
+
+SpriteAndOffsetAndDims make_status_sprite(SpriteStatus status, const Glib::RefPtr<Gdk::Screen>& screen) {
+    const char* icon_name = status == SpriteStatus::LOADING ? LOADING_SPRITE_ICON : ERROR_SPRITE_ICON;
+    auto surface = from_theme(screen, icon_name);
+    if (!surface) {
+        surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, SPRITE_STATUS_ICON_SIZE, SPRITE_STATUS_ICON_SIZE);
+        auto ctx = Cairo::Context::create(surface);
+        if (status == SpriteStatus::LOADING) {
+            draw_loading(ctx, SPRITE_STATUS_ICON_SIZE);
+        } else {
+            draw_error(ctx, SPRITE_STATUS_ICON_SIZE);
+        }
+        surface->flush();
+    }
+    const int width = surface->get_width();
+    const int height = surface->get_height();
+    return {surface, width / 2, height, width, height};
+}
+
+}  // namespace lanternox
