@@ -1,0 +1,4 @@
+// A settings file that reaches up into the application: the include check must refuse it.
+#include "lanternox/app/main_window.h"
+#include "lanternox/core/settings/reads_the_window.h"
+#include "base/bytes.h"
