@@ -57,40 +57,60 @@ MainController::~MainController() {
     view_host->discard_current_view();
 }
 
-Gtk::Window& MainController::main_window() { return app_window; }
+Gtk::Window& MainController::main_window() {
+    return app_window;
+}
 
 void MainController::save(std::function<void()> after_save_action) {
     project_lifecycle->save(false, std::move(after_save_action));
 }
 
-void MainController::reload_project() { project_lifecycle->reload_project(); }
+void MainController::reload_project() {
+    project_lifecycle->reload_project();
+}
 
-void MainController::reload_view() { view_host->reload_view(); }
+void MainController::reload_view() {
+    view_host->reload_view();
+}
 
-ViewInfo MainController::view_info() const { return view_host->view_info(); }
+ViewInfo MainController::view_info() const {
+    return view_host->view_info();
+}
 
 void MainController::show_tessellar_dialog(int num_pals, int num_colors) {
     window_notices->show_tessellar_dialog(num_pals, num_colors);
 }
 
-void MainController::show_spritecollab_browser() { window_notices->show_spritecollab_browser(); }
+void MainController::show_spritecollab_browser() {
+    window_notices->show_spritecollab_browser();
+}
 
 // --- ProjectHost ----------------------------------------------------------------------------------
 
-Gtk::Window* MainController::window() { return &app_window; }
+Gtk::Window* MainController::window() {
+    return &app_window;
+}
 
-void MainController::load_view_main_list(const ItemTreeEntryRef& entry) { view_host->load_view_main_list(entry); }
+void MainController::load_view_main_list(const ItemTreeEntryRef& entry) {
+    view_host->load_view_main_list(entry);
+}
 
 void MainController::on_file_opened() {
     if (!project_lifecycle->on_file_opened()) return;
     if (!settings.get_assistant_shown()) window_notices->show_intro_dialog();
 }
 
-void MainController::on_file_opened_error(std::exception_ptr error) { project_lifecycle->on_file_opened_error(error); }
+void MainController::on_file_opened_error(std::exception_ptr error) {
+    project_lifecycle->on_file_opened_error(error);
+}
 
-void MainController::on_file_saved() { project_lifecycle->on_file_saved(); }
+void MainController::on_file_saved() {
+    project_lifecycle->on_file_saved();
+}
 
-void MainController::on_file_saved_error(std::exception_ptr error) { project_lifecycle->on_file_saved_error(error); }
+void MainController::on_file_saved_error(std::exception_ptr error) {
+    project_lifecycle->on_file_saved_error(error);
+}
 
 // --- ViewLoaderHost -------------------------------------------------------------------------------
 
@@ -98,6 +118,8 @@ void MainController::on_view_loaded(AbstractModule& module, LoadedView view, con
     view_host->on_view_loaded(module, std::move(view), item_data);
 }
 
-void MainController::on_view_loaded_error(std::exception_ptr error) { view_host->on_view_loaded_error(error); }
+void MainController::on_view_loaded_error(std::exception_ptr error) {
+    view_host->on_view_loaded_error(error);
+}
 
 }  // namespace lanternox

@@ -26,7 +26,9 @@ MainWindowFrame::MainWindowFrame(const Glib::RefPtr<Gtk::Builder>& builder_, Gtk
       header_bar(dynamic_cast<Gtk::HeaderBar*>(window_.get_titlebar())),
       csd_enabled(settings_.csd_enabled()) {}
 
-MainWindowFrame::~MainWindowFrame() { disconnect(); }
+MainWindowFrame::~MainWindowFrame() {
+    disconnect();
+}
 
 void MainWindowFrame::disconnect() {
     resize_timeout.disconnect();
@@ -107,7 +109,9 @@ bool MainWindowFrame::on_main_window_configure_event(GdkEventConfigure*) {
     return false;
 }
 
-void MainWindowFrame::stop_geometry_timer() { resize_timeout.disconnect(); }
+void MainWindowFrame::stop_geometry_timer() {
+    resize_timeout.disconnect();
+}
 
 void MainWindowFrame::save_geometry() {
     try {

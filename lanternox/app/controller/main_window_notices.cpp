@@ -49,7 +49,9 @@ MainWindowNotices::MainWindowNotices(const Glib::RefPtr<Gtk::Builder>& builder_,
                                      DebuggerManager& debugger_)
     : builder(builder_), window(window_), settings(settings_), views(views_), debugger(debugger_) {}
 
-MainWindowNotices::~MainWindowNotices() { disconnect(); }
+MainWindowNotices::~MainWindowNotices() {
+    disconnect();
+}
 
 void MainWindowNotices::disconnect() {
     for (auto& connection : connections) connection.disconnect();
@@ -103,8 +105,8 @@ void MainWindowNotices::connect_handlers() {
         connections.push_back(
             intro_dialog->signal_close().connect(sigc::mem_fun(*this, &MainWindowNotices::on_intro_dialog_close)));
         connections.push_back(intro_dialog->signal_cancel().connect([this] { intro_dialog->hide(); }));
-        connections.push_back(
-            intro_dialog->signal_delete_event().connect([this](GdkEventAny*) { return hide_on_delete(*intro_dialog); }));
+        connections.push_back(intro_dialog->signal_delete_event().connect(
+            [this](GdkEventAny*) { return hide_on_delete(*intro_dialog); }));
     }
     dialog_ask_for_sentry.reset(builder_get_assert<Gtk::Dialog>(builder, "dialog_ask_for_sentry"));
     if (dialog_ask_for_sentry) {
@@ -209,7 +211,9 @@ void MainWindowNotices::show_intro_dialog() {
     intro_dialog->show_all();
 }
 
-void MainWindowNotices::on_settings_show_assistant_clicked() { show_intro_dialog(); }
+void MainWindowNotices::on_settings_show_assistant_clicked() {
+    show_intro_dialog();
+}
 
 void MainWindowNotices::on_intro_dialog_close() {
     settings.set_assistant_shown(true);
@@ -218,7 +222,7 @@ void MainWindowNotices::on_intro_dialog_close() {
 
 void MainWindowNotices::on_intro_dialog_created_with_clicked() {
     Gtk::Window& parent = intro_dialog && intro_dialog->get_visible() ? static_cast<Gtk::Window&>(*intro_dialog)
-                                                                       : static_cast<Gtk::Window&>(window);
+                                                                      : static_cast<Gtk::Window&>(window);
     if (!RomProject::get_current() || views.map_bg_module() == nullptr) {
         show_error_message(parent, _("A project must be opened to use this."));
         return;
@@ -252,7 +256,9 @@ void MainWindowNotices::on_help_button_clicked() {
     open_in_browser(help_url(help_page_name(module->module_class_name(), view_class, status_title)), &window);
 }
 
-void MainWindowNotices::on_settings_help_button_clicked() { open_in_browser(help_url(HELP_PAGE_SETTINGS), &window); }
+void MainWindowNotices::on_settings_help_button_clicked() {
+    open_in_browser(help_url(HELP_PAGE_SETTINGS), &window);
+}
 
 bool MainWindowNotices::on_intro_dialog_label_first_activate_link(const Glib::ustring&) {
     open_in_browser(help_url(HELP_PAGE_GENERAL),
@@ -265,11 +271,15 @@ bool MainWindowNotices::on_label_privacy_activate_link(const Glib::ustring&) {
     return true;
 }
 
-void MainWindowNotices::on_update_button_clicked() { open_in_browser(RELEASE_DOWNLOAD_URL, &window); }
+void MainWindowNotices::on_update_button_clicked() {
+    open_in_browser(RELEASE_DOWNLOAD_URL, &window);
+}
 
 // --- Menu entries and dialogs -------------------------------------------------------------------
 
-void MainWindowNotices::on_debugger_button_clicked() { debugger.open(window); }
+void MainWindowNotices::on_debugger_button_clicked() {
+    debugger.open(window);
+}
 
 void MainWindowNotices::on_settings_open_settings_clicked() {
     if (settings_controller) settings_controller->run();
@@ -284,9 +294,13 @@ void MainWindowNotices::on_settings_dir_clicked() {
     }
 }
 
-void MainWindowNotices::on_settings_tessellar_clicked() { show_tessellar_dialog(14, 16); }
+void MainWindowNotices::on_settings_tessellar_clicked() {
+    show_tessellar_dialog(14, 16);
+}
 
-void MainWindowNotices::on_settings_spritecollab_clicked() { show_spritecollab_browser(); }
+void MainWindowNotices::on_settings_spritecollab_clicked() {
+    show_spritecollab_browser();
+}
 
 void MainWindowNotices::show_tessellar_dialog(int num_pals, int num_colors) {
     if (tessellar_controller) tessellar_controller->run(num_pals, num_colors);

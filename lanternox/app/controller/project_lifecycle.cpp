@@ -39,7 +39,9 @@ std::shared_ptr<spdlog::logger> lifecycle_logger() {
     return log;
 }
 
-std::string base_name(const std::string& path) { return fs::path(path).filename().string(); }
+std::string base_name(const std::string& path) {
+    return fs::path(path).filename().string();
+}
 
 std::string exception_text(std::exception_ptr error) {
     try {
@@ -55,9 +57,8 @@ std::string exception_text(std::exception_ptr error) {
 }  // namespace
 
 ProjectLifecycle::ProjectLifecycle(const Glib::RefPtr<Gtk::Builder>& builder_, Gtk::ApplicationWindow& window_,
-                                   LanternoxSettingsStore& settings_, MainWindowFrame& frame_,
-                                   ProjectViewHost& views_, DebuggerManager& debugger_, ProjectPrompts& prompts_,
-                                   ProjectHost& host_)
+                                   LanternoxSettingsStore& settings_, MainWindowFrame& frame_, ProjectViewHost& views_,
+                                   DebuggerManager& debugger_, ProjectPrompts& prompts_, ProjectHost& host_)
     : builder(builder_),
       window(window_),
       settings(settings_),
@@ -72,7 +73,9 @@ ProjectLifecycle::ProjectLifecycle(const Glib::RefPtr<Gtk::Builder>& builder_, G
     file_opening_dialog.reset(&require<Gtk::Dialog>(builder, "file_opening_dialog"));
 }
 
-ProjectLifecycle::~ProjectLifecycle() { disconnect(); }
+ProjectLifecycle::~ProjectLifecycle() {
+    disconnect();
+}
 
 void ProjectLifecycle::disconnect() {
     for (auto& connection : connections) connection.disconnect();
@@ -90,7 +93,8 @@ void ProjectLifecycle::connect_handlers() {
     connections.push_back(window.signal_hide().connect(sigc::mem_fun(*this, &ProjectLifecycle::on_destroy)));
 
     auto button = [this](const char* id, void (ProjectLifecycle::*handler)()) {
-        connections.push_back(require<Gtk::Button>(builder, id).signal_clicked().connect(sigc::mem_fun(*this, handler)));
+        connections.push_back(
+            require<Gtk::Button>(builder, id).signal_clicked().connect(sigc::mem_fun(*this, handler)));
     };
     button("save_button", &ProjectLifecycle::on_save_button_clicked);
     button("save_as_button", &ProjectLifecycle::on_save_as_button_clicked);
@@ -101,8 +105,10 @@ void ProjectLifecycle::connect_handlers() {
         auto& tree = require<Gtk::TreeView>(builder, id);
         // Activation (a click, or Enter), not any change of selection: a tree view that gets the
         // keyboard focus selects its first row by itself, and that must not open a ROM.
-        connections.push_back(tree.signal_row_activated().connect(
-            [this, &tree](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { on_open_tree_selection_changed(tree); }));
+        connections.push_back(
+            tree.signal_row_activated().connect([this, &tree](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) {
+                on_open_tree_selection_changed(tree);
+            }));
     }
     // The loading dialog ends with its open or save, never by the user.
     connections.push_back(file_opening_dialog->signal_delete_event().connect([](GdkEventAny*) { return true; }));
@@ -159,7 +165,9 @@ void ProjectLifecycle::reload_project() {
     open_file(project->filename().string());
 }
 
-void ProjectLifecycle::on_reload_button_clicked() { reload_project(); }
+void ProjectLifecycle::on_reload_button_clicked() {
+    reload_project();
+}
 
 void ProjectLifecycle::run_loading_dialog() {
     Gtk::Dialog* dialog = loading_dialog;
@@ -208,9 +216,8 @@ bool ProjectLifecycle::on_file_opened() {
         }
         debugger.handle_project_change();
         auto modules = project->get_modules(false);
-        std::stable_sort(modules.begin(), modules.end(), [](const auto& a, const auto& b) {
-            return a->module_sort_order() < b->module_sort_order();
-        });
+        std::stable_sort(modules.begin(), modules.end(),
+                         [](const auto& a, const auto& b) { return a->module_sort_order() < b->module_sort_order(); });
         for (const auto& module : modules) {
             auto span = record_span("load-tree-items", module->module_class_name());
             module->load_tree_items(tree);
@@ -247,7 +254,9 @@ void ProjectLifecycle::on_file_opened_error(std::exception_ptr error) {
 
 // --- Saving ---------------------------------------------------------------------------------
 
-void ProjectLifecycle::on_save_button_clicked() { save(); }
+void ProjectLifecycle::on_save_button_clicked() {
+    save();
+}
 
 void ProjectLifecycle::save(bool force, std::function<void()> action) {
     auto project = RomProject::get_current();

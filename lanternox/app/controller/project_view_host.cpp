@@ -128,7 +128,8 @@ Gtk::TreeModel::iterator ProjectViewHost::store_iter_to_filter(const Gtk::TreeMo
 void ProjectViewHost::init_window_before_view_load(const Gtk::TreeModel::iterator& row) {
     try {
         std::vector<std::string> labels;
-        for (auto it = row; it; it = it->parent()) labels.push_back(Glib::ustring((*it)[ItemTree::columns().final_label]));
+        for (auto it = row; it; it = it->parent())
+            labels.push_back(Glib::ustring((*it)[ItemTree::columns().final_label]));
         breadcrumbs = labels;
         frame.set_breadcrumbs(labels);
         if (auto current = RomProject::get_current(); current && current->has_modifications()) {
@@ -148,8 +149,7 @@ bool ProjectViewHost::on_main_item_list_button_press_event(GdkEventButton* event
     return false;
 }
 
-void ProjectViewHost::on_item_store_row_changed(const Gtk::TreeModel::Path& path,
-                                                const Gtk::TreeModel::iterator& row) {
+void ProjectViewHost::on_item_store_row_changed(const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator& row) {
     if (!main_item_filter) return;
     auto selected = main_item_list->get_selection()->get_selected();
     if (!selected) return;

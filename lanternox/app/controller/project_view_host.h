@@ -78,8 +78,8 @@ public:
     // --- Views --------------------------------------------------------------------------------
     // Loads the view of a tree entry, showing the whole tree again when the search hides it.
     void load_view_main_list(const ItemTreeEntryRef& entry);
-    void load_view(const Glib::RefPtr<Gtk::TreeModel>& model, const Gtk::TreeModel::iterator& row,
-                   Gtk::TreeView& tree, bool scroll_into_view = true);
+    void load_view(const Glib::RefPtr<Gtk::TreeModel>& model, const Gtk::TreeModel::iterator& row, Gtk::TreeView& tree,
+                   bool scroll_into_view = true);
     // Builds the view requested last again.
     void reload_view();
     ViewInfo view_info() const;
