@@ -99,7 +99,7 @@ struct DemoWindow {
             entries.push_back(entry);
             for (const auto& child : entry.children()) collect(child);
         };
-        const auto store = controller->item_tree().root()->store();
+        const auto store = controller->views().item_tree().root()->store();
         for (const auto& row : store->children()) collect(lanternox::ItemTreeEntryRef(store, row));
     }
 

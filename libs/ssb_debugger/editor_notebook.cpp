@@ -30,8 +30,8 @@ EditorNotebook::~EditorNotebook() {
 }
 
 void EditorNotebook::open_ssb(const std::string& filename) {
-    auto found = _open_editors.find(filename);
-    if (found == _open_editors.end()) {
+    auto found = editors.find(filename);
+    if (found == editors.end()) {
         std::unique_ptr<ScriptEditor> editor;
         try {
             editor = std::make_unique<ScriptEditor>(context, file_manager, window, filename, scene_of(filename));
@@ -43,7 +43,7 @@ void EditorNotebook::open_ssb(const std::string& filename) {
         }
         ScriptEditor& added = *editor;
         added.close_button().signal_clicked().connect([this, filename] { close_tab(filename); });
-        found = _open_editors.emplace(filename, std::move(editor)).first;
+        found = editors.emplace(filename, std::move(editor)).first;
         notebook.append_page(added, added.tab_label());
         notebook.set_tab_reorderable(added, true);
         context.on_script_edit(filename);
@@ -54,8 +54,8 @@ void EditorNotebook::open_ssb(const std::string& filename) {
 }
 
 bool EditorNotebook::close_tab(const std::string& filename) {
-    auto found = _open_editors.find(filename);
-    if (found == _open_editors.end()) return true;
+    auto found = editors.find(filename);
+    if (found == editors.end()) return true;
     if (found->second->is_modified()) {
         switch (ask_unsaved(_("Save the changes to this script before closing it?"))) {
             case Unsaved::CANCEL:
@@ -73,7 +73,7 @@ bool EditorNotebook::close_tab(const std::string& filename) {
 
 bool EditorNotebook::close_all_tabs() {
     std::vector<ScriptEditor*> unsaved;
-    for (auto& [name, editor] : _open_editors) {
+    for (auto& [name, editor] : editors) {
         if (editor->is_modified()) unsaved.push_back(editor.get());
     }
     if (!unsaved.empty()) {
@@ -94,7 +94,7 @@ bool EditorNotebook::close_all_tabs() {
 }
 
 void EditorNotebook::drop_all_tabs() {
-    while (!_open_editors.empty()) discard_tab(std::string(_open_editors.begin()->first));
+    while (!editors.empty()) discard_tab(std::string(editors.begin()->first));
 }
 
 bool EditorNotebook::save_current() {
@@ -117,10 +117,10 @@ EditorNotebook::Unsaved EditorNotebook::ask_unsaved(const std::string& question)
 }
 
 void EditorNotebook::discard_tab(const std::string& filename) {
-    auto found = _open_editors.find(filename);
-    if (found == _open_editors.end()) return;
+    auto found = editors.find(filename);
+    if (found == editors.end()) return;
     std::unique_ptr<ScriptEditor> editor = std::move(found->second);
-    _open_editors.erase(found);
+    editors.erase(found);
     if (currently_open == editor.get()) currently_open = nullptr;
     notebook.remove_page(*editor);
     editor.reset();
@@ -131,7 +131,7 @@ void EditorNotebook::discard_tab(const std::string& filename) {
 }
 
 void EditorNotebook::update_placeholder() {
-    stack.set_visible_child(_open_editors.empty() ? "placeholder" : "editors");
+    stack.set_visible_child(editors.empty() ? "placeholder" : "editors");
 }
 
 }  // namespace ssb_debugger

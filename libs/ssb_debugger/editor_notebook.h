@@ -47,8 +47,9 @@ public:
     // Saves the shown script; false without one or when saving failed.
     bool save_current();
 
-    // Open scripts by ROM path, and the one shown (null when none); read by crash reports.
-    std::map<std::string, std::unique_ptr<ScriptEditor>> _open_editors;
+    // Open scripts by ROM path; read by crash reports.
+    const std::map<std::string, std::unique_ptr<ScriptEditor>>& open_editors() const { return editors; }
+    // The script shown, or null when none.
     ScriptEditor* currently_open = nullptr;
 
 private:
@@ -57,6 +58,7 @@ private:
     Unsaved ask_unsaved(const std::string& question);
     void update_placeholder();
 
+    std::map<std::string, std::unique_ptr<ScriptEditor>> editors;
     Gtk::Notebook& notebook;
     Gtk::Stack& stack;
     Gtk::Window& window;

@@ -85,18 +85,18 @@ void ScriptEditor::build() {
 
     // Source.
     auto* source_scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-    _roamscript_view = Gtk::make_managed<Gtk::TextView>();
-    _roamscript_view->set_editable(false);
-    _roamscript_view->set_monospace(true);
-    _roamscript_view->set_left_margin(12);
-    _roamscript_view->set_top_margin(8);
-    _roamscript_view->set_bottom_margin(8);
-    _roamscript_view->get_buffer()->property_has_selection().signal_changed().connect([this] {
+    roamscript_text_view = Gtk::make_managed<Gtk::TextView>();
+    roamscript_text_view->set_editable(false);
+    roamscript_text_view->set_monospace(true);
+    roamscript_text_view->set_left_margin(12);
+    roamscript_text_view->set_top_margin(8);
+    roamscript_text_view->set_bottom_margin(8);
+    roamscript_text_view->get_buffer()->property_has_selection().signal_changed().connect([this] {
         Gtk::TextIter start, end;
-        auto buffer = _roamscript_view->get_buffer();
+        auto buffer = roamscript_text_view->get_buffer();
         if (buffer->get_selection_bounds(start, end)) context.on_selected_string_changed(buffer->get_text(start, end));
     });
-    source_scroll->add(*_roamscript_view);
+    source_scroll->add(*roamscript_text_view);
     stack->add(*source_scroll, "source", _("Script"));
 
     // Position marks: a list, or a note when the script has none.
@@ -149,7 +149,7 @@ void ScriptEditor::show_view(const std::string& name) {
 }
 
 void ScriptEditor::fill_source() {
-    _roamscript_view->get_buffer()->set_text(script_source_text(*working, context.get_static_data()->script_data));
+    roamscript_text_view->get_buffer()->set_text(script_source_text(*working, context.get_static_data()->script_data));
 }
 
 void ScriptEditor::fill_marks() {

@@ -50,8 +50,8 @@ public:
 
     // The script's ROM path.
     const std::string filename;
-    // Shows the script's source form (read by crash reports).
-    Gtk::TextView* _roamscript_view = nullptr;
+    // Shows the script's source form (read by crash reports); null only while being built.
+    Gtk::TextView* roamscript_view() const { return roamscript_text_view; }
 
     bool is_modified() const { return modified; }
     // Saves through the host; false (after showing the failure) when that failed.
@@ -117,6 +117,7 @@ private:
     Gtk::TreeView* mark_view = nullptr;
     Gtk::Stack* marks_stack = nullptr;
     Gtk::Stack* views = nullptr;
+    Gtk::TextView* roamscript_text_view = nullptr;
     sigc::signal<void()> modified_changed;
 };
 

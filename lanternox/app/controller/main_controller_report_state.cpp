@@ -2,12 +2,13 @@
 #include <gtkmm/window.h>
 
 #include "lanternox/app/controller/main_controller.h"
+#include "lanternox/app/controller/project_view_host.h"
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
-#include "lanternox/core/modules/view_class.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "ssb_debugger/debugger_main_controller.h"
@@ -31,11 +32,11 @@ ReportDebuggerState debugger_state(DebuggerManager* manager) {
     auto* controller = manager->get_controller();
     if (controller == nullptr) return state;
     std::vector<std::string> open_scripts;
-    for (const auto& [name, editor] : controller->editor_notebook._open_editors) open_scripts.push_back(name);
+    for (const auto& [name, editor] : controller->editor_notebook.open_editors()) open_scripts.push_back(name);
     state.open_scripts = std::move(open_scripts);
     if (const auto* focused = controller->editor_notebook.currently_open) {
         ReportFocusedScript script{.name = focused->filename, .content = {}};
-        if (focused->_roamscript_view != nullptr) script.content = focused->_roamscript_view->get_buffer()->get_text();
+        if (auto* view = focused->roamscript_view()) script.content = view->get_buffer()->get_text();
         state.focused_script = std::move(script);
     }
     return state;
@@ -43,22 +44,22 @@ ReportDebuggerState debugger_state(DebuggerManager* manager) {
 
 }  // namespace
 
-ReportState MainController::_report_state() const {
+ReportState MainController::report_state() const {
     ReportState state;
-    state.window = size_of(_window);
+    state.window = size_of(&app_window);
     if (auto project = RomProject::get_current()) {
         state.rom_filename = project->get_rom_name();
         if (auto rom_module = project->get_rom_module()) state.rom_edition = rom_module->get_static_data().to_string();
     }
-    if (_current_view_module != nullptr) state.module = _current_view_module->module_class_name();
-    if (_current_view.view_class != nullptr) state.view = _current_view.view_class->name();
-    AbstractModule* module = _current_view_module;
-    OpenView view = _current_view.controller ? OpenView{_current_view.controller.get()}
-                                             : OpenView{_current_view.widget.get()};
-    if (module != nullptr && (_current_view.controller || _current_view.widget)) {
+    AbstractModule* module = view_host->requested_module();
+    const LoadedView& shown = view_host->current_view();
+    if (module != nullptr) state.module = module->module_class_name();
+    if (shown.view_class != nullptr) state.view = shown.view_class->name();
+    OpenView view = shown.controller ? OpenView{shown.controller.get()} : OpenView{shown.widget.get()};
+    if (module != nullptr && (shown.controller || shown.widget)) {
         state.collect_debugging_info = [module, view] { return module->collect_debugging_info(view); };
     }
-    state.ssb_debugger = debugger_state(_debugger_manager.get());
+    state.ssb_debugger = debugger_state(debugger.get());
     return state;
 }
 

@@ -345,16 +345,16 @@ void TessellarController::convert() {
     }
 
     const auto first_output =
-        ask_output(_("Save first image as (PNG)..."), _previous_output_image.value_or(""), _previous_output_image);
+        ask_output(_("Save first image as (PNG)..."), last_output_image.value_or(""), last_output_image);
     if (!first_output) return;
     std::optional<std::string> second_output;
     if (has_second) {
         SaveChoice choice = dialog_io.ask_save(*dialog_tessellar, _("Save second image as (PNG)..."),
-                                               _previous_second_output_image.value_or(*first_output));
-        _previous_second_output_image.reset();
-        if (!choice.filename.empty()) _previous_second_output_image = with_png_extension(choice.filename);
-        if (!choice.accepted || !_previous_second_output_image) return;
-        second_output = _previous_second_output_image;
+                                               last_second_output_image.value_or(*first_output));
+        last_second_output_image.reset();
+        if (!choice.filename.empty()) last_second_output_image = with_png_extension(choice.filename);
+        if (!choice.accepted || !last_second_output_image) return;
+        second_output = last_second_output_image;
     }
 
     ConversionRequest request;

@@ -90,8 +90,8 @@ public:
     Gtk::Dialog& dialog() { return *dialog_tessellar; }
     TessellarDialogIo& io() { return dialog_io; }
     // The output paths chosen last, offered again by the next conversion.
-    const std::optional<std::string>& previous_output_image() const { return _previous_output_image; }
-    const std::optional<std::string>& previous_second_output_image() const { return _previous_second_output_image; }
+    const std::optional<std::string>& previous_output_image() const { return last_output_image; }
+    const std::optional<std::string>& previous_second_output_image() const { return last_second_output_image; }
 
     // The address opened by the help button.
     static std::string help_uri();
@@ -140,8 +140,8 @@ private:
     Gtk::Widget* ts_grid = nullptr;
     Gtk::Spinner* ts_spinner = nullptr;
 
-    std::optional<std::string> _previous_output_image;
-    std::optional<std::string> _previous_second_output_image;
+    std::optional<std::string> last_output_image;
+    std::optional<std::string> last_second_output_image;
     bool converting = false;
     TessellarDialogIo dialog_io;
 };

@@ -24,6 +24,8 @@
 #include "gtk_test.h"
 #include "main_window_environment.h"
 #include "lanternox/app/controller/main_controller.h"
+#include "lanternox/app/controller/project_lifecycle.h"
+#include "lanternox/app/controller/project_prompts.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ui/make_builder.h"
 #include "lanternox/core/modules/modules.h"
@@ -204,22 +206,20 @@ TEST_F(BuilderFileAccessibilityTest, EveryButtonWithoutALabelInTheBuilderFilesHa
     }
 }
 
-// The main window as the program builds it, with a controller whose questions and error boxes
-// never wait for a person.
-class QuietController : public MainController {
+// The main window as the program builds it, with questions and error boxes that never wait for
+// a person.
+class QuietPrompts : public ProjectPrompts {
 public:
-    using MainController::MainController;
     int questions = 0;
     std::vector<std::string> error_titles;
 
-protected:
-    int _show_are_you_sure(RomProject&) override {
+    int show_are_you_sure(RomProject&) override {
         ++questions;
         return Gtk::RESPONSE_DELETE_EVENT;
     }
-    std::optional<std::string> _choose_file_to_open() override { return std::nullopt; }
-    std::optional<std::string> _choose_file_to_save_as(const std::string&) override { return std::nullopt; }
-    void _show_error(std::exception_ptr, const std::string& message, const std::string& title) override {
+    std::optional<std::string> choose_file_to_open() override { return std::nullopt; }
+    std::optional<std::string> choose_file_to_save_as(const std::string&) override { return std::nullopt; }
+    void show_error(std::exception_ptr, const std::string& message, const std::string& title) override {
         std::cerr << "Shown error: " << title << ": " << message << "\n";
         error_titles.push_back(title);
     }
@@ -243,7 +243,9 @@ protected:
 
     void make_controller() {
         window = test::MainWindowEnvironment::load_main_window(builder);
-        controller = std::make_unique<QuietController>(builder, *window, *env->settings);
+        auto made = std::make_unique<QuietPrompts>();
+        prompts = made.get();
+        controller = std::make_unique<MainController>(builder, *window, *env->settings, std::move(made));
         window->show();
         iterate();
     }
@@ -281,7 +283,8 @@ protected:
     std::string rom_path;
     Glib::RefPtr<Gtk::Builder> builder;
     std::unique_ptr<Gtk::ApplicationWindow> window;
-    std::unique_ptr<QuietController> controller;
+    std::unique_ptr<MainController> controller;
+    QuietPrompts* prompts = nullptr;  // owned by the controller
 };
 
 TEST_F(MainWindowAccessibilityTest, TheHeaderBarButtonsAreFoundByTheirAccessibleNames) {
@@ -303,11 +306,11 @@ TEST_F(MainWindowAccessibilityTest, TheHeaderBarButtonsAreFoundByTheirAccessible
         SCOPED_TRACE(csd ? "client-side decorations" : "window manager decorations");
         env->settings->set_csd_enabled(csd);
         make_controller();
-        controller->_open_file(rom_path);
+        controller->lifecycle().open_file(rom_path);
         iterate();
         ASSERT_NE(RomProject::get_current(), nullptr);
-        EXPECT_EQ(controller->error_titles, std::vector<std::string>{});
-        EXPECT_EQ(controller->questions, 0);
+        EXPECT_EQ(prompts->error_titles, std::vector<std::string>{});
+        EXPECT_EQ(prompts->questions, 0);
         for (const auto& button : buttons) {
             SCOPED_TRACE(button.id);
             const auto found = widgets_named(button.name);

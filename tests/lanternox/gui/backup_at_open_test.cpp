@@ -20,7 +20,9 @@
 #include "demo_rom.h"
 #include "gtk_test.h"
 #include "main_window_environment.h"
+#include "lanternox/app/controller/dialog_project_prompts.h"
 #include "lanternox/app/controller/main_controller.h"
+#include "lanternox/app/controller/project_lifecycle.h"
 #include "lanternox/core/project/backup_restore.h"
 #include "lanternox/core/ui/make_builder.h"
 #include "lanternox/core/modules/modules.h"
@@ -77,12 +79,10 @@ private:
 
 // The main window with its unsaved-changes question answered "Don't Save", so each case starts
 // from a fresh open whatever the case before left.
-class DiscardingController : public MainController {
+class DiscardingPrompts : public DialogProjectPrompts {
 public:
-    using MainController::MainController;
-
-protected:
-    int _show_are_you_sure(RomProject&) override { return 0; }
+    using DialogProjectPrompts::DialogProjectPrompts;
+    int show_are_you_sure(RomProject&) override { return 0; }
 };
 
 class BackupAtOpenTest : public test::GtkTest {
@@ -92,7 +92,8 @@ protected:
         add_program_icons();
         env.emplace(dir.path() / "config");
         window = test::MainWindowEnvironment::load_main_window(builder);
-        controller = std::make_unique<DiscardingController>(builder, *window, *env->settings);
+        controller = std::make_unique<MainController>(builder, *window, *env->settings,
+                                                      std::make_unique<DiscardingPrompts>(*window));
         window->show();
         iterate();
     }
@@ -111,7 +112,7 @@ protected:
     std::optional<test::MainWindowEnvironment> env;
     Glib::RefPtr<Gtk::Builder> builder;
     std::unique_ptr<Gtk::ApplicationWindow> window;
-    std::unique_ptr<DiscardingController> controller;
+    std::unique_ptr<MainController> controller;
 };
 
 // What the user saw of one message box, and the answer it got.
@@ -230,7 +231,7 @@ TEST_F(BackupAtOpenTest, OpenPathsGiveTheQuestionOrMessageTheirFilesCallFor) {
                 // Answered only by what was pressed above.
                 if (dialog.get_mapped()) dialog.hide();
             });
-            controller->_open_file(rom.string());
+            controller->lifecycle().open_file(rom.string());
             iterate();
         }
         EXPECT_EQ(question.shown, c.question_starts != nullptr);
@@ -255,7 +256,7 @@ TEST_F(BackupAtOpenTest, OpenPathsGiveTheQuestionOrMessageTheirFilesCallFor) {
         {
             test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { error = read_box(dialog); });
             project->force_mark_as_modified();
-            controller->_save();
+            controller->lifecycle().save();
             iterate();
         }
         EXPECT_EQ(error.shown, c.save_error != nullptr);

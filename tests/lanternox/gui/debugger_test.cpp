@@ -492,10 +492,10 @@ TEST_F(DebuggerTest, TheWindowListsTheScriptsAndShowsAnOpenedOne) {
     manager->open_ssb(ACTING_SCRIPT, other);
     EXPECT_EQ(manager->get_main_window(), main_window.get()) << "an open debugger keeps its first main window";
     auto& notebook = controller.editor_notebook;
-    ASSERT_TRUE(notebook._open_editors.contains(ACTING_SCRIPT));
+    ASSERT_TRUE(notebook.open_editors().contains(ACTING_SCRIPT));
     ASSERT_NE(notebook.currently_open, nullptr);
     EXPECT_EQ(notebook.currently_open->filename, ACTING_SCRIPT);
-    auto buffer = notebook.currently_open->_roamscript_view->get_buffer();
+    auto buffer = notebook.currently_open->roamscript_view()->get_buffer();
     std::string source = buffer->get_text(buffer->begin(), buffer->end()).raw();
     EXPECT_NE(source.find("def 0 {"), std::string::npos) << source;
     EXPECT_NE(source.find("Test_Talk(\"Where am I?\");"), std::string::npos) << source;
@@ -530,7 +530,7 @@ TEST_F(DebuggerTest, EditingAMarkMakesTheTabUnsavedUntilSaved) {
     ASSERT_TRUE(editor->edit_position_mark(0));
     EXPECT_TRUE(editor->is_modified());
     EXPECT_TRUE(editor->save_button().get_sensitive());
-    auto buffer = editor->_roamscript_view->get_buffer();
+    auto buffer = editor->roamscript_view()->get_buffer();
     EXPECT_NE(buffer->get_text().raw().find("Position<\"door\", 30, 4>"), std::string::npos);
     EXPECT_EQ(rom_file_script(ACTING_SCRIPT), project->open_file_manually(ACTING_SCRIPT)) << "not saved yet";
 
@@ -539,7 +539,7 @@ TEST_F(DebuggerTest, EditingAMarkMakesTheTabUnsavedUntilSaved) {
         DialogDriver cancel([](Gtk::MessageDialog&) {}, response);
         EXPECT_FALSE(manager->check_save());
         EXPECT_TRUE(cancel.saw_dialog());
-        EXPECT_TRUE(notebook._open_editors.contains(ACTING_SCRIPT));
+        EXPECT_TRUE(notebook.open_editors().contains(ACTING_SCRIPT));
     }
 
     editor->save_button().clicked();
@@ -551,7 +551,7 @@ TEST_F(DebuggerTest, EditingAMarkMakesTheTabUnsavedUntilSaved) {
 
     // Saved: closing asks nothing.
     EXPECT_TRUE(manager->check_save());
-    EXPECT_TRUE(notebook._open_editors.empty());
+    EXPECT_TRUE(notebook.open_editors().empty());
     EXPECT_EQ(notebook.currently_open, nullptr);
 }
 
@@ -576,7 +576,7 @@ TEST_F(DebuggerTest, ARemovedScriptLeavesTheListAndItsTabWithoutAsking) {
     test::process_pending();
     EXPECT_FALSE(driver.saw_dialog());
     EXPECT_TRUE(test::visible_message_dialogs().empty());
-    EXPECT_TRUE(controller.editor_notebook._open_editors.empty());
+    EXPECT_TRUE(controller.editor_notebook.open_editors().empty());
     for (const auto& [label, path] : controller.listed_scripts()) EXPECT_NE(path, ACTING_SCRIPT);
 }
 
@@ -600,7 +600,7 @@ TEST_F(DebuggerTest, AfterTheUserClosesTheWindowTheDebuggerIsClosed) {
     // The next opening builds everything anew.
     manager->open(*main_window);
     EXPECT_TRUE(manager->is_opened());
-    EXPECT_TRUE(manager->get_controller()->editor_notebook._open_editors.empty());
+    EXPECT_TRUE(manager->get_controller()->editor_notebook.open_editors().empty());
 }
 
 TEST_F(DebuggerTest, ClosingTheEditorAsksTheDebugger) {

@@ -1,4 +1,8 @@
 #include "lanternox/app/controller/main_controller.h"
+#include "lanternox/app/controller/main_window_frame.h"
+#include "lanternox/app/controller/project_lifecycle.h"
+#include "lanternox/app/controller/project_prompts.h"
+#include "lanternox/app/controller/project_view_host.h"
 
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/builder.h>
@@ -25,6 +29,7 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "main_window_environment.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/ui/item_tree.h"
@@ -62,29 +67,25 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The controller with its questions and choosers answered from queues, and its error boxes recorded.
-class ScriptedController : public MainController {
+// The lifecycle's questions and choosers answered from queues, and its error boxes recorded.
+class ScriptedPrompts : public ProjectPrompts {
 public:
-    using MainController::MainController;
-    using MainController::geometry_save_delay_ms;
-
     std::deque<int> answers;  // to the unsaved-changes question
     int questions = 0;
     std::deque<std::optional<std::string>> files_to_open;
     std::deque<std::optional<std::string>> save_as_names;
     std::vector<std::string> error_titles;
 
-protected:
-    int _show_are_you_sure(RomProject&) override {
+    int show_are_you_sure(RomProject&) override {
         ++questions;
         if (answers.empty()) return Gtk::RESPONSE_DELETE_EVENT;
         int answer = answers.front();
         answers.pop_front();
         return answer;
     }
-    std::optional<std::string> _choose_file_to_open() override { return take(files_to_open); }
-    std::optional<std::string> _choose_file_to_save_as(const std::string&) override { return take(save_as_names); }
-    void _show_error(std::exception_ptr, const std::string& message, const std::string& title) override {
+    std::optional<std::string> choose_file_to_open() override { return take(files_to_open); }
+    std::optional<std::string> choose_file_to_save_as(const std::string&) override { return take(save_as_names); }
+    void show_error(std::exception_ptr, const std::string& message, const std::string& title) override {
         std::cerr << "Shown error: " << title << ": " << message << "\n";
         error_titles.push_back(title);
     }
@@ -105,20 +106,13 @@ class MainControllerTest : public test::GtkTest {
 protected:
     void SetUp() override {
         GtkTest::SetUp();
-        Gtk::Main::init_gtkmm_internals();
         add_program_icons();
-        config_env.emplace("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str());
+        // Questions that belong to the first run stay away.
+        env.emplace(dir.path() / "config");
         rom_path = (dir.path() / "demo.nds").string();
         lanternox_demo::write_demo_rom(rom_path, {.small = true});
         other_path = (dir.path() / "other.nds").string();
         fs::copy_file(rom_path, other_path);
-        settings = std::make_unique<LanternoxSettingsStore>();
-        // Questions that belong to the first run stay away.
-        settings->set_assistant_shown(true);
-        settings->set_allow_sentry(false);
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
     }
 
     void TearDown() override {
@@ -127,18 +121,17 @@ protected:
         window.reset();
         builder.reset();
         iterate();
-        set_project_components(saved_components);
-        settings.reset();
-        config_env.reset();
+        env.reset();
         GtkTest::TearDown();
     }
 
-    ScriptedController& make_controller() {
-        builder = make_builder(application_dir() / "lanternox.glade");
-        Gtk::ApplicationWindow* made = nullptr;
-        builder->get_widget("main_window", made);
-        window.reset(made);
-        controller = std::make_unique<ScriptedController>(builder, *window, *settings);
+    LanternoxSettingsStore& settings() { return *env->settings; }
+
+    ScriptedPrompts& make_controller() {
+        window = test::MainWindowEnvironment::load_main_window(builder);
+        auto made = std::make_unique<ScriptedPrompts>();
+        prompts = made.get();
+        controller = std::make_unique<MainController>(builder, *window, settings(), std::move(made));
         window->signal_hide().connect([this] { window_closed = true; });
         Gtk::Dialog* dialog = nullptr;
         builder->get_widget("file_opening_dialog", dialog);
@@ -148,17 +141,17 @@ protected:
         dialog->signal_show().connect([this, label] { dialog_labels.push_back(label->get_text()); });
         window->show();
         iterate();
-        return *controller;
+        return *prompts;
     }
 
     // Opens a ROM as the starting point of a test; a project left modified by the test before
     // (the current project outlives the controllers) is dropped unsaved.
     void open(const std::string& path) {
         if (auto left = RomProject::get_current(); left && left->has_modifications()) {
-            controller->answers.push_front(DONT_SAVE);
+            prompts->answers.push_front(DONT_SAVE);
         }
-        controller->_open_file(path);
-        controller->questions = 0;
+        controller->lifecycle().open_file(path);
+        prompts->questions = 0;
         iterate();
     }
 
@@ -176,7 +169,7 @@ protected:
     }
 
     std::string root_label() {
-        auto root = RomProject::get_current()->get_rom_module() ? controller->item_tree().root() : std::nullopt;
+        auto root = RomProject::get_current()->get_rom_module() ? controller->views().item_tree().root() : std::nullopt;
         if (!root || !root->valid()) return {};
         return Glib::ustring((*root->iter())[ItemTree::columns().final_label]).raw();
     }
@@ -184,9 +177,9 @@ protected:
     void mark_modified() {
         auto project = RomProject::get_current();
         ASSERT_TRUE(project);
-        ASSERT_TRUE(controller->item_tree().root());
+        ASSERT_TRUE(controller->views().item_tree().root());
         project->force_mark_as_modified();
-        controller->item_tree().mark_as_modified(*controller->item_tree().root());
+        controller->views().item_tree().mark_as_modified(*controller->views().item_tree().root());
         iterate();
     }
 
@@ -224,21 +217,20 @@ protected:
     }
 
     lxtest::TempDir dir;
-    std::optional<lxtest::ScopedEnv> config_env;
+    std::optional<test::MainWindowEnvironment> env;
     std::string rom_path;
     std::string other_path;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    ProjectComponents saved_components;
     Glib::RefPtr<Gtk::Builder> builder;
     std::unique_ptr<Gtk::ApplicationWindow> window;
-    std::unique_ptr<ScriptedController> controller;
+    std::unique_ptr<MainController> controller;
+    ScriptedPrompts* prompts = nullptr;  // owned by the controller
     std::vector<std::string> dialog_labels;
     bool window_closed = false;  // closing hides a window owned from C++; it is never destroyed
 };
 
 TEST_F(MainControllerTest, OpeningTheDemoRomShowsItWithItsRootSelected) {
     make_controller();
-    EXPECT_EQ(MainController::instance(), controller.get());
+    EXPECT_EQ(&controller->main_window(), window.get());
     // No recent files yet: the lists are hidden and the buttons say what they do.
     EXPECT_FALSE(widget<Gtk::Widget>("open_tree_main_sw").get_visible());
     EXPECT_EQ(widget<Gtk::Button>("open_more_main").get_label(), "Open a ROM");
@@ -255,7 +247,7 @@ TEST_F(MainControllerTest, OpeningTheDemoRomShowsItWithItsRootSelected) {
     EXPECT_FALSE(widget<Gtk::Dialog>("file_opening_dialog").get_visible());
     ASSERT_NE(RomProject::get_current(), nullptr);
     EXPECT_EQ(header_title(), "demo.nds (Lanternox)");
-    EXPECT_EQ(controller->title_text(), "demo.nds (Lanternox)");
+    EXPECT_EQ(controller->frame().title_text(), "demo.nds (Lanternox)");
     for (const char* id : {"save_button", "save_as_button", "reload_button", "debugger_button", "main_item_list_search",
                            "settings_tessellar", "settings_spritecollab"}) {
         EXPECT_TRUE(widget<Gtk::Widget>(id).get_sensitive()) << id;
@@ -266,7 +258,7 @@ TEST_F(MainControllerTest, OpeningTheDemoRomShowsItWithItsRootSelected) {
     EXPECT_EQ(Glib::ustring((*selected)[ItemTree::columns().final_label]).raw(), "demo.nds");
     EXPECT_EQ(tree.get_model()->get_path(selected).to_string(), "0");
     EXPECT_EQ(widget<Gtk::Stack>("editor_stack").get_visible_child_name(), "es__loaded_view");
-    EXPECT_EQ(controller->get_recent_files(), std::vector<std::string>{rom_path});
+    EXPECT_EQ(controller->lifecycle().recent_files(), std::vector<std::string>{rom_path});
     EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), std::vector<std::string>{rom_path});
     screenshot("main_window_loaded");
 }
@@ -296,7 +288,7 @@ TEST_F(MainControllerTest, AnEditMarksTheTitleAndCtrlSSavesIt) {
     EXPECT_EQ(header_title(), "demo.nds (Lanternox)");
     EXPECT_EQ(root_label(), "demo.nds");
     EXPECT_GE(fs::last_write_time(rom_path), written);
-    EXPECT_TRUE(controller->error_titles.empty());
+    EXPECT_TRUE(prompts->error_titles.empty());
 }
 
 TEST_F(MainControllerTest, SaveAsAddsTheExtensionRenamesTheRootAndSavesEvenUnmodified) {
@@ -317,7 +309,7 @@ TEST_F(MainControllerTest, SaveAsAddsTheExtensionRenamesTheRootAndSavesEvenUnmod
     EXPECT_EQ(RomProject::get_current()->filename(), saved);
     EXPECT_EQ(root_label(), "renamed.nds");
     EXPECT_EQ(header_title(), "renamed.nds (Lanternox)");
-    EXPECT_EQ(scripted.get_recent_files(), (std::vector<std::string>{saved, rom_path, other_path}));
+    EXPECT_EQ(controller->lifecycle().recent_files(), (std::vector<std::string>{saved, rom_path, other_path}));
     EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), (std::vector<std::string>{saved, rom_path, other_path}));
 }
 
@@ -325,7 +317,7 @@ TEST_F(MainControllerTest, AFailedSaveAsKeepsTheProjectOnItsFile) {
     auto& scripted = make_controller();
     open(rom_path);
     mark_modified();
-    const auto recent_before = scripted.get_recent_files();
+    const auto recent_before = controller->lifecycle().recent_files();
     // A file cannot be a folder: the save fails.
     scripted.save_as_names.push_back((fs::path(other_path) / "renamed").string());
 
@@ -337,7 +329,7 @@ TEST_F(MainControllerTest, AFailedSaveAsKeepsTheProjectOnItsFile) {
     EXPECT_TRUE(RomProject::get_current()->has_modifications());
     EXPECT_EQ(root_label(), "*demo.nds");
     EXPECT_EQ(header_title(), "*demo.nds (Lanternox)");
-    EXPECT_EQ(scripted.get_recent_files(), recent_before);
+    EXPECT_EQ(controller->lifecycle().recent_files(), recent_before);
     EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), recent_before);
 
     // The next save goes to the file the project came from.
@@ -385,7 +377,7 @@ TEST_F(MainControllerTest, OpeningOverAModifiedProjectAsksFirst) {
         auto& scripted = make_controller();
         open(rom_path);
         mark_modified();
-        const auto recent_before = scripted.get_recent_files();
+        const auto recent_before = controller->lifecycle().recent_files();
         auto before = RomProject::get_current();
         dialog_labels.clear();
         scripted.answers = {c.answer};
@@ -405,12 +397,12 @@ TEST_F(MainControllerTest, OpeningOverAModifiedProjectAsksFirst) {
             ASSERT_NE(RomProject::get_current(), nullptr);
             EXPECT_EQ(RomProject::get_current()->filename(), other_path);
             EXPECT_EQ(header_title(), "other.nds (Lanternox)");
-            EXPECT_EQ(scripted.get_recent_files().front(), other_path);
+            EXPECT_EQ(controller->lifecycle().recent_files().front(), other_path);
         } else {
             EXPECT_TRUE(dialog_labels.empty());
             EXPECT_EQ(RomProject::get_current(), before);
             EXPECT_TRUE(before->has_modifications());
-            EXPECT_EQ(scripted.get_recent_files(), recent_before);
+            EXPECT_EQ(controller->lifecycle().recent_files(), recent_before);
             EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), recent_before);
             EXPECT_EQ(header_title(), "*demo.nds (Lanternox)");
         }
@@ -420,19 +412,19 @@ TEST_F(MainControllerTest, OpeningOverAModifiedProjectAsksFirst) {
 }
 
 TEST_F(MainControllerTest, RecentFilesKeepOneEntryPerPathNewestFirstAndTheStoreKeepsFive) {
-    auto& scripted = make_controller();
+    make_controller();
     std::vector<std::string> paths;
     for (int i = 0; i < 6; ++i) paths.push_back((dir.path() / ("rom" + std::to_string(i) + ".nds")).string());
-    for (const auto& path : paths) scripted._update_recent_files(path);
-    scripted._update_recent_files(paths[2]);
+    for (const auto& path : paths) controller->lifecycle().update_recent_files(path);
+    controller->lifecycle().update_recent_files(paths[2]);
 
     const std::vector<std::string> expected{paths[2], paths[5], paths[4], paths[3], paths[1], paths[0]};
-    EXPECT_EQ(scripted.get_recent_files(), expected);
+    EXPECT_EQ(controller->lifecycle().recent_files(), expected);
     EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), std::vector<std::string>(expected.begin(), expected.begin() + 5));
 }
 
 TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
-    settings->set_recent_files({rom_path, other_path});
+    settings().set_recent_files({rom_path, other_path});
     make_controller();
     auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("recent_files_store"));
     ASSERT_TRUE(store);
@@ -467,17 +459,17 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
     iterate();
     ASSERT_NE(RomProject::get_current(), nullptr);
     EXPECT_EQ(RomProject::get_current()->filename(), other_path);
-    EXPECT_EQ(controller->get_recent_files(), (std::vector<std::string>{other_path, rom_path}));
+    EXPECT_EQ(controller->lifecycle().recent_files(), (std::vector<std::string>{other_path, rom_path}));
 }
 
 TEST_F(MainControllerTest, GeometryIsStoredOnceOneDelayAfterTheLastOfABurstOfResizes) {
     make_controller();
     // What showing the window stored first is the starting point.
     test::process_pending();
-    lxtest::run_past_timeouts(std::chrono::milliseconds(controller->geometry_save_delay_ms));
-    const auto first_size = settings->get_window_size();
-    controller->geometry_save_delay_ms = 300;
-    const std::chrono::milliseconds delay(controller->geometry_save_delay_ms);
+    lxtest::run_past_timeouts(std::chrono::milliseconds(controller->frame().geometry_save_delay_ms()));
+    const auto first_size = settings().get_window_size();
+    controller->frame().set_geometry_save_delay_ms(300);
+    const std::chrono::milliseconds delay(controller->frame().geometry_save_delay_ms());
     // Configure events give the size of the whole window, the title bar it draws itself included.
     int width = 0, height = 0;
     window->get_size(width, height);
@@ -496,7 +488,7 @@ TEST_F(MainControllerTest, GeometryIsStoredOnceOneDelayAfterTheLastOfABurstOfRes
     std::vector<std::optional<std::pair<int, int>>> stored_at_marks;
     std::deque<lxtest::TimeoutMark> marks;
     for (int i = 0; i < 5; ++i) {
-        marks.emplace_back(delay, [&] { stored_at_marks.push_back(settings->get_window_size()); });
+        marks.emplace_back(delay, [&] { stored_at_marks.push_back(settings().get_window_size()); });
         const std::pair<int, int> size{900 + 20 * i, 700};
         window->resize(size.first, size.second);
         ASSERT_TRUE(iterate_until([&] {
@@ -509,10 +501,10 @@ TEST_F(MainControllerTest, GeometryIsStoredOnceOneDelayAfterTheLastOfABurstOfRes
     for (size_t i = 0; i < stored_at_marks.size(); ++i) {
         EXPECT_EQ(stored_at_marks[i], first_size) << "stored too early, mark " << i;
     }
-    EXPECT_EQ(settings->get_window_size(), std::make_pair(980, 700));
-    EXPECT_TRUE(settings->get_window_position().has_value());
-    EXPECT_FALSE(settings->get_window_maximized());
-    const fs::path config = settings->config_file();
+    EXPECT_EQ(settings().get_window_size(), std::make_pair(980, 700));
+    EXPECT_TRUE(settings().get_window_position().has_value());
+    EXPECT_FALSE(settings().get_window_maximized());
+    const fs::path config = settings().config_file();
     ASSERT_TRUE(fs::exists(config));
     const auto stored = fs::last_write_time(config);
     lxtest::run_past_timeouts(delay);
@@ -533,10 +525,10 @@ TEST_F(MainControllerTest, AFailedLoadLeavesNoStaleEditableView) {
     auto& stack = widget<Gtk::Stack>("editor_stack");
     EXPECT_EQ(stack.get_child_by_name("es__loaded_view"), nullptr);
     EXPECT_EQ(stack.get_visible_child_name(), "es_start");
-    EXPECT_EQ(controller->item_tree().store()->children().size(), 0u);
+    EXPECT_EQ(controller->views().item_tree().store()->children().size(), 0u);
     EXPECT_FALSE(widget<Gtk::Dialog>("file_opening_dialog").get_visible());
     // Only files that opened join the recent files.
-    EXPECT_EQ(scripted.get_recent_files(), std::vector<std::string>{rom_path});
+    EXPECT_EQ(controller->lifecycle().recent_files(), std::vector<std::string>{rom_path});
     EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), std::vector<std::string>{rom_path});
     // Saving does nothing without a project.
     widget<Gtk::Button>("save_button").clicked();
@@ -586,7 +578,7 @@ TEST_F(MainControllerTest, ClosingWithModificationsAsksAndWaitsForTheSave) {
 }
 
 TEST_F(MainControllerTest, WithoutClientSideDecorationsTheWindowCarriesTheTitle) {
-    settings->set_csd_enabled(false);
+    settings().set_csd_enabled(false);
     make_controller();
     EXPECT_EQ(window->get_titlebar(), nullptr);
     auto& header = widget<Gtk::HeaderBar>("header_bar");
@@ -599,7 +591,7 @@ TEST_F(MainControllerTest, WithoutClientSideDecorationsTheWindowCarriesTheTitle)
 }
 
 TEST_F(MainControllerTest, FocusChangesOfTheWindowReachTheEventManager) {
-    auto& scripted = make_controller();
+    make_controller();
     struct Case {
         GdkWindowState changed;
         GdkWindowState state;
@@ -617,7 +609,7 @@ TEST_F(MainControllerTest, FocusChangesOfTheWindowReachTheEventManager) {
         event.type = GDK_WINDOW_STATE;
         event.changed_mask = c.changed;
         event.new_window_state = c.state;
-        EXPECT_FALSE(scripted.on_main_window_state_event(&event));
+        EXPECT_FALSE(controller->frame().on_main_window_state_event(&event));
         EXPECT_EQ(EventManager::instance().get_if_main_window_has_fous(), c.focused);
     }
 }

@@ -172,7 +172,7 @@ protected:
     void fill_tree(const std::vector<std::pair<const ViewClass*, ItemData>>& rows) {
         project = std::make_shared<RomProject>(dir.path() / "none.nds", nullptr);
         module = std::make_unique<ViewsTestModule>(*project);
-        auto& tree = controller->item_tree();
+        auto& tree = controller->views().item_tree();
         tree.set_root({.icon = "folder",
                        .name = "Dojo Dungeons",
                        .module = module.get(),
@@ -196,7 +196,7 @@ protected:
     void request(const std::string& name) {
         auto row = row_named(name);
         ASSERT_TRUE(row) << name;
-        controller->load_view(filter(), row, tree_view(), false);
+        controller->views().load_view(filter(), row, tree_view(), false);
     }
 
     Glib::RefPtr<Gtk::TreeModel> filter() { return tree_view().get_model(); }
@@ -268,7 +268,7 @@ TEST_F(MainControllerViewsTest, OvertakenRequestIsDroppedUnseen) {
     EXPECT_EQ(visible_page_while_second_builds, "es_loading");
     EXPECT_EQ(pages_alive_then, 0) << "the first view must be destroyed before anything else shows";
     EXPECT_EQ(page_log.alive, 1);
-    EXPECT_EQ(MainController::view_info().item_data, ItemData("second"));
+    EXPECT_EQ(controller->view_info().item_data, ItemData("second"));
 }
 
 TEST_F(MainControllerViewsTest, FailingViewShowsErrorPageWithBacktrace) {
@@ -336,8 +336,8 @@ TEST_F(MainControllerViewsTest, SearchEntryFiltersTheTree) {
     ASSERT_TRUE(iterate_until([&] { return !row_named("other"); }));
     EXPECT_TRUE(row_named("BG one"));
     // An open request for a hidden entry shows the tree again and opens it.
-    ASSERT_TRUE(controller->item_tree().root());
-    const auto entries = controller->item_tree().root()->children();
+    ASSERT_TRUE(controller->views().item_tree().root());
+    const auto entries = controller->views().item_tree().root()->children();
     controller->load_view_main_list(entries.at(1));
     ASSERT_TRUE(iterate_until([&] { return view_shown("other"); }));
     EXPECT_TRUE(row_named("BG one"));
@@ -550,7 +550,7 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
         for (const auto& child : entry.children()) collect(child);
     };
     // The ROM's entry and every module's entry below or beside it.
-    const auto store = controller->item_tree().root()->store();
+    const auto store = controller->views().item_tree().root()->store();
     for (const auto& row : store->children()) collect(ItemTreeEntryRef(store, row));
     ASSERT_FALSE(entries.empty());
     for (int round = 0; round < 2; ++round) {
