@@ -58,7 +58,7 @@ Task load_view(AbstractModule& module, const ViewClass* view_class, ItemData ite
 }
 
 void start_view_load(AbstractModule& module, const ViewClass* view_class, ItemData item_data, ViewLoaderHost& host) {
-    AsyncTaskDelegator::run_task(load_view(module, view_class, std::move(item_data), host), false);
+    AsyncTaskDelegator::run_task(load_view(module, view_class, std::move(item_data), host));
 }
 
 }  // namespace lanternox
