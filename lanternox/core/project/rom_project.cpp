@@ -583,13 +583,15 @@ void RomProject::save_now() {
 
 void RomProject::save_as_is() {
     const fs::path backup_path = backup_path_for(rom_filename);
-    const std::vector<uint8_t> bytes = container().save();
-    std::error_code missing;
-    if (fs::exists(rom_filename, missing)) {
-        get_project_file_manager().create_dir();
-        lxbase::preserve_file_as(rom_filename, backup_path);
-    }
-    lxbase::write_file_atomically(rom_filename, bytes);
+    // The backup is made once the image is laid out: content the ROM format cannot hold fails
+    // before anything beside the ROM changes.
+    container().save_to_file(rom_filename, [&] {
+        std::error_code missing;
+        if (fs::exists(rom_filename, missing)) {
+            get_project_file_manager().create_dir();
+            lxbase::preserve_file_as(rom_filename, backup_path);
+        }
+    });
     // The save is complete here. Flushed, so that a power loss cannot bring the backup back to be
     // offered at the next open.
     try {
