@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-
 #include "base/byte_writer.h"
 #include "base/crc16.h"
 #include "base/hex.h"

@@ -15,8 +15,8 @@
 #include "lanternox/core/events/abstract_listener.h"
 #include "lanternox/core/events/event_names.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/tasks/main_loop.h"
 #include "lanternox/core/logging/profiling.h"
+#include "lanternox/core/tasks/main_loop.h"
 
 namespace lanternox {
 

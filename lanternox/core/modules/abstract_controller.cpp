@@ -44,7 +44,7 @@ void AbstractController::unload() {
 }
 
 Glib::RefPtr<Gtk::Builder> AbstractController::get_builder(const std::filesystem::path& code_file,
-                                                            const std::string& builder_file_name) {
+                                                           const std::string& builder_file_name) {
     return make_builder(code_file.parent_path() / builder_file_name);
 }
 

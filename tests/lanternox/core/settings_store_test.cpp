@@ -295,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, SettingsStoreWriteTest, ::testing::ValuesIn(WRITE
 
 TEST_F(SettingsStoreTest, RewritesInReadOrderAndKeepsUnknownEntries) {
     // async_configuration stands for the keys the program keeps without reading them.
-    write_config("# hand-edited\n[Window]\nwidth=1\nheight=2\n[Custom]\nOther Key = x = y\n[General]\n"
-                 "async_configuration = thread_based\nlocale = de\n");
+    write_config(
+        "# hand-edited\n[Window]\nwidth=1\nheight=2\n[Custom]\nOther Key = x = y\n[General]\n"
+        "async_configuration = thread_based\nlocale = de\n");
     {
         Store store;
         store.set_locale("fr");
