@@ -156,6 +156,8 @@ void BM_PlainWrite(benchmark::State& state) {
     set_rate(state);
 }
 
+// The file is replaced crash-safely: this includes flushing it to the disk and the rename, which
+// BM_PlainWrite does not do.
 void BM_RomSaveToFile(benchmark::State& state) {
     nds::Rom rom = nds::Rom::from_file(fixture().rom_path);
     rom.set_file(rom.all_files().front(), {1, 2, 3});  // a changed file, as after an edit

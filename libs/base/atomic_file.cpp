@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +62,43 @@ void write_all(int fd, const uint8_t* data, size_t size, const fs::path& path) {
         }
         data += written;
         size -= static_cast<size_t>(written);
+    }
+}
+
+// One gathered write per batch of pieces instead of one call per piece (a ROM has thousands).
+void write_all(int fd, std::span<const std::span<const uint8_t>> pieces, const fs::path& path) {
+    constexpr size_t MAX_BATCH = 1024;  // IOV_MAX on Linux
+    std::vector<iovec> batch;
+    batch.reserve(std::min(pieces.size(), MAX_BATCH));
+    size_t next = 0;
+    size_t skip = 0;  // bytes of pieces[next] already written
+    auto skip_empty = [&] {
+        while (next < pieces.size() && pieces[next].size() == skip) ++next, skip = 0;
+    };
+    skip_empty();
+    while (next < pieces.size()) {
+        batch.clear();
+        for (size_t i = next; i < pieces.size() && batch.size() < MAX_BATCH; ++i) {
+            const size_t offset = i == next ? skip : 0;
+            batch.push_back({const_cast<uint8_t*>(pieces[i].data() + offset), pieces[i].size() - offset});
+        }
+        ssize_t written = ::writev(fd, batch.data(), static_cast<int>(batch.size()));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            fail("Could not write", path, errno);
+        }
+        if (written == 0) fail("Could not write", path, EIO);
+        auto left = static_cast<size_t>(written);
+        while (left > 0) {
+            const size_t rest = pieces[next].size() - skip;
+            if (left < rest) {
+                skip += left;
+                break;
+            }
+            left -= rest;
+            ++next, skip = 0;
+        }
+        skip_empty();
     }
 }
 
@@ -146,6 +184,12 @@ void write_file_atomically(const fs::path& target, std::span<const uint8_t> byte
     replace_through_temporary(target, new_file_permissions, [&](int fd, const fs::path& temporary) {
         write_all(fd, bytes.data(), bytes.size(), temporary);
     });
+}
+
+void write_file_atomically(const fs::path& target, std::span<const std::span<const uint8_t>> pieces,
+                           fs::perms new_file_permissions) {
+    replace_through_temporary(target, new_file_permissions,
+                              [&](int fd, const fs::path& temporary) { write_all(fd, pieces, temporary); });
 }
 
 void write_file_atomically(const fs::path& target, std::string_view text, fs::perms new_file_permissions) {

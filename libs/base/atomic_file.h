@@ -25,6 +25,10 @@ void write_file_atomically(const std::filesystem::path& target, std::span<const 
                            std::filesystem::perms new_file_permissions = DEFAULT_NEW_FILE_PERMISSIONS);
 void write_file_atomically(const std::filesystem::path& target, std::string_view text,
                            std::filesystem::perms new_file_permissions = DEFAULT_NEW_FILE_PERMISSIONS);
+// The same for content held in pieces (a file laid out from parts that live elsewhere in memory):
+// the pieces are written in order, straight from where they are, without joining them first.
+void write_file_atomically(const std::filesystem::path& target, std::span<const std::span<const uint8_t>> pieces,
+                           std::filesystem::perms new_file_permissions = DEFAULT_NEW_FILE_PERMISSIONS);
 
 // Replaces `target` with a copy of `source`.
 void copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/hex.h"
 #include "base/read_file.h"
 #include "nds/layout.h"
@@ -126,9 +127,11 @@ std::vector<uint8_t> Rom::save() const {
     return detail::to_bytes(detail::lay_out(impl->data));
 }
 
-void Rom::save_to_file(const std::filesystem::path& path) const {
+void Rom::save_to_file(const std::filesystem::path& path, const std::function<void()>& before_replacing) const {
     std::lock_guard lock(impl->mutex);
-    detail::write_file(detail::lay_out(impl->data), path);
+    const detail::ImageLayout layout = detail::lay_out(impl->data);
+    if (before_replacing) before_replacing();
+    lxbase::write_file_atomically(path, layout.pieces);
 }
 
 const Header& Rom::header() const {

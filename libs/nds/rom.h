@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -136,7 +137,11 @@ public:
 
     // RomError when the content exceeds the format (4096 folders, 61440 files, 4 GiB).
     std::vector<uint8_t> save() const;
-    void save_to_file(const std::filesystem::path& path) const;  // also filesystem_error
+    // Replaces the file at `path` with the image in one step (lxbase::write_file_atomically), its
+    // parts written straight from memory. `before_replacing` runs once the image is laid out, so
+    // after any RomError and before the file is touched: the caller's moment to keep the old file.
+    // It must not use this Rom. Also throws std::filesystem::filesystem_error.
+    void save_to_file(const std::filesystem::path& path, const std::function<void()>& before_replacing = {}) const;
 
     // Header.
     const Header& header() const;

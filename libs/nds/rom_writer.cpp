@@ -2,20 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <fstream>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/uio.h>
-#include <unistd.h>
-#endif
 
 #include "base/byte_writer.h"
 #include "base/crc16.h"
@@ -393,52 +384,6 @@ std::vector<uint8_t> to_bytes(const ImageLayout& layout) {
     out.reserve(static_cast<size_t>(layout.size));
     for (auto piece : layout.pieces) out.insert(out.end(), piece.begin(), piece.end());
     return out;
-}
-
-void write_file(const ImageLayout& layout, const std::filesystem::path& path) {
-    auto fail = [&](const char* what) {
-        throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-    };
-#if defined(__unix__) || defined(__APPLE__)
-    // One gathered write per batch of pieces instead of one call per file.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) fail("cannot open the ROM file for writing");
-    std::vector<iovec> batch;
-    size_t next = 0;
-    size_t skip = 0;  // bytes of pieces[next] already written
-    while (next < layout.pieces.size()) {
-        batch.clear();
-        for (size_t i = next; i < layout.pieces.size() && batch.size() < 1024; ++i) {
-            size_t offset = i == next ? skip : 0;
-            auto piece = layout.pieces[i];
-            batch.push_back({const_cast<uint8_t*>(piece.data() + offset), piece.size() - offset});
-        }
-        ssize_t written = ::writev(fd, batch.data(), static_cast<int>(batch.size()));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            int error = errno;
-            ::close(fd);
-            errno = error;
-            fail("cannot write the ROM file");
-        }
-        size_t left = static_cast<size_t>(written);
-        while (next < layout.pieces.size() && left >= layout.pieces[next].size() - skip) {
-            left -= layout.pieces[next].size() - skip;
-            skip = 0;
-            ++next;
-        }
-        skip += left;
-    }
-    if (::close(fd) != 0) fail("cannot write the ROM file");
-#else
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) fail("cannot open the ROM file for writing");
-    for (auto piece : layout.pieces) {
-        out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-    }
-    out.close();
-    if (!out) fail("cannot write the ROM file");
-#endif
 }
 
 }  // namespace nds::detail

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -26,6 +25,5 @@ struct ImageLayout {
 ImageLayout lay_out(const RomData& data);
 
 std::vector<uint8_t> to_bytes(const ImageLayout& layout);
-void write_file(const ImageLayout& layout, const std::filesystem::path& path);
 
 }  // namespace nds::detail

@@ -16,8 +16,6 @@ class AbstractListener {
 public:
     virtual ~AbstractListener() = default;
 
-    // Only for a program that runs an asynchronous event loop for its tasks.
-    virtual void on_event_loop_started() {}
     virtual void on_main_window_focus() {}
     virtual void on_debugger_window_focus() {}
     virtual void on_focus_lost() {}

@@ -12,12 +12,11 @@
 #include <spdlog/spdlog.h>
 
 #include "base/error.h"
-#include "lanternox/core/tasks/async_task_delegator.h"
 #include "lanternox/core/events/abstract_listener.h"
 #include "lanternox/core/events/event_names.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/tasks/main_loop.h"
 #include "lanternox/core/logging/profiling.h"
+#include "lanternox/core/tasks/main_loop.h"
 
 namespace lanternox {
 
@@ -119,12 +118,6 @@ void EventManager::check_focus() {
     if (had_focus && !main_window_focused && !debugger_window_focused) {
         had_focus = false;
         trigger(EVT_FOCUS_LOST);
-    }
-}
-
-void EventManager::async_init() {
-    for (const auto& listener : listeners) {
-        AsyncTaskDelegator::run_task([listener] { listener->on_event_loop_started(); });
     }
 }
 

@@ -46,10 +46,7 @@ public:
 
     // Whether the main window has the focus: false until it first gains it. Animated drawers redraw
     // only while it is true.
-    bool get_if_main_window_has_fous() const { return main_window_focused; }
-
-    // Starts on_event_loop_started of every listener as a task.
-    void async_init();
+    bool get_if_main_window_has_focus() const { return main_window_focused; }
 
 private:
     void gained_focus(bool& window_flag, std::string_view event_name);

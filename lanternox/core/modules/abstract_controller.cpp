@@ -43,8 +43,8 @@ void AbstractController::unload() {
     g_slist_free(objects);
 }
 
-Glib::RefPtr<Gtk::Builder> AbstractController::_get_builder(const std::filesystem::path& code_file,
-                                                            const std::string& builder_file_name) {
+Glib::RefPtr<Gtk::Builder> AbstractController::get_builder(const std::filesystem::path& code_file,
+                                                           const std::string& builder_file_name) {
     return make_builder(code_file.parent_path() / builder_file_name);
 }
 

@@ -42,8 +42,8 @@ public:
 
     // Loads `builder_file_name` from the folder of `code_file` (pass __FILE__, so the builder file
     // lies beside the controller's code), with its texts translated.
-    static Glib::RefPtr<Gtk::Builder> _get_builder(const std::filesystem::path& code_file,
-                                                   const std::string& builder_file_name);
+    static Glib::RefPtr<Gtk::Builder> get_builder(const std::filesystem::path& code_file,
+                                                  const std::string& builder_file_name);
 
 protected:
     AbstractModule& module;

@@ -41,10 +41,10 @@ Task load_view(AbstractModule& module, const ViewClass* view_class, ItemData ite
                 error = std::current_exception();
             }
         }
-        // The task runs on the main thread (start_view_load hands it over as not thread-safe), so the
-        // result goes to the host at once: a view that a newer request overtook is dropped, its
-        // widgets destroyed, before the next request's view is built. The task runner drops what
-        // escapes a task, so a failing host goes to the handlers of failures in callbacks instead.
+        // The task runs on the main thread (every task does), so the result goes to the host at
+        // once: a view that a newer request overtook is dropped, its widgets destroyed, before the
+        // next request's view is built. The task runner drops what escapes a task, so a failing
+        // host goes to the handlers of failures in callbacks instead.
         try {
             if (error) {
                 host.on_view_loaded_error(error);
@@ -58,7 +58,7 @@ Task load_view(AbstractModule& module, const ViewClass* view_class, ItemData ite
 }
 
 void start_view_load(AbstractModule& module, const ViewClass* view_class, ItemData item_data, ViewLoaderHost& host) {
-    AsyncTaskDelegator::run_task(load_view(module, view_class, std::move(item_data), host), false);
+    AsyncTaskDelegator::run_task(load_view(module, view_class, std::move(item_data), host));
 }
 
 }  // namespace lanternox

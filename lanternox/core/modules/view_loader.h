@@ -41,8 +41,7 @@ public:
 // main window never waits for a view that cannot come.
 Task load_view(AbstractModule& module, const ViewClass* view_class, ItemData item_data, ViewLoaderHost& host);
 
-// Hands load_view to the task runner, as a task that is not thread-safe (views are built where
-// widgets live).
+// Hands load_view to the task runner, which runs it on the main thread, where widgets live.
 void start_view_load(AbstractModule& module, const ViewClass* view_class, ItemData item_data, ViewLoaderHost& host);
 
 }  // namespace lanternox

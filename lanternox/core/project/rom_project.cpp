@@ -141,7 +141,6 @@ void RomProject::load(TaggableContext* transaction) {
             std::rethrow_exception(lanternox_files::mark_as_user_err(std::current_exception()));
         }
     }
-    AsyncTaskDelegator::buffer();
 
     modules.clear();
     const ProjectComponents& components = project_components();
@@ -155,7 +154,6 @@ void RomProject::load(TaggableContext* transaction) {
         auto data = load_rom_data();
         if (transaction) transaction->set_tag("rom-edition", data->game_edition);
     }
-    AsyncTaskDelegator::buffer();
 
     {
         auto span = record_span("sys", "init-modules");
@@ -166,7 +164,6 @@ void RomProject::load(TaggableContext* transaction) {
             modules.emplace_back(module_class.name, module_class.factory(*this));
         }
     }
-    AsyncTaskDelegator::buffer();
 
     {
         auto span = record_span("ui", "load-sprite-provider");
@@ -177,7 +174,6 @@ void RomProject::load(TaggableContext* transaction) {
         string_provider = components.construct_string_provider ? components.construct_string_provider(*this)
                                                                : std::make_shared<StringProvider>(*this);
     }
-    AsyncTaskDelegator::buffer();
 
     icon_banner = std::make_unique<lanternox_files::IconBanner>(*rom);
 }
@@ -570,12 +566,10 @@ void RomProject::save_now() {
         auto span = record_span("rom", "serialize-open");
         for (const auto& path : saved_paths) prepare_save_model(path);
     }
-    AsyncTaskDelegator::buffer();
     {
         auto span = record_span("rom", "save-banner");
         get_icon_banner().save_to_rom();
     }
-    AsyncTaskDelegator::buffer();
     rom_project_logger()->debug("Saving ROM to {}", rom_filename.string());
     {
         auto span = record_span("rom", "save");
@@ -589,13 +583,15 @@ void RomProject::save_now() {
 
 void RomProject::save_as_is() {
     const fs::path backup_path = backup_path_for(rom_filename);
-    const std::vector<uint8_t> bytes = container().save();
-    std::error_code missing;
-    if (fs::exists(rom_filename, missing)) {
-        get_project_file_manager().create_dir();
-        lxbase::preserve_file_as(rom_filename, backup_path);
-    }
-    lxbase::write_file_atomically(rom_filename, bytes);
+    // The backup is made once the image is laid out: content the ROM format cannot hold fails
+    // before anything beside the ROM changes.
+    container().save_to_file(rom_filename, [&] {
+        std::error_code missing;
+        if (fs::exists(rom_filename, missing)) {
+            get_project_file_manager().create_dir();
+            lxbase::preserve_file_as(rom_filename, backup_path);
+        }
+    });
     // The save is complete here. Flushed, so that a power loss cannot bring the backup back to be
     // offered at the next open.
     try {

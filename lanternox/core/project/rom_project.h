@@ -25,7 +25,7 @@ struct FolderListing;
 }  // namespace nds
 
 namespace lanternox_files {
-struct Pmd2Data;
+class Pmd2Data;
 struct Pmd2Binary;
 class Patcher;
 class IconBanner;

@@ -213,12 +213,6 @@ void LanternoxSettingsStore::set_implementation_type(lanternox_files::Implementa
     set(SECT_GENERAL, {{KEY_USE_NATIVE_FILE_HANDLERS, flag(type == lanternox_files::ImplementationType::NATIVE)}});
 }
 
-AsyncConfiguration LanternoxSettingsStore::get_async_configuration() const {
-    return AsyncConfiguration::default_config();
-}
-
-void LanternoxSettingsStore::set_async_configuration(AsyncConfiguration) {}
-
 bool LanternoxSettingsStore::get_allow_sentry() const {
     return positive_flag(get(SECT_GENERAL, KEY_ALLOW_SENTRY), false);
 }

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/core/tasks/async_task_delegator.h"
 #include "lanternox_files/core/implementation.h"
 
 namespace lanternox {
@@ -29,6 +28,8 @@ public:
     static constexpr const char* KEY_GTK_THEME = "gtk_theme";
     static constexpr const char* KEY_LOCALE = "locale";
     static constexpr const char* KEY_USE_NATIVE_FILE_HANDLERS = "use_native_file_handlers";
+    // Kept in the file as read and written back with it; the program runs tasks one way only and
+    // reads nothing from it (docs/decisions.md, "Background tasks").
     static constexpr const char* KEY_ASYNC_CONFIGURATION = "async_configuration";
     static constexpr const char* KEY_ALLOW_SENTRY = "send_error_reports";
     static constexpr const char* KEY_SENTRY_USER_ID = "error_reports_user_id";
@@ -83,10 +84,6 @@ public:
 
     lanternox_files::ImplementationType get_implementation_type() const;
     void set_implementation_type(lanternox_files::ImplementationType type);
-
-    // The setting is reserved: the default configuration is always in effect.
-    AsyncConfiguration get_async_configuration() const;
-    void set_async_configuration(AsyncConfiguration configuration);
 
     bool get_allow_sentry() const;
     void set_allow_sentry(bool value);

@@ -1,5 +1,6 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <optional>
@@ -152,29 +153,9 @@ struct SpriteProvider::Shared {
     int standin_for(int actor_id) {
         std::lock_guard guard(sprite_provider_lock());
         auto found = standins.find(actor_id);
-        return found != standins.end() ? found->second : FALLBACK_STANDIN_ENTITIY;
+        return found != standins.end() ? found->second : FALLBACK_STANDIN_ENTITY;
     }
 };
-
-const std::map<int, int>& SpriteProvider::TRAP_PALETTE_MAP() {
-    using T = lanternox_files::MappaTrapType;
-    static const std::map<int, int> map = [] {
-        std::map<int, int> m;
-        for (T trap : {T::UNUSED, T::PITFALL_TRAP, T::CHESTNUT_TRAP, T::WONDER_TILE, T::SPIKED_TILE, T::TRIP_TRAP}) {
-            m[static_cast<int>(trap)] = 0;
-        }
-        for (int trap : {27, 28, 31, 32}) m[trap] = 0;
-        for (T trap :
-             {T::MUD_TRAP, T::STICKY_TRAP, T::GRIMY_TRAP, T::SUMMON_TRAP, T::WARP_TRAP, T::GUST_TRAP, T::SPIN_TRAP,
-              T::SLUMBER_TRAP, T::SLOW_TRAP, T::SEAL_TRAP, T::POISON_TRAP, T::SELFDESTRUCT_TRAP, T::EXPLOSION_TRAP,
-              T::PP_ZERO_TRAP, T::POKEMON_TRAP, T::STEALTH_ROCK, T::TOXIC_SPIKES, T::RANDOM_TRAP, T::GRUDGE_TRAP}) {
-            m[static_cast<int>(trap)] = 1;
-        }
-        for (int trap : {29, 30, 33}) m[trap] = 1;
-        return m;
-    }();
-    return map;
-}
 
 std::recursive_mutex& SpriteProvider::sprite_provider_lock() {
     static std::recursive_mutex lock;
@@ -346,8 +327,8 @@ SpriteAndOffsetAndDims SpriteProvider::get_for_trap(int trap, const AfterLoadCb&
                                                             dungeon_bin_options(rom_project));
             return Maker([dungeon_bin, trap] {
                 try {
-                    auto palette = TRAP_PALETTE_MAP().find(trap);
-                    if (palette == TRAP_PALETTE_MAP().end()) {
+                    auto palette = std::ranges::find(TRAP_PALETTE_MAP, trap, &std::pair<int, int>::first);
+                    if (palette == TRAP_PALETTE_MAP.end()) {
                         throw lanternox_files::Error("no palette for trap " + std::to_string(trap));
                     }
                     std::optional<lximage::Image> icon;
@@ -361,12 +342,12 @@ SpriteAndOffsetAndDims SpriteProvider::get_for_trap(int trap, const AfterLoadCb&
                     sprite.width = sprite.height = TRAP_ICON_SIZE;
                     return sprite;
                 } catch (const std::exception& e) {
-                    sprite_provider_logger()->warn("Error loading an trap sprite for {}. {}", trap, e.what());
+                    sprite_provider_logger()->warn("Error loading a trap sprite for {}. {}", trap, e.what());
                     throw;
                 }
             });
         } catch (const std::exception& e) {
-            sprite_provider_logger()->warn("Error loading an trap sprite for {}. {}", trap, e.what());
+            sprite_provider_logger()->warn("Error loading a trap sprite for {}. {}", trap, e.what());
             throw;
         }
     });
@@ -415,7 +396,7 @@ SpriteAndOffsetAndDims SpriteProvider::get_error() {
 StandinEntities& SpriteProvider::get_standin_entities() {
     std::lock_guard guard(sprite_provider_lock());
     if (shared->standins.empty()) {
-        StandinEntities table = STANDIN_ENTITIES_DEFAULT();
+        StandinEntities table = default_standin_entities();
         std::filesystem::path path;
         try {
             path = project.get_project_file_manager().dir() / FILE_NAME_STANDIN_SPRITES;
@@ -423,7 +404,7 @@ StandinEntities& SpriteProvider::get_standin_entities() {
         } catch (const std::exception& e) {
             sprite_provider_logger()->warn("Failed to load standin sprites from {}, falling back to default: {}.", path.string(),
                            e.what());
-            table = STANDIN_ENTITIES_DEFAULT();
+            table = default_standin_entities();
         }
         shared->standins = std::move(table);
     }

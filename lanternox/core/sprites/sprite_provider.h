@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <glibmm/refptr.h>
 
@@ -44,8 +46,11 @@ class SpriteProvider {
 public:
     static constexpr const char* TRP_FILENAME = "traps.trp.img";
     static constexpr const char* ITM_FILENAME = "items.itm.img";
-    // The trap number -> palette of its icon; trap numbers outside it have no icon.
-    static const std::map<int, int>& TRAP_PALETTE_MAP();
+    // The trap number -> palette of its icon, by trap number; trap numbers outside it have no icon.
+    static constexpr std::array<std::pair<int, int>, 32> TRAP_PALETTE_MAP{
+        {{0, 0},  {1, 1},  {2, 1},  {3, 1},  {4, 1},  {5, 0},  {6, 1},  {7, 1},  {8, 1},  {9, 1},  {10, 1},
+         {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 0}, {17, 0}, {18, 1}, {19, 0}, {20, 1}, {21, 1},
+         {22, 0}, {23, 1}, {24, 1}, {27, 0}, {28, 0}, {29, 1}, {30, 1}, {31, 0}, {32, 0}, {33, 1}}};
     // Guards the caches, the pending requests and the stand-in table of every provider.
     static std::recursive_mutex& sprite_provider_lock();
 

@@ -39,18 +39,8 @@ int parse_monster_index(const std::string& key, const nlohmann::json& value) {
 
 }  // namespace
 
-const StandinEntities& STANDIN_ENTITIES_DEFAULT() {
-    static const StandinEntities table = [] {
-        StandinEntities t{{0, 1},    {1, 1},    {2, 4},    {3, 25},   {4, 7},    {10, 4},   {11, 7},   {12, 2},
-                          {13, 5},   {14, 26},  {15, 8},   {22, 152}, {23, 155}, {24, 158}, {25, 280}, {26, 153},
-                          {27, 156}, {28, 159}, {29, 271}, {30, 282}, {31, 283}, {32, 284}, {33, 285}, {34, 286},
-                          {35, 287}, {36, 288}, {37, 422}, {38, 423}, {39, 424}, {40, 425}, {41, 426}, {42, 427},
-                          {43, 428}, {44, 429}, {45, 430}, {58, 1},   {59, 4},   {60, 1},   {61, 4},   {62, 25},
-                          {63, 7},   {64, 1},   {65, 4},   {66, 1},   {67, 4}};
-        for (int actor = 46; actor <= 57; ++actor) t.emplace(actor, 488);
-        return t;
-    }();
-    return table;
+StandinEntities default_standin_entities() {
+    return StandinEntities(STANDIN_ENTITIES_DEFAULT.begin(), STANDIN_ENTITIES_DEFAULT.end());
 }
 
 StandinEntities read_standin_entities(const std::filesystem::path& path) {

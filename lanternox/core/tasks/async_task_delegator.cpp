@@ -8,15 +8,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 
 #include <spdlog/spdlog.h>
 
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/tasks/main_loop.h"
-#include "lanternox/core/settings/settings_store.h"
-#include "lanternox_files/core/async_task_runner.h"
-#include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
 
@@ -55,16 +51,6 @@ void offer_until_accepted(std::shared_ptr<Task> task) {
     post_to_main_loop_after(RETRY_INTERVAL_MS, [task] { offer_until_accepted(task); });
 }
 
-AsyncConfiguration read_config_type() {
-    try {
-        return LanternoxSettingsStore().get_async_configuration();
-    } catch (const std::exception& error) {
-        get_logger("lanternox.core.async_task_delegator")
-            ->warn("Could not read the task configuration, using the default: {}", error.what());
-        return AsyncConfiguration::default_config();
-    }
-}
-
 gboolean quit_on_interrupt(gpointer application) {
     static_cast<Gtk::Application*>(application)->quit();
     return G_SOURCE_CONTINUE;
@@ -72,39 +58,15 @@ gboolean quit_on_interrupt(gpointer application) {
 
 }  // namespace
 
-void AsyncTaskDelegator::run_task(Task task, bool threadsafe) {
-    switch (config_type().runner_type()) {
-        case AsyncTaskRunnerType::EVENT_LOOP_BLOCKING_SOON: {
-            auto shared = std::make_shared<Task>(std::move(task));
-            post_to_main_loop([shared] { offer_until_accepted(shared); });
-            return;
-        }
-        case AsyncTaskRunnerType::THREAD_BASED:
-            if (threadsafe) {
-                lanternox_files::AsyncTaskRunner::instance().run_task(std::move(task));
-            } else {
-                Now::instance().run_task(task);
-            }
-            return;
-        case AsyncTaskRunnerType::EVENT_LOOP_BLOCKING:
-            Now::instance().run_task(task);
-            return;
-        case AsyncTaskRunnerType::EVENT_LOOP_CONCURRENT:
-            break;
-    }
-    // This build has no event loop merged into the main loop.
-    throw std::logic_error("Invalid async configuration");
+void AsyncTaskDelegator::run_task(Task task) {
+    auto shared = std::make_shared<Task>(std::move(task));
+    post_to_main_loop([shared] { offer_until_accepted(shared); });
 }
 
 void AsyncTaskDelegator::run_main(Gtk::Application& application, int argc, char** argv) {
     int exit_code = 0;
     try {
-        AsyncEventLoopType loop = config_type().loop_type();
-        if (loop != AsyncEventLoopType::GLIB_ONLY && loop != AsyncEventLoopType::MERGED_LOOP) {
-            throw std::logic_error("Invalid async configuration");
-        }
-        // An interrupt at the console ends the run like a normal quit, so the worker thread is
-        // still ended below.
+        // An interrupt at the console ends the run like a normal quit.
         guint interrupt_source = g_unix_signal_add(SIGINT, quit_on_interrupt, &application);
         exit_code = application.run(argc, argv);
         g_source_remove(interrupt_source);
@@ -116,19 +78,7 @@ void AsyncTaskDelegator::run_main(Gtk::Application& application, int argc, char*
         get_logger("lanternox.core.async_task_delegator")->critical("The application failed.");
         exit_code = 1;
     }
-    lanternox_files::AsyncTaskRunner::end();
     std::exit(exit_code);
-}
-
-void AsyncTaskDelegator::buffer() {}
-
-bool AsyncTaskDelegator::support_aio() {
-    return config_type().runner_type() == AsyncTaskRunnerType::EVENT_LOOP_CONCURRENT;
-}
-
-AsyncConfiguration AsyncTaskDelegator::config_type() {
-    static const AsyncConfiguration config = read_config_type();
-    return config;
 }
 
 }  // namespace lanternox

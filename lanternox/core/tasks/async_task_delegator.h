@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include "lanternox/core/settings/async_configuration.h"
-
 namespace Gtk {
 class Application;
 }
@@ -18,14 +16,9 @@ class AsyncTaskDelegator {
 public:
     // Queues the task on the main loop (an idle callback); refused offers while another task runs
     // (a modal dialog inside it) come back every 100 ms.
-    static void run_task(Task task, bool threadsafe = true);
-    // Runs the application and ends the process with its exit code, after ending the game-file
-    // library's worker thread.
+    static void run_task(Task task);
+    // Runs the application and ends the process with its exit code.
     [[noreturn]] static void run_main(Gtk::Application& application, int argc, char** argv);
-    // A waiting point between steps of long tasks; does nothing under blocking_soon.
-    static void buffer();
-    static bool support_aio();
-    static AsyncConfiguration config_type();
 };
 
 }  // namespace lanternox

@@ -36,7 +36,7 @@ class AsyncTaskDelegatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Glib::init();
-        // Tests of the configuration file use their own folder; this one only needs to exist.
+        // Keeps anything the run writes out of the user's configuration folder.
         temp_config.emplace();
         config_dir = temp_config->path();
         // Drain what earlier tests left on the loop.
@@ -61,7 +61,7 @@ TEST_F(AsyncTaskDelegatorTest, TasksStartInOrderEachRunningToItsEnd) {
         };
     };
     AsyncTaskDelegator::run_task(task("first"));
-    AsyncTaskDelegator::run_task(task("second"), false);
+    AsyncTaskDelegator::run_task(task("second"));
     AsyncTaskDelegator::run_task(task("third"));
     EXPECT_TRUE(log.empty()) << "tasks start only once the caller returned to the main loop";
     ASSERT_TRUE(iterate_until([&] { return log.size() == 6; }));

@@ -113,7 +113,6 @@ auto theme = [](const Store& s) { return show(s.get_gtk_theme()); };
 auto theme_or_arc = [](const Store& s) { return show(s.get_gtk_theme("Arc-Dark")); };
 auto locale = [](const Store& s) { return "'" + s.get_locale() + "'"; };
 auto implementation = [](const Store& s) { return show(s.get_implementation_type()); };
-auto async_config = [](const Store& s) { return s.get_async_configuration().key(); };
 auto sentry = [](const Store& s) { return show(s.get_allow_sentry()) + "/" + show(s.is_allow_sentry_set()); };
 auto csd = [](const Store& s) { return show(s.csd_enabled()); };
 auto plugins = [](const Store& s) { return show(s.get_approved_plugins()); };
@@ -131,7 +130,6 @@ const ReadCase READ_CASES[] = {
     {"theme_absent_caller_default", nullptr, theme_or_arc, "'Arc-Dark'"},
     {"locale_absent", nullptr, locale, "''"},
     {"implementation_absent", nullptr, implementation, "native"},
-    {"async_absent", nullptr, async_config, "blocking_soon"},
     {"sentry_absent", nullptr, sentry, "false/false"},
     {"csd_absent", nullptr, csd, "true"},
     {"plugins_absent", nullptr, plugins, "[]"},
@@ -175,7 +173,6 @@ const ReadCase READ_CASES[] = {
     {"implementation_huge", "[General]\nuse_native_file_handlers = 99999999999999999999999\n", implementation,
      "native"},
     {"implementation_not_a_number", "[General]\nuse_native_file_handlers = no\n", implementation, "native"},
-    {"async_is_reserved", "[General]\nasync_configuration = thread_based\n", async_config, "blocking_soon"},
     {"sentry_not_a_number", "[General]\nsend_error_reports = yes\n", sentry, "false/true"},
     {"csd_not_a_number", "[General]\nenable_csd = abc\n", csd, "true"},
     {"csd_negative", "[General]\nenable_csd = -1\n", csd, "true"},
@@ -209,7 +206,6 @@ TEST_F(SettingsStoreTest, NothingIsWrittenUntilASetterRuns) {
         (void)store.csd_enabled();
         (void)store.get_approved_plugins();
         (void)store.get_implementation_type();
-        store.set_async_configuration(AsyncConfiguration::THREAD_BASED);
         EXPECT_FALSE(fs::exists(config()));
         store.set_assistant_shown(true);
     }
@@ -274,8 +270,6 @@ const WriteCase WRITE_CASES[] = {
      symbols, "false"},
     {"discord_off", [](Store& s) { s.set_integration_discord_enabled(false); }, "[Discord]\nenabled = 0\n\n", discord,
      "false"},
-    {"async_never_written", [](Store& s) { s.set_async_configuration(AsyncConfiguration::THREAD_BASED); }, nullptr,
-     async_config, "blocking_soon"},
 };
 
 class SettingsStoreWriteTest : public SettingsStoreTest, public ::testing::WithParamInterface<WriteCase> {};
@@ -300,7 +294,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, SettingsStoreWriteTest, ::testing::ValuesIn(WRITE
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsStoreTest, RewritesInReadOrderAndKeepsUnknownEntries) {
-    write_config("# hand-edited\n[Window]\nwidth=1\nheight=2\n[Custom]\nOther Key = x = y\n[General]\nlocale = de\n");
+    // async_configuration stands for the keys the program keeps without reading them.
+    write_config(
+        "# hand-edited\n[Window]\nwidth=1\nheight=2\n[Custom]\nOther Key = x = y\n[General]\n"
+        "async_configuration = thread_based\nlocale = de\n");
     {
         Store store;
         store.set_locale("fr");
@@ -308,7 +305,8 @@ TEST_F(SettingsStoreTest, RewritesInReadOrderAndKeepsUnknownEntries) {
         store.set_integration_discord_enabled(true);
     }
     EXPECT_EQ(read_config(),
-              "[Window]\nwidth = 3\nheight = 4\n\n[Custom]\nother key = x = y\n\n[General]\nlocale = fr\n\n"
+              "[Window]\nwidth = 3\nheight = 4\n\n[Custom]\nother key = x = y\n\n"
+              "[General]\nasync_configuration = thread_based\nlocale = fr\n\n"
               "[Discord]\nenabled = 1\n\n");
 }
 

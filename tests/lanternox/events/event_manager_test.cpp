@@ -116,11 +116,11 @@ protected:
 };
 
 TEST_F(EventManagerTest, FocusMovingBetweenTheWindowsWithinTheCheckIsNoLoss) {
-    EXPECT_FALSE(manager.get_if_main_window_has_fous()) << "unfocused until the main window first gains the focus";
+    EXPECT_FALSE(manager.get_if_main_window_has_focus()) << "unfocused until the main window first gains the focus";
     manager.main_window_has_focus();
-    EXPECT_TRUE(manager.get_if_main_window_has_fous());
+    EXPECT_TRUE(manager.get_if_main_window_has_focus());
     manager.main_window_lost_focus();
-    EXPECT_FALSE(manager.get_if_main_window_has_fous());
+    EXPECT_FALSE(manager.get_if_main_window_has_focus());
     manager.debugger_window_has_focus();
     manager.debugger_window_lost_focus();  // the check is already scheduled: no second one
     manager.main_window_has_focus();

@@ -610,7 +610,7 @@ TEST_F(MainControllerTest, FocusChangesOfTheWindowReachTheEventManager) {
         event.changed_mask = c.changed;
         event.new_window_state = c.state;
         EXPECT_FALSE(controller->frame().on_main_window_state_event(&event));
-        EXPECT_EQ(EventManager::instance().get_if_main_window_has_fous(), c.focused);
+        EXPECT_EQ(EventManager::instance().get_if_main_window_has_focus(), c.focused);
     }
 }
 

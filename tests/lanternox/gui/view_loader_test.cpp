@@ -302,7 +302,7 @@ TEST_F(ViewLoaderTest, ControllersLoadTheirBuilderFileFromBesideTheirCode) {
     g_free(made);
     std::ofstream(folder / "test_controller.glade") << CONTROLLER_UI;
 
-    auto builder = AbstractController::_get_builder(folder / "test_controller.cpp", "test_controller.glade");
+    auto builder = AbstractController::get_builder(folder / "test_controller.cpp", "test_controller.glade");
     Gtk::Label* label = nullptr;
     builder->get_widget("label", label);
     ASSERT_NE(label, nullptr);

@@ -107,7 +107,7 @@ inline void write_file(const fs::path& path, std::span<const uint8_t> bytes) {
 
 using lxtest::TempDir;
 
-// The settings store the task runner reads must not touch the user's configuration.
+// Keeps the settings and the log of a run away from the user's configuration.
 inline void use_private_config_dir() {
     static TempDir config;
     ::setenv(lanternox_files::CONFIG_DIR_ENV_VAR, config.path().c_str(), 1);

@@ -175,7 +175,7 @@ TEST_F(SpriteProviderTest, PlaceholdersDrawTheStandInMonsterAndFallBackToMonster
 
 TEST_F(SpriteProviderTest, DefaultStandInTable) {
     const auto& table = provider->get_standin_entities();
-    EXPECT_EQ(table, lanternox::STANDIN_ENTITIES_DEFAULT());
+    EXPECT_EQ(table, lanternox::default_standin_entities());
     EXPECT_EQ(table.size(), 57u);
     for (auto [actor, monster_index] : std::vector<std::pair<int, int>>{
              {0, 1}, {2, 4}, {14, 26}, {22, 152}, {29, 271}, {45, 430}, {46, 488}, {57, 488}, {58, 1}, {67, 4}}) {
@@ -225,7 +225,7 @@ TEST_F(SpriteProviderTest, UnreadableStandInFileGivesTheDefaultsAndAWarning) {
         }
         LogCapture log("lanternox.core.sprite_provider");
         SpriteProvider fresh(project());
-        EXPECT_EQ(fresh.get_standin_entities(), lanternox::STANDIN_ENTITIES_DEFAULT());
+        EXPECT_EQ(fresh.get_standin_entities(), lanternox::default_standin_entities());
         EXPECT_TRUE(log.contains("Failed to load standin sprites from " + demo->standin_file().string() +
                                  ", falling back to default: "));
         // The broken file is left for the user to look at until a table is set.
@@ -252,7 +252,7 @@ TEST_F(SpriteProviderTest, TrapIconsUseTheirPaletteAndUnknownTrapsFail) {
         const auto icon = loaded([&](const auto& cb) { return provider->get_for_trap(c.trap, cb); });
         if (c.palette < 0) {
             EXPECT_TRUE(same_surface(icon, provider->get_error()));
-            EXPECT_TRUE(log.contains("Error loading an trap sprite for " + std::to_string(c.trap) + "."));
+            EXPECT_TRUE(log.contains("Error loading a trap sprite for " + std::to_string(c.trap) + "."));
             continue;
         }
         EXPECT_EQ(pixels_of(icon), traps->to_image(c.trap, c.palette)->to_rgba());

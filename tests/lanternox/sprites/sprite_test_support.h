@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 using lxtest::TempDir;
 
-// The task runner reads the settings store: keep it away from the user's configuration.
+// Keeps the settings and the log of a run away from the user's configuration.
 inline void use_private_config_dir() {
     static TempDir config;
     ::setenv(lanternox_files::CONFIG_DIR_ENV_VAR, config.path().c_str(), 1);

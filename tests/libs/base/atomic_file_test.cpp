@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,30 @@ TEST(AtomicFileTest, AtomicWriteReplacesAndCleansUp) {
     lxbase::write_file_atomically(target, bytes_of("fourth"));
     EXPECT_EQ(read_file(target), bytes_of("fourth"));
     EXPECT_EQ(read_file(victim), bytes_of("victim"));
+}
+
+TEST(AtomicFileTest, PiecesAreWrittenInOrder) {
+    TempDir temp;
+    const fs::path target = temp.path() / "pieces.bin";
+    // More pieces than one gathered write takes, empty ones among them (at the start, in runs and
+    // at the end), and one large piece that a single write may cut short.
+    std::vector<std::vector<uint8_t>> parts(1);
+    for (size_t i = 0; i < 3000; ++i) {
+        parts.push_back(i % 7 == 0 ? std::vector<uint8_t>{} : std::vector<uint8_t>(i % 13, static_cast<uint8_t>(i)));
+    }
+    parts.emplace_back(std::vector<uint8_t>(8 << 20, 0x5a));
+    parts.emplace_back();
+    std::vector<std::span<const uint8_t>> pieces;
+    std::vector<uint8_t> joined;
+    for (const auto& part : parts) {
+        pieces.emplace_back(part);
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    lxbase::write_file_atomically(target, pieces);
+    EXPECT_EQ(read_file(target), joined);
+    lxbase::write_file_atomically(target, std::span<const std::span<const uint8_t>>{});
+    EXPECT_EQ(fs::file_size(target), 0u);
+    EXPECT_FALSE(fs::exists(lxbase::temporary_path_for(target)));
 }
 
 TEST(AtomicFileTest, PreservedFileKeepsTheOldContentWhenTheSourceIsReplaced) {

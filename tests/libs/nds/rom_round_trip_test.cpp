@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 #include "nds/rom.h"
 #include "rom_builder.h"
@@ -228,11 +231,25 @@ TEST(RomRoundTrip, ReadsAndWritesFiles) {
     build_sample_rom().save_to_file(path);
     nds::Rom rom = nds::Rom::from_file(path);
     expect_sample_content(rom);
+    auto read_back = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<uint8_t> first_save = read_back();
     rom.set_file("readme.txt", pattern(5000, 3));
-    rom.save_to_file(path);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> on_disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(on_disk, rom.save());
+    // The caller's step comes while the old file is still whole (the editor's backup).
+    bool ready = false;
+    rom.save_to_file(path, [&] { ready = read_back() == first_save; });
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(read_back(), rom.save());
+    // A failing step stops the save before the file is touched.
+    const std::vector<uint8_t> second_save = read_back();
+    rom.set_file("readme.txt", pattern(7, 1));
+    EXPECT_THROW(rom.save_to_file(path, [] { throw std::runtime_error("no backup"); }), std::runtime_error);
+    EXPECT_EQ(read_back(), second_save);
+    EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(folder), {}),
+              std::vector<std::filesystem::path>{path})
+        << "nothing left beside the ROM";
     EXPECT_THROW(nds::Rom::from_file(folder / "missing.nds"), std::filesystem::filesystem_error);
     EXPECT_THROW(rom.save_to_file(folder / "no_such_folder" / "rom.nds"), std::filesystem::filesystem_error);
     std::filesystem::remove_all(folder);
