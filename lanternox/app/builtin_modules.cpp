@@ -51,15 +51,15 @@ std::vector<ModuleClass> builtin_module_classes() {
 }
 
 const ModuleClass& builtin_rom_module_class() {
-    return ModuleClass::of<RomModule>();
+    return ModuleClass::of<rom::RomModule>();
 }
 
-ProjectComponents::RomModuleInstance construct_rom_module(RomProject& project) {
+std::shared_ptr<AbstractModule> construct_rom_module(RomProject& project) {
     std::shared_ptr<AbstractModule> module = Modules::get_rom_module().factory(project);
-    auto rom_module = std::dynamic_pointer_cast<RomModule>(module);
+    auto rom_module = std::dynamic_pointer_cast<rom::RomModule>(module);
     if (!rom_module) throw lanternox_files::Error("The module registered as rom is no ROM module.");
     rom_module->load_rom_data();
-    return {.rom_module = rom_module, .module = module};
+    return module;
 }
 
 }  // namespace lanternox

@@ -16,6 +16,6 @@ const ModuleClass& builtin_rom_module_class();
 
 // The project's ROM module: built from the class registered as "rom" (a plugin may replace it, but
 // it must still be a RomModule), with the static data taken at once.
-ProjectComponents::RomModuleInstance construct_rom_module(RomProject& project);
+std::shared_ptr<AbstractModule> construct_rom_module(RomProject& project);
 
 }  // namespace lanternox

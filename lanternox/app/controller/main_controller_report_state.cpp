@@ -49,7 +49,7 @@ ReportState MainController::report_state() const {
     state.window = size_of(&app_window);
     if (auto project = RomProject::get_current()) {
         state.rom_filename = project->get_rom_name();
-        if (auto rom_module = project->get_rom_module()) state.rom_edition = rom_module->get_static_data().to_string();
+        if (auto rom_module = rom::rom_module_of(*project)) state.rom_edition = rom_module->get_static_data().to_string();
     }
     AbstractModule* module = view_host->requested_module();
     const LoadedView& shown = view_host->current_view();

@@ -202,7 +202,7 @@ bool ProjectLifecycle::on_file_opened() {
         if (auto* tree_box = builder_get_assert<Gtk::Widget>(builder, "main_tree_box")) tree_box->show();
         frame.set_title(project->filename().filename().string(), false);
     }
-    std::shared_ptr<RomModule> rom_module = project->get_rom_module();
+    std::shared_ptr<rom::RomModule> rom_module = rom::rom_module_of(*project);
     try {
         if (!rom_module) throw std::logic_error("The project has no ROM module.");
         rom_module->load_rom_data();
@@ -307,7 +307,7 @@ void ProjectLifecycle::on_save_as_button_clicked() {
         project->set_filename(previous);
         return;
     }
-    if (auto rom_module = project->get_rom_module()) rom_module->update_filename();
+    if (auto rom_module = rom::rom_module_of(*project)) rom_module->update_filename();
     update_recent_files(filename);
 }
 
@@ -376,10 +376,9 @@ bool ProjectLifecycle::on_main_window_delete_event(GdkEventAny*) {
 void ProjectLifecycle::on_destroy() {
     if (window_closed) return;
     window_closed = true;
-    lifecycle_logger()->debug("Window destroyed. Ending task runner.");
+    lifecycle_logger()->debug("Window destroyed.");
     frame.stop_geometry_timer();
     if (auto application = Gio::Application::get_default()) application->quit();
-    debugger.destroy();
 }
 
 bool ProjectLifecycle::on_key_press_event(GdkEventKey* event) {

@@ -9,7 +9,6 @@
 namespace lanternox {
 
 class AbstractModule;
-class RomModule;
 class SpriteProvider;
 class StringProvider;
 class RomProject;
@@ -22,14 +21,9 @@ std::shared_ptr<SpriteProvider> make_sprite_provider(RomProject& project);
 // made, a load reads the ROM, its static data and its banner, builds no modules and makes the
 // sprite provider.
 struct ProjectComponents {
-    // The ROM module, constructed with the project after it has loaded the static data; both
-    // pointers name the same object (the project hands it out as either).
-    struct RomModuleInstance {
-        std::shared_ptr<RomModule> rom_module;
-        std::shared_ptr<AbstractModule> module;
-    };
-
-    std::function<RomModuleInstance(RomProject&)> construct_rom_module;
+    // The ROM module, constructed with the project after it has loaded the static data. The core
+    // knows it as a module only; the ROM module's own header gives it its type (rom::rom_module_of).
+    std::function<std::shared_ptr<AbstractModule>(RomProject&)> construct_rom_module;
     // Registry order; the ROM module's own entry ("rom") is skipped by the load.
     std::vector<ModuleClass> modules;
     std::function<std::shared_ptr<SpriteProvider>(RomProject&)> construct_sprite_provider = make_sprite_provider;

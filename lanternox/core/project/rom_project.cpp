@@ -147,9 +147,7 @@ void RomProject::load(TaggableContext* transaction) {
     {
         auto span = record_span("rom", "load-static-data");
         if (components.construct_rom_module) {
-            auto instance = components.construct_rom_module(*this);
-            rom_module = std::move(instance.rom_module);
-            rom_module_as_module = std::move(instance.module);
+            rom_module = components.construct_rom_module(*this);
         }
         auto data = load_rom_data();
         if (transaction) transaction->set_tag("rom-edition", data->game_edition);
@@ -360,7 +358,7 @@ std::shared_ptr<AbstractModule> RomProject::get_module(std::string_view name) co
 std::vector<std::shared_ptr<AbstractModule>> RomProject::get_modules(bool include_rom_module) const {
     std::vector<std::shared_ptr<AbstractModule>> result;
     for (const auto& entry : modules) result.push_back(entry.second);
-    if (include_rom_module && rom_module_as_module) result.push_back(rom_module_as_module);
+    if (include_rom_module && rom_module) result.push_back(rom_module);
     return result;
 }
 

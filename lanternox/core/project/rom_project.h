@@ -34,7 +34,6 @@ class IconBanner;
 namespace lanternox {
 
 class AbstractModule;
-class RomModule;
 class SpriteProvider;
 class StringProvider;
 class OpenRequest;
@@ -156,7 +155,7 @@ public:
     nds::FolderListing get_rom_folder(std::string_view path) const;
 
     // --- ROM and modules --------------------------------------------------------------------
-    std::shared_ptr<RomModule> get_rom_module() const { return rom_module; }
+    std::shared_ptr<AbstractModule> get_rom_module() const { return rom_module; }
     // std::out_of_range when no module of that name is loaded (the ROM module is not among them).
     std::shared_ptr<AbstractModule> get_module(std::string_view name) const;
     // Registry order, then the ROM module unless left out.
@@ -253,8 +252,7 @@ private:
     std::unique_ptr<nds::Rom> rom;
     std::shared_ptr<lanternox_files::Pmd2Data> static_data;
 
-    std::shared_ptr<RomModule> rom_module;
-    std::shared_ptr<AbstractModule> rom_module_as_module;
+    std::shared_ptr<AbstractModule> rom_module;
     std::vector<std::pair<std::string, std::shared_ptr<AbstractModule>>> modules;  // registry order
     std::shared_ptr<SpriteProvider> sprite_provider;
     std::shared_ptr<StringProvider> string_provider;

@@ -89,8 +89,6 @@ bool DebuggerManager::check_save() {
     return controller->editor_notebook.close_all_tabs();
 }
 
-void DebuggerManager::destroy() {}
-
 bool DebuggerManager::is_opened() {
     if (!context) return false;
     auto toplevels = Gtk::Window::list_toplevels();

@@ -39,7 +39,6 @@ public:
     bool close();
     // False when the user cancelled closing the debugger's open scripts.
     bool check_save();
-    void destroy();
     bool is_opened();
     // Reloads the debugger after a ROM load, when it is open.
     void handle_project_change();

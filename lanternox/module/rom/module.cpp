@@ -9,7 +9,7 @@
 #include "lanternox/module/rom/widget/main_page.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 
-namespace lanternox {
+namespace lanternox::rom {
 
 namespace {
 
@@ -62,4 +62,8 @@ void RomModule::mark_as_modified() {
     if (item_tree && root_node && root_node->valid()) item_tree->mark_as_modified(*root_node, RecursionType::UP);
 }
 
-}  // namespace lanternox
+std::shared_ptr<RomModule> rom_module_of(const RomProject& project) {
+    return std::dynamic_pointer_cast<RomModule>(project.get_rom_module());
+}
+
+}  // namespace lanternox::rom

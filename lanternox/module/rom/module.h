@@ -11,7 +11,7 @@ namespace lanternox_files {
 class Pmd2Data;
 }
 
-namespace lanternox {
+namespace lanternox::rom {
 
 // The root of the navigation tree (the ROM file, opening the ROM properties page) and the keeper
 // of the open ROM's static game data. The project builds it before the other modules and never
@@ -48,4 +48,7 @@ private:
     std::shared_ptr<lanternox_files::Pmd2Data> static_data;
 };
 
-}  // namespace lanternox
+// The project's ROM module with its type; null while the project has none (or one of another type).
+std::shared_ptr<RomModule> rom_module_of(const RomProject& project);
+
+}  // namespace lanternox::rom

@@ -37,6 +37,9 @@
 namespace lanternox {
 namespace {
 
+using rom::LxRomMainPage;
+using rom::RomModule;
+
 namespace fs = std::filesystem;
 
 template <typename W>
@@ -75,7 +78,7 @@ protected:
         // The start-up step: the registry and the project's way to build the ROM module.
         load_modules(*settings);
         project = open(rom_path);
-        rom_module = project->get_rom_module();
+        rom_module = rom::rom_module_of(*project);
         ASSERT_NE(rom_module, nullptr);
         rom_module->load_tree_items(tree);
         tree.finalize();
@@ -260,7 +263,7 @@ TEST_F(RomMainPageTest, GameCodesThatWouldNotOpenAgainAreRefusedOrAskedAbout) {
         SCOPED_TRACE(c.name);
         page.reset();
         project = open(rom_path);
-        rom_module = project->get_rom_module();
+        rom_module = rom::rom_module_of(*project);
         auto* id_code = find_child<Gtk::Entry>(show_page(), "id_code");
         ASSERT_NE(id_code, nullptr);
         // The template limits the entry to four characters; the page must not rely on that.

@@ -24,7 +24,7 @@
 #include "lanternox_files/core/paths.h"
 #include "lanternox_files/static_data/orvik_config.h"
 
-namespace lanternox {
+namespace lanternox::rom {
 
 using lanternox_files::_;
 using lanternox_files::f;
@@ -245,4 +245,4 @@ void LxRomMainPage::on_title_spanish_changed() {
     store_title(title_spanish, icon_banner.title_spanish);
 }
 
-}  // namespace lanternox
+}  // namespace lanternox::rom

@@ -27,9 +27,12 @@ class IconBanner;
 }
 
 namespace lanternox {
+class RomProject;
+}  // namespace lanternox
+
+namespace lanternox::rom {
 
 class RomModule;
-class RomProject;
 
 // The ROM properties page: file name, header title and game code, the banner icon and the six
 // banner titles. Every change goes straight into the header or the banner model; the file is
@@ -96,4 +99,4 @@ private:
     Gtk::TextView* title_spanish = nullptr;
 };
 
-}  // namespace lanternox
+}  // namespace lanternox::rom
