@@ -31,7 +31,7 @@ set(LX_USES_core/sprites
 set(LX_USES_core/mapbg_util "core/sprites;libs/image")
 set(LX_USES_core/discord
     "core/events;core/locale;core/logging;core/modules;core/project;core/tasks;core/ui;libs/lanternox_files")
-set(LX_USES_core/ssb_debugger "core/errors;core/events;core/locale;core/modules;core/project;core/ui;libs/lanternox_files;libs/nds;libs/roamscript;libs/ssb_debugger")
+set(LX_USES_core/ssb_debugger "core/errors;core/events;core/locale;core/modules;core/project;core/tasks;core/ui;libs/lanternox_files;libs/nds;libs/roamscript;libs/ssb_debugger")
 
 # Editor modules: the core and the libraries; another module only when their targets link.
 set(LX_USES_module/* "core/*;libs/*;module/*")

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/tasks/main_loop.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
@@ -26,7 +27,7 @@ std::string range_message(long long min, long long max) {
 
 void show_overflow_error(std::exception_ptr error, long long min, long long max) {
     std::string message = range_message(min, max);
-    Glib::signal_idle().connect_once([error, message] {
+    post_to_main_loop([error, message] {
         display_error(error, message,
                       {.error_title = _("Lanternox - Value out of range"), .log = false, .should_report = false});
     });

@@ -10,6 +10,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/reports/sentry.h"
+#include "lanternox/core/tasks/main_loop.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
@@ -38,7 +39,7 @@ LxUserFeedbackWindow* LxUserFeedbackWindow::create(const std::string& event_id, 
     auto* window = window_template().instantiate<LxUserFeedbackWindow>(event_id, parent);
     window->signal_hide().connect([window] {
         // Deleted once the handlers of this hide have returned.
-        Glib::signal_idle().connect_once([window] { delete window; });
+        post_to_main_loop([window] { delete window; });
     });
     window->present();
     return window;

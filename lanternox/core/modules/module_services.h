@@ -3,7 +3,8 @@
 namespace lanternox {
 
 // Services of editor modules that the main window offers in its menus and assistant. The main
-// window lives in the core and cannot name the modules' classes, so a module that provides one of
+// window asks the loaded modules for these interfaces rather than for module classes, so a module
+// a plugin puts in place of a built-in one can provide them too: a module that provides one of
 // these derives from it as well as from AbstractModule.
 
 // Stamps the "created with" logo into the title screen's map background.

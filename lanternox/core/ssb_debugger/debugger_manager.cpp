@@ -6,6 +6,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ssb_debugger/lanternox_main_debugger_control_context.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/core/tasks/main_loop.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "ssb_debugger/debugger_main_controller.h"
@@ -123,7 +124,7 @@ void DebuggerManager::on_close() {
         Remains{std::move(context), std::move(builder), std::move(window), std::move(controller)});
     main_window = nullptr;
     if (remains->window) remains->window->hide();
-    Glib::signal_idle().connect_once([remains] {
+    post_to_main_loop([remains] {
         remains->controller.reset();
         remains->window.reset();
     });

@@ -5,9 +5,11 @@
 #include <type_traits>
 #include <utility>
 
-#include <glibmm/main.h>
 #include <sigc++/adaptors/track_obj.h>
+#include <sigc++/functors/slot.h>
 #include <sigc++/trackable.h>
+
+#include "lanternox/core/tasks/main_loop.h"
 
 namespace lanternox {
 
@@ -18,8 +20,9 @@ namespace lanternox {
 template <typename Handler>
 auto glib_async(Handler handler) {
     return [handler = std::move(handler)](auto&&... args) {
-        Glib::signal_idle().connect_once([handler, arguments = std::make_tuple(std::decay_t<decltype(args)>(
-                                                       args)...)]() mutable { std::apply(handler, arguments); });
+        post_to_main_loop([handler, arguments = std::make_tuple(std::decay_t<decltype(args)>(args)...)]() mutable {
+            std::apply(handler, arguments);
+        });
     };
 }
 
@@ -28,11 +31,13 @@ auto glib_async(Handler handler) {
 template <typename Handler>
 auto glib_async(const sigc::trackable& owner, Handler handler) {
     return [&owner, handler = std::move(handler)](auto&&... args) {
-        Glib::signal_idle().connect_once(sigc::track_obj(
+        // The slot tracks `owner`: its destruction empties the slot, and an empty slot does nothing.
+        sigc::slot<void()> call = sigc::track_obj(
             [handler, arguments = std::make_tuple(std::decay_t<decltype(args)>(args)...)]() mutable {
                 std::apply(handler, arguments);
             },
-            owner));
+            owner);
+        post_to_main_loop([call]() mutable { call(); });
     };
 }
 

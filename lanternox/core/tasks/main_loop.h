@@ -18,6 +18,9 @@ namespace lanternox {
 //   their calls reached the loop.
 // - An exception escaping `fn` goes to glibmm's exception handlers, like one escaping a signal
 //   handler.
+// Every deferred call of the application goes through here. Code that must be able to take a
+// pending call back keeps a connection instead (main_loop_timeout, or a tracked slot as glib_async
+// posts it).
 void post_to_main_loop(std::function<void()> fn);
 
 // Runs `callback` once on the main loop after `milliseconds`; main thread only. Disconnecting the
