@@ -1,8 +1,8 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
-#include <gtkmm/messagedialog.h>
 
 #include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/app/startup.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/implementation.h"
@@ -27,11 +27,11 @@ bool has_cairo_support() {
 }
 
 void show_cairo_missing_error() {
-    Gtk::MessageDialog dialog(
+    LanternoxMessageDialog dialog(
+        nullptr, Gtk::DialogFlags(0), Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
         lanternox_files::_(
             "The GTK bindings lack cairo support, which Lanternox needs to draw. Lanternox cannot start."),
-        false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK);
-    dialog.set_title(lanternox_files::_("Lanternox - Error!"));
+        {.title = lanternox_files::_("Lanternox - Error!")});
     dialog.set_position(Gtk::WIN_POS_CENTER);
     dialog.run();
 }
