@@ -620,14 +620,9 @@ TEST_F(MainControllerTest, FocusChangesOfTheWindowReachTheEventManager) {
 
 TEST_F(MainControllerTest, CrashReportsReadTheWindowItsRomAndItsView) {
     make_controller();
-    // Before a ROM: the window only.
+    // Before a ROM no view was asked for: the state cannot be told, and reports go without it.
     ASSERT_TRUE(report_state_provider());
-    auto before = report_state_provider()();
-    EXPECT_TRUE(before.window.width.has_value());
-    EXPECT_FALSE(before.rom_filename.has_value());
-    EXPECT_EQ(before.module, "");
-    EXPECT_FALSE(before.collect_debugging_info);
-    EXPECT_FALSE(before.ssb_debugger.open_scripts.has_value());
+    EXPECT_THROW(report_state_provider()(), std::exception);
 
     open(rom_path);
     auto after = report_state_provider()();
@@ -638,6 +633,8 @@ TEST_F(MainControllerTest, CrashReportsReadTheWindowItsRomAndItsView) {
     EXPECT_EQ(after.module, "RomModule");
     EXPECT_EQ(after.view, "LxRomMainPage");
     EXPECT_TRUE(after.collect_debugging_info);
+    EXPECT_TRUE(after.window.width.has_value());
+    EXPECT_FALSE(after.ssb_debugger.open_scripts.has_value());
 
     // The provider leaves with the window.
     controller.reset();
