@@ -1,5 +1,6 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
+#include <gtkmm/main.h>
 
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
@@ -27,6 +28,8 @@ bool has_cairo_support() {
 }
 
 void show_cairo_missing_error() {
+    // Runs before the application object, which is what otherwise sets up gtkmm's wrappers.
+    Gtk::Main::init_gtkmm_internals();
     LanternoxMessageDialog dialog(
         nullptr, Gtk::DialogFlags(0), Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
         lanternox_files::_(
