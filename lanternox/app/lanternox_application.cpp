@@ -1,5 +1,6 @@
 #include "lanternox/app/lanternox_application.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -52,13 +53,29 @@ LanternoxApplication::LanternoxApplication(const std::filesystem::path& path_,
 
 LanternoxApplication::~LanternoxApplication() = default;
 
+std::filesystem::path LanternoxApplication::icons() {
+    return data_dir() / "icons";
+}
+
+std::vector<std::filesystem::path> LanternoxApplication::icon_search_folders() {
+    std::vector<std::filesystem::path> folders;
+    for (const auto& folder : {icons(), data_dir() / "icons", ssb_debugger::get_debugger_data_dir() / "icons"}) {
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(folder, error);
+        folders.push_back(error ? folder : absolute);
+    }
+    return folders;
+}
+
 void LanternoxApplication::load_theme() {
     // On Linux the desktop's theme stays; only our icons join the search path.
-    std::error_code error;
-    auto icons = std::filesystem::absolute(data_dir() / "icons", error);
     auto theme = Gtk::IconTheme::get_default();
-    theme->append_search_path(error ? (data_dir() / "icons").string() : icons.string());
-    theme->append_search_path((ssb_debugger::get_debugger_data_dir() / "icons").string());
+    for (const auto& folder : icon_search_folders()) {
+        auto paths = theme->get_search_path();
+        if (std::find(paths.begin(), paths.end(), folder.string()) == paths.end()) {
+            theme->append_search_path(folder.string());
+        }
+    }
     theme->rescan_if_needed();
 }
 

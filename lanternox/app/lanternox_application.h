@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <gtkmm/application.h>
 
@@ -26,6 +27,13 @@ public:
     static Glib::RefPtr<LanternoxApplication> create(const std::filesystem::path& path,
                                                      std::shared_ptr<LanternoxSettingsStore> settings);
     ~LanternoxApplication() override;
+
+    // The folder of the program's own icon theme. The icons ship in the data folder's "icons".
+    static std::filesystem::path icons();
+    // The folders the application appends to the default icon theme's search path, in order: the
+    // icon theme's folder, the data folder's "icons", the script debugger's icons. A folder already
+    // on the path (the first two are one folder) is not added again.
+    static std::vector<std::filesystem::path> icon_search_folders();
 
     Gtk::ApplicationWindow& get_main_window() { return *main_window; }
     const Glib::RefPtr<Gtk::Builder>& get_builder() const { return builder; }

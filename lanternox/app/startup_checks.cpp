@@ -1,8 +1,9 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
-#include <gtkmm/messagedialog.h>
+#include <gtkmm/main.h>
 
 #include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/app/startup.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/implementation.h"
@@ -27,11 +28,13 @@ bool has_cairo_support() {
 }
 
 void show_cairo_missing_error() {
-    Gtk::MessageDialog dialog(
+    // Runs before the application object, which is what otherwise sets up gtkmm's wrappers.
+    Gtk::Main::init_gtkmm_internals();
+    LanternoxMessageDialog dialog(
+        nullptr, Gtk::DialogFlags(0), Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK,
         lanternox_files::_(
             "The GTK bindings lack cairo support, which Lanternox needs to draw. Lanternox cannot start."),
-        false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK);
-    dialog.set_title(lanternox_files::_("Lanternox - Error!"));
+        {.title = lanternox_files::_("Lanternox - Error!")});
     dialog.set_position(Gtk::WIN_POS_CENTER);
     dialog.run();
 }

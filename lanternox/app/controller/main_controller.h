@@ -78,7 +78,8 @@ public:
     void on_view_loaded_error(std::exception_ptr error) override;
 
 private:
-    // What a crash report tells about this window, its project, its view and the debugger.
+    // What a crash report tells about this window, its project, its view and the debugger. Throws
+    // before any view was requested: the report then goes without it.
     ReportState report_state() const;
 
     Gtk::ApplicationWindow& app_window;

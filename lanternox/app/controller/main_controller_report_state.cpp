@@ -1,6 +1,8 @@
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
+#include <stdexcept>
+
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_view_host.h"
 #include "lanternox/core/modules/abstract_controller.h"
@@ -51,10 +53,14 @@ ReportState MainController::report_state() const {
         state.rom_filename = project->get_rom_name();
         if (auto rom_module = rom::rom_module_of(*project)) state.rom_edition = rom_module->get_static_data().to_string();
     }
+    // The view is the one requested last, so that a report of a failed load names the view that
+    // failed. Before any request there is none to name and the state goes without.
     AbstractModule* module = view_host->requested_module();
+    const ViewClass* requested = view_host->requested_view_class();
+    if (module == nullptr || requested == nullptr) throw std::runtime_error("No view was requested yet.");
+    state.module = module->module_class_name();
+    state.view = requested->name();
     const LoadedView& shown = view_host->current_view();
-    if (module != nullptr) state.module = module->module_class_name();
-    if (shown.view_class != nullptr) state.view = shown.view_class->name();
     OpenView view = shown.controller ? OpenView{shown.controller.get()} : OpenView{shown.widget.get()};
     if (module != nullptr && (shown.controller || shown.widget)) {
         state.collect_debugging_info = [module, view] { return module->collect_debugging_info(view); };

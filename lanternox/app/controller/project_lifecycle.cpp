@@ -388,11 +388,6 @@ bool ProjectLifecycle::on_key_press_event(GdkEventKey* event) {
             save();
             return true;
         }
-    } else if (modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && event->keyval == GDK_KEY_S) {
-        if (RomProject::get_current()) {
-            on_save_as_button_clicked();
-            return true;
-        }
     } else if (modifiers == GDK_CONTROL_MASK && event->keyval == GDK_KEY_o) {
         on_open_more_clicked();
         return true;

@@ -389,7 +389,8 @@ void TessellarController::convert() {
             first_image = load_image(input);
             if (has_second) second_image = load_image(second_input);
         } catch (const lxbase::FormatError&) {
-            error(_("The input image is not a supported format."), false, nullptr);
+            // The box offers the reader's own words under "Error Details".
+            error(_("The input image is not a supported format."), false, std::current_exception());
             return;
         }
         request.image = has_second ? compose(first_image, second_image, request.transparent_color) : first_image;

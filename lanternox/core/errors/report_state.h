@@ -34,11 +34,12 @@ struct ReportState {
     // The ROM's header name and its static game data in text form; nothing without a project.
     std::optional<std::string> rom_filename{};
     std::optional<std::string> rom_edition{};
-    // Class names of the current view's module and of the view.
+    // Class names of the module and the view of the entry requested last: while a view loads, or
+    // after its load failed, the view named is that one, not the one still on screen.
     std::string module;
     std::string view;
-    // Asks the current view's module what it can tell about the view. May throw; the report then
-    // carries the failure's text instead.
+    // Asks the module what it can tell about the view on screen; absent while none is. May throw;
+    // the report then carries the failure's text instead.
     std::function<std::optional<DebuggingInfo>()> collect_debugging_info{};
     ReportDebuggerState ssb_debugger{};
 };

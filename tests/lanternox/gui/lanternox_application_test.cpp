@@ -14,10 +14,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "gtk_test.h"
+#include "lanternox/app/startup.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/errors/dialog_driver.h"
+#include "ssb_debugger/paths.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox {
@@ -73,6 +79,27 @@ TEST_F(LanternoxApplicationTest, BuildsTheMainWindowFromTheApplicationFolder) {
     EXPECT_EQ(&app->get_settings(), settings.get());
 }
 
+TEST_F(LanternoxApplicationTest, IconFoldersJoinTheSearchPathAbsoluteInOrderAndOnce) {
+    auto app = LanternoxApplication::create(application_dir(), settings);
+    const auto icons = std::filesystem::absolute(data_dir() / "icons").string();
+    const auto debugger_icons = std::filesystem::absolute(ssb_debugger::get_debugger_data_dir() / "icons").string();
+    auto position = [](const std::vector<Glib::ustring>& paths, const std::string& folder) {
+        return std::find(paths.begin(), paths.end(), folder) - paths.begin();
+    };
+    auto paths = Gtk::IconTheme::get_default()->get_search_path();
+    ASSERT_LT(position(paths, icons), std::ssize(paths)) << icons;
+    ASSERT_LT(position(paths, debugger_icons), std::ssize(paths)) << debugger_icons;
+    EXPECT_LT(position(paths, icons), position(paths, debugger_icons));
+    EXPECT_EQ(LanternoxApplication::icons(), data_dir() / "icons");
+    for (const auto& folder : LanternoxApplication::icon_search_folders()) EXPECT_TRUE(folder.is_absolute()) << folder;
+
+    // A second application object (as in tests) adds no folder twice.
+    app.reset();
+    app = LanternoxApplication::create(application_dir(), settings);
+    EXPECT_EQ(Gtk::IconTheme::get_default()->get_search_path(), paths);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), icons), 1);
+}
+
 TEST_F(LanternoxApplicationTest, ActivationAttachesAndPresentsTheMainWindow) {
     auto app = LanternoxApplication::create(application_dir(), settings);
     Gtk::ApplicationWindow& window = app->get_main_window();
@@ -90,6 +117,40 @@ TEST_F(LanternoxApplicationTest, ActivationAttachesAndPresentsTheMainWindow) {
         true);
     EXPECT_EQ(app->run(0, nullptr), 0);
     EXPECT_TRUE(checked);
+}
+
+TEST_F(LanternoxApplicationTest, MissingCairoShowsTheProgramsErrorBoxCentredWithoutParent) {
+    bool own_box = false;
+    std::string image;
+    std::string title;
+    std::string text;
+    Gtk::MessageType type = Gtk::MESSAGE_OTHER;
+    Gtk::Window* parent = nullptr;
+    Gtk::WindowPosition position = Gtk::WIN_POS_NONE;
+    std::vector<std::string> buttons;
+    test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+        auto* shown = dynamic_cast<LanternoxMessageDialog*>(&box);
+        own_box = shown != nullptr;
+        if (shown) image = shown->image_file();
+        title = box.get_title();
+        text = box.property_text().get_value();
+        type = box.property_message_type().get_value();
+        parent = box.get_transient_for();
+        position = box.property_window_position().get_value();
+        buttons = test::button_labels(box);
+    });
+    show_cairo_missing_error();
+    ASSERT_TRUE(driver.saw_dialog());
+    EXPECT_TRUE(own_box);
+    EXPECT_EQ(image, LanternoxMessageDialog::IMG_SAD);
+    EXPECT_EQ(title, "Lanternox - Error!");
+    EXPECT_NE(text.find("cairo"), std::string::npos) << text;
+    EXPECT_EQ(type, Gtk::MESSAGE_ERROR);
+    EXPECT_EQ(parent, nullptr);
+    EXPECT_EQ(position, Gtk::WIN_POS_CENTER);
+    EXPECT_EQ(buttons.size(), 1u);
+    // The box is gone once the call returns.
+    EXPECT_TRUE(test::visible_message_dialogs().empty());
 }
 
 TEST_F(LanternoxApplicationTest, MissingBuilderFileFailsConstruction) {

@@ -264,7 +264,7 @@ TEST_F(MainControllerTest, OpeningTheDemoRomShowsItWithItsRootSelected) {
 }
 
 TEST_F(MainControllerTest, AnEditMarksTheTitleAndCtrlSSavesIt) {
-    make_controller();
+    auto& scripted = make_controller();
     open(rom_path);
     const auto written = fs::last_write_time(rom_path);
     dialog_labels.clear();
@@ -277,10 +277,13 @@ TEST_F(MainControllerTest, AnEditMarksTheTitleAndCtrlSSavesIt) {
     EXPECT_EQ(header_title(), "*demo.nds (Lanternox)");
     EXPECT_EQ(root_label(), "*demo.nds");
 
-    // Ctrl+Shift+S is Save As (here cancelled), not a save.
+    // Ctrl+Shift+S neither saves nor starts Save As (whose chooser would take the queued name).
+    scripted.save_as_names.push_back((dir.path() / "renamed.nds").string());
     send_key(GDK_KEY_S, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
     EXPECT_TRUE(dialog_labels.empty());
+    EXPECT_EQ(scripted.save_as_names.size(), 1u);
     EXPECT_TRUE(RomProject::get_current()->has_modifications());
+    EXPECT_FALSE(fs::exists(dir.path() / "renamed.nds"));
 
     send_key(GDK_KEY_s, GDK_CONTROL_MASK);
     EXPECT_EQ(dialog_labels, std::vector<std::string>{"Saving ROM \"demo.nds\"..."});
@@ -617,14 +620,9 @@ TEST_F(MainControllerTest, FocusChangesOfTheWindowReachTheEventManager) {
 
 TEST_F(MainControllerTest, CrashReportsReadTheWindowItsRomAndItsView) {
     make_controller();
-    // Before a ROM: the window only.
+    // Before a ROM no view was asked for: the state cannot be told, and reports go without it.
     ASSERT_TRUE(report_state_provider());
-    auto before = report_state_provider()();
-    EXPECT_TRUE(before.window.width.has_value());
-    EXPECT_FALSE(before.rom_filename.has_value());
-    EXPECT_EQ(before.module, "");
-    EXPECT_FALSE(before.collect_debugging_info);
-    EXPECT_FALSE(before.ssb_debugger.open_scripts.has_value());
+    EXPECT_THROW(report_state_provider()(), std::exception);
 
     open(rom_path);
     auto after = report_state_provider()();
@@ -635,6 +633,8 @@ TEST_F(MainControllerTest, CrashReportsReadTheWindowItsRomAndItsView) {
     EXPECT_EQ(after.module, "RomModule");
     EXPECT_EQ(after.view, "LxRomMainPage");
     EXPECT_TRUE(after.collect_debugging_info);
+    EXPECT_TRUE(after.window.width.has_value());
+    EXPECT_FALSE(after.ssb_debugger.open_scripts.has_value());
 
     // The provider leaves with the window.
     controller.reset();

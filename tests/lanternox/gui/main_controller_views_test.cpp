@@ -308,6 +308,28 @@ TEST_F(MainControllerViewsTest, ControllerWithoutWidgetShowsErrorAndTheOldViewIs
     EXPECT_NE(buffer->get_text().raw().find("no widget for you"), std::string::npos);
 }
 
+TEST_F(MainControllerViewsTest, CrashReportsNameTheRequestedViewAlsoWhenItsLoadFailed) {
+    make_controller();
+    fill_tree({{&page_class(), "good"}, {&broken_class(), "broken"}});
+    ASSERT_TRUE(report_state_provider());
+    EXPECT_THROW(report_state_provider()(), std::exception) << "no view requested yet";
+
+    request("good");
+    ASSERT_TRUE(iterate_until([&] { return view_shown("good"); }));
+    ReportState shown = report_state_provider()();
+    EXPECT_EQ(shown.module, "DungeonModule");
+    EXPECT_EQ(shown.view, "LxDungeonFloorPage");
+    EXPECT_TRUE(shown.collect_debugging_info);
+
+    // A report of the failed load names the view that failed, not the one shown before it.
+    request("broken");
+    ASSERT_TRUE(iterate_until([&] { return stack().get_visible_child_name() == "es_error"; }));
+    ReportState failed = report_state_provider()();
+    EXPECT_EQ(failed.module, "DungeonModule");
+    EXPECT_EQ(failed.view, "BrokenController");
+    EXPECT_FALSE(failed.collect_debugging_info) << "no view is on screen";
+}
+
 TEST_F(MainControllerViewsTest, BreadcrumbsAndHelpPages) {
     make_controller();
     fill_tree({{&page_class(), "B1F"}});

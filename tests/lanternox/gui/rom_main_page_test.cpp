@@ -9,6 +9,7 @@
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/errors/error_test_support.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -348,6 +350,38 @@ TEST_F(RomMainPageTest, FailedIconImportsAndExportsShowWhyAndChangeNothing) {
         EXPECT_EQ(root_label(), "demo.nds");
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(RomMainPageTest, IconImportFailuresAreReportableUnlessTheUserOrTheSystemCausedThem) {
+    LxRomMainPage& shown = show_page();
+    settings->set_allow_sentry(true);
+    test::InstalledCrashClient client;
+    const fs::path not_png = dir / "not.png";
+    std::ofstream(not_png) << "no picture";
+    const fs::path too_big = dir / "big.png";
+    lximage::Image::new_rgba(40, 32).save_png(too_big);
+
+    struct Case {
+        const char* name;
+        fs::path chosen;
+        bool reported;
+    };
+    const Case cases[] = {
+        // The reader's failure says nothing about the user or the machine.
+        {"no PNG", not_png, true},
+        {"a picture that does not fit", too_big, false},
+        {"a missing file", dir / "missing.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client->captures.clear();
+        std::vector<std::string> buttons;
+        test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { buttons = test::button_labels(dialog); });
+        shown.import_icon_from(c.chosen);
+        EXPECT_TRUE(driver.saw_dialog());
+        EXPECT_EQ(client->captures.size(), c.reported ? 1u : 0u);
+        EXPECT_EQ(std::find(buttons.begin(), buttons.end(), "Report Error") != buttons.end(), c.reported);
+    }
 }
 
 TEST_F(RomMainPageTest, TitlesSurviveSaveAndReopen) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "gtk_test.h"
 #include "lanternox/core/errors/capture_error.h"
 #include "lanternox/core/errors/display_error.h"
@@ -349,15 +350,17 @@ TEST_F(TessellarControllerTest, InputProblemsAreTheUsersAndStopBeforeConverting)
         const char* palettes;
         const char* message;
         size_t questions;
+        // Whether the box gets the reader's failure, so that it offers "Error Details".
+        bool with_failure;
     };
     const Case cases[] = {
-        {"only the second image", std::nullopt, good, "16", "Please select an input image.", 0},
-        {"palette count is text", good, std::nullopt, "many", "You entered invalid numbers.", 1},
-        {"palette count is a fraction", good, std::nullopt, "3.5", "You entered invalid numbers.", 1},
-        {"input deleted", gone, std::nullopt, "16", "The input image does not exist.", 1},
-        {"second input deleted", good, gone, "16", "The second input image does not exist.", 2},
-        {"input is no image", text, std::nullopt, "16", "The input image is not a supported format.", 1},
-        {"second input is no image", good, text, "16", "The input image is not a supported format.", 2},
+        {"only the second image", std::nullopt, good, "16", "Please select an input image.", 0, false},
+        {"palette count is text", good, std::nullopt, "many", "You entered invalid numbers.", 1, false},
+        {"palette count is a fraction", good, std::nullopt, "3.5", "You entered invalid numbers.", 1, false},
+        {"input deleted", gone, std::nullopt, "16", "The input image does not exist.", 1, false},
+        {"second input deleted", good, gone, "16", "The second input image does not exist.", 2, false},
+        {"input is no image", text, std::nullopt, "16", "The input image is not a supported format.", 1, true},
+        {"second input is no image", good, text, "16", "The input image is not a supported format.", 2, true},
     };
     for (const auto& c : cases) {
         write_png("gone.png", picture(8, 8, 0, 3));
@@ -378,6 +381,16 @@ TEST_F(TessellarControllerTest, InputProblemsAreTheUsersAndStopBeforeConverting)
 
         ASSERT_EQ(errors.size(), 1u) << c.what;
         EXPECT_EQ(errors[0].message, c.message) << c.what;
+        EXPECT_EQ(errors[0].failure != nullptr, c.with_failure) << c.what;
+        if (c.with_failure) {
+            try {
+                std::rethrow_exception(errors[0].failure);
+            } catch (const lxbase::FormatError& failure) {
+                EXPECT_NE(std::string(failure.what()).find(text.string()), std::string::npos) << failure.what();
+            } catch (...) {
+                ADD_FAILURE() << c.what << ": not the reader's failure";
+            }
+        }
         EXPECT_FALSE(errors[0].reportable()) << c.what;
         EXPECT_EQ(errors[0].window, &controller->dialog()) << c.what;
         // The output files are asked for before the numbers and the inputs are checked.
@@ -435,33 +448,55 @@ TEST_F(TessellarControllerTest, ConversionsTheQuantizerRefusesAreUserErrors) {
     }
 }
 
-TEST_F(TessellarControllerTest, TheErrorBoxStandsOverTheDialogWithoutAReportButton) {
+TEST_F(TessellarControllerTest, TheErrorBoxStandsOverTheDialogWithDetailsButWithoutAReportButton) {
     // The real error box this time.
     controller->io().show_error = [](std::exception_ptr failure, const std::string& message,
                                      const DisplayErrorOptions& options) { display_error(failure, message, options); };
-    const fs::path input = write_png("busy.png", picture(16, 16, 0, 40));
-    choose("ts_input_file", input);
+    const fs::path busy = write_png("busy.png", picture(16, 16, 0, 40));
+    const fs::path text = dir.path() / "notes.png";
+    std::ofstream(text) << "not a picture";
+    struct Case {
+        const char* what;
+        fs::path input;
+        const char* message;  // empty: the quantizer's own words
+    };
+    const Case cases[] = {
+        {"the quantizer refuses", busy, ""},
+        {"input is no image", text, "The input image is not a supported format."},
+    };
     set_mode(ImageConversionMode::JUST_REORGANIZE);
     widget<Gtk::Entry>("ts_number_palettes")->set_text("1");
-    answer(dir.path() / "out");
     controller->dialog().show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose("ts_input_file", c.input);
+        answer(dir.path() / "out");
 
-    std::string text;
-    Gtk::Window* over = nullptr;
-    std::vector<std::string> buttons;
-    test::DialogDriver driver([&](Gtk::MessageDialog& box) {
-        text = box.property_text().get_value();
-        over = box.get_transient_for();
-        buttons = test::button_labels(box);
-    });
-    widget<Gtk::Button>("ts_convert")->clicked();
+        std::string shown;
+        Gtk::Window* over = nullptr;
+        std::vector<std::string> buttons;
+        test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+            shown = box.property_text().get_value();
+            over = box.get_transient_for();
+            buttons = test::button_labels(box);
+            if (*c.message != '\0') {
+                EXPECT_FALSE(test::screenshot(box, "tessellar_input_not_an_image").empty());
+            }
+        });
+        widget<Gtk::Button>("ts_convert")->clicked();
 
-    ASSERT_TRUE(driver.saw_dialog());
-    EXPECT_FALSE(text.empty());
-    EXPECT_EQ(over, &controller->dialog());
-    EXPECT_NE(std::find(buttons.begin(), buttons.end(), "Error Details"), buttons.end());
-    EXPECT_EQ(std::find(buttons.begin(), buttons.end(), "Report Error"), buttons.end());
-    EXPECT_TRUE(controller->dialog().get_visible());
+        ASSERT_TRUE(driver.saw_dialog());
+        if (*c.message != '\0') {
+            EXPECT_EQ(shown, c.message);
+        } else {
+            EXPECT_FALSE(shown.empty());
+        }
+        EXPECT_EQ(over, &controller->dialog());
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), "Error Details"), buttons.end());
+        EXPECT_EQ(std::find(buttons.begin(), buttons.end(), "Report Error"), buttons.end());
+        EXPECT_TRUE(controller->dialog().get_visible());
+        EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
+    }
     controller->dialog().hide();
 }
 

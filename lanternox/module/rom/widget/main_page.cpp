@@ -148,7 +148,7 @@ void LxRomMainPage::import_icon_from(const std::filesystem::path& chosen) {
     } catch (const std::exception& error) {
         // The icon model refuses an image before it changes anything.
         display_error(std::current_exception(), _("Failed importing game icon:\n") + error.what(),
-                      {.error_title = _("Could not import."), .should_report = false});
+                      {.error_title = _("Could not import.")});
         return;
     }
     rebuild_icon_surface();
