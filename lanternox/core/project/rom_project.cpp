@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -189,6 +190,7 @@ nds::Rom& RomProject::container() const {
 
 std::shared_ptr<Model> RomProject::open_model(std::string_view path, const lanternox_files::Handler& handler,
                                               const lanternox_files::HandlerOptions& options) {
+    std::lock_guard guard(cache_mutex);
     auto found = files.find(path);
     if (found != files.end() && found->second.model) return found->second.model;
 
@@ -208,6 +210,7 @@ std::shared_ptr<Model> RomProject::open_model(std::string_view path, const lante
 std::shared_ptr<Model> RomProject::open_sir0_model(
     std::string_view path, const std::type_info& type,
     const std::function<std::shared_ptr<Model>(const lanternox_files::Sir0&)>& unwrap) {
+    std::lock_guard guard(cache_mutex);
     auto found = files.find(path);
     if (found != files.end() && found->second.model) return found->second.model;
 
@@ -226,6 +229,7 @@ std::shared_ptr<Model> RomProject::open_sir0_model(
 }
 
 std::shared_ptr<lanternox_files::Sprconf> RomProject::open_sprconf() {
+    std::lock_guard guard(cache_mutex);
     const std::string_view path = lanternox_files::SPRCONF_FILENAME;
     auto found = files.find(path);
     if (found == files.end() || !found->second.model) {
@@ -240,6 +244,7 @@ std::shared_ptr<lanternox_files::Sprconf> RomProject::open_sprconf() {
 }
 
 std::shared_ptr<ModelContext<lanternox_files::Sprconf>> RomProject::open_sprconf(Threadsafe) {
+    std::lock_guard guard(cache_mutex);
     return context_as<lanternox_files::Sprconf>(lanternox_files::SPRCONF_FILENAME, open_sprconf());
 }
 
@@ -254,6 +259,7 @@ void RomProject::fail_model_type(std::string_view path) {
 }
 
 bool RomProject::is_opened(std::string_view path) const {
+    std::lock_guard guard(cache_mutex);
     auto found = files.find(path);
     return found != files.end() && found->second.model;
 }
@@ -261,6 +267,7 @@ bool RomProject::is_opened(std::string_view path) const {
 // --- Modified state -----------------------------------------------------------------------------
 
 void RomProject::mark_as_modified(std::string_view path) {
+    std::lock_guard guard(cache_mutex);
     if (!is_opened(path)) throw std::logic_error("Cannot mark " + std::string(path) + " modified: it is not open.");
     if (std::find(modified_paths.begin(), modified_paths.end(), path) == modified_paths.end()) {
         modified_paths.emplace_back(path);
@@ -268,6 +275,7 @@ void RomProject::mark_as_modified(std::string_view path) {
 }
 
 void RomProject::mark_as_modified(const Model& model) {
+    std::lock_guard guard(cache_mutex);
     for (const auto& [path, entry] : files) {
         if (entry.model.get() == &model) {
             mark_as_modified(path);
@@ -282,21 +290,25 @@ void RomProject::mark_as_modified(const ModelContextBase&) {
 }
 
 void RomProject::force_mark_as_modified() {
+    std::lock_guard guard(cache_mutex);
     forced_modified = true;
     ++forced_marks;
 }
 
 bool RomProject::has_modifications() const {
+    std::lock_guard guard(cache_mutex);
     return !modified_paths.empty() || forced_modified;
 }
 
 // --- Raw files ----------------------------------------------------------------------------------
 
 std::vector<uint8_t> RomProject::open_file_manually(std::string_view path) const {
+    std::lock_guard guard(cache_mutex);
     return container().get_file(path);
 }
 
 void RomProject::save_file_manually(std::string_view path, std::vector<uint8_t> bytes) {
+    std::lock_guard guard(cache_mutex);
     container().set_file(path, std::move(bytes));
     if (auto found = files.find(path); found != files.end()) {
         found->second.model.reset();
@@ -308,6 +320,7 @@ void RomProject::save_file_manually(std::string_view path, std::vector<uint8_t> 
 }
 
 void RomProject::create_file_manually(std::string_view path, std::vector<uint8_t> bytes) {
+    std::lock_guard guard(cache_mutex);
     container().create_file(path, std::move(bytes));
     force_mark_as_modified();
 }
@@ -315,6 +328,7 @@ void RomProject::create_file_manually(std::string_view path, std::vector<uint8_t
 std::vector<uint8_t> RomProject::create_new_file_from(std::string_view path, const Model& model,
                                                       const lanternox_files::Handler& handler,
                                                       const lanternox_files::HandlerOptions& options) {
+    std::lock_guard guard(cache_mutex);
     std::vector<uint8_t> bytes = handler.serialize_model(model, options);
     // Read back before the file is added, so a handler that cannot read its own output adds nothing.
     std::shared_ptr<Model> fresh = handler.deserialize_model(bytes, options);
@@ -328,21 +342,25 @@ std::vector<uint8_t> RomProject::create_new_file_from(std::string_view path, con
 }
 
 void RomProject::ensure_dir(std::string_view path) {
+    std::lock_guard guard(cache_mutex);
     if (!container().folder_exists(path)) container().create_folder(path);
 }
 
 bool RomProject::file_exists(std::string_view path) const {
+    std::lock_guard guard(cache_mutex);
     return container().file_exists(path);
 }
 
 std::vector<std::string> RomProject::get_files_with_ext(std::string_view extension,
                                                         std::optional<std::string_view> folder) const {
+    std::lock_guard guard(cache_mutex);
     if (!folder) return container().files_with_extension(extension);
     if (!container().folder_exists(*folder)) return {};
     return container().files_in_folder_with_extension(*folder, extension);
 }
 
 nds::FolderListing RomProject::get_rom_folder(std::string_view path) const {
+    std::lock_guard guard(cache_mutex);
     return container().folder(path);
 }
 
@@ -368,10 +386,12 @@ lanternox_files::IconBanner& RomProject::get_icon_banner() {
 }
 
 std::string RomProject::get_rom_name() const {
+    std::lock_guard guard(cache_mutex);
     return container().name();
 }
 
 void RomProject::set_rom_name(std::string_view name) {
+    std::lock_guard guard(cache_mutex);
     try {
         container().set_name(name);
     } catch (const nds::HeaderFieldError& error) {
@@ -381,10 +401,12 @@ void RomProject::set_rom_name(std::string_view name) {
 }
 
 std::string RomProject::get_id_code() const {
+    std::lock_guard guard(cache_mutex);
     return container().id_code();
 }
 
 void RomProject::set_id_code(std::string_view id_code) {
+    std::lock_guard guard(cache_mutex);
     try {
         container().set_id_code(id_code);
     } catch (const nds::HeaderFieldError& error) {
@@ -394,6 +416,7 @@ void RomProject::set_id_code(std::string_view id_code) {
 }
 
 std::shared_ptr<lanternox_files::Pmd2Data> RomProject::load_rom_data() {
+    std::lock_guard guard(cache_mutex);
     if (!static_data) {
         auto span = record_span("rom", "load-static-data");
         static_data = lanternox_files::get_orvik_config_for_rom(container());
@@ -414,6 +437,7 @@ void RomProject::request_open(const OpenRequest& request, bool raise_exception) 
 // --- Patches ------------------------------------------------------------------------------------
 
 lanternox_files::Patcher& RomProject::create_patcher() {
+    std::lock_guard guard(cache_mutex);
     if (!patcher) patcher = std::make_unique<lanternox_files::Patcher>(container(), load_rom_data());
     return *patcher;
 }
@@ -469,6 +493,7 @@ std::vector<uint8_t> RomProject::get_binary(std::string_view section_name) {
 }
 
 std::vector<uint8_t> RomProject::get_binary(const lanternox_files::Pmd2Binary& section) {
+    std::lock_guard guard(cache_mutex);
     if (section.name == "arm9") return container().arm9();
     if (auto id = overlay_id(section.name)) return container().overlay(*id).data;
     throw lanternox_files::Error("The binary " + section.name + " is not stored in the ROM as a program or overlay.");
@@ -487,6 +512,7 @@ void RomProject::modify_binary(const lanternox_files::Pmd2Binary& section, const
     std::vector<uint8_t> buffer = get_binary(section);
     change(buffer);
     try {
+        std::lock_guard guard(cache_mutex);
         if (section.name == "arm9") {
             container().set_arm9(std::move(buffer));
         } else {
@@ -502,11 +528,17 @@ void RomProject::modify_binary(const lanternox_files::Pmd2Binary& section, const
 // --- Saving -------------------------------------------------------------------------------------
 
 void RomProject::prepare_save_model(std::string_view path, const Model* assert_that) {
-    auto found = files.find(path);
-    if (found == files.end() || !found->second.model) {
-        throw std::logic_error("Cannot save " + std::string(path) + ": it has no open model.");
+    // A copy of the entry, so the model is serialised without the cache lock: a thread that holds
+    // the context and then opens a file must not wait for us while we wait for it.
+    CachedFile entry;
+    {
+        std::lock_guard guard(cache_mutex);
+        auto found = files.find(path);
+        if (found == files.end() || !found->second.model) {
+            throw std::logic_error("Cannot save " + std::string(path) + ": it has no open model.");
+        }
+        entry = found->second;
     }
-    CachedFile& entry = found->second;
     // Thread-safe users hold the context while they change the model; serialising waits for them.
     std::optional<ModelContextBase::Entered<Model>> entered;
     const Model* model = entry.model.get();
@@ -528,6 +560,12 @@ void RomProject::prepare_save_model(std::string_view path, const Model* assert_t
         bytes = lanternox_files::FileType::SIR0.serialize(*wrapped);
     } else {
         bytes = entry.handler->serialize_model(*model, entry.options);
+    }
+    std::lock_guard guard(cache_mutex);
+    // The file written anew meanwhile (save_file_manually) wins over the model it replaced.
+    auto found = files.find(path);
+    if (found == files.end() || found->second.model != entry.model) {
+        throw std::logic_error("Cannot save " + std::string(path) + ": its file was replaced while it was saved.");
     }
     if (entry.handler == &lanternox_files::FileType::SPRCONF) {
         // Opening the sprite configuration does not add it to the ROM; its first save does.
@@ -558,14 +596,20 @@ void RomProject::save(ProjectHost* host) {
 void RomProject::save_now() {
     // The marks are cleared only once the file is written: a save that fails anywhere leaves the
     // project reporting its unsaved changes. The serialised bytes stay in the container either way.
-    const std::vector<std::string> saved_paths = modified_paths;
-    const uint64_t forced_marks_before = forced_marks;
+    std::vector<std::string> saved_paths;
+    uint64_t forced_marks_before = 0;
+    {
+        std::lock_guard guard(cache_mutex);
+        saved_paths = modified_paths;
+        forced_marks_before = forced_marks;
+    }
     {
         auto span = record_span("rom", "serialize-open");
         for (const auto& path : saved_paths) prepare_save_model(path);
     }
     {
         auto span = record_span("rom", "save-banner");
+        std::lock_guard guard(cache_mutex);
         get_icon_banner().save_to_rom();
     }
     rom_project_logger()->debug("Saving ROM to {}", rom_filename.string());
@@ -573,6 +617,7 @@ void RomProject::save_now() {
         auto span = record_span("rom", "save");
         save_as_is();
     }
+    std::lock_guard guard(cache_mutex);
     std::erase_if(modified_paths, [&](const std::string& path) {
         return std::find(saved_paths.begin(), saved_paths.end(), path) != saved_paths.end();
     });
@@ -580,6 +625,7 @@ void RomProject::save_now() {
 }
 
 void RomProject::save_as_is() {
+    std::lock_guard guard(cache_mutex);
     const fs::path backup_path = backup_path_for(rom_filename);
     // The backup is made once the image is laid out: content the ROM format cannot hold fails
     // before anything beside the ROM changes.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +52,11 @@ inline constexpr Threadsafe THREADSAFE{};
 // the handler and options it was first opened with), what was modified, the modules and
 // providers, and the crash-safe save.
 //
-// Everything here runs on the main thread. Game files opened thread-safe are shared with other
-// threads only through their ModelContext.
+// Runs on the main thread, except that the script debugger opens and saves its scripts from its
+// own threads (open_file_in_rom, prepare_save_model, save_as_is). So the file cache, the
+// container and the modified marks are guarded by one re-entrant lock, which is never held while
+// waiting for a ModelContext: a thread may hold a context and open files through the project.
+// Game files opened thread-safe are shared with other threads only through their ModelContext.
 class RomProject : public std::enable_shared_from_this<RomProject> {
 public:
     using OpenViewCallback = std::function<void(const ItemTreeEntryRef&)>;
@@ -100,6 +104,7 @@ public:
     std::shared_ptr<ModelContext<typename H::ModelType>> open_file_in_rom(
         std::string_view path, const H& handler, Threadsafe, const lanternox_files::HandlerOptions& options = {}) {
         using M = typename H::ModelType;
+        std::lock_guard guard(cache_mutex);
         return context_as<M>(path, model_as<M>(path, open_model(path, handler, options)));
     }
 
@@ -113,6 +118,7 @@ public:
     }
     template <lanternox_files::Sir0Unwrappable T>
     std::shared_ptr<ModelContext<T>> open_sir0_file_in_rom(std::string_view path, Threadsafe) {
+        std::lock_guard guard(cache_mutex);
         return context_as<T>(path, open_sir0_file_in_rom<T>(path));
     }
 
@@ -240,6 +246,7 @@ private:
     }
     template <typename M>
     std::shared_ptr<ModelContext<M>> context_as(std::string_view path, const std::shared_ptr<M>& model) {
+        std::lock_guard guard(cache_mutex);
         auto& slot = context_slot(path);
         if (!slot) slot = std::make_shared<ModelContext<M>>(model);
         auto typed = std::dynamic_pointer_cast<ModelContext<M>>(slot);
@@ -259,6 +266,9 @@ private:
     std::unique_ptr<lanternox_files::IconBanner> icon_banner;
     std::unique_ptr<lanternox_files::Patcher> patcher;
 
+    // Guards the cache, the container and the modified marks; re-entrant, as opening a file may
+    // read the static data or open another file.
+    mutable std::recursive_mutex cache_mutex;
     std::map<std::string, CachedFile, std::less<>> files;
     std::vector<std::string> modified_paths;  // in the order first marked, each once
     bool forced_modified = false;

@@ -136,17 +136,13 @@ void end_session_at_exit() {
 void set_up(LanternoxSettingsStore& settings) {
     std::string current = version();
     bool dev = current == "dev";
-    bool prerelease = current.find(DEV_SUFFIX) != std::string::npos;
     if (dev && std::getenv(DEV_ENABLE_ENV) == nullptr) {
         sentry_logger()->warn(
             "Skipped enabling Sentry for development setup. Set env variable 'LANTERNOX_DEV_ENABLE_SENTRY' to "
             "enable.");
         return;
     }
-    ClientOptions options;
-    options.environment = dev || prerelease ? "development" : "production";
-    options.debug = dev;
-    options.traces_sample_rate = dev ? 1.0 : 0.2;
+    ClientOptions options = options_for_version(current);
     const char* chosen = std::getenv(ENDPOINT_ENV);
     auto dsn = Dsn::parse(chosen != nullptr && *chosen != '\0' ? chosen : SENTRY_ENDPOINT);
     // The address itself stays out of the log: it carries the key.
@@ -168,6 +164,17 @@ void set_up(LanternoxSettingsStore& settings) {
 }
 
 }  // namespace
+
+ClientOptions options_for_version(const std::string& version) {
+    const bool dev = version == "dev";
+    const bool prerelease = version.find(DEV_SUFFIX) != std::string::npos;
+    ClientOptions options;
+    options.environment = dev || prerelease ? "development" : "production";
+    options.debug = dev;
+    options.traces_sample_rate = dev ? 1.0 : 0.2;
+    options.profiles_sample_rate = dev ? 1.0 : 0.01;
+    return options;
+}
 
 void init(LanternoxSettingsStore& settings) {
     {

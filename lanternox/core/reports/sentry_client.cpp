@@ -33,6 +33,11 @@ struct TraceRecord {
 // The transactions open on this thread, innermost last: a span belongs to the innermost one.
 thread_local std::vector<std::shared_ptr<TraceRecord>> open_transactions;
 
+const std::shared_ptr<spdlog::logger>& sentry_client_logger() {
+    static const auto instance = get_logger("lanternox.core.sentry_client");
+    return instance;
+}
+
 const char* status_of(bool failed) {
     return failed ? "internal_error" : "ok";
 }
@@ -145,7 +150,15 @@ std::string random_id(std::size_t digits) {
 SentryClient::SentryClient(ClientOptions client_options)
     : options(std::move(client_options)),
       sender(options.dsn, client_name(), options.transport),
-      sampler(std::random_device{}()) {}
+      sampler(std::random_device{}()) {
+    if (options.debug) {
+        // The endpoint stays out of the log: it carries the key.
+        sentry_client_logger()->debug(
+            "Crash reports on: environment {}, release {}, traces sample rate {}, profiles sample rate {}",
+            options.environment, options.release.value_or("none"), options.traces_sample_rate,
+            options.profiles_sample_rate);
+    }
+}
 
 void SentryClient::pause() {
     running = false;
@@ -162,7 +175,10 @@ std::unique_ptr<CrashReportSpan> SentryClient::start_transaction(const std::stri
     if (!running) return nullptr;
     {
         std::lock_guard guard(sampling_lock);
-        if (std::uniform_real_distribution<double>(0.0, 1.0)(sampler) >= options.traces_sample_rate) return nullptr;
+        if (std::uniform_real_distribution<double>(0.0, 1.0)(sampler) >= options.traces_sample_rate) {
+            if (options.debug) sentry_client_logger()->debug("Transaction {} left out by sampling", name);
+            return nullptr;
+        }
     }
     auto record = std::make_shared<TraceRecord>();
     record->client = weak_from_this();
@@ -224,7 +240,7 @@ std::optional<std::string> SentryClient::capture(const LanternoxSettingsStore& s
         event["message"] = Json{{"formatted", "Unknown event. See context."}};
     }
     session_errors += 1;
-    sender.send(envelope(event_id, {{"event", event}}));
+    send("event", event_id, envelope(event_id, {{"event", event}}));
     return event_id;
 }
 
@@ -234,7 +250,7 @@ void SentryClient::capture_user_feedback(const UserFeedback& feedback) {
                 {"name", feedback.name},
                 {"email", feedback.email},
                 {"comments", feedback.comments}};
-    sender.send(envelope(feedback.event_id, {{"user_report", report}}));
+    send("user report", feedback.event_id, envelope(feedback.event_id, {{"user_report", report}}));
 }
 
 void SentryClient::add_breadcrumb(Breadcrumb breadcrumb) {
@@ -264,7 +280,7 @@ void SentryClient::send_transaction(Json transaction) {
     transaction.erase("trace");
     for (auto& [key, value] : transaction.items()) event[key] = value;
     event["contexts"]["trace"] = trace;
-    sender.send(envelope(event_id, {{"transaction", event}}));
+    send("transaction", event_id, envelope(event_id, {{"transaction", event}}));
 }
 
 Json SentryClient::event_base(const std::string& event_id) {
@@ -319,7 +335,14 @@ void SentryClient::send_session(const std::string& status, bool first) {
                  {"errors", session_errors},
                  {"attrs", Json{{"release", options.release ? Json(*options.release) : Json(nullptr)},
                                 {"environment", options.environment}}}};
-    sender.send(envelope("", {{"session", session}}));
+    send("session (" + status + ")", session_id, envelope("", {{"session", session}}));
+}
+
+void SentryClient::send(const std::string& what, const std::string& event_id, std::string text) {
+    const bool queued = sender.send(std::move(text));
+    if (options.debug) {
+        sentry_client_logger()->debug("{} {} {}", queued ? "Sending" : "Dropped (queue full)", what, event_id);
+    }
 }
 
 }  // namespace lanternox::sentry

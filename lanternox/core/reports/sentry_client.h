@@ -23,13 +23,22 @@ struct ClientOptions {
     Dsn dsn;
     std::optional<std::string> release{};
     std::string environment = "production";
+    // Whether the client writes what it does to its log (debug level), for development builds.
     bool debug = false;
     // Share of transactions that are sent.
     double traces_sample_rate = 0.2;
+    // Share of sent transactions that would carry a profile; the service's share, handed to the
+    // client with the rest of its options.
+    double profiles_sample_rate = 0.01;
     std::string server_name = "n/a";
     std::string user_id;
     TransportOptions transport{};
 };
+
+// The options for a build of version `version` ("dev" for a development build, a text holding
+// ".dev0+" for a pre-release): environment, debug output and sample rates. Endpoint, release and
+// user are left for the caller.
+ClientOptions options_for_version(const std::string& version);
 
 struct Breadcrumb {
     std::chrono::system_clock::time_point time;
@@ -68,6 +77,7 @@ public:
     void end_session();
 
     EnvelopeTransport& transport() { return sender; }
+    const ClientOptions& client_options() const { return options; }
 
     // Sends a finished transaction (called by the transaction itself).
     void send_transaction(Json transaction);
@@ -76,6 +86,8 @@ private:
     Json event_base(const std::string& event_id);
     std::string envelope(const std::string& event_id, const std::vector<std::pair<std::string, Json>>& items) const;
     void send_session(const std::string& status, bool first);
+    // Hands an envelope to the transport, saying so in the log when the options ask for debug output.
+    void send(const std::string& what, const std::string& event_id, std::string envelope);
 
     ClientOptions options;
     EnvelopeTransport sender;

@@ -37,12 +37,13 @@ Cairo::RefPtr<Cairo::ImageSurface> image_to_cairo_surface(const lximage::Image& 
     unsigned char* base = surface->get_data();
     const int stride = surface->get_stride();
     const uint8_t* source = image.data().data();
-    const bool keep_alpha = format == Cairo::FORMAT_ARGB32;
+    // RGB24 gets the same words: cairo ignores their top byte, so a pixel shows as it would over
+    // black (a transparent one is black).
     for (int y = 0; y < height; ++y) {
         unsigned char* row = base + static_cast<ptrdiff_t>(y) * stride;
         for (int x = 0; x < width; ++x) {
             const uint8_t* p = source + (static_cast<size_t>(y) * width + x) * 4;
-            const uint32_t a = keep_alpha ? p[3] : 255;
+            const uint32_t a = p[3];
             // One native-endian word per pixel: cairo's ARGB32 is defined that way, not by bytes.
             const uint32_t pixel =
                 a << 24 | premultiply(p[0], a) << 16 | premultiply(p[1], a) << 8 | premultiply(p[2], a);

@@ -10,7 +10,8 @@ namespace lanternox {
 
 // A new cairo image surface holding the image's pixels, premultiplied as cairo wants them.
 // Indexed images are drawn through their palette. `format` must be ARGB32 or RGB24 (with RGB24
-// the alpha is dropped); any other throws AssertionError "Unsupported pixel format: <n>".
+// the colour is still premultiplied and the alpha then dropped: the image as it looks over
+// black); any other throws AssertionError "Unsupported pixel format: <n>".
 Cairo::RefPtr<Cairo::ImageSurface> image_to_cairo_surface(const lximage::Image& image,
                                                           Cairo::Format format = Cairo::FORMAT_ARGB32);
 

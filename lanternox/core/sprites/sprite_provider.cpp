@@ -57,20 +57,6 @@ lanternox_files::HandlerOptions dungeon_bin_options(RomProject& project) {
     return options;
 }
 
-lximage::Image load_stripes() {
-    const auto path = data_dir() / "images" / "stripes.png";
-    std::error_code ignored;
-    if (std::filesystem::exists(path, ignored)) {
-        try {
-            auto stripes = lximage::Image::read_png_file(path).to_rgba();
-            if (!stripes.empty()) return stripes;
-        } catch (const std::exception& error) {
-            sprite_provider_logger()->warn("Could not read {}, using built-in stripes: {}", path.string(), error.what());
-        }
-    }
-    return sprite_image_ops::make_stripes_image();
-}
-
 }  // namespace
 
 // Types of SpriteProvider::Shared's members; named, since the class they belong to is not local to
@@ -231,10 +217,25 @@ std::shared_ptr<SpriteProvider> make_sprite_provider(RomProject& project) {
 SpriteProvider::SpriteProvider(RomProject& project_) : project(project_), shared(std::make_shared<Shared>()) {
     shared->monster_md = project.open_file_in_rom(lanternox_files::MONSTER_MD_PATH, MD, THREADSAFE);
     shared->monster_bin = project.open_file_in_rom(lanternox_files::MONSTER_BIN, BIN_PACK, THREADSAFE);
-    shared->stripes = load_stripes();
+    shared->stripes = stripes_image();
 }
 
 SpriteProvider::~SpriteProvider() = default;
+
+std::filesystem::path SpriteProvider::stripes_file() {
+    return data_dir() / "stripes.png";
+}
+
+lximage::Image SpriteProvider::stripes_image(const std::filesystem::path& file) {
+    try {
+        auto stripes = lximage::Image::read_png_file(file).to_rgba();
+        if (!stripes.empty()) return stripes;
+        sprite_provider_logger()->warn("The stripes image {} is empty, using built-in stripes.", file.string());
+    } catch (const std::exception& error) {
+        sprite_provider_logger()->warn("Could not read {}, using built-in stripes: {}", file.string(), error.what());
+    }
+    return sprite_image_ops::make_stripes_image();
+}
 
 void SpriteProvider::init_loader(const Glib::RefPtr<Gdk::Screen>& screen) {
     auto loader = make_status_sprite(SpriteStatus::LOADING, screen);
@@ -402,8 +403,8 @@ StandinEntities& SpriteProvider::get_standin_entities() {
             path = project.get_project_file_manager().dir() / FILE_NAME_STANDIN_SPRITES;
             if (std::filesystem::exists(path)) table = read_standin_entities(path);
         } catch (const std::exception& e) {
-            sprite_provider_logger()->warn("Failed to load standin sprites from {}, falling back to default: {}.", path.string(),
-                           e.what());
+            sprite_provider_logger()->error("Failed to load standin sprites from {}, falling back to default: {}.",
+                                            path.string(), e.what());
             table = default_standin_entities();
         }
         shared->standins = std::move(table);

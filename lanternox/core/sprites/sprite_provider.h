@@ -3,6 +3,7 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include <glibmm/refptr.h>
 
+#include "image/image.h"
 #include "lanternox/core/sprites/sprite_and_offset_and_dims.h"
 #include "lanternox/core/sprites/standin_entities.h"
 #include "lanternox_files/dungeon_bin/mappa_trap_type.h"
@@ -96,6 +98,11 @@ public:
     StandinEntities& get_standin_entities();
     // Keeps the table, writes it to the project folder and drops the cached placeholders.
     void set_standin_entities(const StandinEntities& table);
+
+    // The tile that stripes actor placeholders: stripes.png in the data folder, or stripes of our
+    // own when that file cannot be read (logged).
+    static std::filesystem::path stripes_file();
+    static lximage::Image stripes_image(const std::filesystem::path& file = stripes_file());
 
     // How many load tasks this provider started; for profiling and tests.
     size_t loads_started() const;

@@ -1,10 +1,15 @@
 #include "lanternox/core/sprites/sprite_status_icons.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include <spdlog/spdlog.h>
 
 #include "lanternox/core/logging/logger.h"
+#include "lanternox/core/settings/app_paths.h"
 
 namespace lanternox {
 
@@ -43,12 +48,27 @@ void draw_error(const Cairo::RefPtr<Cairo::Context>& ctx, double size) {
     ctx->stroke();
 }
 
+// Start-up puts the program's icons on the theme's search path; a provider made without it (tests,
+// tools) adds them itself.
+void add_program_icons(const Glib::RefPtr<Gtk::IconTheme>& theme) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(data_dir() / "icons", error);
+    const std::string icons = (error ? data_dir() / "icons" : absolute).string();
+    const auto paths = theme->get_search_path();
+    if (std::find(paths.begin(), paths.end(), icons) == paths.end()) theme->append_search_path(icons);
+}
+
 Cairo::RefPtr<Cairo::ImageSurface> from_theme(const Glib::RefPtr<Gdk::Screen>& screen, const char* icon_name) {
     if (!screen) return {};
     auto theme = Gtk::IconTheme::get_for_screen(screen);
-    if (!theme || !theme->has_icon(icon_name)) return {};
+    if (!theme) return {};
+    add_program_icons(theme);
+    // Looked up rather than asked for with has_icon, which does not see icons lying loose in a
+    // folder of the search path, as ours do.
+    auto info = theme->lookup_icon(icon_name, SPRITE_STATUS_ICON_SIZE, Gtk::ICON_LOOKUP_FORCE_SIZE);
+    if (!info) return {};
     try {
-        auto pixbuf = theme->load_icon(icon_name, SPRITE_STATUS_ICON_SIZE, Gtk::ICON_LOOKUP_FORCE_SIZE);
+        auto pixbuf = info.load_icon();
         if (!pixbuf) return {};
         auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, pixbuf->get_width(), pixbuf->get_height());
         auto ctx = Cairo::Context::create(surface);

@@ -64,10 +64,16 @@ TEST(ImageToCairoTest, IndexedImagesRgb24AndUnsupportedFormats) {
     EXPECT_EQ(pixel_word(surface, 0, 0), 0u);
     EXPECT_EQ(pixel_word(surface, 1, 0), 0xff090807u);
 
-    auto half = lximage::Image::new_rgba(1, 1, {40, 80, 120, 10});
+    // RGB24 shows the image over black: the colour premultiplied, so the hidden colour of a
+    // transparent pixel never shows.
+    auto half = lximage::Image::new_rgba(3, 1, {40, 80, 120, 10});
+    half.set_rgba(1, 0, {200, 100, 50, 0});
+    half.set_rgba(2, 0, {9, 8, 7, 255});
     auto rgb = image_to_cairo_surface(half, Cairo::FORMAT_RGB24);
     EXPECT_EQ(rgb->get_format(), Cairo::FORMAT_RGB24);
-    EXPECT_EQ(pixel_word(rgb, 0, 0) & 0xffffffu, 0x285078u);  // alpha ignored, colour kept whole
+    EXPECT_EQ(pixel_word(rgb, 0, 0) & 0xffffffu, 0x020305u);
+    EXPECT_EQ(pixel_word(rgb, 1, 0) & 0xffffffu, 0u);
+    EXPECT_EQ(pixel_word(rgb, 2, 0) & 0xffffffu, 0x090807u);
 
     try {
         image_to_cairo_surface(half, Cairo::FORMAT_A8);

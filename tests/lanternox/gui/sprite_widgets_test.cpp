@@ -2,6 +2,7 @@
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/grid.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/offscreenwindow.h>
@@ -9,6 +10,7 @@
 #include <gtkmm/treemodelcolumn.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +22,10 @@
 
 #include "../errors/dialog_driver.h"
 #include "../sprites/sprite_test_support.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/core/sprites/sprite_status_icons.h"
 #include "lanternox/core/ui/widget/list_icon_renderer.h"
 #include "lanternox/core/ui/widget/lx_sprite.h"
 #include "support/main_loop_marks.h"
@@ -109,7 +114,8 @@ protected:
 // --- LxSprite ----------------------------------------------------------------------------------
 
 TEST_F(SpriteWidgetsTest, LxSpriteAtScaleTwoGrowsToTwiceItsSpriteOnceLoaded) {
-    LxSprite sprite(LxSpriteData{.load_fn = monster_fn(6), .scale = 2});
+    std::unique_ptr<LxSprite> owned(LxSprite::create(LxSpriteData{.load_fn = monster_fn(6), .scale = 2}));
+    LxSprite& sprite = *owned;
     int width = 0, height = 0;
     sprite.get_size_request(width, height);
     EXPECT_EQ(width, 48);  // the loading sprite, doubled
@@ -139,11 +145,63 @@ TEST_F(SpriteWidgetsTest, LxSpriteAtScaleTwoGrowsToTwiceItsSpriteOnceLoaded) {
     window.remove();
 }
 
+TEST_F(SpriteWidgetsTest, LxSpriteIsBuiltFromItsTemplate) {
+    EXPECT_EQ(LxSprite::gtk_template().path(), lanternox::data_dir() / "widget" / "sprite.ui");
+    std::unique_ptr<LxSprite> sprite(LxSprite::create(LxSpriteData{.load_fn = monster_fn(6)}));
+    // Shown and not focusable as the template says, and asking for its sprite at once.
+    EXPECT_TRUE(sprite->get_visible());
+    EXPECT_FALSE(sprite->get_can_focus());
+    EXPECT_TRUE(same_surface(*sprite->sprite(), provider->get_loader()));
+    ASSERT_TRUE(run_loop_until([&] { return !same_surface(*sprite->sprite(), provider->get_loader()); }));
+}
+
+// The loading and error sprites are the program's icons at 24 pixels; our own drawings remain
+// for when the icons cannot be found (no display).
+TEST_F(SpriteWidgetsTest, StatusSpritesAreTheProgramsIconsWithOurOwnDrawingsAsFallback) {
+    struct Case {
+        const char* icon;
+        lanternox::SpriteStatus status;
+        std::function<SpriteAndOffsetAndDims()> shown;
+    };
+    const Case cases[] = {
+        {lanternox::LOADING_SPRITE_ICON, lanternox::SpriteStatus::LOADING, [&] { return provider->get_loader(); }},
+        {lanternox::ERROR_SPRITE_ICON, lanternox::SpriteStatus::ERROR, [&] { return provider->get_error(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        EXPECT_TRUE(std::filesystem::exists(lanternox::data_dir() / "icons" / (std::string(c.icon) + ".svg")));
+        auto theme = Gtk::IconTheme::get_for_screen(Gdk::Screen::get_default());
+        auto icon = theme->load_icon(c.icon, 24, Gtk::ICON_LOOKUP_FORCE_SIZE);
+        const auto sprite = c.shown();
+        ASSERT_EQ(sprite.width, 24);
+        ASSERT_EQ(sprite.height, 24);
+        EXPECT_EQ(sprite.x_offset, 12);
+        EXPECT_EQ(sprite.y_offset, 24);
+        const auto drawn = pixels_of(sprite);
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                const auto want = pixbuf_pixel(icon, x, y);
+                const auto got = drawn.get_rgba(x, y);
+                ASSERT_EQ(got.a, want.a) << x << "," << y;
+                // Premultiplied and back: colours of soft edges may move by a step or two.
+                if (want.a > 64) {
+                    ASSERT_NEAR(got.r, want.r, 2) << x << "," << y;
+                }
+            }
+        }
+        const auto own = lanternox::make_status_sprite(c.status, {});
+        EXPECT_NE(pixels_of(own), drawn) << "our own drawing, not the icon";
+    }
+}
+
 TEST_F(SpriteWidgetsTest, LxSpriteTintsACopyAndNeverTheProvidersSprite) {
     auto p = provider;
     auto placeholder_fn = [p](const AfterLoadCb& cb) { return p->get_actor_placeholder(2, 0, cb); };
-    LxSprite tinted(LxSpriteData{.load_fn = placeholder_fn, .tint_placeholder = true});
-    LxSprite plain(LxSpriteData{.load_fn = placeholder_fn});
+    std::unique_ptr<LxSprite> owned_tinted(
+        LxSprite::create(LxSpriteData{.load_fn = placeholder_fn, .tint_placeholder = true}));
+    std::unique_ptr<LxSprite> owned_plain(LxSprite::create(LxSpriteData{.load_fn = placeholder_fn}));
+    LxSprite& tinted = *owned_tinted;
+    LxSprite& plain = *owned_plain;
     ASSERT_TRUE(run_loop_until([&] {
         return !same_surface(*tinted.sprite(), provider->get_loader()) &&
                !same_surface(*plain.sprite(), provider->get_loader());
@@ -189,12 +247,12 @@ TEST_F(SpriteWidgetsTest, LxSpriteTintsACopyAndNeverTheProvidersSprite) {
 
 TEST_F(SpriteWidgetsTest, LxSpriteWithoutCallbackAndOneGoneBeforeItsSpriteArrives) {
     auto p = provider;
-    LxSprite error(LxSpriteData{.load_fn = [p](const AfterLoadCb&) { return p->get_error(); },
-                                .passed_fn_supports_callback = false});
-    EXPECT_TRUE(same_surface(*error.sprite(), provider->get_error()));
+    std::unique_ptr<LxSprite> error(LxSprite::create(LxSpriteData{
+        .load_fn = [p](const AfterLoadCb&) { return p->get_error(); }, .passed_fn_supports_callback = false}));
+    EXPECT_TRUE(same_surface(*error->sprite(), provider->get_error()));
 
     int arrivals = 0;
-    auto gone = std::make_unique<LxSprite>(LxSpriteData{.load_fn = counted_monster(8, &arrivals)});
+    std::unique_ptr<LxSprite> gone(LxSprite::create(LxSpriteData{.load_fn = counted_monster(8, &arrivals)}));
     gone.reset();
     ASSERT_TRUE(run_loop_until([&] { return arrivals == 1; }));
     drain_loop();  // the widget's reload, queued for a widget that no longer exists
@@ -407,7 +465,7 @@ TEST_F(SpriteWidgetsTest, ScreenshotOfEveryKind) {
     std::vector<std::unique_ptr<LxSprite>> sprites;
     std::vector<std::unique_ptr<Gtk::Label>> labels;
     for (size_t i = 0; i < shown.size(); ++i) {
-        sprites.push_back(std::make_unique<LxSprite>(shown[i].data));
+        sprites.emplace_back(LxSprite::create(shown[i].data));
         labels.push_back(std::make_unique<Gtk::Label>(shown[i].label));
         sprites.back()->set_valign(Gtk::ALIGN_END);
         sprites.back()->set_halign(Gtk::ALIGN_CENTER);

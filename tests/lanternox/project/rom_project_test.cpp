@@ -7,7 +7,10 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <latch>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "base/atomic_file.h"
 #include "lanternox/core/project/binary_name.h"
@@ -327,6 +330,72 @@ TEST_F(RomProjectTest, PrepareSaveModelChecksTheModelItSaves) {
     project->prepare_save_model(FILE_A, a.get());
     EXPECT_EQ(project->open_file_manually(FILE_A), bytes_of("[none]same"));
     EXPECT_THROW(project->prepare_save_model(FILE_C), std::logic_error);
+}
+
+// The script debugger opens and saves scripts from threads of its own while the main thread goes
+// on using the project. Every opener of a path, on whichever thread, gets the one model the first
+// opener read, and a save made meanwhile writes what was saved.
+TEST_F(RomProjectTest, ThreadsOpeningAndSavingShareOneModelPerPath) {
+    constexpr int FILES = 64;
+    constexpr int OPENERS = 4;  // the main thread among them
+    std::vector<std::string> paths;
+    for (int i = 0; i < FILES; ++i) {
+        paths.push_back("TEST/t" + std::to_string(i) + ".txt");
+        project->create_file_manually(paths.back(), bytes_of("text " + std::to_string(i)));
+    }
+    std::vector<std::vector<const TextModel*>> seen(OPENERS, std::vector<const TextModel*>(FILES));
+    std::mutex failures_lock;
+    std::vector<std::string> failures;
+    auto record_failure = [&](const std::exception& e) {
+        std::lock_guard guard(failures_lock);
+        failures.emplace_back(e.what());
+    };
+    std::latch start(OPENERS + 1);
+    auto open_all = [&](int who) {
+        start.arrive_and_wait();
+        try {
+            for (int i = 0; i < FILES; ++i) {
+                if ((i + who) % 2 == 0) {
+                    seen[who][i] = project->open_file_in_rom(paths[i], TEXT_HANDLER).get();
+                } else {
+                    seen[who][i] = &*project->open_file_in_rom(paths[i], TEXT_HANDLER, THREADSAFE)->enter();
+                }
+            }
+        } catch (const std::exception& e) {
+            record_failure(e);
+        }
+    };
+    // A debugger save: one script changed inside its context, put into the ROM, the ROM written.
+    auto save_first = [&] {
+        start.arrive_and_wait();
+        try {
+            auto context = project->open_file_in_rom(paths[0], TEXT_HANDLER, THREADSAFE);
+            {
+                auto entered = context->enter();
+                entered->text = "saved by the debugger";
+                project->prepare_save_model(paths[0], &*entered);
+            }
+            project->save_as_is();
+        } catch (const std::exception& e) {
+            record_failure(e);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int who = 1; who < OPENERS; ++who) threads.emplace_back(open_all, who);
+    threads.emplace_back(save_first);
+    open_all(0);
+    for (auto& thread : threads) thread.join();
+
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    for (int i = 0; i < FILES; ++i) {
+        SCOPED_TRACE(paths[i]);
+        const auto cached = project->open_file_in_rom(paths[i], TEXT_HANDLER);
+        for (int who = 0; who < OPENERS; ++who) EXPECT_EQ(seen[who][i], cached.get()) << "opener " << who;
+        if (i > 0) {
+            EXPECT_EQ(cached->text, "text " + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(file_text(rom_on_disk(), paths[0]), "[none]saved by the debugger");
 }
 
 TEST_F(RomProjectTest, HeaderTextsTheContainerCannotStoreAreRefusedUnchanged) {

@@ -7,8 +7,9 @@
 #include <stdexcept>
 
 #include "lanternox/core/errors/capture_error.h"
-#include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/errors/report_state.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/reports/sentry_transport.h"
 #include "lanternox/errors/error_test_support.h"
 #include "lanternox/reports/report_support.h"
@@ -199,6 +200,75 @@ TEST_F(SentryTest, LogLinesGoAlongAsBreadcrumbs) {
     }
     EXPECT_EQ(crumbs, (std::vector<std::pair<std::string, std::string>>{{"info", "Opened ROM demo.nds"},
                                                                         {"warning", "Palette 3 has only 12 colours"}}));
+}
+
+TEST_F(SentryTest, ADevelopmentBuildRunsTheClientWithFullSamplingAndItsDebugLines) {
+    test::LogCapture log;
+    auto client_logger = get_logger("lanternox.core.sentry_client");
+    const auto level_before = client_logger->level();
+    client_logger->set_level(spdlog::level::debug);
+    start();
+    auto client = std::dynamic_pointer_cast<sentry::SentryClient>(crash_report_client());
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(client->client_options().debug);
+    EXPECT_EQ(client->client_options().traces_sample_rate, 1.0);
+    EXPECT_EQ(client->client_options().profiles_sample_rate, 1.0);
+    auto id = capture_error(nullptr, {{"message", std::string("seen in the log")}});
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(service.wait_for("event"));
+    client_logger->set_level(level_before);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("lanternox.core.sentry_client - debug - Crash reports on: environment development"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("profiles sample rate 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("lanternox.core.sentry_client - debug - Sending event " + *id), std::string::npos) << text;
+    // The key of the endpoint never reaches the log.
+    EXPECT_EQ(text.find(test::TEST_KEY), std::string::npos);
+}
+
+TEST(SentryOptions, FollowTheKindOfBuild) {
+    struct Case {
+        const char* version;
+        const char* environment;
+        bool debug;
+        double traces;
+        double profiles;
+    };
+    const Case cases[] = {
+        {"dev", "development", true, 1.0, 1.0},
+        {"1.6.0.dev0+abc1234", "development", false, 0.2, 0.01},
+        {"1.6.0", "production", false, 0.2, 0.01},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const auto options = sentry::options_for_version(c.version);
+        EXPECT_EQ(options.environment, c.environment);
+        EXPECT_EQ(options.debug, c.debug);
+        EXPECT_EQ(options.traces_sample_rate, c.traces);
+        EXPECT_EQ(options.profiles_sample_rate, c.profiles);
+    }
+}
+
+TEST(SentryOptions, AClientWithoutDebugWritesNothingOfItsOwn) {
+    test::LogCapture log;
+    auto client_logger = get_logger("lanternox.core.sentry_client");
+    const auto level_before = client_logger->level();
+    client_logger->set_level(spdlog::level::trace);
+    {
+        test::FakeReportService service;
+        auto options = sentry::options_for_version("1.6.0");
+        options.dsn = *sentry::Dsn::parse(std::string("http://") + test::TEST_KEY +
+                                          "@127.0.0.1:" + std::to_string(service.server.port()) + "/42");
+        sentry::SentryClient client(options);
+        client.capture_user_feedback({.event_id = "4d2c0e1f9a8b4c7d8e6f5a4b3c2d1e0f",
+                                      .email = sentry::FEEDBACK_EMAIL,
+                                      .name = "Ana",
+                                      .comments = "quiet"});
+        ASSERT_TRUE(service.wait_for("user_report"));
+    }
+    client_logger->set_level(level_before);
+    EXPECT_EQ(log.text().find("lanternox.core.sentry_client"), std::string::npos) << log.text();
 }
 
 TEST_F(SentryTest, UserFeedbackReachesTheServiceForItsEvent) {

@@ -13,6 +13,7 @@
 #include "lanternox_files/dungeon_bin/img_itm.h"
 #include "lanternox_files/dungeon_bin/img_trp.h"
 #include "sprite_test_support.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -167,8 +168,8 @@ TEST_F(SpriteProviderTest, PlaceholdersDrawTheStandInMonsterAndFallBackToMonster
     EXPECT_NE(pixels_of(unknown), pixels_of(placeholder(2)));
 
     const auto monster1 = library_render(project(), 1, 0);
-    EXPECT_EQ(pixels_of(unknown), visible(lanternox::sprite_image_ops::actor_placeholder(
-                                      monster1.image, lanternox::sprite_image_ops::make_stripes_image())));
+    EXPECT_EQ(pixels_of(unknown),
+              visible(lanternox::sprite_image_ops::actor_placeholder(monster1.image, SpriteProvider::stripes_image())));
     EXPECT_EQ(unknown.x_offset, monster1.origin_x);
     EXPECT_EQ(unknown.y_offset, monster1.origin_y);
 }
@@ -207,15 +208,15 @@ TEST_F(SpriteProviderTest, StandInTableIsStoredWithTextKeysAndRedrawsPlaceholder
     EXPECT_EQ(provider->loads_started(), loads + 1);
     EXPECT_NE(pixels_of(after), pixels_of(before));
     const auto monster7 = library_render(project(), 7, 0);
-    EXPECT_EQ(pixels_of(after), visible(lanternox::sprite_image_ops::actor_placeholder(
-                                    monster7.image, lanternox::sprite_image_ops::make_stripes_image())));
+    EXPECT_EQ(pixels_of(after),
+              visible(lanternox::sprite_image_ops::actor_placeholder(monster7.image, SpriteProvider::stripes_image())));
 
     // A provider of the next session reads the table back.
     SpriteProvider next(project());
     EXPECT_EQ(next.get_standin_entities(), table);
 }
 
-TEST_F(SpriteProviderTest, UnreadableStandInFileGivesTheDefaultsAndAWarning) {
+TEST_F(SpriteProviderTest, UnreadableStandInFileGivesTheDefaultsAndAnError) {
     for (const std::string content :
          {"{not json", "[1, 2]", "{\"abc\": 3}", "{\"3\": \"seven\"}", "{\"3\": 1.5}", "{\"3x\": 1}", ""}) {
         SCOPED_TRACE(content);
@@ -226,8 +227,9 @@ TEST_F(SpriteProviderTest, UnreadableStandInFileGivesTheDefaultsAndAWarning) {
         LogCapture log("lanternox.core.sprite_provider");
         SpriteProvider fresh(project());
         EXPECT_EQ(fresh.get_standin_entities(), lanternox::default_standin_entities());
-        EXPECT_TRUE(log.contains("Failed to load standin sprites from " + demo->standin_file().string() +
-                                 ", falling back to default: "));
+        EXPECT_TRUE(log.contains(
+            "Failed to load standin sprites from " + demo->standin_file().string() + ", falling back to default: ",
+            spdlog::level::err));
         // The broken file is left for the user to look at until a table is set.
         std::ifstream in(demo->standin_file());
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
@@ -381,6 +383,44 @@ TEST_F(SpriteProviderTest, EveryLoadedProjectHasItsOwnProvider) {
     theirs->get_monster(2, 0);
     EXPECT_EQ(own->loads_started(), 1u);
     EXPECT_EQ(theirs->loads_started(), 1u);
+}
+
+TEST_F(SpriteProviderTest, StripesComeFromTheDataFolderOrAreOurOwn) {
+    // The shipped file draws what our own stripes draw, so a missing file changes nothing visible.
+    ASSERT_TRUE(std::filesystem::exists(SpriteProvider::stripes_file()));
+    EXPECT_EQ(SpriteProvider::stripes_file().filename(), "stripes.png");
+    const auto shipped = lximage::Image::read_png_file(SpriteProvider::stripes_file()).to_rgba();
+    EXPECT_EQ(SpriteProvider::stripes_image(), shipped);
+    const auto own = lanternox::sprite_image_ops::make_stripes_image();
+    for (int y = 0; y < shipped.height(); ++y) {
+        for (int x = 0; x < shipped.width(); ++x) {
+            ASSERT_EQ(shipped.get_rgba(x, y), own.get_rgba(x % own.width(), y % own.height())) << x << "," << y;
+        }
+    }
+
+    lxtest::TempDir dir;
+    auto other = lximage::Image::new_rgba(3, 2, {1, 2, 3, 255});
+    other.save_png(dir.path() / "other.png");
+    {
+        std::ofstream out(dir.path() / "broken.png");
+        out << "not a picture";
+    }
+    struct Case {
+        const char* file;
+        lximage::Image expected;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"other.png", other, false},
+        {"missing.png", own, true},
+        {"broken.png", own, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log("lanternox.core.sprite_provider");
+        EXPECT_EQ(SpriteProvider::stripes_image(dir.path() / c.file), c.expected);
+        EXPECT_EQ(log.contains("using built-in stripes"), c.logged);
+    }
 }
 
 TEST_F(SpriteProviderTest, StatusSpritesExistWithoutInitLoader) {

@@ -1,11 +1,22 @@
 #include "lanternox/core/ui/widget/lx_sprite.h"
 
-#include "lanternox/core/tasks/main_loop.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/sprite_tint.h"
+#include "lanternox/core/tasks/main_loop.h"
 
 namespace lanternox {
 
-LxSprite::LxSprite(LxSpriteData sprite_data) : data(std::move(sprite_data)), self(std::make_shared<LxSprite*>(this)) {
+const LocalePatchedGtkTemplate& LxSprite::gtk_template() {
+    static const LocalePatchedGtkTemplate file("widget/sprite.ui");
+    return file;
+}
+
+LxSprite* LxSprite::create(LxSpriteData sprite_data) {
+    return gtk_template().instantiate<LxSprite>(std::move(sprite_data));
+}
+
+LxSprite::LxSprite(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>&, LxSpriteData sprite_data)
+    : Gtk::DrawingArea(cobject), data(std::move(sprite_data)), self(std::make_shared<LxSprite*>(this)) {
     reload_sprite();
 }
 

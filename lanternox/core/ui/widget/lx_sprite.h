@@ -8,14 +8,27 @@
 #include "lanternox/core/sprites/sprite_and_offset_and_dims.h"
 #include "lanternox/core/ui/widget/lx_sprite_data.h"
 
+namespace Gtk {
+class Builder;
+}
+
 namespace lanternox {
+
+class LocalePatchedGtkTemplate;
 
 // A small drawing area showing one sprite of the sprite provider at a whole-number scale, sized
 // to it. It shows the loading sprite first and the real one once it has loaded. Pages that want
 // a different sprite replace the widget with a new one.
 class LxSprite : public Gtk::DrawingArea {
 public:
-    explicit LxSprite(LxSpriteData sprite_data);
+    static const char* class_name() { return "LxSprite"; }
+    // widget/sprite.ui
+    static const LocalePatchedGtkTemplate& gtk_template();
+    // A new widget built from the template; the caller owns it (delete it, or Gtk::manage it).
+    static LxSprite* create(LxSpriteData sprite_data);
+
+    // Used by create() through the template.
+    LxSprite(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, LxSpriteData sprite_data);
     ~LxSprite() override;
 
     // Requests the sprite again and redraws. The widget passes this as the request's callback.
