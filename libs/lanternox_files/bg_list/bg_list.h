@@ -56,7 +56,9 @@ public:
 
     std::string to_string() const override;
     std::unique_ptr<Model> clone() const override { return std::make_unique<BgList>(*this); }
-    friend bool operator==(const BgList&, const BgList&) = default;
+    friend bool operator==(const BgList& a, const BgList& b) {
+        return a.level == b.level;
+    }
 };
 
 }  // namespace lanternox_files

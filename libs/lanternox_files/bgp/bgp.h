@@ -37,7 +37,9 @@ public:
 
     std::string to_string() const override;
     std::unique_ptr<Model> clone() const override { return std::make_unique<Bgp>(*this); }
-    friend bool operator==(const Bgp&, const Bgp&) = default;
+    friend bool operator==(const Bgp& a, const Bgp& b) {
+        return a.palettes == b.palettes && a.tiles == b.tiles && a.tilemap == b.tilemap;
+    }
 };
 
 }  // namespace lanternox_files

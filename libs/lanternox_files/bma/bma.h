@@ -73,7 +73,15 @@ public:
     std::shared_ptr<Bma> deepcopy() const { return std::make_shared<Bma>(*this); }
     std::string to_string() const override;
     std::unique_ptr<Model> clone() const override { return std::make_unique<Bma>(*this); }
-    friend bool operator==(const Bma&, const Bma&) = default;
+    friend bool operator==(const Bma& a, const Bma& b) {
+        return a.map_width_camera == b.map_width_camera && a.map_height_camera == b.map_height_camera &&
+               a.tiling_width == b.tiling_width && a.tiling_height == b.tiling_height &&
+               a.map_width_chunks == b.map_width_chunks && a.map_height_chunks == b.map_height_chunks &&
+               a.number_of_layers == b.number_of_layers && a.unk6 == b.unk6 &&
+               a.number_of_collision_layers == b.number_of_collision_layers && a.layer0 == b.layer0 &&
+               a.layer1 == b.layer1 && a.collision == b.collision && a.collision2 == b.collision2 &&
+               a.unknown_data_block == b.unknown_data_block;
+    }
 
     // The BPC layer whose chunks BMA layer `layer` shows.
     static size_t bpc_layer_for(size_t layer, const Bpc& bpc) {

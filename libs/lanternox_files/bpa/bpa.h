@@ -47,7 +47,9 @@ public:
 
     std::string to_string() const override;
     std::unique_ptr<Model> clone() const override { return std::make_unique<Bpa>(*this); }
-    friend bool operator==(const Bpa&, const Bpa&) = default;
+    friend bool operator==(const Bpa& a, const Bpa& b) {
+        return a.number_of_tiles == b.number_of_tiles && a.frame_info == b.frame_info && a.tiles == b.tiles;
+    }
 };
 
 }  // namespace lanternox_files

@@ -84,7 +84,10 @@ public:
 
     std::string to_string() const override;
     std::unique_ptr<Model> clone() const override { return std::make_unique<Bpc>(*this); }
-    friend bool operator==(const Bpc&, const Bpc&) = default;
+    friend bool operator==(const Bpc& a, const Bpc& b) {
+        return a.tiling_width == b.tiling_width && a.tiling_height == b.tiling_height &&
+               a.number_of_layers == b.number_of_layers && a.layers == b.layers;
+    }
 
 private:
     const BpcLayer& layer_at(size_t layer) const;

@@ -60,7 +60,10 @@ public:
 
     std::string to_string() const override;
     std::unique_ptr<Model> clone() const override { return std::make_unique<Bpl>(*this); }
-    friend bool operator==(const Bpl&, const Bpl&) = default;
+    friend bool operator==(const Bpl& a, const Bpl& b) {
+        return a.number_palettes == b.number_palettes && a.palettes == b.palettes && a.has_palette_animation == b.has_palette_animation &&
+               a.animation_specs == b.animation_specs && a.animation_palette == b.animation_palette;
+    }
 };
 
 }  // namespace lanternox_files
