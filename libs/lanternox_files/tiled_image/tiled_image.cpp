@@ -56,6 +56,36 @@ std::vector<lximage::Rgba> joined_colour_table(const std::vector<Palette>& palet
     return colours;
 }
 
+std::vector<Palette> make_palette_colors_unique(const std::vector<Palette>& palettes) {
+    std::vector<Palette> out = palettes;
+    std::set<uint32_t> seen;
+    const auto key = [](int r, int g, int b) { return static_cast<uint32_t>((r << 16) | (g << 8) | b); };
+    for (Palette& palette : out) {
+        for (size_t c = 0; c + 2 < palette.size(); c += 3) {
+            const int r0 = palette[c], g0 = palette[c + 1], b0 = palette[c + 2];
+            // Steps of growing size around the colour, blue first (the least visible).
+            bool placed = seen.insert(key(r0, g0, b0)).second;
+            for (int step = 1; !placed && step < 256; ++step) {
+                for (int d : {step, -step}) {
+                    for (int channel = 2; channel >= 0 && !placed; --channel) {
+                        int v[3] = {r0, g0, b0};
+                        v[channel] += d;
+                        if (v[channel] < 0 || v[channel] > 255) continue;
+                        if (seen.insert(key(v[0], v[1], v[2])).second) {
+                            palette[c] = static_cast<uint8_t>(v[0]);
+                            palette[c + 1] = static_cast<uint8_t>(v[1]);
+                            palette[c + 2] = static_cast<uint8_t>(v[2]);
+                            placed = true;
+                        }
+                    }
+                    if (placed) break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
 void draw_tile_indexed(lximage::Image& image, const Tile& tile, int x, int y, bool flip_x, bool flip_y, uint8_t base,
                        bool skip_transparent) {
     if (x < 0 || y < 0 || x + T > image.width() || y + T > image.height() || !image.is_indexed()) {

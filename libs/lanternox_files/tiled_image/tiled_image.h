@@ -50,6 +50,11 @@ std::vector<lximage::Rgba> joined_colour_table(const std::vector<Palette>& palet
 // The 16 colours of one palette, as above.
 std::vector<lximage::Rgba> palette_colour_table(const Palette& palette);
 
+// The palettes with every colour made unique across all of them: a colour equal to one before it
+// (in palette order, then colour order) is shifted by the smallest steps of its components that
+// make it new. Editors need this where a colour is looked up to find its index.
+std::vector<Palette> make_palette_colors_unique(const std::vector<Palette>& palettes);
+
 // Writes `tile` into an indexed image with its top-left corner at (x, y), each pixel as
 // `base` + colour number. Colour 0 is written too unless `skip_transparent`. The tile must lie
 // inside the image.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 #include "lanternox_files/bgp/bgp.h"
 #include "lanternox_files/core/errors.h"
 
@@ -106,6 +109,25 @@ TEST(TiledImage, AGoodPictureRoundTripsThroughABackground) {
     Bgp bgp;
     bgp.from_image(image, true);
     EXPECT_EQ(bgp.to_image(), image);
+}
+
+TEST(TiledImage, RepeatedColoursAreMadeUniqueWithSmallShifts) {
+    // Two palettes of 16 black colours, and a white one repeated.
+    std::vector<Palette> palettes = {Palette(48, 0), Palette(48, 0)};
+    palettes[1][0] = palettes[1][1] = palettes[1][2] = 255;
+    palettes[1][3] = palettes[1][4] = palettes[1][5] = 255;
+    auto unique = make_palette_colors_unique(palettes);
+    std::set<std::array<uint8_t, 3>> seen;
+    int largest_shift = 0;
+    for (size_t p = 0; p < unique.size(); ++p) {
+        for (size_t c = 0; c < 48; c += 3) {
+            EXPECT_TRUE(seen.insert({unique[p][c], unique[p][c + 1], unique[p][c + 2]}).second) << p << " " << c;
+            for (int i = 0; i < 3; ++i) largest_shift = std::max(largest_shift, std::abs(unique[p][c + i] - palettes[p][c + i]));
+        }
+    }
+    EXPECT_EQ(unique[0][0], 0);  // the first of each colour stays
+    EXPECT_EQ(unique[1][0], 255);
+    EXPECT_LE(largest_shift, 31);
 }
 
 }  // namespace
