@@ -21,6 +21,8 @@
 #include "lanternox_files/bpa/bpa_handler.h"
 #include "lanternox_files/bpc/bpc_handler.h"
 #include "lanternox_files/bpl/bpl_handler.h"
+#include "lanternox_files/static_data/orvik_config.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 
 namespace lanternox_demo {
 
@@ -260,11 +262,18 @@ void put_file(nds::Rom& rom, const std::string& path, std::vector<uint8_t> bytes
 }
 
 std::vector<MapSpec> demo_map_specs(bool small) {
-    // Entries 0 to 8 carry the names of the static data's levels, in the order of their mapid.
-    const char* level_names[] = {"S00P01A", "T00P01", "T01P02A", "D01P11A", "D02P21A",
-                                 "G01P01A", "H01P01A", "P01P01A", "V00P01"};
+    // The first entries carry the names of the static data's levels, at the index of their mapid.
+    auto data = get_orvik_config_for_game_code(DEMO_GAME_CODE);
+    std::vector<std::string> level_names;
+    for (const auto& level : data->script_data.level_list) {
+        if (level.mapid >= level_names.size()) level_names.resize(level.mapid + 1u);
+        level_names[level.mapid] = level.name;
+    }
+    level_names.resize(std::max<size_t>(level_names.size(), 9));
     std::vector<MapSpec> specs;
-    for (const char* name : level_names) specs.push_back(MapSpec{.name = name});
+    for (size_t i = 0; i < level_names.size(); ++i) {
+        specs.push_back(MapSpec{.name = level_names[i].empty() ? "L" + std::to_string(i) : level_names[i]});
+    }
 
     MapSpec& town = specs[1];  // two layers with everything a map can have
     town.width = 12;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/static_data/orvik_config.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 #include "libs/lanternox_files/map_bg_demo.h"
 #include "support/mutation_sweep.h"
 
@@ -19,6 +21,11 @@ TEST(BgListFile, DemoListGivesBackItsBytesAndEntries) {
     EXPECT_EQ(list->level[1].bma_name, "T00P01");
     EXPECT_EQ(list->level[1].bpa_names[1], "T00P012");
     EXPECT_FALSE(list->level[1].bpa_names[0].has_value());
+    auto data = get_orvik_config_for_game_code(lanternox_demo::DEMO_GAME_CODE);
+    for (const auto& level : data->script_data.level_list) {
+        ASSERT_LT(level.mapid, list->level.size());
+        EXPECT_EQ(list->level[level.mapid].bma_name, level.name);
+    }
     // Free names can pass 8 characters and start with a lower-case letter.
     EXPECT_EQ(list->level[12].bma_name, "Z01P01A10");
     EXPECT_EQ(list->level[13].bma_name, "e01p01a_free");
