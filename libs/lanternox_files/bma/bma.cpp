@@ -84,6 +84,7 @@ void Bma::remove_upper_layer() {
 
 std::vector<lximage::Image> Bma::to_image(const Bpc& bpc, const Bpl& bpl, BpaSlots bpas, bool include_collision,
                                           bool include_unknown_data_block, bool single_frame) const {
+    if (map_width_chunks == 0 || map_height_chunks == 0) throw Error("the map has no chunks");
     const int width = map_width_chunks * CHUNK_PX;
     const int height = map_height_chunks * CHUNK_PX;
     const std::vector<uint16_t>* mappings[2] = {&layer0, layer1 ? &*layer1 : nullptr};
@@ -166,6 +167,7 @@ std::vector<lximage::Image> Bma::to_image(const Bpc& bpc, const Bpl& bpl, BpaSlo
 
 lximage::Image Bma::to_image_single_layer(const Bpc& bpc, const std::vector<Palette>& palettes, BpaSlots bpas,
                                           int layer) const {
+    if (map_width_chunks == 0 || map_height_chunks == 0) throw Error("the map has no chunks");
     const size_t l = layer < 1 ? 0 : 1;
     if (l == 1 && !layer1) throw Error("the map has no second layer");
     const auto& cells = l == 0 ? layer0 : *layer1;

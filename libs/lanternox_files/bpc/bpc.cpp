@@ -29,6 +29,7 @@ std::vector<TilemapEntry> Bpc::get_chunk(size_t layer, size_t chunk) const {
 }
 
 const Tile* Bpc::tile_for(size_t layer, uint16_t idx, BpaSlots bpas, size_t frame) const {
+    if (layer >= layers.size()) return nullptr;
     const BpcLayer& l = layers[layer];
     if (idx < l.tiles.size()) return &l.tiles[idx];
     size_t rest = idx - l.tiles.size();
