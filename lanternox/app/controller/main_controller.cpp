@@ -6,6 +6,7 @@
 #include "lanternox/app/controller/project_lifecycle.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
+#include "lanternox/core/ui/ui_utils.h"
 
 namespace lanternox {
 
@@ -39,6 +40,7 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::A
     window_notices->create_dialog_controllers();
 
     set_report_state_provider([this] { return report_state(); });
+    set_tessellar_dialog_opener([this](int num_pals, int num_colors) { show_tessellar_dialog(num_pals, num_colors); });
 
     sentry_idle = Glib::signal_idle().connect([this] {
         window_notices->ask_for_sentry();
@@ -54,6 +56,7 @@ MainController::~MainController() {
     view_host->disconnect();
     window_notices->disconnect();
     set_report_state_provider(nullptr);
+    set_tessellar_dialog_opener(nullptr);
     view_host->discard_current_view();
 }
 

@@ -85,4 +85,21 @@ void safe_destroy(Gtk::Widget* widget) {
     }
 }
 
+namespace {
+
+TessellarDialogOpener& tessellar_dialog_opener() {
+    static TessellarDialogOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+void set_tessellar_dialog_opener(TessellarDialogOpener opener) {
+    tessellar_dialog_opener() = std::move(opener);
+}
+
+void show_tessellar_dialog(int num_pals, int num_colors) {
+    if (tessellar_dialog_opener()) tessellar_dialog_opener()(num_pals, num_colors);
+}
+
 }  // namespace lanternox

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -77,5 +78,12 @@ void open_dir(const std::filesystem::path& directory, Gtk::Window* parent = null
 // Destroys a widget that a page holds outside its own widget tree (a dialog, popover or menu of
 // its template); null is allowed. Pages call it when they are destroyed.
 void safe_destroy(Gtk::Widget* widget);
+
+// Opens the main window's tile quantizer for images of `num_pals` palettes of `num_colors` colours.
+// The main window lives above the editors, so it installs the opener while it exists; with none
+// installed nothing opens.
+using TessellarDialogOpener = std::function<void(int num_pals, int num_colors)>;
+void set_tessellar_dialog_opener(TessellarDialogOpener opener);
+void show_tessellar_dialog(int num_pals, int num_colors);
 
 }  // namespace lanternox

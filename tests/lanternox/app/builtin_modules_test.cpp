@@ -72,6 +72,7 @@ TEST(BuiltinModulesTest, ListsEveryModuleWithItsClassOrderAndDependencies) {
 }
 
 TEST(BuiltinModulesTest, EachClassBuildsAnInstanceThatAddsNothingAndAnswersNothing) {
+    const std::set<std::string> EDITORS_BUILT = {"bgp"};
     Glib::init();
     // The item store needs gtkmm's types, not a display.
     Gtk::Main::init_gtkmm_internals();
@@ -102,8 +103,12 @@ TEST(BuiltinModulesTest, EachClassBuildsAnInstanceThatAddsNothingAndAnswersNothi
         EXPECT_EQ(module->module_class_name(), module_class.class_name);
         EXPECT_EQ(module->module_sort_order(), module_class.sort_order);
 
-        module->load_tree_items(tree);
-        EXPECT_TRUE(tree.root()->children().empty());
+        // Modules whose editor is built list what the ROM holds, which this project has not
+        // loaded; their own tests cover their entries.
+        if (!EDITORS_BUILT.contains(module_class.name)) {
+            module->load_tree_items(tree);
+            EXPECT_TRUE(tree.root()->children().empty());
+        }
         for (const auto& request : requests) EXPECT_FALSE(module->handle_request(request)) << request.type;
         EXPECT_FALSE(module->collect_debugging_info(OpenView{}));
     }

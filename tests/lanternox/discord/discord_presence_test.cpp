@@ -354,8 +354,9 @@ TEST_F(DiscordPresenceTest, ViewSwitchShowsTheTextsOfTheModuleAndView) {
         {m("MapBgModule"), "LxStatusPage", {}, {}, map_bg_crumbs, "Editing map backgrounds", rom},
         {&bgp_with_list, "LxBgpBgpPage", 2, {}, {"titlescreen"}, "Editing background images", "list_of_bgps[2]"},
         {&bgp_with_list, "LxStatusPage", {}, {}, {"Backgrounds"}, "Editing background images", rom},
-        // The stand-in module has no list yet: the ROM text takes its place.
-        {m("BgpModule"), "LxBgpBgpPage", 2, {}, {"titlescreen"}, "Editing background images", rom},
+        // The module itself names the file by its ROM path.
+        {m("BgpModule"), "LxBgpBgpPage", 2, {}, {"titlescreen"}, "Editing background images",
+         project->get_files_with_ext("bgp").at(2)},
         {m("ScriptModule"), "LxScriptSsaPage", scene("sse"), {}, enter_crumbs, "Editing scenes", "D01P11A / Enter"},
         {m("ScriptModule"), "LxScriptSsaPage", scene("ssa"), {}, acting_crumbs, "Editing scenes", "D01P11A / Acting 3"},
         {m("ScriptModule"), "LxScriptMapPage", "D01P11A", {}, {"D01P11A"}, "Editing scenes", rom},

@@ -1,0 +1,433 @@
+#include "lanternox/module/bgp/widget/bgp_page.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/filechooserbutton.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/window.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demo_rom.h"
+#include "gtk_test.h"
+#include "image/image.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/discord/presence_texts.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/modules/view_class.h"
+#include "lanternox/core/project/project_components.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/module/bgp/module.h"
+#include "lanternox/module/rom/module.h"
+#include "lanternox_files/bgp/bgp.h"
+#include "support/temp_config_dir.h"
+
+namespace lanternox {
+namespace {
+
+using bgp::BgpModule;
+using bgp::LxBgpBgpPage;
+using lanternox_files::Bgp;
+
+namespace fs = std::filesystem;
+
+// Looks through containers and the submenus of menu items.
+template <typename W>
+W* find_child(Gtk::Widget& widget, const std::string& id) {
+    const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget.gobj()));
+    if (name && id == name) return dynamic_cast<W*>(&widget);
+    if (auto* item = dynamic_cast<Gtk::MenuItem*>(&widget); item && item->get_submenu()) {
+        if (auto* found = find_child<W>(*item->get_submenu(), id)) return found;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (auto* child : container->get_children()) {
+            if (auto* found = find_child<W>(*child, id)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// Answers the windows the page runs modally, one step after the other: a step waits until a
+// visible window it accepts shows, then acts on it until the action says it is done. Polling
+// stops after 5 s, so a window that never shows leaves steps_done() short instead of hanging.
+class ModalSteps {
+public:
+    struct Step {
+        std::function<bool(Gtk::Window&)> accepts;
+        std::function<bool(Gtk::Window&)> act;  // true when done
+    };
+
+    explicit ModalSteps(std::vector<Step> steps_) : steps(std::move(steps_)) {
+        poll = Glib::signal_timeout().connect(
+            [this] {
+                if (done == steps.size()) return false;
+                for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+                    if (window->get_mapped() && steps[done].accepts(*window)) {
+                        if (steps[done].act(*window)) ++done;
+                        break;
+                    }
+                }
+                if (++polls < 250) return true;
+                // Given up: close what still runs, so the test goes on to report the failure.
+                for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+                    if (auto* dialog = dynamic_cast<Gtk::Dialog*>(window); dialog && dialog->get_mapped()) {
+                        dialog->response(Gtk::RESPONSE_DELETE_EVENT);
+                    }
+                }
+                return false;
+            },
+            20);
+    }
+    ~ModalSteps() { poll.disconnect(); }
+    ModalSteps(const ModalSteps&) = delete;
+    ModalSteps& operator=(const ModalSteps&) = delete;
+
+    size_t steps_done() const { return done; }
+
+private:
+    std::vector<Step> steps;
+    sigc::connection poll;
+    size_t done = 0;
+    int polls = 0;
+};
+
+ModalSteps::Step answer(Gtk::Dialog& dialog, int response, std::function<void()> before = {}) {
+    return {[&dialog](Gtk::Window& window) { return &window == &dialog; },
+            [&dialog, response, before](Gtk::Window&) {
+                if (before) before();
+                dialog.response(response);
+                return true;
+            }};
+}
+
+// The save chooser: goes to `folder`, then takes `name` there, each once the chooser shows the
+// last step done (it changes folders asynchronously), then clicks its accept button until it closes.
+ModalSteps::Step save_as(const fs::path& folder, const std::string& name) {
+    return {[](Gtk::Window& window) { return GTK_IS_FILE_CHOOSER_DIALOG(window.gobj()); },
+            [folder, name, asked = false](Gtk::Window& window) mutable {
+                auto* chooser = GTK_FILE_CHOOSER(window.gobj());
+                gchar* current = gtk_file_chooser_get_current_folder(chooser);
+                const bool there = current != nullptr && fs::path(current) == folder;
+                g_free(current);
+                if (!there) {
+                    if (!asked) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+                    asked = true;
+                    return false;
+                }
+                gchar* chosen = gtk_file_chooser_get_filename(chooser);
+                const bool named = chosen != nullptr && fs::path(chosen) == folder / name;
+                g_free(chosen);
+                if (!named) {
+                    gtk_file_chooser_set_current_name(chooser, name.c_str());
+                    return false;
+                }
+                GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(window.gobj()), GTK_RESPONSE_ACCEPT);
+                // The chooser checks the folder asynchronously and may let a click pass: clicked
+                // again until it closes, so this step never counts as done.
+                if (accept) gtk_button_clicked(GTK_BUTTON(accept));
+                return false;
+            }};
+}
+
+class BgpPageTest : public test::GtkTest {
+protected:
+    // Before the fixture's tree store is made.
+    static void SetUpTestSuite() {
+        // The file chooser keeps its state in GSettings: in memory here, not in the user's database.
+        g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
+        test::GtkTest::SetUpTestSuite();
+        Gtk::Main::init_gtkmm_internals();
+    }
+    void SetUp() override {
+        GtkTest::SetUp();
+        add_program_icons();
+        temp_config.emplace("config");
+        dir = temp_config->path();
+        rom_path = dir / "demo.nds";
+        lanternox_demo::write_demo_rom(rom_path, {.small = true});
+        settings = std::make_unique<LanternoxSettingsStore>();
+        saved_components = project_components();
+        Modules::reset();
+        load_modules(*settings);
+        project = std::make_shared<RomProject>(rom_path, nullptr);
+        project->load();
+        rom_module = rom::rom_module_of(*project);
+        module = std::dynamic_pointer_cast<BgpModule>(project->get_module("bgp"));
+        ASSERT_TRUE(rom_module && module);
+        rom_module->load_tree_items(tree);
+        module->load_tree_items(tree);
+        tree.finalize();
+        ASSERT_FALSE(module->list_of_bgps().empty());
+    }
+    void TearDown() override {
+        set_tessellar_dialog_opener(nullptr);
+        if (window) window->hide();
+        page.reset();
+        window.reset();
+        module.reset();
+        rom_module.reset();
+        project.reset();
+        set_project_components(saved_components);
+        settings.reset();
+        temp_config.reset();
+        GtkTest::TearDown();
+    }
+
+    // The page of a tree entry, built through its view class as the main window builds it.
+    LxBgpBgpPage& show_page(size_t index) {
+        const ItemTreeEntry entry = file_row(index).entry();
+        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
+        page.reset(dynamic_cast<LxBgpBgpPage*>(view.release()));
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(420, 320);
+        window->add(*page);
+        window->show_all();
+        test::process_pending();
+        return *page;
+    }
+
+    ItemTreeEntryRef backgrounds_row() const {
+        for (const auto& row : tree.root()->children()) {
+            if (row.entry().name == "Backgrounds") return row;
+        }
+        throw std::logic_error("No Backgrounds entry.");
+    }
+    ItemTreeEntryRef file_row(size_t index) const { return backgrounds_row().children().at(index); }
+    std::string label(const ItemTreeEntryRef& row) const {
+        return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
+    }
+
+    // What the page's drawing area paints.
+    lximage::Image drawn() const {
+        auto* area = find_child<Gtk::DrawingArea>(*page, "draw_area");
+        auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 256, 192);
+        auto context = Cairo::Context::create(surface);
+        gtk_widget_draw(GTK_WIDGET(area->gobj()), context->cobj());
+        surface->flush();
+        return cairo_surface_to_image(surface);
+    }
+
+    ProjectComponents saved_components;
+    fs::path dir;
+    std::optional<lxtest::TempConfigDir> temp_config;
+    fs::path rom_path;
+    std::unique_ptr<LanternoxSettingsStore> settings;
+    std::shared_ptr<RomProject> project;
+    std::shared_ptr<rom::RomModule> rom_module;
+    std::shared_ptr<BgpModule> module;
+    ItemTree tree;
+    std::unique_ptr<Gtk::Window> window;
+    std::unique_ptr<LxBgpBgpPage> page;
+};
+
+// The same picture with the colour of one pixel moved within its palette row, so every tile
+// still keeps to one palette.
+lximage::Image changed_picture(const lximage::Image& picture) {
+    lximage::Image changed = picture;
+    const uint8_t index = changed.get_index(3, 3);
+    changed.set_index(3, 3, static_cast<uint8_t>((index & 0xf0) | (((index & 0x0f) % 15) + 1)));
+    return changed;
+}
+
+TEST_F(BgpPageTest, BackgroundsListsEveryBgpByRomPath) {
+    const ItemTreeEntry folder = backgrounds_row().entry();
+    EXPECT_EQ(folder.icon, "lanternox-e-bgp-symbolic");
+    EXPECT_EQ(folder.module, module.get());
+    ASSERT_NE(folder.view_class, nullptr);
+    EXPECT_EQ(folder.view_class->name(), "LxStatusPage");
+    auto status = folder.item_data.record<LxStatusPageData>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->icon_name, "lanternox-illust-background");
+    EXPECT_EQ(status->title, "Backgrounds");
+    EXPECT_EQ(status->description, "This section lets you edit static backgrounds used in various places of the game.");
+
+    // Every file of that extension, wherever it lies, in the ROM's order.
+    const std::vector<std::string> expected = project->get_files_with_ext("bgp");
+    EXPECT_EQ(module->list_of_bgps(), expected);
+    bool back = false, top = false;
+    for (const auto& path : expected) {
+        back |= path.starts_with("BACK/");
+        top |= path.starts_with("TOP/");
+    }
+    EXPECT_TRUE(back && top) << "the demo ROM keeps pictures in two folders";
+
+    ASSERT_EQ(backgrounds_row().children().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const ItemTreeEntry entry = file_row(i).entry();
+        EXPECT_EQ(entry.name, expected[i]);
+        EXPECT_EQ(label(file_row(i)), expected[i]);
+        EXPECT_EQ(entry.icon, "lanternox-e-bgp-symbolic");
+        ASSERT_NE(entry.view_class, nullptr);
+        EXPECT_EQ(entry.view_class->name(), "LxBgpBgpPage");
+        EXPECT_EQ(entry.item_data, ItemData(i));
+    }
+    // The project's cache hands out one model per file.
+    EXPECT_EQ(module->get_bgp(1), module->get_bgp(1));
+    EXPECT_NE(module->get_bgp(0), module->get_bgp(1));
+    EXPECT_THROW(module->get_bgp(static_cast<int64_t>(expected.size())), std::out_of_range);
+    EXPECT_FALSE(project->has_modifications());
+}
+
+TEST_F(BgpPageTest, ShowsThePictureAndExportsAndImportsItThroughTheMenus) {
+    LxBgpBgpPage& shown = show_page(1);
+    auto bgp = module->get_bgp(1);
+    const Bgp original = *bgp;
+    EXPECT_EQ(drawn(), original.to_image().to_rgba());
+    test::screenshot(*window, "bgp_page");
+
+    // Export: the page's dialog, then the save chooser; ".png" is added.
+    {
+        ModalSteps steps({answer(shown.export_dialog(), Gtk::RESPONSE_OK), save_as(dir, "picture")});
+        find_child<Gtk::MenuItem>(shown, "men_bg_export")->activate();
+        EXPECT_EQ(steps.steps_done(), 1u);
+    }
+    ASSERT_TRUE(fs::exists(dir / "picture.png"));
+    EXPECT_EQ(lximage::Image::read_png_file(dir / "picture.png"), original.to_image());
+    EXPECT_FALSE(shown.export_dialog().get_visible());
+    EXPECT_FALSE(project->has_modifications());
+
+    // A changed picture is taken in, drawn and marked, up to the root.
+    const lximage::Image changed = changed_picture(original.to_image());
+    changed.save_png(dir / "changed.png");
+    auto* chooser = find_child<Gtk::FileChooserButton>(shown.import_dialog(), "bg_import_file");
+    ASSERT_NE(chooser, nullptr);
+    auto import_through_menu = [&](const fs::path& file) {
+        ModalSteps steps({answer(shown.import_dialog(), Gtk::RESPONSE_OK,
+                                 [&] { ASSERT_TRUE(chooser->set_filename(file.string())); })});
+        find_child<Gtk::MenuItem>(shown, "men_bg_import")->activate();
+        EXPECT_EQ(steps.steps_done(), 1u);
+        EXPECT_FALSE(shown.import_dialog().get_visible());
+    };
+    import_through_menu(dir / "changed.png");
+    EXPECT_EQ(bgp->to_image(), changed);
+    EXPECT_EQ(drawn(), changed.to_rgba());
+    EXPECT_TRUE(project->has_modifications());
+    EXPECT_EQ(label(file_row(1)), "*" + module->list_of_bgps()[1]);
+    EXPECT_EQ(label(backgrounds_row()), "*Backgrounds");
+    EXPECT_EQ(label(file_row(0)), module->list_of_bgps()[0]);
+
+    // The exported file brings the picture and palettes back. (The tile list is rebuilt from the
+    // picture: tiles nothing shows, and the order of the file's own, are not in a PNG.)
+    import_through_menu(dir / "picture.png");
+    EXPECT_EQ(bgp->to_image(), original.to_image());
+    EXPECT_EQ(bgp->palettes, original.palettes);
+    EXPECT_EQ(drawn(), original.to_image().to_rgba());
+    // From then on, export and import change nothing at all.
+    const Bgp imported = *bgp;
+    shown.export_to((dir / "again").string());
+    import_through_menu(dir / "again.png");
+    EXPECT_EQ(*bgp, imported);
+}
+
+TEST_F(BgpPageTest, RefusedImportsShowWhyAndKeepThePicture) {
+    LxBgpBgpPage& shown = show_page(0);
+    auto bgp = module->get_bgp(0);
+    const Bgp original = *bgp;
+
+    // Tile (0, 0) uses 17 colours, which no palette of 16 holds.
+    lximage::Image seventeen = original.to_image();
+    for (int i = 0; i < 17; ++i) seventeen.set_index(i % 8, i / 8, static_cast<uint8_t>(i));
+    seventeen.save_png(dir / "seventeen.png");
+    std::ofstream(dir / "not.png") << "no picture";
+    lximage::Image::new_indexed(64, 64, std::vector<lximage::Rgba>(256)).save_png(dir / "small.png");
+
+    struct Case {
+        const char* name;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {"a tile of 17 colours", dir / "seventeen.png"},
+        {"no PNG", dir / "not.png"},
+        {"another size", dir / "small.png"},
+        {"a missing file", dir / "missing.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string title;
+        test::DialogDriver driver([&](Gtk::MessageDialog& box) { title = box.get_title(); });
+        shown.import_from(c.file);
+        EXPECT_TRUE(driver.saw_dialog());
+        EXPECT_EQ(title, "Error importing the image.");
+        EXPECT_EQ(*bgp, original);
+        EXPECT_EQ(drawn(), original.to_image().to_rgba());
+    }
+    // A confirmed import counts as an edit, failed or not.
+    EXPECT_TRUE(project->has_modifications());
+    EXPECT_EQ(label(file_row(0)), "*" + module->list_of_bgps()[0]);
+}
+
+TEST_F(BgpPageTest, ImportDialogWithoutAFileOrClosedChangesNothingButOkStillMarks) {
+    LxBgpBgpPage& shown = show_page(0);
+    const Bgp original = *module->get_bgp(0);
+    auto run_import = [&](int response) {
+        ModalSteps steps({answer(shown.import_dialog(), response)});
+        find_child<Gtk::MenuItem>(shown, "men_bg_import")->activate();
+        EXPECT_EQ(steps.steps_done(), 1u);
+    };
+    run_import(Gtk::RESPONSE_CLOSE);
+    EXPECT_FALSE(project->has_modifications());
+    run_import(Gtk::RESPONSE_OK);
+    EXPECT_EQ(*module->get_bgp(0), original);
+    EXPECT_TRUE(project->has_modifications());
+}
+
+TEST_F(BgpPageTest, FormatDetailsAndTheQuantizerAreOffered) {
+    LxBgpBgpPage& shown = show_page(0);
+    std::vector<std::pair<int, int>> opened;
+    set_tessellar_dialog_opener([&](int pals, int colors) { opened.emplace_back(pals, colors); });
+    find_child<Gtk::MenuItem>(shown, "men_tools_tessellar")->activate();
+    find_child<Gtk::Button>(shown.import_dialog(), "converter_tool")->clicked();
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{16, 16}, {16, 16}}));
+
+    std::string text;
+    test::DialogDriver driver([&](Gtk::MessageDialog& box) { text = box.property_text().get_value(); });
+    find_child<Gtk::Button>(shown.export_dialog(), "format_details_export")->clicked();
+    EXPECT_TRUE(driver.saw_dialog());
+    EXPECT_NE(text.find("- Each import must result in a maximum of 1024 unique 8x8 tiles \n"), std::string::npos)
+        << text;
+    EXPECT_FALSE(project->has_modifications());
+}
+
+TEST_F(BgpPageTest, PresenceAndCrashReportsNameTheShownFile) {
+    show_page(1);
+    const std::string path = module->list_of_bgps()[1];
+    const OpenView view = static_cast<Gtk::Widget*>(page.get());
+    const std::vector<std::string> breadcrumbs{path, "Backgrounds", "demo.nds"};
+    const std::string rom_text = "Version dev";
+    EXPECT_EQ(describe_view({.module = *module, .view = view, .breadcrumbs = breadcrumbs, .rom_text = rom_text}),
+              (PresenceTexts{"Editing background images", path}));
+    EXPECT_EQ(module->presence_list_entry("list_of_bgps", 1), path);
+    EXPECT_EQ(module->presence_list_entry("list_of_bgps", -1), std::nullopt);
+    EXPECT_EQ(module->presence_list_entry("list_of_w16s", 1), std::nullopt);
+
+    auto info = module->collect_debugging_info(view);
+    ASSERT_TRUE(info && info->models);
+    ASSERT_EQ(info->models->size(), 1u);
+    EXPECT_EQ(info->models->begin()->first, path);
+    EXPECT_EQ(info->models->begin()->second, module->get_bgp(1));
+    Gtk::Label other;
+    EXPECT_FALSE(module->collect_debugging_info(static_cast<Gtk::Widget*>(&other)));
+}
+
+}  // namespace
+}  // namespace lanternox
