@@ -16,6 +16,7 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -49,10 +50,7 @@ const BgListHandler BG_LIST_DAT;
 
 std::shared_ptr<Model> BgListHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BG_LIST");
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXML");
-    const uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     r.skip(2, "reserved");
     auto list = std::make_shared<BgList>();
     list->level.resize(r.checked_count(r.u32("entry count"), MIN_ENTRY_SIZE, "entry count"));

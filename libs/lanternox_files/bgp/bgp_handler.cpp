@@ -15,6 +15,7 @@
 
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/tiled_image/tile_io.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -33,10 +34,7 @@ const BgpHandler BGP;
 
 std::shared_ptr<Model> BgpHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BGP");
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXBP");
-    const uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     auto bgp = std::make_shared<Bgp>();
     const uint16_t tile_count = r.u16("tile count");
     if (tile_count > MAX_TILES) r.fail("tile count", 6, "is above 1024");

@@ -9,6 +9,7 @@
 // | ...       |           | item bytes, each item starting on a 4-byte boundary       |
 // Items lie in table order without overlapping, so a pack never expands beyond its file size.
 #include "lanternox_files/bin_pack/bin_pack_handler.h"
+#include "lanternox_files/core/format_header.h"
 
 #include <cstring>
 
@@ -32,10 +33,7 @@ const BinPackHandler BIN_PACK;
 
 std::shared_ptr<Model> BinPackHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader reader(data, "BIN_PACK");
-    auto magic = reader.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) reader.fail("magic", 0, "is not LXPK");
-    uint16_t version = reader.u16("version");
-    if (version != VERSION) reader.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(reader, MAGIC, VERSION);
     reader.skip(2, "reserved");
     size_t count = reader.checked_count(reader.u32("item count"), TABLE_ENTRY_SIZE, "item count");
     const size_t data_start = HEADER_SIZE + count * TABLE_ENTRY_SIZE;

@@ -25,6 +25,7 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -58,10 +59,7 @@ const BmaHandler BMA;
 
 std::shared_ptr<Model> BmaHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BMA");
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXMA");
-    const uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     auto bma = std::make_shared<Bma>();
     bma->tiling_width = r.u8("tiling width");
     bma->tiling_height = r.u8("tiling height");

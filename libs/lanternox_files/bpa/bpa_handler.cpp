@@ -15,6 +15,7 @@
 
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/tiled_image/tile_io.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -31,10 +32,7 @@ const BpaHandler BPA;
 
 std::shared_ptr<Model> BpaHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BPA");
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXMT");
-    const uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     auto bpa = std::make_shared<Bpa>();
     bpa->number_of_tiles = r.u16("tiles per frame");
     if (bpa->number_of_tiles > MAX_TILES) r.fail("tiles per frame", 6, "is above 1024");

@@ -21,6 +21,7 @@
 
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/tiled_image/tile_io.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -37,10 +38,7 @@ const BpcHandler BPC;
 
 std::shared_ptr<Model> BpcHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BPC");
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXMC");
-    const uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     auto bpc = std::make_shared<Bpc>();
     bpc->tiling_width = r.u8("tiling width");
     bpc->tiling_height = r.u8("tiling height");

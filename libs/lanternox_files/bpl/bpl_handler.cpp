@@ -20,6 +20,7 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -38,10 +39,7 @@ const BplHandler BPL;
 
 std::shared_ptr<Model> BplHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BPL");
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXMP");
-    const uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     auto bpl = std::make_shared<Bpl>();
     bpl->number_palettes = r.u16("number of palettes");
     if (bpl->number_palettes > BPL_PAL_COUNT) r.fail("number of palettes", 6, "is above 16");

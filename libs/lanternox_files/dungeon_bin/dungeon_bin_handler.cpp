@@ -10,6 +10,7 @@
 // | ...    |      | member bytes in directory order, each on a 4-byte boundary,    |
 // |        |      |   never overlapping the directory or each other                |
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
+#include "lanternox_files/core/format_header.h"
 
 #include <cstring>
 #include <set>
@@ -34,10 +35,7 @@ const DungeonBinHandler DUNGEON_BIN;
 std::shared_ptr<Model> DungeonBinHandler::deserialize_model(std::span<const uint8_t> data,
                                                             const HandlerOptions& options) const {
     lxbase::ByteReader r(data, "DUNGEON_BIN");
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXDB");
-    uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     r.skip(2, "reserved");
     size_t count = r.checked_count(r.u32("member count"), MIN_DIRECTORY_ENTRY, "member count");
 

@@ -18,6 +18,7 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -70,10 +71,7 @@ std::string ImgIcons::to_string() const {
 
 void read_img_icons(std::span<const uint8_t> data, const char* kind, ImgIcons& into) {
     lxbase::ByteReader r(data, kind);
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXIC");
-    uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     int width = r.u8("icon width");
     int height = r.u8("icon height");
     if (width == 0 || height == 0 || width > ImgIcons::MAX_ICON_SIDE || height > ImgIcons::MAX_ICON_SIDE) {

@@ -57,6 +57,7 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -190,10 +191,7 @@ MdProperties& MdHandler::properties() const {
 
 std::shared_ptr<Model> MdHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader reader(data, "MD");
-    auto magic = reader.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) reader.fail("magic", 0, "is not LXMD");
-    uint16_t version = reader.u16("version");
-    if (version != VERSION) reader.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(reader, MAGIC, VERSION);
     size_t record_size = reader.u16("record size");
     if (record_size < KNOWN_RECORD_SIZE) {
         reader.fail("record size", 6,

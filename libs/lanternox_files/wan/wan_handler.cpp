@@ -28,6 +28,7 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -54,10 +55,7 @@ const WanHandler WAN;
 
 std::shared_ptr<Model> WanHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "WAN");
-    auto magic = r.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) r.fail("magic", 0, "is not LXWN");
-    uint16_t version = r.u16("version");
-    if (version != VERSION) r.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    read_format_header(r, MAGIC, VERSION);
     auto wan = std::make_shared<Wan>();
     uint8_t type = r.u8("sprite type");
     if (type > 1) r.fail("sprite type", 6, "is unknown (" + std::to_string(type) + ")");
