@@ -1,5 +1,8 @@
 #include "lanternox/module/tiled_img/drawer_tiled_cell_renderer.h"
 
+#include <glib-object.h>
+#include <glibmm/value.h>
+
 #include <algorithm>
 
 namespace lanternox::tiled_img {
@@ -13,11 +16,24 @@ DrawerTiledCellRenderer::DrawerTiledCellRenderer(Gtk::Widget* icon_view, int bpa
     : Glib::ObjectBase("DrawerTiledCellRenderer"),
       DrawerTiled(icon_view, {}, bpa_durations, pal_ani_durations, std::move(tile_surfaces)),
       Gtk::CellRenderer(),
-      tileidx(*this, "tileidx", 0),
+      tileidx(*this),
       will_draw_chunk(will_draw_chunk_),
       expected_dim(will_draw_chunk_ ? BPC_TILE_DIM * 3 : BPC_TILE_DIM),
       all_mappings(std::move(all_mappings_)) {
     scale = scale_;
+}
+
+DrawerTiledCellRenderer::TileIdxProperty::TileIdxProperty(Glib::Object& object)
+    : Glib::PropertyBase(object, G_TYPE_INT) {
+    static_cast<Glib::Value<int>&>(value_).set(0);
+    if (!lookup_property("tileidx")) {
+        install_property(g_param_spec_int("tileidx", "tileidx", "Index of the cell's first entry", 0, MAX_TILEIDX, 0,
+                                          G_PARAM_READWRITE));
+    }
+}
+
+int DrawerTiledCellRenderer::TileIdxProperty::get_value() const {
+    return static_cast<const Glib::Value<int>&>(value_).get();
 }
 
 int DrawerTiledCellRenderer::size() const {

@@ -18,8 +18,10 @@ public:
                             std::vector<lanternox_files::TilemapEntry> all_mappings,
                             AnimationContext::SurfaceTable tile_surfaces, double scale);
 
-    // 0 to 999999.
-    Glib::PropertyProxy<int> property_tileidx() { return tileidx.get_proxy(); }
+    static constexpr int MAX_TILEIDX = 999999;
+
+    // 0 to MAX_TILEIDX; GLib refuses other values with a warning and keeps the old one.
+    Glib::PropertyProxy<int> property_tileidx() { return {this, "tileidx"}; }
 
     bool get_will_draw_chunk() const { return will_draw_chunk; }
     int get_expected_dim() const { return expected_dim; }
@@ -32,9 +34,16 @@ protected:
                       Gtk::CellRendererState flags) override;
 
 private:
+    // An integer property with a range, which Glib::Property cannot declare.
+    class TileIdxProperty : public Glib::PropertyBase {
+    public:
+        explicit TileIdxProperty(Glib::Object& object);
+        int get_value() const;
+    };
+
     int size() const;
 
-    Glib::Property<int> tileidx;
+    TileIdxProperty tileidx;
     bool will_draw_chunk;
     int expected_dim;
     std::vector<lanternox_files::TilemapEntry> all_mappings;
