@@ -7,8 +7,9 @@
 
 namespace lanternox::tiled_img {
 
-// The shared tile-editing kit; it has no entries of its own.
-// Its editor is not built yet: it adds no tree entries and answers no open requests.
+// Hosts the tile-editing kit (animation context, tile and palette providers, tiled drawers) that
+// the map background and dungeon graphics editors build on. It keeps no state, adds no tree
+// entries and answers no open requests.
 class TiledImgModule : public AbstractModule {
 public:
     static const char* name() { return "tiled_img"; }
