@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -21,14 +20,10 @@
 #include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/project_host.h"
-#include "lanternox/core/locale/string_block_names.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox_files/banner/icon_banner.h"
-#include "lanternox_files/common_at/common_at_handler.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
-#include "lanternox_files/md/md_handler.h"
-#include "lanternox_files/patch/patch_not_implemented_error.h"
 #include "lanternox_files/patch/patcher.h"
 #include "lanternox_files/sprconf/sprconf_handler.h"
 #include "lanternox_files/static_data/orvik_config.h"
@@ -432,97 +427,6 @@ void RomProject::request_open(const OpenRequest& request, bool raise_exception) 
         }
     }
     if (raise_exception) throw lanternox_files::Error(_("No handler for request."));
-}
-
-// --- Patches ------------------------------------------------------------------------------------
-
-lanternox_files::Patcher& RomProject::create_patcher() {
-    std::lock_guard guard(cache_mutex);
-    if (!patcher) patcher = std::make_unique<lanternox_files::Patcher>(container(), load_rom_data());
-    return *patcher;
-}
-
-bool RomProject::is_patch_applied(std::string_view name) {
-    try {
-        return create_patcher().is_applied(name);
-    } catch (const lanternox_files::PatchNotImplementedError&) {
-        return false;
-    }
-}
-
-void RomProject::init_patch_properties() {
-    if (is_patch_applied("ProvideATUPXSupport")) {
-        lanternox_files::FileType::COMMON_AT.allow(lanternox_files::CommonAtType::ATUPX);
-    } else {
-        lanternox_files::FileType::COMMON_AT.disallow(lanternox_files::CommonAtType::ATUPX);
-    }
-    const bool expanded = is_patch_applied("ExpandPokeList");
-    set_pokemon_string_blocks(expanded);
-    auto& properties = lanternox_files::FileType::MD.properties();
-    properties.num_entities = expanded ? 2048 : 600;
-    properties.max_possible = expanded ? 2048 : 554;
-}
-
-// --- Binaries -----------------------------------------------------------------------------------
-
-const lanternox_files::Pmd2Binary& RomProject::binary_section(std::string_view section_name) {
-    return load_rom_data()->bin_sections.get(section_name);
-}
-
-namespace {
-
-// "arm9" is the ARM9 program; "overlayN" the ARM9 overlay N.
-std::optional<uint32_t> overlay_id(std::string_view section_name) {
-    constexpr std::string_view PREFIX = "overlay";
-    if (!section_name.starts_with(PREFIX)) return std::nullopt;
-    std::string_view digits = section_name.substr(PREFIX.size());
-    uint32_t id = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
-    return id;
-}
-
-}  // namespace
-
-std::vector<uint8_t> RomProject::get_binary(BinaryName binary) {
-    return get_binary(binary.xml_name());
-}
-
-std::vector<uint8_t> RomProject::get_binary(std::string_view section_name) {
-    return get_binary(binary_section(section_name));
-}
-
-std::vector<uint8_t> RomProject::get_binary(const lanternox_files::Pmd2Binary& section) {
-    std::lock_guard guard(cache_mutex);
-    if (section.name == "arm9") return container().arm9();
-    if (auto id = overlay_id(section.name)) return container().overlay(*id).data;
-    throw lanternox_files::Error("The binary " + section.name + " is not stored in the ROM as a program or overlay.");
-}
-
-void RomProject::modify_binary(BinaryName binary, const BinaryChange& change) {
-    modify_binary(binary.xml_name(), change);
-}
-
-void RomProject::modify_binary(std::string_view section_name, const BinaryChange& change) {
-    modify_binary(binary_section(section_name), change);
-}
-
-void RomProject::modify_binary(const lanternox_files::Pmd2Binary& section, const BinaryChange& change) {
-    auto span = record_span("modify-binary", section.name);
-    std::vector<uint8_t> buffer = get_binary(section);
-    change(buffer);
-    try {
-        std::lock_guard guard(cache_mutex);
-        if (section.name == "arm9") {
-            container().set_arm9(std::move(buffer));
-        } else {
-            container().set_overlay(*overlay_id(section.name), std::move(buffer));
-        }
-    } catch (const nds::CompressedBinaryError& error) {
-        // Nothing was changed: the user is told which binary cannot be edited and why.
-        std::throw_with_nested(lanternox_files::UserValueError(error.what()));
-    }
-    force_mark_as_modified();
 }
 
 // --- Saving -------------------------------------------------------------------------------------
