@@ -73,8 +73,7 @@ std::shared_ptr<Model> BgListHandler::deserialize_model(std::span<const uint8_t>
 std::vector<uint8_t> BgListHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& list = dynamic_cast<const BgList&>(model);
     lxbase::ByteWriter w;
-    for (char c : MAGIC) w.u8(static_cast<uint8_t>(c));
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(list.level.size()));
     for (const auto& entry : list.level) {

@@ -53,8 +53,7 @@ std::vector<uint8_t> BgpHandler::serialize_model(const Model& model, const Handl
         throw Error("BGP cannot be written: it needs 16 palettes, at most 1024 tiles and 32 x 24 entries");
     }
     lxbase::ByteWriter w(8 + BPL_MAX_PAL * PAL_BYTES + bgp.tiles.size() * PACKED_TILE_SIZE + ENTRIES * 2);
-    for (char c : MAGIC) w.u8(static_cast<uint8_t>(c));
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u16(static_cast<uint16_t>(bgp.tiles.size()));
     for (const auto& palette : bgp.palettes) {
         if (palette.size() != PAL_BYTES) throw Error("BGP cannot be written: a palette is not of 16 colours");

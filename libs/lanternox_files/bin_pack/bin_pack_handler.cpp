@@ -60,8 +60,7 @@ std::vector<uint8_t> BinPackHandler::serialize_model(const Model& model, const H
     const auto& pack = dynamic_cast<const BinPack&>(model);
     const size_t count = pack.size();
     lxbase::ByteWriter writer;
-    writer.bytes({reinterpret_cast<const uint8_t*>(MAGIC), 4});
-    writer.u16(VERSION);
+    write_format_header(writer, MAGIC, VERSION);
     writer.u16(0);
     writer.u32(static_cast<uint32_t>(count));
     const size_t table_at = writer.size();

@@ -103,8 +103,7 @@ std::vector<uint8_t> BmaHandler::serialize_model(const Model& model, const Handl
         throw Error("BMA cannot be written: its layers do not match its sizes and counts");
     }
     lxbase::ByteWriter w(16 + cells * 4 + tiles * 3);
-    for (char c : MAGIC) w.u8(static_cast<uint8_t>(c));
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     for (uint8_t v : {bma.tiling_width, bma.tiling_height, bma.map_width_chunks, bma.map_height_chunks,
                       bma.map_width_camera, bma.map_height_camera, bma.number_of_layers,
                       bma.number_of_collision_layers, bma.unk6, uint8_t{0}}) {

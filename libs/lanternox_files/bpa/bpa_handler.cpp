@@ -57,8 +57,7 @@ std::vector<uint8_t> BpaHandler::serialize_model(const Model& model, const Handl
         throw Error("BPA cannot be written: the tiles do not match tiles per frame times frames");
     }
     lxbase::ByteWriter w(12 + bpa.frame_info.size() * 4 + bpa.tiles.size() * PACKED_TILE_SIZE);
-    for (char c : MAGIC) w.u8(static_cast<uint8_t>(c));
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u16(bpa.number_of_tiles);
     w.u16(static_cast<uint16_t>(bpa.frame_info.size()));
     w.u16(0);

@@ -73,8 +73,7 @@ std::vector<uint8_t> BpcHandler::serialize_model(const Model& model, const Handl
         throw Error("BPC cannot be written: it must have 1 or 2 layers of 3 x 3 tile chunks");
     }
     lxbase::ByteWriter w;
-    for (char c : MAGIC) w.u8(static_cast<uint8_t>(c));
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u8(bpc.tiling_width);
     w.u8(bpc.tiling_height);
     w.u8(bpc.number_of_layers);

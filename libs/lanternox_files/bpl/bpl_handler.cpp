@@ -78,8 +78,7 @@ std::vector<uint8_t> BplHandler::serialize_model(const Model& model, const Handl
         if (frame.size() != FRAME_BYTES) throw Error("BPL cannot be written: an animation frame is not of 15 colours");
     }
     lxbase::ByteWriter w(16 + BPL_PAL_COUNT * PAL_BYTES + bpl.animation_palette.size() * FRAME_BYTES);
-    for (char c : MAGIC) w.u8(static_cast<uint8_t>(c));
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u16(bpl.number_palettes);
     w.u8(bpl.has_palette_animation ? 1 : 0);
     w.u8(0);

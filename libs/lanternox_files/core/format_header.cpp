@@ -12,4 +12,9 @@ void read_format_header(lxbase::ByteReader& r, const char (&magic)[4], uint16_t 
     if (read_version != version) r.fail("version", 4, "is unsupported (" + std::to_string(read_version) + ")");
 }
 
+void write_format_header(lxbase::ByteWriter& w, const char (&magic)[4], uint16_t version) {
+    for (char c : magic) w.u8(static_cast<uint8_t>(c));
+    w.u16(version);
+}
+
 }  // namespace lanternox_files

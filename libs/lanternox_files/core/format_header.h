@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/byte_reader.h"
+#include "base/byte_writer.h"
 
 namespace lanternox_files {
 
@@ -10,5 +11,7 @@ namespace lanternox_files {
 // FormatError when the magic is another ("is not LXMA") or the version one this build does not
 // know ("is unsupported (2)").
 void read_format_header(lxbase::ByteReader& r, const char (&magic)[4], uint16_t version);
+// Writes that header.
+void write_format_header(lxbase::ByteWriter& w, const char (&magic)[4], uint16_t version);
 
 }  // namespace lanternox_files

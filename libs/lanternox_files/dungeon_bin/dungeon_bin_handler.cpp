@@ -80,8 +80,7 @@ std::vector<uint8_t> DungeonBinHandler::serialize_model(const Model& model, cons
     for (const auto& m : pack.members) contents.push_back(pack.member_bytes(m));
 
     lxbase::ByteWriter w;
-    w.bytes({reinterpret_cast<const uint8_t*>(MAGIC), 4});
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(pack.members.size()));
     std::vector<size_t> slots;

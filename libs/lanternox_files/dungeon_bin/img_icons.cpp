@@ -116,8 +116,7 @@ std::vector<uint8_t> write_img_icons(const ImgIcons& icons) {
     if (icons.sprites.size() > 0xffff) invalid("too many icons");
     const size_t pixel_count = size_t(icons.icon_width) * size_t(icons.icon_height);
     lxbase::ByteWriter w;
-    w.bytes({reinterpret_cast<const uint8_t*>(MAGIC), 4});
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u8(static_cast<uint8_t>(icons.icon_width));
     w.u8(static_cast<uint8_t>(icons.icon_height));
     w.u16(static_cast<uint16_t>(icons.palettes.size()));

@@ -216,8 +216,7 @@ std::vector<uint8_t> MdHandler::serialize_model(const Model& model, const Handle
     const size_t record_size = KNOWN_RECORD_SIZE + extra;
     if (record_size > 0xffff) throw Error("monster data records are too large to write");
     lxbase::ByteWriter writer(12 + record_size * md.entries.size());
-    writer.bytes({reinterpret_cast<const uint8_t*>(MAGIC), 4});
-    writer.u16(VERSION);
+    write_format_header(writer, MAGIC, VERSION);
     writer.u16(static_cast<uint16_t>(record_size));
     writer.u32(static_cast<uint32_t>(md.entries.size()));
     for (const auto& e : md.entries) write_entry(writer, e, record_size);

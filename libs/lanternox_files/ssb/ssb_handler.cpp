@@ -14,6 +14,7 @@
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/string_codec.h"
 #include "lanternox_files/str/string_codec_error.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -250,8 +251,7 @@ std::vector<uint8_t> SsbHandler::serialize_model(const Model& model, const Handl
     }
 
     lxbase::ByteWriter w;
-    w.bytes(std::span(reinterpret_cast<const uint8_t*>(MAGIC), 4));
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u16(0);
     w.u16(checked_count16(ssb->routines.size(), "routines"));
     w.u16(checked_count16(ssb->constants.size(), "constants"));

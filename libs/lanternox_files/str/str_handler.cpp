@@ -10,6 +10,7 @@
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/str/string_codec.h"
 #include "lanternox_files/str/string_codec_error.h"
+#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -112,8 +113,7 @@ std::vector<uint8_t> StrHandler::serialize_model(const Model& model, const Handl
         throw UserValueError(_("The strings are too long for a string file."));
 
     lxbase::ByteWriter w(total);
-    w.bytes(std::span(reinterpret_cast<const uint8_t*>(MAGIC), 4));
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(encoded.size()));
     size_t start = HEADER_SIZE + 4 * encoded.size();

@@ -163,8 +163,7 @@ std::vector<uint8_t> WanHandler::serialize_model(const Model& model, const Handl
     };
 
     lxbase::ByteWriter w;
-    w.bytes({reinterpret_cast<const uint8_t*>(MAGIC), 4});
-    w.u16(VERSION);
+    write_format_header(w, MAGIC, VERSION);
     w.u8(static_cast<uint8_t>(wan.sprite_type));
     w.u8(wan.bpp);
     w.u16(check_count(wan.palettes.size(), "palettes"));
