@@ -25,6 +25,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox_files/core/handler.h"
 #include "lanternox_files/core/project_file_manager.h"
+#include "lanternox_files/sir0/sir0_handler.h"
 #include "lanternox_files/sir0/sir0_serializable.h"
 #include "nds/rom.h"
 
@@ -181,6 +182,29 @@ inline bool run_main_loop_until(const std::function<bool()>& done,
     while (context->iteration(false)) {
     }
     return true;
+}
+
+inline constexpr const char* FILE_A = "TEST/a.txt";
+inline constexpr const char* FILE_B = "TEST/b.txt";
+inline constexpr const char* FILE_C = "TEST/c.txt";
+inline constexpr const char* FILE_WRAPPED = "TEST/wrapped.bin";
+
+// The small demo ROM with a folder of text files; two of them hold the same text, so their models
+// are equal in content and differ only in identity.
+inline const std::vector<uint8_t>& demo_rom_bytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+        rom.create_folder("TEST");
+        rom.create_file(FILE_A, bytes_of("same"));
+        rom.create_file(FILE_B, bytes_of("same"));
+        rom.create_file(FILE_C, bytes_of("other"));
+        WrappedText wrapped;
+        wrapped.text = "inside";
+        const auto& sir0 = lanternox_files::FileType::SIR0;
+        rom.create_file(FILE_WRAPPED, sir0.serialize(*sir0.wrap_obj(wrapped)));
+        return rom.save();
+    }();
+    return bytes;
 }
 
 // Opens `rom_path` as the main window does and waits for the completion call. Answers false when
