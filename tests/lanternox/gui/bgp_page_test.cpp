@@ -41,6 +41,7 @@
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/bgp/bgp.h"
 #include "support/temp_config_dir.h"
+#include "widget_lookup.h"
 
 namespace lanternox {
 namespace {
@@ -51,21 +52,7 @@ using lanternox_files::Bgp;
 
 namespace fs = std::filesystem;
 
-// Looks through containers and the submenus of menu items.
-template <typename W>
-W* find_child(Gtk::Widget& widget, const std::string& id) {
-    const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget.gobj()));
-    if (name && id == name) return dynamic_cast<W*>(&widget);
-    if (auto* item = dynamic_cast<Gtk::MenuItem*>(&widget); item && item->get_submenu()) {
-        if (auto* found = find_child<W>(*item->get_submenu(), id)) return found;
-    }
-    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-        for (auto* child : container->get_children()) {
-            if (auto* found = find_child<W>(*child, id)) return found;
-        }
-    }
-    return nullptr;
-}
+using test::find_child;
 
 // Answers the windows the page runs modally, one step after the other: a step waits until a
 // visible window it accepts shows, then acts on it until the action says it is done. Polling

@@ -35,6 +35,7 @@
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "support/temp_config_dir.h"
+#include "widget_lookup.h"
 
 namespace lanternox {
 namespace {
@@ -44,17 +45,7 @@ using rom::RomModule;
 
 namespace fs = std::filesystem;
 
-template <typename W>
-W* find_child(Gtk::Widget& widget, const std::string& id) {
-    const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget.gobj()));
-    if (name && id == name) return dynamic_cast<W*>(&widget);
-    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-        for (auto* child : container->get_children()) {
-            if (auto* found = find_child<W>(*child, id)) return found;
-        }
-    }
-    return nullptr;
-}
+using test::find_child;
 
 void iterate() {
     while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
