@@ -12,7 +12,7 @@
 namespace lanternox_files {
 namespace {
 
-const std::filesystem::path GOLDEN_DIR = std::filesystem::path(__FILE__).parent_path() / "golden";
+const std::filesystem::path GOLDEN_DIR = std::filesystem::path(LX_TEST_AREA_DIR) / "golden";
 
 TEST(BmaFile, EveryDemoLayoutGivesBackItsBytesAndFields) {
     const auto& rom = lxtest::map_bg_demo_rom();
