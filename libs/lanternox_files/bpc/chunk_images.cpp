@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "lanternox_files/bpl/bpl.h"
 #include "lanternox_files/core/errors.h"
@@ -26,9 +27,9 @@ ColourTable masked_colours(const std::vector<Palette>& palettes) {
     return table;
 }
 
-lximage::Image to_rgba(const uint8_t* indices, const ColourTable& colours) {
-    auto image = lximage::Image::new_rgba(CHUNK_PX, CHUNK_PX);
-    uint8_t* out = image.data().data();
+std::shared_ptr<const lximage::Image> to_rgba(const uint8_t* indices, const ColourTable& colours) {
+    auto image = std::make_shared<lximage::Image>(lximage::Image::new_rgba(CHUNK_PX, CHUNK_PX));
+    uint8_t* out = image->data().data();
     for (size_t i = 0; i < CHUNK_PIXELS; ++i, out += 4) {
         const lximage::Rgba& c = colours[indices[i]];
         out[0] = c.r;
@@ -80,7 +81,14 @@ ChunkImages render_chunk_images(const Bpc& bpc, const Bpl& bpl, BpaSlots bpas) {
                 const ColourTable& colours = animated ? animated_colours[p] : still;
                 auto& images = chunk.emplace_back();
                 images.reserve(tile_frames);
-                for (size_t f = 0; f < tile_frames; ++f) images.push_back(to_rgba(indices.data() + f * CHUNK_PIXELS, colours));
+                for (size_t f = 0; f < tile_frames; ++f) {
+                    const uint8_t* frame = indices.data() + f * CHUNK_PIXELS;
+                    if (f > 0 && std::memcmp(frame, frame - CHUNK_PIXELS, CHUNK_PIXELS) == 0) {
+                        images.push_back(images.back());
+                    } else {
+                        images.push_back(to_rgba(frame, colours));
+                    }
+                }
             }
         }
     }

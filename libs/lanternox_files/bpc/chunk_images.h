@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "image/image.h"
@@ -21,9 +22,10 @@ inline constexpr int BPA_NO_FRAMES_DURATION = 9999;
 // two-layer BPC it holds BPC layer 1 and collection 1 BPC layer 0; with one BPC layer there is
 // only collection 0. A chunk whose entries use an animated palette has one palette frame per
 // frame of the BPL's animation palette, every other chunk one. Animated-tile frames are those of
-// the chunk's BPC layer (Bpc::animation_frames).
+// the chunk's BPC layer (Bpc::animation_frames); a frame that looks like the one before it (a
+// chunk without animated tiles, a BPA frame repeated) shares that frame's image.
 struct ChunkImages {
-    std::vector<std::vector<std::vector<std::vector<lximage::Image>>>> images;
+    std::vector<std::vector<std::vector<std::vector<std::shared_ptr<const lximage::Image>>>>> images;
     // Some chunk pixel uses a palette the BPL does not have, or one past those a primary
     // background may use (BPL_NORMAL_MAX_PAL).
     bool weird_palette = false;

@@ -56,19 +56,19 @@ TEST(ChunkImages, TwoBpcLayersGiveTheUpperBpcLayerAsCollectionZero) {
             ASSERT_EQ(chunks[c][0].size(), tile_frames[collection]) << "collection " << collection << " chunk " << c;
             if (uses_animated_palette(*map.bpc, *map.bpl, layer, c)) continue;
             for (size_t f = 0; f < tile_frames[collection]; ++f) {
-                EXPECT_EQ(chunks[c][0][f], expected_rgba(*map.bpc, layer, c, map.bpl->palettes, map.bpas, f))
+                EXPECT_EQ(*chunks[c][0][f], expected_rgba(*map.bpc, layer, c, map.bpl->palettes, map.bpas, f))
                     << "collection " << collection << " chunk " << c << " frame " << f;
             }
         }
     }
     // The layers differ, so the comparison above tells them apart.
-    EXPECT_NE(result.images[0][1][0][0], result.images[1][1][0][0]);
+    EXPECT_NE(*result.images[0][1][0][0], *result.images[1][1][0][0]);
 
     const auto single = lxtest::load_demo_map(S00P01A);
     ASSERT_EQ(single.bpc->number_of_layers, 1);
     const auto one = render_chunk_images(*single.bpc, *single.bpl, single.bpas);
     ASSERT_EQ(one.images.size(), 1u);
-    EXPECT_EQ(one.images[0][1][0][0], expected_rgba(*single.bpc, 0, 1, single.bpl->palettes, single.bpas, 0));
+    EXPECT_EQ(*one.images[0][1][0][0], expected_rgba(*single.bpc, 0, 1, single.bpl->palettes, single.bpas, 0));
 }
 
 TEST(ChunkImages, OnlyChunksOnAnAnimatedPaletteGetPaletteFrames) {
@@ -90,7 +90,7 @@ TEST(ChunkImages, OnlyChunksOnAnAnimatedPaletteGetPaletteFrames) {
             ++animated;
             ASSERT_EQ(chunk.size(), frames);
             for (size_t p = 0; p < frames; ++p) {
-                EXPECT_EQ(chunk[p][0], expected_rgba(*map.bpc, layer, c, map.bpl->apply_palette_animations(p),
+                EXPECT_EQ(*chunk[p][0], expected_rgba(*map.bpc, layer, c, map.bpl->apply_palette_animations(p),
                                                      map.bpas, 0))
                     << "collection " << collection << " chunk " << c << " palette frame " << p;
             }
@@ -99,6 +99,27 @@ TEST(ChunkImages, OnlyChunksOnAnAnimatedPaletteGetPaletteFrames) {
     // The demo map has both kinds.
     EXPECT_GT(animated, 0u);
     EXPECT_GT(still, 0u);
+}
+
+TEST(ChunkImages, FramesThatLookAlikeShareTheirImage) {
+    const auto map = lxtest::load_demo_map(T00P01);
+    const auto result = render_chunk_images(*map.bpc, *map.bpl, map.bpas);
+    // Collection 1 is BPC layer 0, whose slot 2 animates over 4 frames.
+    size_t shared = 0, animated = 0;
+    for (const auto& chunk : result.images[1]) {
+        const auto& frames = chunk[0];
+        ASSERT_EQ(frames.size(), 4u);
+        if (frames[0] == frames[1] && frames[1] == frames[2] && frames[2] == frames[3]) {
+            ++shared;
+        } else {
+            ++animated;
+            for (size_t f = 1; f < frames.size(); ++f) {
+                EXPECT_EQ(frames[f] == frames[f - 1], *frames[f] == *frames[f - 1]);
+            }
+        }
+    }
+    EXPECT_GT(shared, 0u);
+    EXPECT_GT(animated, 0u);
 }
 
 TEST(ChunkImages, ColourZeroOfEveryPaletteIsTransparent) {
@@ -114,11 +135,11 @@ TEST(ChunkImages, ColourZeroOfEveryPaletteIsTransparent) {
     bpl.number_palettes = 4;
     bpl.palettes[3] = Palette(48, 200);
     const auto result = render_chunk_images(bpc, bpl, {});
-    const auto& image = result.images.at(0).at(1).at(0).at(0);
+    const auto& image = *result.images.at(0).at(1).at(0).at(0);
     EXPECT_EQ(image.get_rgba(0, 0).a, 0);
     EXPECT_EQ(image.get_rgba(1, 0), (lximage::Rgba{200, 200, 200, 255}));
     // Chunk 0 is blank: transparent through and through.
-    EXPECT_EQ(result.images[0][0][0][0].get_rgba(12, 12).a, 0);
+    EXPECT_EQ(result.images[0][0][0][0]->get_rgba(12, 12).a, 0);
 }
 
 TEST(ChunkImages, PalettesPastTheBplOrThePrimaryRangeAreWeird) {
