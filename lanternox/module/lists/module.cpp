@@ -36,15 +36,15 @@ const ModuleClass& ListsModule::module_class() const {
 void ListsModule::load_tree_items(ItemTree& tree) {
     item_tree = &tree;
     const ItemTreeEntryRef root = tree.add_entry(
-        nullptr, {
-                     .icon = LIST_ICON,
-                     .name = _("Lists"),
-                     .module = this,
-                     .view_class = &LxStatusPage::view_class(),
-                     .item_data = ItemData(std::make_shared<LxStatusPageData>(
-                         "lanternox-illust-bboard", _("Lists"),
-                         _("This section lets you edit various lists of the game."))),
-                 });
+        nullptr,
+        {
+            .icon = LIST_ICON,
+            .name = _("Lists"),
+            .module = this,
+            .view_class = &LxStatusPage::view_class(),
+            .item_data = ItemData(std::make_shared<LxStatusPageData>(
+                "lanternox-illust-bboard", _("Lists"), _("This section lets you edit various lists of the game."))),
+        });
     // The children in the order of the game's list pages; each page adds its own entry here.
     misc_settings_entry = tree.add_entry(root, {
                                                    .icon = LIST_ICON,

@@ -48,7 +48,8 @@ TableType TableType::parse(std::string_view text) {
     if (const size_t open = text.find('['); open != std::string_view::npos) {
         element = text.substr(0, open);
         std::string_view digits = text.substr(open + 1);
-        if (digits.empty() || digits.back() != ']') throw Error("The table type '" + std::string(text) + "' is not valid.");
+        if (digits.empty() || digits.back() != ']')
+            throw Error("The table type '" + std::string(text) + "' is not valid.");
         digits.remove_suffix(1);
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
         if (error != std::errc() || end != digits.data() + digits.size() || count == 0 || count > 0x100000) {

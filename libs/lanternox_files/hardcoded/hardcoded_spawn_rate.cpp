@@ -8,8 +8,7 @@ uint16_t HardcodedSpawnRate::get_normal_spawn_rate(const std::vector<uint8_t>& o
     return static_cast<uint16_t>(read_table_value(overlay10, data, "overlay10", "SpawnDelayNormal", "u16"));
 }
 
-void HardcodedSpawnRate::set_normal_spawn_rate(long long value, std::vector<uint8_t>& overlay10,
-                                               const Pmd2Data& data) {
+void HardcodedSpawnRate::set_normal_spawn_rate(long long value, std::vector<uint8_t>& overlay10, const Pmd2Data& data) {
     write_table_value(value, overlay10, data, "overlay10", "SpawnDelayNormal", "u16");
 }
 
@@ -17,8 +16,7 @@ uint16_t HardcodedSpawnRate::get_stolen_spawn_rate(const std::vector<uint8_t>& o
     return static_cast<uint16_t>(read_table_value(overlay10, data, "overlay10", "SpawnDelayStolen", "u16"));
 }
 
-void HardcodedSpawnRate::set_stolen_spawn_rate(long long value, std::vector<uint8_t>& overlay10,
-                                               const Pmd2Data& data) {
+void HardcodedSpawnRate::set_stolen_spawn_rate(long long value, std::vector<uint8_t>& overlay10, const Pmd2Data& data) {
     write_table_value(value, overlay10, data, "overlay10", "SpawnDelayStolen", "u16");
 }
 

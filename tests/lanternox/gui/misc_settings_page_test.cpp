@@ -88,9 +88,8 @@ protected:
     // returns its title and text ("" when none came).
     std::string type_expecting_box(Gtk::Entry& target, const std::string& text) {
         std::string seen;
-        test::DialogDriver driver([&](Gtk::MessageDialog& dialog) {
-            seen = dialog.get_title() + "|" + dialog.property_text().get_value();
-        });
+        test::DialogDriver driver(
+            [&](Gtk::MessageDialog& dialog) { seen = dialog.get_title() + "|" + dialog.property_text().get_value(); });
         target.set_text(text);
         test::iterate_until([&] { return !seen.empty(); }, 3);
         return seen;
@@ -150,7 +149,9 @@ TEST_F(MiscSettingsPageTest, EachU16EntryWritesItsValueAndRefusesWhatU16CannotHo
 TEST_F(MiscSettingsPageTest, EveryKeystrokeThatLeavesANumberIsWritten) {
     open();
     Gtk::Entry& life_seed = entry("entry_life_seed");
-    auto stored = [&] { return HardcodedHpItems::get_life_seed_hp(project->get_binary(BinaryName::OVERLAY_10), data()); };
+    auto stored = [&] {
+        return HardcodedHpItems::get_life_seed_hp(project->get_binary(BinaryName::OVERLAY_10), data());
+    };
     for (const char* ignored : {"", "  ", "abc", "1.5", "+"}) {
         life_seed.set_text(ignored);
         EXPECT_EQ(stored(), 10) << '"' << ignored << '"';

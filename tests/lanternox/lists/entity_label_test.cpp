@@ -25,10 +25,10 @@ TEST(EntityLabel, TheLastGroupOfItsKindIsReadBack) {
     const Case cases[] = {
         {"Oran Berry (#007)", 7, std::nullopt},
         {"Bulbasaur ($0001)", std::nullopt, 1},
-        {"a (#001) b (#012)", 12, std::nullopt},       // the last, not the first
-        {"x (#5) y (#) z", 5, std::nullopt},           // an empty group does not count
-        {"(#3)($4)(#9", 3, 4},                         // nor an unclosed one
-        {"($12)abc", std::nullopt, 12},                // text after the group is allowed
+        {"a (#001) b (#012)", 12, std::nullopt},  // the last, not the first
+        {"x (#5) y (#) z", 5, std::nullopt},      // an empty group does not count
+        {"(#3)($4)(#9", 3, 4},                    // nor an unclosed one
+        {"($12)abc", std::nullopt, 12},           // text after the group is allowed
         {"#12", std::nullopt, std::nullopt},
         {"(# 12)", std::nullopt, std::nullopt},
         {"", std::nullopt, std::nullopt},

@@ -172,8 +172,8 @@ void LxListsMiscSettingsPage::fill() {
     }
 }
 
-void LxListsMiscSettingsPage::write(
-    BinaryName binary, const std::function<void(std::vector<uint8_t>&, const Pmd2Data&)>& change) {
+void LxListsMiscSettingsPage::write(BinaryName binary,
+                                    const std::function<void(std::vector<uint8_t>&, const Pmd2Data&)>& change) {
     RomProject& project = module.get_project();
     const auto data = project.load_rom_data();
     project.modify_binary(binary, [&](std::vector<uint8_t>& bytes) { change(bytes, *data); });

@@ -45,8 +45,8 @@ private:
     // written.
     template <typename T>
     void write_whole(const Gtk::Entry& entry, BinaryName binary, Setter setter);
-    void write(BinaryName binary, const std::function<void(std::vector<uint8_t>&, const lanternox_files::Pmd2Data&)>&
-                                      change);
+    void write(BinaryName binary,
+               const std::function<void(std::vector<uint8_t>&, const lanternox_files::Pmd2Data&)>& change);
 
     void on_entry_text_speed_changed();
     void on_cb_main_menu_music_changed();

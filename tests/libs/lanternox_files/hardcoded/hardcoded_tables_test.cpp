@@ -69,7 +69,9 @@ std::vector<Family> families() {
     return {
         {"HardcodedTextSpeed",
          {{"arm9", "TextSpeed"}},
-         [](const Binaries& b, const Pmd2Data& d) { EXPECT_EQ(HardcodedTextSpeed::get_text_speed(b.at("arm9"), d), 3); },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(HardcodedTextSpeed::get_text_speed(b.at("arm9"), d), 3);
+         },
          [](Binaries& b, const Pmd2Data& d) { HardcodedTextSpeed::set_text_speed(255, b["arm9"], d); },
          [](const Binaries& b, const Pmd2Data& d) {
              EXPECT_EQ(HardcodedTextSpeed::get_text_speed(b.at("arm9"), d), 255);
@@ -105,9 +107,7 @@ std::vector<Family> families() {
          {{"overlay29", "BellyLossPerTurn"}},
          [](const Binaries& b, const Pmd2Data& d) { EXPECT_EQ(DM::get_belly_loss_turn(b.at("overlay29"), d), 0.1); },
          [](Binaries& b, const Pmd2Data& d) { DM::set_belly_loss_turn(-1.25, b["overlay29"], d); },
-         [](const Binaries& b, const Pmd2Data& d) {
-             EXPECT_EQ(DM::get_belly_loss_turn(b.at("overlay29"), d), -1.25);
-         },
+         [](const Binaries& b, const Pmd2Data& d) { EXPECT_EQ(DM::get_belly_loss_turn(b.at("overlay29"), d), -1.25); },
          {[](Binaries& b, const Pmd2Data& d) {
               DM::set_belly_loss_turn(std::numeric_limits<double>::infinity(), b["overlay29"], d);
           },
@@ -117,8 +117,7 @@ std::vector<Family> families() {
         u16_value("HardcodedDungeonMisc walk through walls", "overlay29", "BellyLossWalkThroughWalls",
                   &DM::get_belly_loss_walk_through_walls, &DM::set_belly_loss_walk_through_walls, 5),
         u16_value("HardcodedDungeonMisc walk through walls 1000ths", "overlay29", "BellyLossWalkThroughWalls1000ths",
-                  &DM::get_belly_loss_1000ile_walk_through_walls, &DM::set_belly_loss_1000ile_walk_through_walls,
-                  250),
+                  &DM::get_belly_loss_1000ile_walk_through_walls, &DM::set_belly_loss_1000ile_walk_through_walls, 250),
         u16_value("HardcodedDungeonMisc ginseng", "overlay10", "GinsengIncreaseBy3Chance",
                   &DM::get_ginseng_increase_by_3_chance, &DM::set_ginseng_increase_by_3_chance, 12),
         u16_value("HardcodedDungeonMisc burn", "overlay10", "BurnDamageDelay", &DM::get_burn_damage_delay,
@@ -127,8 +126,8 @@ std::vector<Family> families() {
                   &DM::set_poison_damage_delay, 10),
         u16_value("HardcodedDungeonMisc bad poison", "overlay10", "BadPoisonDamageDelay",
                   &DM::get_bad_poison_damage_delay, &DM::set_bad_poison_damage_delay, 2),
-        u16_value("HardcodedHpItems life seed", "overlay10", "LifeSeedHp", &HP::get_life_seed_hp,
-                  &HP::set_life_seed_hp, 10),
+        u16_value("HardcodedHpItems life seed", "overlay10", "LifeSeedHp", &HP::get_life_seed_hp, &HP::set_life_seed_hp,
+                  10),
         u16_value("HardcodedHpItems oran berry", "overlay10", "OranBerryHp", &HP::get_oran_berry_hp,
                   &HP::set_oran_berry_hp, 100),
         u16_value("HardcodedHpItems sitrus berry", "overlay10", "SitrusBerryHp", &HP::get_sitrus_berry_hp,
