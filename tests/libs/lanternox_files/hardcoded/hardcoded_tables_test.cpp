@@ -1,0 +1,307 @@
+// The tables inside the game binaries, one row per value family: every setter's values come back
+// through its getter, only bytes inside the family's blocks change, and a refused call leaves the
+// copy exactly as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demo_rom.h"
+#include "lanternox_files/core/errors.h"
+#include "lanternox_files/hardcoded/binary_table.h"
+#include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
+#include "lanternox_files/hardcoded/hardcoded_hp_items.h"
+#include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
+#include "lanternox_files/hardcoded/hardcoded_spawn_rate.h"
+#include "lanternox_files/hardcoded/hardcoded_text_speed.h"
+#include "lanternox_files/static_data/orvik_config.h"
+#include "lanternox_files/static_data/pmd2_data.h"
+#include "nds/rom.h"
+
+namespace lanternox_files {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+// The binaries by section name.
+using Binaries = std::map<std::string, Bytes>;
+using Getter16 = uint16_t (*)(const Bytes&, const Pmd2Data&);
+using Setter = void (*)(long long, Bytes&, const Pmd2Data&);
+
+Binaries demo_binaries(const nds::Rom& rom) {
+    Binaries binaries{{"arm9", rom.arm9()}};
+    for (uint32_t id : {0u, 9u, 10u, 11u, 13u, 29u}) binaries["overlay" + std::to_string(id)] = rom.overlay(id).data;
+    return binaries;
+}
+
+struct Family {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> blocks;  // (binary, block) the family may write
+    std::function<void(const Binaries&, const Pmd2Data&)> expect_demo;
+    std::function<void(Binaries&, const Pmd2Data&)> set;
+    std::function<void(const Binaries&, const Pmd2Data&)> expect_set;
+    std::vector<std::function<void(Binaries&, const Pmd2Data&)>> refused;  // each must throw
+};
+
+// A single u16 value: 65535 goes in and comes back; 65536 and -1 are refused.
+Family u16_value(std::string name, std::string binary, std::string block, Getter16 get, Setter set, uint16_t demo) {
+    return {
+        name,
+        {{binary, block}},
+        [=](const Binaries& b, const Pmd2Data& d) { EXPECT_EQ(get(b.at(binary), d), demo); },
+        [=](Binaries& b, const Pmd2Data& d) { set(65535, b[binary], d); },
+        [=](const Binaries& b, const Pmd2Data& d) { EXPECT_EQ(get(b.at(binary), d), 65535); },
+        {[=](Binaries& b, const Pmd2Data& d) { set(65536, b[binary], d); },
+         [=](Binaries& b, const Pmd2Data& d) { set(-1, b[binary], d); }},
+    };
+}
+
+std::vector<Family> families() {
+    using DM = HardcodedDungeonMisc;
+    using HP = HardcodedHpItems;
+    using SR = HardcodedSpawnRate;
+    return {
+        {"HardcodedTextSpeed",
+         {{"arm9", "TextSpeed"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(HardcodedTextSpeed::get_text_speed(b.at("arm9"), d), 3);
+         },
+         [](Binaries& b, const Pmd2Data& d) { HardcodedTextSpeed::set_text_speed(255, b["arm9"], d); },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(HardcodedTextSpeed::get_text_speed(b.at("arm9"), d), 255);
+         },
+         {[](Binaries& b, const Pmd2Data& d) { HardcodedTextSpeed::set_text_speed(256, b["arm9"], d); },
+          [](Binaries& b, const Pmd2Data& d) { HardcodedTextSpeed::set_text_speed(-1, b["arm9"], d); }}},
+        {"HardcodedMainMenuMusic",
+         {{"overlay0", "MainMenuMusic"}, {"overlay9", "MainMenuMusic"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(HardcodedMainMenuMusic::get_main_menu_music(b.at("overlay0"), d), 5);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             HardcodedMainMenuMusic::set_main_menu_music(0xbeef, b["overlay0"], d, b["overlay9"]);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(HardcodedMainMenuMusic::get_main_menu_music(b.at("overlay0"), d), 0xbeef);
+             // Overlay 9 holds the same id in its own block.
+             EXPECT_EQ(BinaryTable::find(d, "overlay9", "MainMenuMusic", "u16").read_one(b.at("overlay9")), 0xbeef);
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              HardcodedMainMenuMusic::set_main_menu_music(65536, b["overlay0"], d, b["overlay9"]);
+          },
+          [](Binaries& b, const Pmd2Data& d) {
+              // Overlay 0 would fit; the too short overlay 9 refuses the whole call.
+              Bytes short_overlay9(16);
+              HardcodedMainMenuMusic::set_main_menu_music(7, b["overlay0"], d, short_overlay9);
+          }}},
+        u16_value("HardcodedSpawnRate normal", "overlay10", "SpawnDelayNormal", &SR::get_normal_spawn_rate,
+                  &SR::set_normal_spawn_rate, 36),
+        u16_value("HardcodedSpawnRate stolen", "overlay10", "SpawnDelayStolen", &SR::get_stolen_spawn_rate,
+                  &SR::set_stolen_spawn_rate, 5),
+        {"HardcodedDungeonMisc belly loss per turn",
+         {{"overlay29", "BellyLossPerTurn"}},
+         [](const Binaries& b, const Pmd2Data& d) { EXPECT_EQ(DM::get_belly_loss_turn(b.at("overlay29"), d), 0.1); },
+         [](Binaries& b, const Pmd2Data& d) { DM::set_belly_loss_turn(-1.25, b["overlay29"], d); },
+         [](const Binaries& b, const Pmd2Data& d) { EXPECT_EQ(DM::get_belly_loss_turn(b.at("overlay29"), d), -1.25); },
+         {[](Binaries& b, const Pmd2Data& d) {
+              DM::set_belly_loss_turn(std::numeric_limits<double>::infinity(), b["overlay29"], d);
+          },
+          [](Binaries& b, const Pmd2Data& d) { DM::set_belly_loss_turn(std::nan(""), b["overlay29"], d); },
+          [](Binaries& b, const Pmd2Data& d) { DM::set_belly_loss_turn(214748.5, b["overlay29"], d); },
+          [](Binaries& b, const Pmd2Data& d) { DM::set_belly_loss_turn(-214749, b["overlay29"], d); }}},
+        u16_value("HardcodedDungeonMisc walk through walls", "overlay29", "BellyLossWalkThroughWalls",
+                  &DM::get_belly_loss_walk_through_walls, &DM::set_belly_loss_walk_through_walls, 5),
+        u16_value("HardcodedDungeonMisc walk through walls 1000ths", "overlay29", "BellyLossWalkThroughWalls1000ths",
+                  &DM::get_belly_loss_1000ile_walk_through_walls, &DM::set_belly_loss_1000ile_walk_through_walls, 250),
+        u16_value("HardcodedDungeonMisc ginseng", "overlay10", "GinsengIncreaseBy3Chance",
+                  &DM::get_ginseng_increase_by_3_chance, &DM::set_ginseng_increase_by_3_chance, 12),
+        u16_value("HardcodedDungeonMisc burn", "overlay10", "BurnDamageDelay", &DM::get_burn_damage_delay,
+                  &DM::set_burn_damage_delay, 20),
+        u16_value("HardcodedDungeonMisc poison", "overlay10", "PoisonDamageDelay", &DM::get_poison_damage_delay,
+                  &DM::set_poison_damage_delay, 10),
+        u16_value("HardcodedDungeonMisc bad poison", "overlay10", "BadPoisonDamageDelay",
+                  &DM::get_bad_poison_damage_delay, &DM::set_bad_poison_damage_delay, 2),
+        u16_value("HardcodedHpItems life seed", "overlay10", "LifeSeedHp", &HP::get_life_seed_hp, &HP::set_life_seed_hp,
+                  10),
+        u16_value("HardcodedHpItems oran berry", "overlay10", "OranBerryHp", &HP::get_oran_berry_hp,
+                  &HP::set_oran_berry_hp, 100),
+        u16_value("HardcodedHpItems sitrus berry", "overlay10", "SitrusBerryHp", &HP::get_sitrus_berry_hp,
+                  &HP::set_sitrus_berry_hp, 50),
+    };
+}
+
+class HardcodedTables : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        rom = std::make_unique<nds::Rom>(lanternox_demo::build_demo_rom({.small = true}));
+        data = get_orvik_config_for_rom(*rom);
+    }
+    static void TearDownTestSuite() {
+        rom.reset();
+        data.reset();
+    }
+
+    // Whether `index` of `binary` lies inside one of the blocks.
+    static bool inside(const Family& family, const std::string& binary, size_t index) {
+        for (const auto& [name, block_name] : family.blocks) {
+            if (name != binary) continue;
+            const Pmd2BinaryBlock& block = data->bin_sections.get(name).blocks.get(block_name);
+            if (index >= block.offset && index < block.offset + block.length) return true;
+        }
+        return false;
+    }
+
+    static inline std::unique_ptr<nds::Rom> rom;
+    static inline std::shared_ptr<Pmd2Data> data;
+};
+
+TEST_F(HardcodedTables, TheDemoHoldsItsValues) {
+    const Binaries binaries = demo_binaries(*rom);
+    for (const Family& family : families()) {
+        SCOPED_TRACE(family.name);
+        family.expect_demo(binaries, *data);
+    }
+}
+
+TEST_F(HardcodedTables, EachSetterComesBackThroughItsGetterAndWritesOnlyItsBlocks) {
+    const Binaries original = demo_binaries(*rom);
+    for (const Family& family : families()) {
+        SCOPED_TRACE(family.name);
+        Binaries changed = original;
+        family.set(changed, *data);
+        family.expect_set(changed, *data);
+        size_t differing = 0;
+        for (const auto& [binary, bytes] : original) {
+            const Bytes& now = changed.at(binary);
+            ASSERT_EQ(now.size(), bytes.size()) << binary;
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                if (now[i] == bytes[i]) continue;
+                ++differing;
+                EXPECT_TRUE(inside(family, binary, i)) << binary << " changed at " << i;
+            }
+        }
+        EXPECT_GT(differing, 0u) << "the sample values differ from the demo's";
+    }
+}
+
+TEST_F(HardcodedTables, RefusedCallsLeaveTheCopyUntouched) {
+    const Binaries original = demo_binaries(*rom);
+    for (const Family& family : families()) {
+        for (size_t i = 0; i < family.refused.size(); ++i) {
+            SCOPED_TRACE(family.name + ", refused call " + std::to_string(i));
+            Binaries copy = original;
+            EXPECT_THROW(family.refused[i](copy, *data), Error);
+            EXPECT_TRUE(copy == original);
+        }
+    }
+}
+
+TEST_F(HardcodedTables, ValuesTooWideForTheirFieldCarryTheFieldsRange) {
+    Bytes arm9 = rom->arm9();
+    try {
+        HardcodedTextSpeed::set_text_speed(300, arm9, *data);
+        FAIL() << "300 fits no u8";
+    } catch (const OverflowError& error) {
+        EXPECT_EQ(error.min, 0);
+        EXPECT_EQ(error.max, 255);
+    }
+    Bytes overlay29 = rom->overlay(29).data;
+    try {
+        HardcodedDungeonMisc::set_belly_loss_turn(1e9, overlay29, *data);
+        FAIL() << "1e9 lies outside the belly loss encoding";
+    } catch (const OverflowError& error) {
+        EXPECT_EQ(error.min, HardcodedDungeonMisc::BELLY_LOSS_TURN_MIN);
+        EXPECT_EQ(error.max, HardcodedDungeonMisc::BELLY_LOSS_TURN_MAX);
+    }
+}
+
+TEST_F(HardcodedTables, BellyLossPerTurnRoundsToItsStep) {
+    Bytes overlay29 = rom->overlay(29).data;
+    struct Case {
+        double in, out;
+    };
+    for (const Case c : {Case{0.25, 0.25}, Case{0.1, 0.1}, Case{0.00004, 0}, Case{0.00006, 0.0001},
+                         Case{-0.00006, -0.0001}, Case{-3, -3}, Case{214748, 214748}}) {
+        SCOPED_TRACE(c.in);
+        HardcodedDungeonMisc::set_belly_loss_turn(c.in, overlay29, *data);
+        EXPECT_EQ(HardcodedDungeonMisc::get_belly_loss_turn(overlay29, *data), c.out);
+    }
+}
+
+TEST(BinaryTable, TypesParseAndBadOnesAreRefused) {
+    const TableType array = TableType::parse("u16[32]");
+    EXPECT_EQ(array.element, TableElement::U16);
+    EXPECT_EQ(array.count, 32u);
+    EXPECT_EQ(array.byte_length(), 64u);
+    const TableType one = TableType::parse("i32");
+    EXPECT_EQ(one.count, 1u);
+    EXPECT_EQ(one.min(), std::numeric_limits<int32_t>::min());
+    for (const char* bad : {"", "u12", "u16[", "u16[]", "u16[0]", "u16[3x]", "u16[-1]", "U16", "u16[99999999999]"}) {
+        EXPECT_THROW(TableType::parse(bad), Error) << bad;
+    }
+}
+
+TEST(BinaryTable, ReadsAndWritesArraysOfSignedAndUnsignedElements) {
+    // Blocks of a static data of our own, as a later family's would be.
+    Pmd2Binary binary;
+    binary.name = "overlay13";
+    binary.length = 0x3000;
+    auto block = [](const char* name, uint32_t offset, uint32_t length, const char* type) {
+        Pmd2BinaryBlock made;
+        made.name = name;
+        made.offset = offset;
+        made.length = length;
+        made.type = type;
+        return made;
+    };
+    binary.blocks.add(block("Signed", 4, 6, "i16[3]"));
+    binary.blocks.add(block("Wrong", 16, 5, "u16[3]"));
+    Pmd2Data own;
+    own.bin_sections.add(binary);
+    Bytes bytes(12, 0xaa);
+    const BinaryTable table = BinaryTable::find(own, "overlay13", "Signed", "i16[3]");
+    const std::vector<long long> values = {-32768, -1, 32767};
+    table.write(values, bytes);
+    EXPECT_EQ(bytes, (Bytes{0xaa, 0xaa, 0xaa, 0xaa, 0x00, 0x80, 0xff, 0xff, 0xff, 0x7f, 0xaa, 0xaa}));
+    EXPECT_EQ(table.read(bytes), values);
+
+    // A list of the wrong length, a value too wide, bytes too short: refused before any write.
+    const Bytes before = bytes;
+    EXPECT_THROW(table.write(std::vector<long long>{1, 2}, bytes), Error);
+    EXPECT_THROW(table.write(std::vector<long long>{1, 2, 32768}, bytes), OverflowError);
+    Bytes too_short(9, 0);
+    EXPECT_THROW(table.write(std::vector<long long>{1, 2, 3}, too_short), Error);
+    EXPECT_EQ(too_short, Bytes(9, 0));
+    EXPECT_THROW((void)table.read(too_short), FormatError);
+    EXPECT_EQ(bytes, before);
+
+    // A block missing, of another type, or of a length its type does not have.
+    EXPECT_THROW(BinaryTable::find(own, "overlay13", "Missing", "u8"), Error);
+    EXPECT_THROW(BinaryTable::find(own, "overlay99", "Signed", "i16[3]"), Error);
+    EXPECT_THROW(BinaryTable::find(own, "overlay13", "Signed", "u16[3]"), Error);
+    EXPECT_THROW(BinaryTable::find(own, "overlay13", "Wrong", "u16[3]"), Error);
+}
+
+TEST(BinaryTable, AFamilyRefusesStaticDataWhoseBlockDoesNotFit) {
+    nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+    // The demo's static data with overlay 9's block declared as a u8.
+    auto demo_data = get_orvik_config_for_rom(rom);
+    auto data = std::make_shared<Pmd2Data>();
+    for (Pmd2Binary binary : demo_data->bin_sections) {
+        if (binary.name == "overlay9") binary.blocks.get("MainMenuMusic").type = "u8";
+        data->bin_sections.add(std::move(binary));
+    }
+    Bytes overlay0 = rom.overlay(0).data;
+    Bytes overlay9 = rom.overlay(9).data;
+    EXPECT_THROW(HardcodedMainMenuMusic::set_main_menu_music(7, overlay0, *data, overlay9), Error);
+    EXPECT_EQ(overlay0, rom.overlay(0).data) << "the other binary is not written either";
+    EXPECT_EQ(overlay9, rom.overlay(9).data);
+}
+
+}  // namespace
+}  // namespace lanternox_files
