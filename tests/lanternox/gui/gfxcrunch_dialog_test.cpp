@@ -18,6 +18,7 @@
 
 #include "base/read_file.h"
 #include "gtk_test.h"
+#include "lanternox/errors/dialog_driver.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/module/gfxcrunch/gfxcrunch_process.h"
@@ -88,7 +89,7 @@ protected:
     // Watches the dialog of the next conversion and closes it once the run has ended, or at once
     // on its first line with `close_early`.
     void watch(Outcome& outcome, bool close_early = false) {
-        module->set_dialog_observer([&outcome, close_early](LxGfxcrunchDialog& dialog) {
+        module->set_dialog_observer([&outcome, close_early, this](LxGfxcrunchDialog& dialog) {
             auto* console = test::find_child<Gtk::TextView>(dialog, "console");
             auto* close_button = test::find_child<Gtk::Button>(dialog, "close_button");
             auto* image = test::find_child<Gtk::Image>(dialog, "pellomi");
@@ -98,13 +99,17 @@ protected:
                 outcome.red = red_text(*console);
                 outcome.image = fs::path(image->property_file().get_value().raw()).filename().string();
             };
-            dialog.signal_ended().connect([&outcome, &dialog, close_button, record] {
+            dialog.signal_ended().connect([&outcome, &dialog, close_button, record, this] {
                 record();
                 outcome.ended = true;
                 outcome.close_sensitive_at_end = close_button->get_sensitive();
                 // From the dialog's own loop: a run that could not start ends before it shows.
-                Glib::signal_idle().connect_once(
-                    sigc::track_obj([&dialog] { dialog.response(Gtk::RESPONSE_CLOSE); }, dialog));
+                Glib::signal_idle().connect_once(sigc::track_obj(
+                    [&dialog, name = screenshot_name] {
+                        if (!name.empty()) test::screenshot(dialog, name);
+                        dialog.response(Gtk::RESPONSE_CLOSE);
+                    },
+                    dialog));
             });
             if (close_early) {
                 dialog.signal_line().connect([&outcome, &dialog](const std::string& line, bool) {
@@ -147,6 +152,7 @@ protected:
 
     lxtest::TempDir dir;
     fs::path data, bin, temp_root;
+    std::string screenshot_name;  // of the dialog at the end of the next runs, when set
     std::unique_ptr<RomProject> project;
     std::unique_ptr<GfxcrunchModule> module;
 };
@@ -229,6 +235,7 @@ TEST_F(GfxcrunchTest, RunsEndAsTheirExitCodeSays) {
 }
 
 TEST_F(GfxcrunchTest, AFailedImportDoesNotReadTheOutput) {
+    screenshot_name = "gfxcrunch_failed";
     const Outcome outcome = convert("fail3", [&] { module->import_sprite(dir.path()); });
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(*outcome.failure, "The gfxcrunch process failed.");

@@ -34,6 +34,8 @@
 #include "lanternox/module/sprite/widget/object_main_page.h"
 #include "lanternox/module/sprite/widget/object_page.h"
 #include "lanternox_files/bin_pack/bin_pack.h"
+#include "lanternox_files/sprconf/sprconf.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/wan/wan_handler.h"
 #include "support/temp_config_dir.h"
 #include "support/temp_dir.h"
@@ -302,6 +304,51 @@ TEST_F(SpriteObjectPagesTest, SavingAnObjectSpriteWritesTheRomAndMarksItsEntry) 
     const bool root_marked = (*objects_row().iter())[ItemTree::columns().modified];
     EXPECT_TRUE(root_marked);
     EXPECT_THROW(module->save_object_sprite("nothing.wan", replacement), std::logic_error);
+}
+
+}  // namespace
+}  // namespace lanternox
+
+namespace lanternox {
+namespace {
+
+using sprite::SpriteModule;
+
+class SpriteModulePacksTest : public SpriteObjectPagesTest {};
+
+TEST_F(SpriteModulePacksTest, PreparedSavesReplaceOrAppendAndKeepTheirForm) {
+    const int64_t count = module->get_monster_sprite_count();
+    ASSERT_GT(count, 1);
+    const std::vector<uint8_t> wan = module->get_monster_ground_sprite_chara(1);
+    EXPECT_EQ(module->get_monster_monster_sprite_chara(0), module->get_monster_ground_sprite_chara(0))
+        << "the dungeon pack holds the same sprites, compressed";
+
+    const std::vector<uint8_t> other = module->get_monster_ground_sprite_chara(0);
+    module->save_monster_ground_sprite(1, other);
+    module->save_monster_monster_sprite(1, other);
+    module->save_monster_attack_sprite(1, other);
+    EXPECT_EQ(module->get_ground_bin_ctx()->enter()->get(1), other) << "ground sprites are stored plain";
+    EXPECT_NE(module->get_monster_bin_ctx()->enter()->get(1), other) << "dungeon sprites are stored compressed";
+    EXPECT_EQ(module->get_monster_monster_sprite_chara(1), other);
+    EXPECT_EQ(module->get_monster_attack_sprite_chara(1), other);
+    EXPECT_TRUE(project->has_modifications());
+
+    // An id equal to the count appends to each pack; one past it is refused.
+    module->save_monster_ground_sprite(count, wan);
+    module->save_monster_monster_sprite(count, wan);
+    module->save_monster_attack_sprite(count, wan);
+    EXPECT_EQ(module->get_monster_sprite_count(), count + 1);
+    EXPECT_EQ(module->get_monster_monster_sprite_chara(count), wan);
+    EXPECT_ANY_THROW(module->save_monster_ground_sprite(count + 2, wan));
+    EXPECT_EQ(module->get_ground_bin_ctx()->enter()->size(), size_t(count + 1));
+}
+
+TEST_F(SpriteModulePacksTest, UpdateSprconfRecordsTheNamesForLaterExports) {
+    lanternox_files::Pmd2Sprite sprite{.id = 3, .indices = {{5, {5, {"Walk"}}}, {7, {7, {"Hurt", "Pain"}}}}};
+    module->update_sprconf(sprite);
+    EXPECT_EQ(project->open_sprconf()->sprites.at(3), sprite);
+    EXPECT_EQ(project->load_rom_data()->animation_names.at(3), sprite);
+    EXPECT_TRUE(project->has_modifications());
 }
 
 }  // namespace
