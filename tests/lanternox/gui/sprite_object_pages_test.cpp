@@ -1,4 +1,6 @@
 #include <glib.h>
+#include <glibmm/main.h>
+#include <sigc++/adaptors/track_obj.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
@@ -27,6 +29,8 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/ui/view_reloader.h"
+#include "lanternox/module/gfxcrunch/widget/gfxcrunch_dialog.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/module/gfxcrunch/module.h"
 #include "lanternox/module/rom/module.h"
@@ -52,6 +56,8 @@ using sprite::SpriteModule;
 class SpriteObjectPagesTest : public test::GtkTest {
 protected:
     static void SetUpTestSuite() {
+        // The file chooser keeps its state in GSettings: in memory here, not in the user's database.
+        g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
         test::GtkTest::SetUpTestSuite();
         Gtk::Main::init_gtkmm_internals();
     }
@@ -349,6 +355,105 @@ TEST_F(SpriteModulePacksTest, UpdateSprconfRecordsTheNamesForLaterExports) {
     EXPECT_EQ(project->open_sprconf()->sprites.at(3), sprite);
     EXPECT_EQ(project->load_rom_data()->animation_names.at(3), sprite);
     EXPECT_TRUE(project->has_modifications());
+}
+
+}  // namespace
+}  // namespace lanternox
+
+namespace lanternox {
+namespace {
+
+using sprite::LxSpriteObjectPage;
+
+// Chooses `folder` in the next file chooser that shows (once it shows that folder) and accepts.
+sigc::connection choose_folder_when_asked(const fs::path& folder) {
+    return Glib::signal_timeout().connect(
+        [folder, asked = false]() mutable {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+                if (!window->get_mapped() || !GTK_IS_FILE_CHOOSER_DIALOG(window->gobj())) continue;
+                auto* chooser = GTK_FILE_CHOOSER(window->gobj());
+                gchar* current = gtk_file_chooser_get_current_folder(chooser);
+                const bool there = current != nullptr && fs::path(current) == folder;
+                g_free(current);
+                if (!there) {
+                    if (!asked) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+                    asked = true;
+                    return true;
+                }
+                GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(window->gobj()), GTK_RESPONSE_ACCEPT);
+                if (accept) gtk_button_clicked(GTK_BUTTON(accept));
+                asked = false;
+                return true;
+            }
+            return true;
+        },
+        20);
+}
+
+class SpriteObjectConverterTest : public SpriteObjectPagesTest {
+protected:
+    void SetUp() override {
+        SpriteObjectPagesTest::SetUp();
+        fs::create_directories(dir.path() / "data");
+        fs::create_directories(dir.path() / "bin");
+        fs::create_directories(dir.path() / "runs");
+        std::ofstream(dir.path() / "data" / gfxcrunch::GfxcrunchModule::GFXCRUNCH_BIN).flush();
+        fs::create_symlink(LX_GFXCRUNCH_STANDIN, dir.path() / "bin" / "wine");
+        auto& converter = module->get_gfxcrunch();
+        converter.set_environment({.data_dir = dir.path() / "data",
+                                   .search_path = (dir.path() / "bin").string(),
+                                   .temp_root = dir.path() / "runs"});
+        converter.set_dialog_observer([](gfxcrunch::LxGfxcrunchDialog& dialog) {
+            dialog.signal_ended().connect([&dialog] {
+                Glib::signal_idle().connect_once(
+                    sigc::track_obj([&dialog] { dialog.response(Gtk::RESPONSE_CLOSE); }, dialog));
+            });
+        });
+        set_view_reloader([this] { ++reloads; });
+    }
+    void TearDown() override {
+        set_view_reloader(nullptr);
+        module->get_gfxcrunch().set_dialog_observer(nullptr);
+        SpriteObjectPagesTest::TearDown();
+    }
+
+    lxtest::TempDir dir;
+    int reloads = 0;
+};
+
+TEST_F(SpriteObjectConverterTest, ANewObjectSpriteGoesOutAndBackThroughTheConverterAtOnce) {
+    ASSERT_TRUE(module->get_gfxcrunch().is_available());
+    const std::vector<uint8_t> empty = lxbase::read_file(data_dir() / "empty.wan");
+    project->create_file_manually("GROUND/abc.wan", empty);
+    module->add_wan("abc.wan");
+    LxSpriteObjectPage& page = show(objects_row().children().back(), object_page);
+    EXPECT_NE(test::find_child<Gtk::Label>(page, "explanation_text")->get_text().find("gfxcrunch format"),
+              std::string::npos);
+
+    const fs::path folder = dir.path() / "abc export";
+    fs::create_directories(folder);
+    {
+        sigc::connection chooser = choose_folder_when_asked(folder);
+        page.on_export_clicked();
+        chooser.disconnect();
+    }
+    ASSERT_TRUE(fs::exists(folder / "sprite.wan"));
+    EXPECT_EQ(lxbase::read_file(folder / "sprite.wan"), empty);
+
+    // The folder now holds another sprite: importing it replaces abc.wan and reloads the view.
+    const std::vector<uint8_t> crate = module->get_object_sprite_raw("crate.wan");
+    std::ofstream(folder / "sprite.wan", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(crate.data()), std::streamsize(crate.size()));
+    {
+        test::DialogDriver hint([](Gtk::MessageDialog&) {});
+        sigc::connection chooser = choose_folder_when_asked(folder);
+        page.on_button_import_clicked();
+        chooser.disconnect();
+        EXPECT_TRUE(hint.saw_dialog());
+    }
+    EXPECT_EQ(project->open_file_manually("GROUND/abc.wan"), crate);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "runs"));
 }
 
 }  // namespace
