@@ -9,6 +9,7 @@
 #include "demo_rom.h"
 #include "lanternox_files/bin_pack/bin_pack_handler.h"
 #include "lanternox_files/common_at/common_at_handler.h"
+#include "lanternox_files/wan/static_wan.h"
 #include "lanternox_files/wan/wan_handler.h"
 
 namespace {
@@ -56,6 +57,19 @@ void BM_DecompressAndRenderAllMonsterSprites(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(sprites), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecompressAndRenderAllMonsterSprites)->Unit(benchmark::kMillisecond);
+
+// Importing an image as an object sprite: the largest image it takes, with a full 8-bit palette.
+void BM_EncodeLargestImageAsObjectSprite(benchmark::State& state) {
+    lximage::Image image = lximage::Image::new_rgba(256, 256);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int c = (x / 16) * 16 + y / 16;  // 255 colours and one transparent corner
+            if (c > 0) image.set_rgba(x, y, {uint8_t(c), uint8_t(255 - c), uint8_t(c * 3), 255});
+        }
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(lanternox_files::encode_image_to_static_wan_file(image));
+}
+BENCHMARK(BM_EncodeLargestImageAsObjectSprite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

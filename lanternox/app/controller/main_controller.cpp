@@ -7,6 +7,7 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/core/ui/view_reloader.h"
 
 namespace lanternox {
 
@@ -41,6 +42,7 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::A
 
     set_report_state_provider([this] { return report_state(); });
     set_tessellar_dialog_opener([this](int num_pals, int num_colors) { show_tessellar_dialog(num_pals, num_colors); });
+    set_view_reloader([this] { reload_view(); });
 
     sentry_idle = Glib::signal_idle().connect([this] {
         window_notices->ask_for_sentry();
@@ -57,6 +59,7 @@ MainController::~MainController() {
     window_notices->disconnect();
     set_report_state_provider(nullptr);
     set_tessellar_dialog_opener(nullptr);
+    set_view_reloader(nullptr);
     view_host->discard_current_view();
 }
 

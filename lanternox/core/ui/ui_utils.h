@@ -27,6 +27,10 @@ inline constexpr const char* APP = "lanternox";
 
 // The web page of the sources of the move effects, opened by the effect editors.
 inline constexpr const char* REPO_MOVE_EFFECTS = "https://lanternox.example.org/move-effects";
+// The information page of the external sprite converter, and the explanation of the sprite-sheet
+// format of monster sprite exports.
+inline constexpr const char* GFXCRUNCH_INFO_URL = "https://lanternox.example.org/sprite-converter";
+inline constexpr const char* SPRITE_SHEET_EXPLANATION_URL = "https://lanternox.example.org/sprite-sheets";
 
 // Type checks of builder look-ups: on when LANTERNOX_UI_ASSERT is set (to anything) at start-up.
 // Tests may switch it.

@@ -1,0 +1,111 @@
+#include "lanternox/module/sprite/widget/object_page.h"
+
+#include <cairo.h>
+#include <gtkmm/builder.h>
+#include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/label.h>
+
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/core/tasks/main_loop.h"
+#include "lanternox/core/ui/view_reloader.h"
+#include "lanternox/module/gfxcrunch/module.h"
+#include "lanternox/module/sprite/module.h"
+#include "lanternox_files/core/i18n.h"
+
+namespace lanternox::sprite {
+
+using lanternox_files::_;
+
+namespace {
+constexpr int OBJECT_SCALE = 2;
+}
+
+LxSpriteObjectPage* LxSpriteObjectPage::create(SpriteModule& module, const ItemData& item_data) {
+    static const LocalePatchedGtkTemplate page_template("widget/sprite/object.ui");
+    return page_template.instantiate<LxSpriteObjectPage>(module, item_data);
+}
+
+LxSpriteObjectPage::LxSpriteObjectPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
+                                       SpriteModule& module_, const ItemData& item_data_)
+    : Gtk::Box(cobject),
+      module(module_),
+      item_data(item_data_.as_text()),
+      self(std::make_shared<LxSpriteObjectPage*>(this)) {
+    builder->get_widget("file_name", file_name);
+    builder->get_widget("draw_sprite", draw_sprite);
+    builder->get_widget("explanation_text", explanation_text);
+    Gtk::Button* button_import = nullptr;
+    Gtk::Button* export_button = nullptr;
+    Gtk::Button* importimage = nullptr;
+    builder->get_widget("button_import", button_import);
+    builder->get_widget("export", export_button);
+    builder->get_widget("importimage", importimage);
+
+    // The object is rendered anew, so an import shows at once.
+    module.get_sprite_provider()->reset();
+    file_name->set_text(item_data);
+    if (module.get_gfxcrunch().is_available()) {
+        explanation_text->set_markup(
+            _("Lanternox can not edit sprites. \nHowever you can export the sprite in the gfxcrunch format and import "
+              "it back again.\nWarning: Lanternox does not validate the files you import."));
+    }
+
+    draw_sprite->signal_draw().connect(sigc::mem_fun(*this, &LxSpriteObjectPage::on_draw_sprite_draw));
+    explanation_text->signal_activate_link().connect(
+        sigc::mem_fun(*this, &LxSpriteObjectPage::on_explanation_text_activate_link), false);
+    button_import->signal_clicked().connect(sigc::mem_fun(*this, &LxSpriteObjectPage::on_button_import_clicked));
+    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxSpriteObjectPage::on_export_clicked));
+    importimage->signal_clicked().connect(sigc::mem_fun(*this, &LxSpriteObjectPage::on_importimage_clicked));
+}
+
+LxSpriteObjectPage::~LxSpriteObjectPage() = default;
+
+bool LxSpriteObjectPage::on_draw_sprite_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+    // The name without its ".wan".
+    const std::string name = item_data.size() >= 4 ? item_data.substr(0, item_data.size() - 4) : item_data;
+    const auto sprite = module.get_sprite_provider()->get_for_object(name, [weak = std::weak_ptr(self)] {
+        post_to_main_loop([weak] {
+            if (auto alive = weak.lock()) (*alive)->draw_sprite->queue_draw();
+        });
+    });
+    if (!sprite.surface) return true;
+    context->save();
+    context->scale(OBJECT_SCALE, OBJECT_SCALE);
+    context->set_source(sprite.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
+    context->paint();
+    context->restore();
+    int requested_width = 0;
+    int requested_height = 0;
+    draw_sprite->get_size_request(requested_width, requested_height);
+    if (requested_width < sprite.width || requested_height < sprite.height) {
+        draw_sprite->set_size_request(sprite.width * OBJECT_SCALE, sprite.height * OBJECT_SCALE);
+    }
+    return true;
+}
+
+void LxSpriteObjectPage::on_export_clicked() {
+    module.export_a_sprite(module.get_object_sprite_raw(item_data));
+}
+
+void LxSpriteObjectPage::on_button_import_clicked() {
+    if (auto bytes = module.import_a_sprite()) store(*bytes);
+}
+
+void LxSpriteObjectPage::on_importimage_clicked() {
+    if (auto bytes = module.import_an_image()) store(*bytes);
+}
+
+void LxSpriteObjectPage::store(const std::vector<uint8_t>& bytes) {
+    module.save_object_sprite(item_data, bytes);
+    reload_view();
+}
+
+bool LxSpriteObjectPage::on_explanation_text_activate_link(const Glib::ustring&) {
+    module.open_gfxcrunch_page();
+    return true;
+}
+
+}  // namespace lanternox::sprite
