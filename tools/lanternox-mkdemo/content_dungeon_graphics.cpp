@@ -43,12 +43,24 @@ std::shared_ptr<Dpl> tileset_palettes(size_t seed) {
             const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
             double r = 0, g = 0, b = 0;
             switch (static_cast<int>(h) % 6) {
-                case 0: r = 1, g = x; break;
-                case 1: r = x, g = 1; break;
-                case 2: g = 1, b = x; break;
-                case 3: g = x, b = 1; break;
-                case 4: r = x, b = 1; break;
-                default: r = 1, b = x; break;
+                case 0:
+                    r = 1, g = x;
+                    break;
+                case 1:
+                    r = x, g = 1;
+                    break;
+                case 2:
+                    g = 1, b = x;
+                    break;
+                case 3:
+                    g = x, b = 1;
+                    break;
+                case 4:
+                    r = x, b = 1;
+                    break;
+                default:
+                    r = 1, b = x;
+                    break;
             }
             const double sat = 0.55;
             auto channel = [&](double v) {
@@ -73,10 +85,18 @@ std::shared_ptr<Dpci> tileset_tiles(size_t seed, size_t count) {
             for (int x = 0; x < 8; ++x) {
                 size_t v = 0;
                 switch (style) {
-                    case 0: v = 6 + (x * 3 + y * 5 + t) % 7; break;                      // stone
-                    case 1: v = (x + y + t) % 5 == 0 ? 13 : 4 + (x * y + t) % 5; break;  // grass
-                    case 2: v = 9 + (x + 2 * y + t) % 6; break;                          // water
-                    default: v = (x == 0 || y == 0) ? 2 : 10 + (x ^ y ^ static_cast<int>(t)) % 5; break;  // wall
+                    case 0:
+                        v = 6 + (x * 3 + y * 5 + t) % 7;
+                        break;  // stone
+                    case 1:
+                        v = (x + y + t) % 5 == 0 ? 13 : 4 + (x * y + t) % 5;
+                        break;  // grass
+                    case 2:
+                        v = 9 + (x + 2 * y + t) % 6;
+                        break;  // water
+                    default:
+                        v = (x == 0 || y == 0) ? 2 : 10 + (x ^ y ^ static_cast<int>(t)) % 5;
+                        break;  // wall
                 }
                 tile[static_cast<size_t>(y * 8 + x)] = static_cast<uint8_t>(std::min<size_t>(v, 15));
             }
@@ -108,7 +128,8 @@ std::shared_ptr<Dma> tileset_rules(size_t seed, size_t chunks) {
     for (size_t i = 0; i < dma->chunk_mappings.size(); ++i) {
         dma->chunk_mappings[i] = static_cast<uint16_t>(1 + (i * 13 + seed * 7) % (chunks - 1));
     }
-    for (size_t i = 0; i < dma->extras.size(); ++i) dma->extras[i] = static_cast<uint16_t>(1 + (i * 3 + seed) % (chunks - 1));
+    for (size_t i = 0; i < dma->extras.size(); ++i)
+        dma->extras[i] = static_cast<uint16_t>(1 + (i * 3 + seed) % (chunks - 1));
     return dma;
 }
 
@@ -158,7 +179,8 @@ DemoTileset make_tileset(size_t i) {
             animate(*t.dpla, *t.dpl, 1, 6, 3);
             break;
         case 2:  // only animation 1: chunks all in palette 10, or all in 11
-            t.dpc = tileset_chunks(chunks, tiles, [](size_t c, size_t) { return c % 2 == 0 ? size_t{10} : size_t{11}; });
+            t.dpc =
+                tileset_chunks(chunks, tiles, [](size_t c, size_t) { return c % 2 == 0 ? size_t{10} : size_t{11}; });
             animate(*t.dpla, *t.dpl, 1, 5, 6);
             break;
         default:

@@ -49,11 +49,14 @@ enum class PendingKind { TILESET, BACKGROUND, ICONS, COLOR_MAP };
 
 std::string pending_title(PendingKind kind, const ItemData& item_data) {
     switch (kind) {
-        case PendingKind::TILESET: return _("Tileset") + " " + std::to_string(item_data.as_int());
+        case PendingKind::TILESET:
+            return _("Tileset") + " " + std::to_string(item_data.as_int());
         case PendingKind::BACKGROUND:
             return _("Background") + " " + std::to_string(item_data.as_int() + int64_t{NUMBER_OF_TILESETS});
-        case PendingKind::ICONS: return item_data.as_int() == static_cast<int>(ImgType::ITM) ? "Items" : "Traps";
-        case PendingKind::COLOR_MAP: break;
+        case PendingKind::ICONS:
+            return item_data.as_int() == static_cast<int>(ImgType::ITM) ? "Items" : "Traps";
+        case PendingKind::COLOR_MAP:
+            break;
     }
     return _("Color Map");
 }
@@ -62,9 +65,9 @@ template <PendingKind KIND>
 const ViewClass& pending_page_view() {
     static const ViewClass view =
         ViewClass::widget(LxStatusPage::class_name(), [](AbstractModule& module, const ItemData& item_data) {
-            auto data = std::make_shared<LxStatusPageData>(
-                "lanternox-illust-dungeon_tileset", pending_title(KIND, item_data),
-                _("This entry cannot be edited in this version of Lanternox yet."));
+            auto data =
+                std::make_shared<LxStatusPageData>("lanternox-illust-dungeon_tileset", pending_title(KIND, item_data),
+                                                   _("This entry cannot be edited in this version of Lanternox yet."));
             return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(module, ItemData(data)));
         });
     return view;
@@ -105,16 +108,16 @@ void DungeonGraphicsModule::load_tree_items(ItemTree& tree) {
                                        .view_class = &main_page_view(),
                                        .item_data = 0,
                                    });
-    const ItemTreeEntryRef tilesets = tree.add_entry(
-        *root, {
-                   .icon = TILESET_ICON,
-                   .name = _("Tilesets"),
-                   .module = this,
-                   .view_class = &LxStatusPage::view_class(),
-                   .item_data = ItemData(std::make_shared<LxStatusPageData>(
-                       "lanternox-illust-dungeon_tileset", _("Tilesets"),
-                       _("This section lets you edit the tilesets that are used for dungeons."))),
-               });
+    const ItemTreeEntryRef tilesets =
+        tree.add_entry(*root, {
+                                  .icon = TILESET_ICON,
+                                  .name = _("Tilesets"),
+                                  .module = this,
+                                  .view_class = &LxStatusPage::view_class(),
+                                  .item_data = ItemData(std::make_shared<LxStatusPageData>(
+                                      "lanternox-illust-dungeon_tileset", _("Tilesets"),
+                                      _("This section lets you edit the tilesets that are used for dungeons."))),
+                              });
     const ItemTreeEntryRef backgrounds = tree.add_entry(
         *root, {
                    .icon = BACKGROUND_ICON,
@@ -246,7 +249,8 @@ void DungeonGraphicsModule::mark_colvec_as_modified() {
     mark_entry(colvec_position);
 }
 
-void DungeonGraphicsModule::mark_icons_as_modified(ImgType img_type, std::shared_ptr<lanternox_files::Model> img_model) {
+void DungeonGraphicsModule::mark_icons_as_modified(ImgType img_type,
+                                                   std::shared_ptr<lanternox_files::Model> img_model) {
     if (img_type != ImgType::ITM && img_type != ImgType::TRP) throw std::invalid_argument("Invalid item type");
     {
         auto entered = container().enter();

@@ -26,7 +26,8 @@ constexpr uint16_t DBG_VERSION = 1;
 }  // namespace
 
 void Dbg::place_chunk(size_t x, size_t y, uint16_t chunk_idx) {
-    if (x >= DBG_WIDTH_AND_HEIGHT || y >= DBG_WIDTH_AND_HEIGHT || mappings.size() != DBG_WIDTH_AND_HEIGHT * DBG_WIDTH_AND_HEIGHT) {
+    if (x >= DBG_WIDTH_AND_HEIGHT || y >= DBG_WIDTH_AND_HEIGHT ||
+        mappings.size() != DBG_WIDTH_AND_HEIGHT * DBG_WIDTH_AND_HEIGHT) {
         throw Error("DBG: cell (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside the background");
     }
     mappings[y * DBG_WIDTH_AND_HEIGHT + x] = chunk_idx;

@@ -24,7 +24,8 @@ constexpr uint16_t DMA_VERSION = 1;
 
 size_t dma_entry(DmaType type, unsigned neighbors) {
     if (static_cast<size_t>(type) >= DMA_TYPES) throw Error("DMA: unknown rule type");
-    if (neighbors >= DMA_NEIGHBOR_KEYS) throw Error("DMA: neighbour key " + std::to_string(neighbors) + " is above 255");
+    if (neighbors >= DMA_NEIGHBOR_KEYS)
+        throw Error("DMA: neighbour key " + std::to_string(neighbors) + " is above 255");
     return (static_cast<size_t>(type) * DMA_NEIGHBOR_KEYS + neighbors) * DMA_VARIATIONS;
 }
 
@@ -94,9 +95,9 @@ uint8_t get_tile_neighbors(const std::vector<std::vector<bool>>& grid, int x, in
         uint8_t bit;
     };
     static constexpr Step STEPS[] = {
-        {0, 1, DmaNeighbor::SOUTH},  {1, 1, DmaNeighbor::SOUTH_EAST},  {1, 0, DmaNeighbor::EAST},
-        {1, -1, DmaNeighbor::NORTH_EAST}, {0, -1, DmaNeighbor::NORTH}, {-1, -1, DmaNeighbor::NORTH_WEST},
-        {-1, 0, DmaNeighbor::WEST},  {-1, 1, DmaNeighbor::SOUTH_WEST},
+        {0, 1, DmaNeighbor::SOUTH},       {1, 1, DmaNeighbor::SOUTH_EAST},  {1, 0, DmaNeighbor::EAST},
+        {1, -1, DmaNeighbor::NORTH_EAST}, {0, -1, DmaNeighbor::NORTH},      {-1, -1, DmaNeighbor::NORTH_WEST},
+        {-1, 0, DmaNeighbor::WEST},       {-1, 1, DmaNeighbor::SOUTH_WEST},
     };
     uint8_t key = 0;
     for (const Step& s : STEPS) {

@@ -85,11 +85,13 @@ std::pair<std::vector<Tile>, std::vector<Palette>> Dpc::image_to_chunks(const lx
         const size_t c = i / 9;
         const size_t in_chunk = i % 9;
         if (converted.tiles[entry.idx] == BLANK_TILE) {
-            const int tx = static_cast<int>(c % static_cast<size_t>(chunks_per_row)) * 3 + static_cast<int>(in_chunk % 3);
-            const int ty = static_cast<int>(c / static_cast<size_t>(chunks_per_row)) * 3 + static_cast<int>(in_chunk / 3);
-            const size_t palette =
-                pixels[static_cast<size_t>(ty * BPC_TILE_DIM) * static_cast<size_t>(image.width()) +
-                       static_cast<size_t>(tx * BPC_TILE_DIM)] / DPL_PAL_LEN;
+            const int tx =
+                static_cast<int>(c % static_cast<size_t>(chunks_per_row)) * 3 + static_cast<int>(in_chunk % 3);
+            const int ty =
+                static_cast<int>(c / static_cast<size_t>(chunks_per_row)) * 3 + static_cast<int>(in_chunk / 3);
+            const size_t palette = pixels[static_cast<size_t>(ty * BPC_TILE_DIM) * static_cast<size_t>(image.width()) +
+                                          static_cast<size_t>(tx * BPC_TILE_DIM)] /
+                                   DPL_PAL_LEN;
             if (palette < DPL_MAX_PAL) entry.pal_idx = static_cast<uint8_t>(palette);
         }
         result[c][in_chunk] = entry;
@@ -122,7 +124,8 @@ std::vector<uint8_t> Dpc::write() const {
     w.u32(static_cast<uint32_t>(chunks.size()));
     for (const DpcChunk& chunk : chunks) {
         for (const TilemapEntry& entry : chunk) {
-            if (entry.idx >= MAX_TILES || entry.pal_idx > 15) throw Error("DPC cannot be written: an entry is out of range");
+            if (entry.idx >= MAX_TILES || entry.pal_idx > 15)
+                throw Error("DPC cannot be written: an entry is out of range");
             w.u16(entry.to_int());
         }
     }

@@ -34,7 +34,8 @@ public:
     std::vector<DpcChunk> chunks;
 
     // One chunk, 24 x 24 pixels. Error for a chunk that does not exist.
-    lximage::Image single_chunk_to_image(size_t chunk_idx, const Dpci& dpci, const std::vector<Palette>& palettes) const;
+    lximage::Image single_chunk_to_image(size_t chunk_idx, const Dpci& dpci,
+                                         const std::vector<Palette>& palettes) const;
     // Every chunk, `chunks_per_row` to a row.
     lximage::Image chunks_to_image(const Dpci& dpci, const std::vector<Palette>& palettes,
                                    size_t chunks_per_row = 16) const;

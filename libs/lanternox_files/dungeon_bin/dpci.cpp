@@ -29,9 +29,9 @@ lximage::Image Dpci::tiles_to_image(const std::vector<Palette>& palettes, size_t
     const size_t count = tiles.size();
     const size_t columns = std::max<size_t>(1, std::min(count, tiles_per_row));
     const size_t rows = std::max<size_t>(1, (count + tiles_per_row - 1) / tiles_per_row);
-    auto image = lximage::Image::new_indexed(static_cast<int>(columns) * DPCI_TILE_DIM,
-                                             static_cast<int>(rows) * DPCI_TILE_DIM, joined_colour_table(palettes),
-                                             static_cast<uint8_t>(pal_idx * BPL_IMG_PAL_LEN));
+    auto image =
+        lximage::Image::new_indexed(static_cast<int>(columns) * DPCI_TILE_DIM, static_cast<int>(rows) * DPCI_TILE_DIM,
+                                    joined_colour_table(palettes), static_cast<uint8_t>(pal_idx * BPL_IMG_PAL_LEN));
     const auto base = static_cast<uint8_t>(pal_idx * BPL_IMG_PAL_LEN);
     for (size_t i = 0; i < count; ++i) {
         draw_tile_indexed(image, tiles[i], static_cast<int>(i % tiles_per_row) * DPCI_TILE_DIM,

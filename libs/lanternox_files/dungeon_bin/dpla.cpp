@@ -51,7 +51,8 @@ uint16_t Dpla::get_duration_for_palette(size_t palette) const {
 }
 
 void Dpla::enable_for_palette(size_t palette) {
-    if (palette >= DPLA_ANIMATED_PALETTES) throw Error("DPLA: animated palette " + std::to_string(palette) + " does not exist");
+    if (palette >= DPLA_ANIMATED_PALETTES)
+        throw Error("DPLA: animated palette " + std::to_string(palette) + " does not exist");
     if (colors.size() < DPLA_COLOR_COUNT) colors.resize(DPLA_COLOR_COUNT);
     if (get_frame_count_for_palette(palette) == 0) {
         for (size_t c = 0; c < DPLA_COLORS_PER_PALETTE; ++c) {
@@ -62,7 +63,8 @@ void Dpla::enable_for_palette(size_t palette) {
 }
 
 void Dpla::disable_for_palette(size_t palette) {
-    if (palette >= DPLA_ANIMATED_PALETTES) throw Error("DPLA: animated palette " + std::to_string(palette) + " does not exist");
+    if (palette >= DPLA_ANIMATED_PALETTES)
+        throw Error("DPLA: animated palette " + std::to_string(palette) + " does not exist");
     enabled[palette] = false;
 }
 

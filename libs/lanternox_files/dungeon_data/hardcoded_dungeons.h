@@ -27,8 +27,8 @@ public:
     // The block "SecondaryTerrains" of ARM9: one entry per tileset. FormatError as above.
     static std::vector<SecondaryTerrainTableEntry> get_secondary_terrains(std::span<const uint8_t> arm9,
                                                                           const Pmd2Data& static_data);
-    static void set_secondary_terrains(const std::vector<SecondaryTerrainTableEntry>& table,
-                                       std::vector<uint8_t>& arm9, const Pmd2Data& static_data);
+    static void set_secondary_terrains(const std::vector<SecondaryTerrainTableEntry>& table, std::vector<uint8_t>& arm9,
+                                       const Pmd2Data& static_data);
 };
 
 }  // namespace lanternox_files

@@ -6,8 +6,8 @@ template <>
 std::span<const EnumMember<TilesetMapColor>> enum_members<TilesetMapColor>() {
     using E = TilesetMapColor;
     static const EnumMember<E> members[] = {
-        {E::WHITE, "WHITE", "White"}, {E::BLACK, "BLACK", "Black"},     {E::RED, "RED", "Red"},
-        {E::GREEN, "GREEN", "Green"}, {E::BLUE, "BLUE", "Blue"},        {E::YELLOW, "YELLOW", "Yellow"},
+        {E::WHITE, "WHITE", "White"},       {E::BLACK, "BLACK", "Black"}, {E::RED, "RED", "Red"},
+        {E::GREEN, "GREEN", "Green"},       {E::BLUE, "BLUE", "Blue"},    {E::YELLOW, "YELLOW", "Yellow"},
         {E::MAGENTA, "MAGENTA", "Magenta"}, {E::CYAN, "CYAN", "Cyan"},
     };
     return members;
@@ -48,12 +48,18 @@ template <>
 std::span<const EnumMember<TilesetNaturePowerMoveEntry>> enum_members<TilesetNaturePowerMoveEntry>() {
     using E = TilesetNaturePowerMoveEntry;
     static const EnumMember<E> members[] = {
-        {E::TIDAL_WAVE, "TIDAL_WAVE", "Tidal Wave"},       {E::SPORE_CLOUD, "SPORE_CLOUD", "Spore Cloud"},
-        {E::SHADE_BLAST, "SHADE_BLAST", "Shade Blast"},    {E::STAR_BURST, "STAR_BURST", "Star Burst"},
-        {E::GROUND_SHOCK, "GROUND_SHOCK", "Ground Shock"}, {E::LEAF_STORM, "LEAF_STORM", "Leaf Storm"},
-        {E::BUBBLE_STREAM, "BUBBLE_STREAM", "Bubble Stream"}, {E::ROCK_FALL, "ROCK_FALL", "Rock Fall"},
-        {E::PRISM_RAY, "PRISM_RAY", "Prism Ray"},          {E::FROST_BEAM, "FROST_BEAM", "Frost Beam"},
-        {E::MUD_SHOT, "MUD_SHOT", "Mud Shot"},             {E::MIND_WAVE, "MIND_WAVE", "Mind Wave"},
+        {E::TIDAL_WAVE, "TIDAL_WAVE", "Tidal Wave"},
+        {E::SPORE_CLOUD, "SPORE_CLOUD", "Spore Cloud"},
+        {E::SHADE_BLAST, "SHADE_BLAST", "Shade Blast"},
+        {E::STAR_BURST, "STAR_BURST", "Star Burst"},
+        {E::GROUND_SHOCK, "GROUND_SHOCK", "Ground Shock"},
+        {E::LEAF_STORM, "LEAF_STORM", "Leaf Storm"},
+        {E::BUBBLE_STREAM, "BUBBLE_STREAM", "Bubble Stream"},
+        {E::ROCK_FALL, "ROCK_FALL", "Rock Fall"},
+        {E::PRISM_RAY, "PRISM_RAY", "Prism Ray"},
+        {E::FROST_BEAM, "FROST_BEAM", "Frost Beam"},
+        {E::MUD_SHOT, "MUD_SHOT", "Mud Shot"},
+        {E::MIND_WAVE, "MIND_WAVE", "Mind Wave"},
     };
     return members;
 }
@@ -62,9 +68,9 @@ template <>
 std::span<const EnumMember<TilesetWeatherEffect>> enum_members<TilesetWeatherEffect>() {
     using E = TilesetWeatherEffect;
     static const EnumMember<E> members[] = {
-        {E::CLEAR, "CLEAR", "Clear"}, {E::SUNNY, "SUNNY", "Sunny"}, {E::SANDSTORM, "SANDSTORM", "Sandstorm"},
-        {E::CLOUDY, "CLOUDY", "Cloudy"}, {E::RAIN, "RAIN", "Rain"}, {E::HAIL, "HAIL", "Hail"},
-        {E::FOG, "FOG", "Fog"},       {E::SNOW, "SNOW", "Snow"},   {E::RANDOM, "RANDOM", "Random"},
+        {E::CLEAR, "CLEAR", "Clear"},    {E::SUNNY, "SUNNY", "Sunny"}, {E::SANDSTORM, "SANDSTORM", "Sandstorm"},
+        {E::CLOUDY, "CLOUDY", "Cloudy"}, {E::RAIN, "RAIN", "Rain"},    {E::HAIL, "HAIL", "Hail"},
+        {E::FOG, "FOG", "Fog"},          {E::SNOW, "SNOW", "Snow"},    {E::RANDOM, "RANDOM", "Random"},
     };
     return members;
 }
@@ -73,7 +79,9 @@ template <>
 std::span<const EnumMember<SecondaryTerrainTableEntry>> enum_members<SecondaryTerrainTableEntry>() {
     using E = SecondaryTerrainTableEntry;
     static const EnumMember<E> members[] = {
-        {E::WATER, "WATER", "Water"}, {E::LAVA, "LAVA", "Lava"}, {E::CHASM, "CHASM", "Chasm"},
+        {E::WATER, "WATER", "Water"},
+        {E::LAVA, "LAVA", "Lava"},
+        {E::CHASM, "CHASM", "Chasm"},
     };
     return members;
 }

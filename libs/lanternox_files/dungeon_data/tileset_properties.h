@@ -24,13 +24,32 @@ enum class TilesetMapColor : uint8_t { WHITE = 0, BLACK, RED, GREEN, BLUE, YELLO
 enum class TilesetStirringEffect : uint8_t { NONE = 0, SAND, DUST, GRASS, LEAVES, WATER_SPLASH, SNOW, EMBERS };
 // The side effect of the secret power move in this tileset.
 enum class TilesetSecretPowerEffect : uint8_t {
-    POISON = 0, SLEEP, PARALYSIS, CONFUSION, FREEZE, BURN, LOWER_ATTACK, LOWER_DEFENSE, LOWER_SPEED, LOWER_ACCURACY,
+    POISON = 0,
+    SLEEP,
+    PARALYSIS,
+    CONFUSION,
+    FREEZE,
+    BURN,
+    LOWER_ATTACK,
+    LOWER_DEFENSE,
+    LOWER_SPEED,
+    LOWER_ACCURACY,
     FLINCH
 };
 // The move the nature power move turns into in this tileset.
 enum class TilesetNaturePowerMoveEntry : uint8_t {
-    TIDAL_WAVE = 0, SPORE_CLOUD, SHADE_BLAST, STAR_BURST, GROUND_SHOCK, LEAF_STORM, BUBBLE_STREAM, ROCK_FALL,
-    PRISM_RAY, FROST_BEAM, MUD_SHOT, MIND_WAVE
+    TIDAL_WAVE = 0,
+    SPORE_CLOUD,
+    SHADE_BLAST,
+    STAR_BURST,
+    GROUND_SHOCK,
+    LEAF_STORM,
+    BUBBLE_STREAM,
+    ROCK_FALL,
+    PRISM_RAY,
+    FROST_BEAM,
+    MUD_SHOT,
+    MIND_WAVE
 };
 // The weather the tileset starts its floors with.
 enum class TilesetWeatherEffect : uint8_t { CLEAR = 0, SUNNY, SANDSTORM, CLOUDY, RAIN, HAIL, FOG, SNOW, RANDOM };

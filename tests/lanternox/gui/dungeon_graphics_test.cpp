@@ -16,6 +16,7 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/modules/modules.h"
@@ -27,7 +28,6 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/errors/dialog_driver.h"
-#include "lanternox/app/startup.h"
 #include "lanternox/module/dungeon_graphics/widget/main_page.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
@@ -252,8 +252,8 @@ TEST_F(DungeonGraphicsTest, ACamouflageChoiceRewritesOnlyItsRecordAndMarksOnlyTh
     ASSERT_NE(combo, nullptr);
     const auto before = overlay10();
     const auto old = module->get_tileset_properties()[5].camouflage_type;
-    const auto wanted = old == lanternox_files::PokeType::DRAGON ? lanternox_files::PokeType::ICE
-                                                                   : lanternox_files::PokeType::DRAGON;
+    const auto wanted =
+        old == lanternox_files::PokeType::DRAGON ? lanternox_files::PokeType::ICE : lanternox_files::PokeType::DRAGON;
     auto choices = shown.get_choices(LxDungeonGraphicsMainPage::COL_CAMOUFLAGE_TYPE);
     const Gtk::TreeIter chosen = choices->children()[static_cast<size_t>(wanted)];
     g_signal_emit_by_name(combo->gobj(), "changed", "5", chosen.gobj());
@@ -270,7 +270,8 @@ TEST_F(DungeonGraphicsTest, ACamouflageChoiceRewritesOnlyItsRecordAndMarksOnlyTh
     EXPECT_EQ(module->get_tileset_properties()[5].camouflage_type, wanted);
     Glib::ustring text;
     shown.get_store()->children()[5].get_value(LxDungeonGraphicsMainPage::COL_CAMOUFLAGE_TYPE_NAME, text);
-    EXPECT_EQ(text.raw(), project->get_string_provider()->get_value(StringType::TYPE_NAMES, static_cast<size_t>(wanted)));
+    EXPECT_EQ(text.raw(),
+              project->get_string_provider()->get_value(StringType::TYPE_NAMES, static_cast<size_t>(wanted)));
     EXPECT_EQ(label(root_row()), "*Dungeon Graphics");
     EXPECT_FALSE(project->is_modified(lanternox_files::DUNGEON_BIN_PATH));
     for (const auto& child : root_row().children()) EXPECT_EQ(label(child).front(), child.entry().name.front());

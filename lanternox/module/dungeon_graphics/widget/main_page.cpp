@@ -124,11 +124,14 @@ LxDungeonGraphicsMainPage::LxDungeonGraphicsMainPage(BaseObjectType* cobject, co
         const TilesetProperties& record = lst[i];
         auto row = *store->append();
         row[cols.index] = std::to_string(i);
-        row[cols.label] = i < NUMBER_OF_TILESETS ? _("Tileset") + " " + std::to_string(i)
-                                                  : _("Background") + " " + std::to_string(i);
-        const int values[6] = {value(record.map_color),       value(record.stirring_effect),
-                               value(record.secret_power_effect), static_cast<int>(record.camouflage_type),
-                               value(record.nature_power_move_entry), value(record.weather_effect)};
+        row[cols.label] =
+            i < NUMBER_OF_TILESETS ? _("Tileset") + " " + std::to_string(i) : _("Background") + " " + std::to_string(i);
+        const int values[6] = {value(record.map_color),
+                               value(record.stirring_effect),
+                               value(record.secret_power_effect),
+                               static_cast<int>(record.camouflage_type),
+                               value(record.nature_power_move_entry),
+                               value(record.weather_effect)};
         for (int k = 0; k < 6; ++k) {
             row[cols.values[k]] = values[k];
             row[cols.texts[k]] = text_of(FIRST_VALUE_COLUMN + k, values[k]);
@@ -171,20 +174,23 @@ void LxDungeonGraphicsMainPage::add_combo_column(const Glib::ustring& title, int
     renderer->property_editable() = true;
     auto* column = Gtk::manage(new Gtk::TreeViewColumn(title));
     column->pack_start(*renderer, true);
-    column->add_attribute(renderer->property_text(), tileset_properties_columns().texts[text_column - FIRST_TEXT_COLUMN]);
+    column->add_attribute(renderer->property_text(),
+                          tileset_properties_columns().texts[text_column - FIRST_TEXT_COLUMN]);
     column->set_resizable(true);
     tree->append_column(*column);
     // The choice is read from the combo's own list at once; the row is written one main-loop turn
     // later, found again by its path (an iterator of the list could be stale by then).
-    auto deferred = glib_async(*this, [this, value_column](const Glib::ustring& path, int v, const Glib::ustring& text) {
-        on_combo_changed(value_column, path, v, text);
-    });
-    renderer->signal_changed().connect([deferred](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
-        if (!chosen) return;
-        const int v = (*chosen)[tileset_choice_columns().value];
-        const Glib::ustring text = (*chosen)[tileset_choice_columns().text];
-        deferred(path, v, text);
-    });
+    auto deferred =
+        glib_async(*this, [this, value_column](const Glib::ustring& path, int v, const Glib::ustring& text) {
+            on_combo_changed(value_column, path, v, text);
+        });
+    renderer->signal_changed().connect(
+        [deferred](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
+            if (!chosen) return;
+            const int v = (*chosen)[tileset_choice_columns().value];
+            const Glib::ustring text = (*chosen)[tileset_choice_columns().text];
+            deferred(path, v, text);
+        });
 }
 
 void LxDungeonGraphicsMainPage::on_combo_changed(int value_column, const Glib::ustring& path, int v,

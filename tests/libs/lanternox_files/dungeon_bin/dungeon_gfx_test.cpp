@@ -25,7 +25,8 @@ struct SampleTileset {
 
 SampleTileset sample_tileset() {
     SampleTileset s;
-    for (size_t i = 0; i < s.dma->chunk_mappings.size(); ++i) s.dma->chunk_mappings[i] = static_cast<uint16_t>(i * 7 % 40);
+    for (size_t i = 0; i < s.dma->chunk_mappings.size(); ++i)
+        s.dma->chunk_mappings[i] = static_cast<uint16_t>(i * 7 % 40);
     for (size_t i = 0; i < s.dma->extras.size(); ++i) s.dma->extras[i] = static_cast<uint16_t>(1000 + i);
     for (size_t t = 0; t < 12; ++t) {
         Tile tile{};
@@ -132,7 +133,7 @@ TEST(DungeonPaletteAnimation, FrameFiveChangesOnlyPalettesTenAndElevenToTheirFra
     ASSERT_EQ(after.size(), before.size());
     for (size_t p = 0; p < 10; ++p) EXPECT_EQ(after[p], before[p]) << p;
     for (size_t c = 0; c < 16; ++c) {
-        const auto& ten = s.dpla->colors[c];        // 4 frames: frame 5 shows frame 1
+        const auto& ten = s.dpla->colors[c];          // 4 frames: frame 5 shows frame 1
         const auto& eleven = s.dpla->colors[16 + c];  // 6 frames: frame 5
         for (size_t k = 0; k < 3; ++k) {
             EXPECT_EQ(after[10][c * 3 + k], ten[1 * 3 + k]);
@@ -212,7 +213,8 @@ TEST(DungeonChunks, ImagesTheTilesetCannotHoldAreRefusedAndChangeNothing) {
         {"a tile in palette 13",
          [](lximage::Image& image) {
              for (int y = 0; y < 8; ++y) {
-                 for (int x = 0; x < 8; ++x) image.set_index(48 + x, y, static_cast<uint8_t>(13 * 16 + 1 + (x + y) % 15));
+                 for (int x = 0; x < 8; ++x)
+                     image.set_index(48 + x, y, static_cast<uint8_t>(13 * 16 + 1 + (x + y) % 15));
              }
          },
          "palette 13"},

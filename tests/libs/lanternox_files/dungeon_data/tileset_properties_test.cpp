@@ -15,7 +15,8 @@ struct Binaries {
     Binaries() {
         // Valid records in the tables, filler around them.
         const auto& props = data->bin_sections.overlay10().blocks.get("TilesetProperties");
-        for (uint32_t i = 0; i < props.length; ++i) overlay10[props.offset + i] = static_cast<uint8_t>((i / 7 + i % 7) % 2);
+        for (uint32_t i = 0; i < props.length; ++i)
+            overlay10[props.offset + i] = static_cast<uint8_t>((i / 7 + i % 7) % 2);
         const auto& terrains = data->bin_sections.arm9().blocks.get("SecondaryTerrains");
         for (uint32_t i = 0; i < terrains.length; ++i) arm9[terrains.offset + i] = static_cast<uint8_t>(i % 3);
     }
