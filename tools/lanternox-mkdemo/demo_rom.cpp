@@ -16,6 +16,7 @@ nds::Rom build_demo_rom(const DemoOptions& options) {
     add_base_content(context);
     add_string_content(context);
     add_sprite_content(context);
+    add_dungeon_graphics_content(context);
     add_map_bg_content(context);
     add_patch_markers(context);
     add_script_content(context);

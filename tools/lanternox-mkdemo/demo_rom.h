@@ -39,6 +39,7 @@ void write_demo_rom(const std::filesystem::path& path, const DemoOptions& option
 void add_base_content(DemoContext& context);    // header, binaries, overlays, banner, top folders
 void add_string_content(DemoContext& context);  // MESSAGE/ string files
 void add_sprite_content(DemoContext& context);  // monster data, sprite packs, object sprites, dungeon.bin icons
+void add_dungeon_graphics_content(DemoContext& context);  // dungeon.bin tilesets and backgrounds, their tables
 void add_map_bg_content(DemoContext& context);  // MAP_BG/ backgrounds and list, BGP pictures
 void add_patch_markers(DemoContext& context);   // markers of the applied patches (expanded variant)
 void add_script_content(DemoContext& context);  // SCRIPT/ maps, scenes and compiled scripts

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "lanternox_files/dungeon_data/tileset_properties.h"
+
+namespace lanternox_files {
+
+class Pmd2Data;
+
+// Tables of dungeon data that the game keeps inside its binaries, at the blocks the static data
+// names.
+class HardcodedDungeons {
+public:
+    // The block "TilesetProperties" of OVERLAY_10: one record per tileset and background (tileset
+    // numbering, backgrounds after the tilesets). FormatError for a binary too short for the block
+    // or a record holding a value its field does not know.
+    static std::vector<TilesetProperties> get_tileset_properties(std::span<const uint8_t> overlay10,
+                                                                 const Pmd2Data& static_data);
+    // Writes the whole table into `overlay10`. Error (nothing written) when the list's length
+    // differs from the block's record count or the binary is too short.
+    static void set_tileset_properties(const std::vector<TilesetProperties>& list, std::vector<uint8_t>& overlay10,
+                                       const Pmd2Data& static_data);
+
+    // The block "SecondaryTerrains" of ARM9: one entry per tileset. FormatError as above.
+    static std::vector<SecondaryTerrainTableEntry> get_secondary_terrains(std::span<const uint8_t> arm9,
+                                                                          const Pmd2Data& static_data);
+    static void set_secondary_terrains(const std::vector<SecondaryTerrainTableEntry>& table, std::vector<uint8_t>& arm9,
+                                       const Pmd2Data& static_data);
+};
+
+}  // namespace lanternox_files
