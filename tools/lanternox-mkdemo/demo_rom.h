@@ -42,5 +42,6 @@ void add_sprite_content(DemoContext& context);  // monster data, sprite packs, o
 void add_map_bg_content(DemoContext& context);  // MAP_BG/ backgrounds and list, BGP pictures
 void add_patch_markers(DemoContext& context);   // markers of the applied patches (expanded variant)
 void add_script_content(DemoContext& context);  // SCRIPT/ maps, scenes and compiled scripts
+void add_monster_content(DemoContext& context);  // level-up, move, personality, evolution files; sort lists; tables
 
 }  // namespace lanternox_demo
