@@ -295,6 +295,11 @@ bool RomProject::has_modifications() const {
     return !modified_paths.empty() || forced_modified;
 }
 
+bool RomProject::is_modified(std::string_view path) const {
+    std::lock_guard guard(cache_mutex);
+    return std::find(modified_paths.begin(), modified_paths.end(), path) != modified_paths.end();
+}
+
 // --- Raw files ----------------------------------------------------------------------------------
 
 std::vector<uint8_t> RomProject::open_file_manually(std::string_view path) const {
