@@ -69,20 +69,41 @@ void BM_ModuleAndTree(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto project = loaded_project(rom);
-        lanternox::ItemTree tree;
-        tree.set_root({.icon = "folder", .name = "ROM"});
+        auto tree = std::make_unique<lanternox::ItemTree>();
+        tree->set_root({.icon = "folder", .name = "ROM"});
         state.ResumeTiming();
-        lanternox::monster::MonsterModule module(*project);
-        module.load_tree_items(tree);
+        auto module = std::make_unique<lanternox::monster::MonsterModule>(*project);
+        module->load_tree_items(*tree);
         state.PauseTiming();
-        rows = static_cast<size_t>(tree.store()->children().size());
+        rows = static_cast<size_t>(tree->store()->children().size());
         benchmark::DoNotOptimize(rows);
+        // Taking the tree down is not what the user waits for at open.
+        module.reset();
+        tree.reset();
+        project.reset();
         state.ResumeTiming();
     }
     state.counters["entries"] = static_cast<double>(loaded_project(rom)->open_file_in_rom(
         lanternox::monster::MONSTER_MD_FILE, lanternox_files::FileType::MD)->size());
 }
 BENCHMARK(BM_ModuleAndTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The constructor alone (opening the six files), to tell it apart from building the tree.
+void BM_ModuleConstruction(benchmark::State& state) {
+    const fs::path& rom = state.range(0) ? files().expanded : files().plain;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = loaded_project(rom);
+        state.ResumeTiming();
+        auto module = std::make_unique<lanternox::monster::MonsterModule>(*project);
+        benchmark::DoNotOptimize(module->monster_md);
+        state.PauseTiming();
+        module.reset();
+        project.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ModuleConstruction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_DecodeEveryLevelItem(benchmark::State& state) {
     const fs::path& rom = state.range(0) ? files().expanded : files().plain;

@@ -135,15 +135,24 @@ void MonsterModule::load_tree_items(ItemTree& tree) {
         if (added) order.push_back(value);
         it->second.push_back(&entry);
     }
+    // Rows first, references afterwards: every live row reference is updated on each insertion into
+    // the store, so taking the thousands of references while inserting would cost quadratic time.
     for (int64_t value : order) {
         const ItemTreeEntryRef group = tree.add_entry(*root_ref, generate_entry__entity_root(value, monster_name(value)));
-        group_refs.insert_or_assign(value, group);
         for (const auto* entry : groups[value]) {
-            entry_refs.insert_or_assign(
-                entry->md_index,
-                tree.add_entry(group, generate_entry__entry(entry->md_index,
-                                                            static_cast<lanternox_files::Gender>(entry->gender))));
+            tree.add_entry(group, generate_entry__entry(entry->md_index, static_cast<lanternox_files::Gender>(entry->gender)));
         }
+    }
+    const auto& store = tree.store();
+    auto group_row = root_ref->iter()->children().begin();
+    for (int64_t value : order) {
+        group_refs.insert_or_assign(value, ItemTreeEntryRef(store, group_row));
+        auto entry_row = group_row->children().begin();
+        for (const auto* entry : groups[value]) {
+            entry_refs.insert_or_assign(entry->md_index, ItemTreeEntryRef(store, entry_row));
+            ++entry_row;
+        }
+        ++group_row;
     }
 }
 
