@@ -21,6 +21,7 @@ nds::Rom build_demo_rom(const DemoOptions& options) {
     add_patch_markers(context);
     add_script_content(context);
     add_list_content(context);
+    add_monster_content(context);
     return rom;
 }
 

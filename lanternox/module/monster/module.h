@@ -1,14 +1,56 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/project/model_context.h"
+#include "lanternox/core/ui/item_tree_entry.h"
+#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox_files/md/gender.h"
+#include "lanternox_files/md/shadow_size.h"
+#include "lanternox_files/monster/hardcoded_monster_tables.h"
+#include "lanternox_files/monster/monster_enums.h"
+
+namespace lanternox_files {
+class Md;
+struct MdEntry;
+class BinPack;
+class LevelBinEntry;
+class WazaP;
+class TblTalk;
+class MdEvo;
+}  // namespace lanternox_files
+
+namespace lanternox {
+class LxStatusPageData;
+}
 
 namespace lanternox::monster {
 
-// Monster entries: data, stats, learnsets, evolutions and personalities.
-// Its editor is not built yet: it adds no tree entries and answers no open requests.
+// The label of the tree's root; a name of the game, never translated.
+inline constexpr const char* MONSTER_NAME = "Pokémon";
+
+inline constexpr const char* MONSTER_MD_FILE = "BALANCE/monster.md";
+inline constexpr const char* M_LEVEL_BIN = "BALANCE/m_level.bin";
+inline constexpr const char* WAZA_P_BIN = "BALANCE/waza_p.bin";
+inline constexpr const char* WAZA_P2_BIN = "BALANCE/waza_p2.bin";
+inline constexpr const char* PORTRAIT_FILE = "FONT/kaomado.kao";
+inline constexpr const char* TBL_TALK_FILE = "MESSAGE/tbl_talk.tlk";
+inline constexpr const char* MEVO_FILE = "BALANCE/md_evo.bin";
+
+// Monster entries: the monster data with both gender forms of each monster, level-up data,
+// learnsets, personalities, evolutions, and the two monster tables of the game binaries. Builds
+// the "Pokémon" branch of the tree and marks what its pages change.
+//
+// Md indices: an entry's position in the monster data. The second gender form of N is
+// N + num_entities when that entry exists; the level-up item of N is N - 1 (md index 0 has none);
+// personalities and idle animations are addressed by md index. Main thread only.
 class MonsterModule : public AbstractModule {
 public:
     static const char* name() { return "monster"; }
@@ -16,9 +58,96 @@ public:
     static std::vector<std::string> depends_on() { return {"portrait", "sprite"}; }
     static int sort_order() { return 70; }
 
+    // Opens the monster data, the level-up data, both move files and both sprite packs; a file
+    // that cannot be read fails the ROM load.
     explicit MonsterModule(RomProject& rom_project);
+    ~MonsterModule() override;
     const ModuleClass& module_class() const override;
+
+    std::shared_ptr<lanternox_files::Md> monster_md;
+    std::shared_ptr<lanternox_files::BinPack> m_level_bin;
+    std::shared_ptr<lanternox_files::WazaP> waza_p_bin;
+    std::shared_ptr<lanternox_files::WazaP> waza_p2_bin;
+    // Used only while entered; code that needs both enters monster_bin first.
+    std::shared_ptr<ModelContext<lanternox_files::BinPack>> monster_bin;
+    std::shared_ptr<ModelContext<lanternox_files::BinPack>> m_attack_bin;
+    // The entry field the tree groups by: "md_index_base", or "entid" once load_tree_items found
+    // the list expansion applied.
+    std::string effective_base_attr = "md_index_base";
+
+    // The personality table, opened on first use.
+    lanternox_files::TblTalk& tbl_talk();
+
+    // --- Tree -------------------------------------------------------------------------------
     void load_tree_items(ItemTree& item_tree) override;
+    ItemTreeEntry generate_entry__entity_root(int64_t grouping_value, const std::string& name);
+    ItemTreeEntry generate_entry__entry(size_t md_index, lanternox_files::Gender gender);
+    // Relabels the entry's group and the entry. A group is only looked up: an entry whose
+    // grouping value names no group of the tree leaves the groups alone.
+    void refresh(size_t md_index);
+    static std::shared_ptr<LxStatusPageData> make_status_page_data_entity(const std::string& title);
+    // The md index of the monster page the main window shows, or none for any other view.
+    std::optional<int64_t> get_opened_id() const;
+    std::optional<DebuggingInfo> collect_debugging_info(const OpenView& open_view) override;
+    // The value of effective_base_attr of an entry.
+    int64_t grouping_value(const lanternox_files::MdEntry& entry) const;
+
+    // --- Entries, level-up data, moves --------------------------------------------------------
+    // Both throw lanternox_files::Error for an index outside the monster data.
+    lanternox_files::MdEntry& get_entry(size_t md_index);
+    // The entry and its second gender form, or null when there is none.
+    std::pair<lanternox_files::MdEntry*, lanternox_files::MdEntry*> get_entry_both(size_t md_index);
+    // A newly decoded object each call; none for an index outside the level-up data.
+    std::shared_ptr<lanternox_files::LevelBinEntry> get_m_level_bin_entry(int64_t item_index) const;
+    size_t count_m_level_entries() const;
+    // Marks the level-up file and the tree entry of md index item_index + 1.
+    void set_m_level_bin_entry(size_t item_index, const lanternox_files::LevelBinEntry& entry);
+    lanternox_files::WazaP& get_waza_p() { return *waza_p_bin; }
+    lanternox_files::WazaP& get_waza_p2() { return *waza_p2_bin; }
+    bool has_md_evo() const;
+    std::shared_ptr<lanternox_files::MdEvo> get_md_evo();
+    int16_t get_sprite_idx(size_t md_index);
+    void set_sprite_idx(size_t md_index, int16_t sprite_index);
+    void set_shadow_size(size_t md_index, lanternox_files::ShadowSize shadow_size);
+
+    // --- Personalities ------------------------------------------------------------------------
+    uint8_t get_personality(size_t md_index);
+    void set_personality(size_t md_index, uint8_t personality);
+    uint8_t get_special_personality(size_t index);
+    void set_special_personality(size_t index, uint8_t personality);
+    size_t get_nb_personality_groups();
+    size_t add_personality_group();
+    void remove_personality_group(size_t group);
+    std::vector<uint16_t> get_personality_dialogues(size_t group, lanternox_files::TalkType talk_type);
+    void set_personality_dialogues(size_t group, lanternox_files::TalkType talk_type, std::vector<uint16_t> indices);
+
+    // --- Tables in the binaries ---------------------------------------------------------------
+    // None without the ground animation patch.
+    std::optional<lanternox_files::IdleAnimType> get_idle_anim_type(size_t md_index);
+    // Does nothing without the ground animation patch.
+    void set_idle_anim_type(size_t md_index, lanternox_files::IdleAnimType value);
+    std::vector<lanternox_files::MonsterSpriteDataEntry> get_pokemon_sprite_data_table();
+    void set_pokemon_sprite_data_table(const std::vector<lanternox_files::MonsterSpriteDataEntry>& rows);
+
+    // --- Modification marks -------------------------------------------------------------------
+    void mark_md_as_modified(size_t md_index);
+    void mark_waza_as_modified(size_t md_index);
+    void mark_md_evo_as_modified(size_t md_index);
+    void mark_tbl_talk_as_modified();
+    void mark_string_as_modified();
+
+private:
+    std::string monster_name(int64_t index);
+    bool list_expanded();
+    void mark_entry(size_t md_index);
+    void mark_root();
+
+    std::shared_ptr<lanternox_files::TblTalk> tbl_talk_model;
+    std::optional<bool> expand_poke_list;
+    ItemTree* item_tree = nullptr;
+    std::optional<ItemTreeEntryRef> root_ref;
+    std::map<int64_t, ItemTreeEntryRef> group_refs;
+    std::map<size_t, ItemTreeEntryRef> entry_refs;
 };
 
 }  // namespace lanternox::monster

@@ -73,6 +73,9 @@ TEST(BuiltinModulesTest, ListsEveryModuleWithItsClassOrderAndDependencies) {
 
 TEST(BuiltinModulesTest, EachClassBuildsAnInstanceThatAddsNothingAndAnswersNothing) {
     const std::set<std::string> EDITORS_BUILT = {"bgp", "dungeon_graphics", "lists", "sprite"};
+    // Modules that open their game files when they are built, as the ROM loads; without a ROM
+    // building them fails, which fails the load.
+    const std::set<std::string> OPEN_FILES_WHEN_BUILT = {"monster"};
     Glib::init();
     // The item store needs gtkmm's types, not a display.
     Gtk::Main::init_gtkmm_internals();
@@ -96,6 +99,10 @@ TEST(BuiltinModulesTest, EachClassBuildsAnInstanceThatAddsNothingAndAnswersNothi
     for (const auto& module_class : builtin_module_classes()) {
         SCOPED_TRACE(module_class.name);
         EXPECT_NO_THROW(module_class.load());
+        if (OPEN_FILES_WHEN_BUILT.contains(module_class.name)) {
+            EXPECT_ANY_THROW(module_class.factory(project));
+            continue;
+        }
         std::unique_ptr<AbstractModule> module = module_class.factory(project);
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(&module->get_project(), &project);

@@ -27,6 +27,8 @@ TEST(Patcher, MarkedPatchesAreAppliedOnlyOnTheExpandedDemo) {
         Patcher patcher(rom, get_orvik_config_for_rom(rom));
         EXPECT_EQ(patcher.is_applied("ExpandPokeList"), v.applied);
         EXPECT_EQ(patcher.is_applied("ProvideATUPXSupport"), v.applied);
+        EXPECT_EQ(patcher.is_applied("ChangePokemonGroundAnim"), v.applied);
+        EXPECT_EQ(patcher.is_applied("SpriteSizeInMonsterData"), v.applied);
     }
 }
 
@@ -50,8 +52,8 @@ TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
     nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     for (const char* name :
-         {"EditGuestPokemon", "AddTypes", "CompressIQData", "ChangePokemonGroundAnim", "SpriteSizeInMonsterData",
-          "ExtractDungeonData", "ChangeFixedFloorProperties", "UnusedDungeonChance"}) {
+         {"EditGuestPokemon", "AddTypes", "CompressIQData", "ExtractDungeonData", "ChangeFixedFloorProperties",
+          "UnusedDungeonChance"}) {
         try {
             patcher.is_applied(name);
             ADD_FAILURE() << name << " answered";

@@ -1,0 +1,193 @@
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtkmm/applicationwindow.h>
+#include <gtkmm/builder.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/treemodelfilter.h>
+#include <gtkmm/treeview.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "demo_rom.h"
+#include "gtk_test.h"
+#include "lanternox/app/controller/browser.h"
+#include "lanternox/app/controller/main_controller.h"
+#include "lanternox/app/controller/project_view_host.h"
+#include "lanternox/app/controller/web_notices.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/locale/string_type.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/project/project_components.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/ui/make_builder.h"
+#include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/module/monster/module.h"
+#include "lanternox_files/md/md_handler.h"
+#include "support/temp_dir.h"
+#include "widget_lookup.h"
+
+namespace lanternox {
+namespace {
+
+namespace fs = std::filesystem;
+using test::iterate_until;
+
+// The main window on the demo ROMs: the monster branch as a user meets it.
+class MonsterTreeWindowTest : public test::GtkTest {
+protected:
+    void SetUp() override {
+        GtkTest::SetUp();
+        Gtk::Main::init_gtkmm_internals();
+        add_program_icons();
+        saved_md_properties = lanternox_files::FileType::MD.properties();
+        setenv("LANTERNOX_CONFIG_DIR", (dir.path() / "config").c_str(), 1);
+        settings = std::make_unique<LanternoxSettingsStore>();
+        settings->set_allow_sentry(false);
+        settings->set_assistant_shown(true);
+        set_browser_opener([](const std::string&) {});
+        set_web_notice_sources(WebNoticeSources{.newest_release = [] { return std::string("1.0.0"); },
+                                                .event_banner = [] { return lanternox_files::EventBanner{}; },
+                                                .running_version = [] { return std::string("1.0.0"); }});
+        saved_components = project_components();
+        Modules::reset();
+        load_modules(*settings);
+        builder = make_builder(application_dir() / "lanternox.glade");
+        builder->get_widget("main_window", window);
+        ASSERT_NE(window, nullptr);
+        controller = std::make_unique<MainController>(builder, *window, *settings);
+        window->set_default_size(1100, 700);
+        window->show();
+    }
+    void TearDown() override {
+        controller.reset();
+        if (window) {
+            window->hide();
+            delete window;
+        }
+        set_browser_opener({});
+        set_web_notice_sources(std::nullopt);
+        set_project_components(saved_components);
+        settings.reset();
+        unsetenv("LANTERNOX_CONFIG_DIR");
+        lanternox_files::FileType::MD.properties() = saved_md_properties;
+        GtkTest::TearDown();
+    }
+
+    void open_demo(bool expanded) {
+        const fs::path rom = dir.path() / (expanded ? "expanded.nds" : "demo.nds");
+        lanternox_demo::write_demo_rom(rom, {.small = true, .expanded = expanded});
+        const auto before = RomProject::get_current();
+        ASSERT_TRUE(RomProject::open(rom, *controller));
+        ASSERT_TRUE(iterate_until([&] { return RomProject::get_current() && RomProject::get_current() != before &&
+                                               tree_view().get_sensitive() && row_labelled(monster::MONSTER_NAME); },
+                                  30.0));
+    }
+
+    Gtk::TreeView& tree_view() {
+        Gtk::TreeView* tree = nullptr;
+        builder->get_widget("main_item_list", tree);
+        return *tree;
+    }
+    Gtk::Stack& stack() {
+        Gtk::Stack* widget = nullptr;
+        builder->get_widget("editor_stack", widget);
+        return *widget;
+    }
+    Gtk::TreeModel::iterator row_labelled(const std::string& name) {
+        Gtk::TreeModel::iterator found;
+        tree_view().get_model()->foreach_iter([&](const Gtk::TreeModel::iterator& it) {
+            if (Glib::ustring((*it)[ItemTree::columns().name]) == name) found = it;
+            return bool(found);
+        });
+        return found;
+    }
+    LxStatusPage* shown_status_page() {
+        auto* shown = stack().get_child_by_name("es__loaded_view");
+        if (!shown || stack().get_visible_child() != shown || !tree_view().get_sensitive()) return nullptr;
+        return dynamic_cast<LxStatusPage*>(shown);
+    }
+
+    // A double click on a row as the pointer makes it: the row is selected by the first click, the
+    // second press arrives as a double-button press at the row.
+    void double_click(const Gtk::TreeModel::Path& path) {
+        Gtk::TreeView& tree = tree_view();
+        tree.scroll_to_row(path);
+        tree.set_cursor(path);
+        ASSERT_TRUE(iterate_until([&] { return tree.get_bin_window() && tree.get_bin_window()->is_viewable(); }, 5.0));
+        Gdk::Rectangle cell;
+        tree.get_cell_area(path, *tree.get_column(0), cell);
+        GdkEvent* event = gdk_event_new(GDK_2BUTTON_PRESS);
+        event->button.window = GDK_WINDOW(g_object_ref(tree.get_bin_window()->gobj()));
+        event->button.send_event = TRUE;
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.x = cell.get_x() + cell.get_width() / 2.0;
+        event->button.y = cell.get_y() + cell.get_height() / 2.0;
+        event->button.button = 1;
+        gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+        // Delivered as the main loop delivers input: with the main context held.
+        ASSERT_TRUE(g_main_context_acquire(nullptr));
+        gtk_widget_event(GTK_WIDGET(tree.gobj()), event);
+        g_main_context_release(nullptr);
+        gdk_event_free(event);
+    }
+
+    // Expands "Pokémon", double-clicks the group of monster 1 and checks its status page.
+    void show_first_group(const std::string& shot) {
+        auto root = row_labelled(monster::MONSTER_NAME);
+        ASSERT_TRUE(root);
+        auto model = tree_view().get_model();
+        const auto root_path = model->get_path(root);
+        tree_view().expand_row(root_path, false);
+        const std::string name =
+            RomProject::get_current()->get_string_provider()->get_value(StringType::POKEMON_NAMES, 1);
+        auto group = row_labelled("#001: " + name);
+        ASSERT_TRUE(group);
+        const auto group_path = model->get_path(group);
+        tree_view().expand_row(group_path, false);
+        double_click(group_path);
+        ASSERT_TRUE(iterate_until([&] { return shown_status_page() != nullptr; }, 10.0));
+        LxStatusPage* page = shown_status_page();
+        EXPECT_EQ(page->item_data->title, "#001: " + name);
+        auto* description = test::find_child<Gtk::Label>(*page, "description_w");
+        ASSERT_NE(description, nullptr);
+        const std::string text = description->get_text().raw();
+        EXPECT_EQ(text.rfind("Each Pokémon has two gender forms (even if it only has one gender).", 0), 0u) << text;
+        EXPECT_FALSE(test::screenshot(*window, shot).empty());
+    }
+
+    lxtest::TempDir dir;
+    lanternox_files::MdProperties saved_md_properties;
+    ProjectComponents saved_components;
+    std::unique_ptr<LanternoxSettingsStore> settings;
+    Glib::RefPtr<Gtk::Builder> builder;
+    Gtk::ApplicationWindow* window = nullptr;
+    std::unique_ptr<MainController> controller;
+};
+
+TEST_F(MonsterTreeWindowTest, GroupOpensItsStatusPage) {
+    ASSERT_NO_FATAL_FAILURE(open_demo(false));
+    ASSERT_NO_FATAL_FAILURE(show_first_group("monster_tree_group"));
+    EXPECT_TRUE(row_labelled("$0001: Male"));
+    EXPECT_TRUE(row_labelled("$0601: Female"));
+}
+
+TEST_F(MonsterTreeWindowTest, ExpandedRomGroupsByEntityId) {
+    ASSERT_NO_FATAL_FAILURE(open_demo(true));
+    ASSERT_NO_FATAL_FAILURE(show_first_group("monster_tree_group_expanded"));
+    const std::string name = RomProject::get_current()->get_string_provider()->get_value(StringType::POKEMON_NAMES, 1);
+    EXPECT_TRUE(row_labelled("$0001: Male (" + name + ")"));
+}
+
+}  // namespace
+}  // namespace lanternox
