@@ -295,6 +295,11 @@ bool RomProject::has_modifications() const {
     return !modified_paths.empty() || forced_modified;
 }
 
+std::vector<std::string> RomProject::get_modified_paths() const {
+    std::lock_guard guard(cache_mutex);
+    return modified_paths;
+}
+
 // --- Raw files ----------------------------------------------------------------------------------
 
 std::vector<uint8_t> RomProject::open_file_manually(std::string_view path) const {

@@ -138,6 +138,8 @@ public:
     // For changes without a cached model: binaries, raw files, the header, the banner.
     void force_mark_as_modified();
     bool has_modifications() const;
+    // The paths marked since the last save, in the order first marked.
+    std::vector<std::string> get_modified_paths() const;
 
     // Raw files. save_file_manually drops the path's cached model and context (a context handed
     // out before keeps the old model) but keeps its handler and options; the next open reads the
