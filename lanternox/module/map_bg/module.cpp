@@ -80,12 +80,15 @@ const ViewClass& bg_page_view() {
 
 }  // namespace
 
-MapBgModule::MapBgModule(RomProject& rom_project)
-    : AbstractModule(rom_project),
-      bg_list(project.open_file_in_rom(MAP_BG_LIST, lanternox_files::FileType::BG_LIST_DAT)) {}
+MapBgModule::MapBgModule(RomProject& rom_project) : AbstractModule(rom_project) {}
 
 const ModuleClass& MapBgModule::module_class() const {
     return ModuleClass::of<MapBgModule>();
+}
+
+lanternox_files::BgList& MapBgModule::bgs() const {
+    if (!bg_list) bg_list = project.open_file_in_rom(MAP_BG_LIST, lanternox_files::FileType::BG_LIST_DAT);
+    return *bg_list;
 }
 
 std::shared_ptr<LxStatusPageData> MapBgModule::make_status_page_data_folder(const std::optional<std::string>& name) {
@@ -129,7 +132,7 @@ void MapBgModule::load_tree_items(ItemTree& tree) {
                                           .view_class = &LxStatusPage::view_class(),
                                           .item_data = ItemData(make_status_page_data_folder(std::nullopt)),
                                       });
-    for (size_t i = 0; i < bg_list->level.size(); ++i) tree_level_iter.push_back(add_tree_entry(i));
+    for (size_t i = 0; i < bgs().level.size(); ++i) tree_level_iter.push_back(add_tree_entry(i));
 }
 
 const ItemTreeEntryRef& MapBgModule::folder_for(const std::string& bma_name) const {
@@ -141,7 +144,7 @@ const ItemTreeEntryRef& MapBgModule::folder_for(const std::string& bma_name) con
 }
 
 ItemTreeEntryRef MapBgModule::add_tree_entry(size_t index) {
-    const std::string& name = bg_list->level[index].bma_name;
+    const std::string& name = bgs().level[index].bma_name;
     return item_tree->add_entry(folder_for(name), {
                                                       .icon = MAPBG_ICON,
                                                       .name = name,
@@ -159,23 +162,23 @@ std::optional<ItemTreeEntryRef> MapBgModule::handle_request(const OpenRequest& r
 }
 
 size_t MapBgModule::index_of(int64_t item_id) const {
-    if (item_id < 0 || static_cast<uint64_t>(item_id) >= bg_list->level.size()) {
+    if (item_id < 0 || static_cast<uint64_t>(item_id) >= bgs().level.size()) {
         throw std::out_of_range("No map background has the index " + std::to_string(item_id) + ".");
     }
     return static_cast<size_t>(item_id);
 }
 
 BgListEntry& MapBgModule::get_level_entry(int64_t item_id) {
-    return bg_list->level[index_of(item_id)];
+    return bgs().level[index_of(item_id)];
 }
 
 void MapBgModule::set_level_entry(int64_t item_id, const BgListEntry& entry) {
-    bg_list->set_level(index_of(item_id), entry);
+    bgs().set_level(index_of(item_id), entry);
     mark_level_list_as_modified();
 }
 
 void MapBgModule::set_level_entry_bpa(int64_t item_id, size_t slot, const std::optional<std::string>& name) {
-    bg_list->set_level_bpa(index_of(item_id), slot, name);
+    bgs().set_level_bpa(index_of(item_id), slot, name);
     mark_level_list_as_modified();
 }
 
@@ -206,10 +209,10 @@ std::vector<std::shared_ptr<lanternox_files::Bpa>> MapBgModule::get_bpas(int64_t
 }
 
 void MapBgModule::add_map(const std::string& map_name) {
-    const size_t index = bg_list->level.size();
+    const size_t index = bgs().level.size();
     BgListEntry entry = lanternox_files::BgListHandler::get_entry_model_cls();
     entry.bma_name = entry.bpc_name = entry.bpl_name = map_name;
-    bg_list->add_level(entry);
+    bgs().add_level(entry);
     if (item_tree) tree_level_iter.push_back(add_tree_entry(index));
     mark_as_modified(static_cast<int64_t>(index));
     mark_level_list_as_modified();
@@ -217,7 +220,7 @@ void MapBgModule::add_map(const std::string& map_name) {
 
 void MapBgModule::mark_as_modified(int64_t item_id) {
     const size_t index = index_of(item_id);
-    const BgListEntry& entry = bg_list->level[index];
+    const BgListEntry& entry = bgs().level[index];
     project.mark_as_modified(file_path(entry.bma_name, lanternox_files::BMA_EXT));
     project.mark_as_modified(file_path(entry.bpc_name, lanternox_files::BPC_EXT));
     project.mark_as_modified(file_path(entry.bpl_name, lanternox_files::BPL_EXT));
@@ -268,8 +271,8 @@ void MapBgModule::add_created_with_logo() {
         project.mark_as_modified(file_path(LOGO_MAP, lanternox_files::BMA_EXT));
         project.mark_as_modified(file_path(LOGO_MAP, lanternox_files::BPC_EXT));
         project.mark_as_modified(file_path(LOGO_MAP, lanternox_files::BPL_EXT));
-        for (size_t i = 0; i < bg_list->level.size(); ++i) {
-            if (bg_list->level[i].bma_name != LOGO_MAP) continue;
+        for (size_t i = 0; i < bgs().level.size(); ++i) {
+            if (bgs().level[i].bma_name != LOGO_MAP) continue;
             if (item_tree && i < tree_level_iter.size() && tree_level_iter[i].valid()) {
                 item_tree->mark_as_modified(tree_level_iter[i], RecursionType::UP);
             }

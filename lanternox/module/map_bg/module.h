@@ -52,8 +52,9 @@ public:
     // "map_bg" with a list index: that map background's entry; nothing otherwise.
     std::optional<ItemTreeEntryRef> handle_request(const OpenRequest& request) override;
 
-    // The project's cached list model; every reader shares it.
-    lanternox_files::BgList& bgs() const { return *bg_list; }
+    // The project's cached list model; every reader shares it. Opened on first use, as modules may
+    // be built for a project that has no ROM yet.
+    lanternox_files::BgList& bgs() const;
 
     // Access by map background index. An index outside the list throws std::out_of_range.
     lanternox_files::BgListEntry& get_level_entry(int64_t item_id);
@@ -96,7 +97,7 @@ private:
     const ItemTreeEntryRef& folder_for(const std::string& bma_name) const;
     ItemTreeEntryRef add_tree_entry(size_t index);
 
-    std::shared_ptr<lanternox_files::BgList> bg_list;
+    mutable std::shared_ptr<lanternox_files::BgList> bg_list;
     ItemTree* item_tree = nullptr;
     std::vector<std::pair<char, ItemTreeEntryRef>> sub_nodes;
     std::optional<ItemTreeEntryRef> other_node;
