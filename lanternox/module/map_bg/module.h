@@ -72,7 +72,8 @@ public:
     // entry, last in its folder; marks it and the list modified. The files must exist already.
     void add_map(const std::string& map_name);
 
-    // Marks the entry's .bma, .bpc, .bpl and named .bpa files and its tree entry, upwards.
+    // Marks the entry's .bma, .bpc, .bpl and named .bpa files and its tree entry, upwards. The files
+    // must have been opened through the getters (the project marks only cached files).
     void mark_as_modified(int64_t item_id);
     void mark_level_list_as_modified();
     // For a map that loses its upper layer: the animated tiles of slots 5 to 8 move to slots 1 to
