@@ -300,6 +300,11 @@ bool RomProject::is_modified(std::string_view path) const {
     return std::find(modified_paths.begin(), modified_paths.end(), path) != modified_paths.end();
 }
 
+std::vector<std::string> RomProject::get_modified_paths() const {
+    std::lock_guard guard(cache_mutex);
+    return modified_paths;
+}
+
 // --- Raw files ----------------------------------------------------------------------------------
 
 std::vector<uint8_t> RomProject::open_file_manually(std::string_view path) const {

@@ -140,6 +140,8 @@ public:
     bool has_modifications() const;
     // Whether this path is marked modified (changes of binaries mark no path).
     bool is_modified(std::string_view path) const;
+    // The paths marked since the last save, in the order first marked.
+    std::vector<std::string> get_modified_paths() const;
 
     // Raw files. save_file_manually drops the path's cached model and context (a context handed
     // out before keeps the old model) but keeps its handler and options; the next open reads the
