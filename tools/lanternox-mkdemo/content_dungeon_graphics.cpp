@@ -261,12 +261,12 @@ void add_dungeon_graphics_content(DemoContext& context) {
     std::vector<TilesetProperties> properties(DEMO_TILESETS + DEMO_BACKGROUNDS);
     for (size_t i = 0; i < properties.size(); ++i) {
         auto pick = [i](auto members, size_t step) { return members[(i * step) % members.size()].value; };
-        properties[i].map_color = pick(enum_members<TilesetMapColor>(), 1);
-        properties[i].stirring_effect = pick(enum_members<TilesetStirringEffect>(), 3);
-        properties[i].secret_power_effect = pick(enum_members<TilesetSecretPowerEffect>(), 5);
+        properties[i].map_color = pick(tileset_enum_members<TilesetMapColor>(), 1);
+        properties[i].stirring_effect = pick(tileset_enum_members<TilesetStirringEffect>(), 3);
+        properties[i].secret_power_effect = pick(tileset_enum_members<TilesetSecretPowerEffect>(), 5);
         properties[i].camouflage_type = poke_type_members()[(i * 7 + 1) % poke_type_members().size()];
-        properties[i].nature_power_move_entry = pick(enum_members<TilesetNaturePowerMoveEntry>(), 2);
-        properties[i].weather_effect = pick(enum_members<TilesetWeatherEffect>(), 4);
+        properties[i].nature_power_move_entry = pick(tileset_enum_members<TilesetNaturePowerMoveEntry>(), 2);
+        properties[i].weather_effect = pick(tileset_enum_members<TilesetWeatherEffect>(), 4);
         properties[i].full_water_floor = i % 11 == 4;
     }
     std::vector<uint8_t> overlay10 = rom.overlay(10).data;
@@ -275,7 +275,7 @@ void add_dungeon_graphics_content(DemoContext& context) {
 
     std::vector<SecondaryTerrainTableEntry> terrains(DEMO_TILESETS);
     for (size_t i = 0; i < terrains.size(); ++i) {
-        terrains[i] = enum_members<SecondaryTerrainTableEntry>()[(i * 2 + i / 7) % 3].value;
+        terrains[i] = tileset_enum_members<SecondaryTerrainTableEntry>()[(i * 2 + i / 7) % 3].value;
     }
     std::vector<uint8_t> arm9 = rom.arm9();
     HardcodedDungeons::set_secondary_terrains(terrains, arm9, *data);

@@ -34,7 +34,7 @@ template <typename E>
 E tileset_field(lxbase::ByteReader& r, const char* field) {
     const size_t at = r.pos();
     const uint8_t raw = r.u8(field);
-    auto member = enum_from_value<E>(raw);
+    auto member = tileset_enum_from_value<E>(raw);
     if (!member) r.fail(field, at, "holds the unknown value " + std::to_string(raw));
     return *member;
 }

@@ -3,9 +3,9 @@
 namespace lanternox_files {
 
 template <>
-std::span<const EnumMember<TilesetMapColor>> enum_members<TilesetMapColor>() {
+std::span<const TilesetEnumMember<TilesetMapColor>> tileset_enum_members<TilesetMapColor>() {
     using E = TilesetMapColor;
-    static const EnumMember<E> members[] = {
+    static const TilesetEnumMember<E> members[] = {
         {E::WHITE, "WHITE", "White"},       {E::BLACK, "BLACK", "Black"}, {E::RED, "RED", "Red"},
         {E::GREEN, "GREEN", "Green"},       {E::BLUE, "BLUE", "Blue"},    {E::YELLOW, "YELLOW", "Yellow"},
         {E::MAGENTA, "MAGENTA", "Magenta"}, {E::CYAN, "CYAN", "Cyan"},
@@ -14,9 +14,9 @@ std::span<const EnumMember<TilesetMapColor>> enum_members<TilesetMapColor>() {
 }
 
 template <>
-std::span<const EnumMember<TilesetStirringEffect>> enum_members<TilesetStirringEffect>() {
+std::span<const TilesetEnumMember<TilesetStirringEffect>> tileset_enum_members<TilesetStirringEffect>() {
     using E = TilesetStirringEffect;
-    static const EnumMember<E> members[] = {
+    static const TilesetEnumMember<E> members[] = {
         {E::NONE, "NONE", "None"},       {E::SAND, "SAND", "Sand"},
         {E::DUST, "DUST", "Dust"},       {E::GRASS, "GRASS", "Grass"},
         {E::LEAVES, "LEAVES", "Leaves"}, {E::WATER_SPLASH, "WATER_SPLASH", "Water splash"},
@@ -26,9 +26,9 @@ std::span<const EnumMember<TilesetStirringEffect>> enum_members<TilesetStirringE
 }
 
 template <>
-std::span<const EnumMember<TilesetSecretPowerEffect>> enum_members<TilesetSecretPowerEffect>() {
+std::span<const TilesetEnumMember<TilesetSecretPowerEffect>> tileset_enum_members<TilesetSecretPowerEffect>() {
     using E = TilesetSecretPowerEffect;
-    static const EnumMember<E> members[] = {
+    static const TilesetEnumMember<E> members[] = {
         {E::POISON, "POISON", "Poison"},
         {E::SLEEP, "SLEEP", "Sleep"},
         {E::PARALYSIS, "PARALYSIS", "Paralysis"},
@@ -45,9 +45,9 @@ std::span<const EnumMember<TilesetSecretPowerEffect>> enum_members<TilesetSecret
 }
 
 template <>
-std::span<const EnumMember<TilesetNaturePowerMoveEntry>> enum_members<TilesetNaturePowerMoveEntry>() {
+std::span<const TilesetEnumMember<TilesetNaturePowerMoveEntry>> tileset_enum_members<TilesetNaturePowerMoveEntry>() {
     using E = TilesetNaturePowerMoveEntry;
-    static const EnumMember<E> members[] = {
+    static const TilesetEnumMember<E> members[] = {
         {E::TIDAL_WAVE, "TIDAL_WAVE", "Tidal Wave"},
         {E::SPORE_CLOUD, "SPORE_CLOUD", "Spore Cloud"},
         {E::SHADE_BLAST, "SHADE_BLAST", "Shade Blast"},
@@ -65,9 +65,9 @@ std::span<const EnumMember<TilesetNaturePowerMoveEntry>> enum_members<TilesetNat
 }
 
 template <>
-std::span<const EnumMember<TilesetWeatherEffect>> enum_members<TilesetWeatherEffect>() {
+std::span<const TilesetEnumMember<TilesetWeatherEffect>> tileset_enum_members<TilesetWeatherEffect>() {
     using E = TilesetWeatherEffect;
-    static const EnumMember<E> members[] = {
+    static const TilesetEnumMember<E> members[] = {
         {E::CLEAR, "CLEAR", "Clear"},    {E::SUNNY, "SUNNY", "Sunny"}, {E::SANDSTORM, "SANDSTORM", "Sandstorm"},
         {E::CLOUDY, "CLOUDY", "Cloudy"}, {E::RAIN, "RAIN", "Rain"},    {E::HAIL, "HAIL", "Hail"},
         {E::FOG, "FOG", "Fog"},          {E::SNOW, "SNOW", "Snow"},    {E::RANDOM, "RANDOM", "Random"},
@@ -76,9 +76,9 @@ std::span<const EnumMember<TilesetWeatherEffect>> enum_members<TilesetWeatherEff
 }
 
 template <>
-std::span<const EnumMember<SecondaryTerrainTableEntry>> enum_members<SecondaryTerrainTableEntry>() {
+std::span<const TilesetEnumMember<SecondaryTerrainTableEntry>> tileset_enum_members<SecondaryTerrainTableEntry>() {
     using E = SecondaryTerrainTableEntry;
-    static const EnumMember<E> members[] = {
+    static const TilesetEnumMember<E> members[] = {
         {E::WATER, "WATER", "Water"},
         {E::LAVA, "LAVA", "Lava"},
         {E::CHASM, "CHASM", "Chasm"},

@@ -12,7 +12,7 @@ namespace lanternox_files {
 // One member of an enumeration of the dungeon tables: its value, its name as declared and the
 // name shown to users (English; callers translate).
 template <typename E>
-struct EnumMember {
+struct TilesetEnumMember {
     E value;
     const char* name;
     const char* print_name;
@@ -58,19 +58,19 @@ enum class SecondaryTerrainTableEntry : uint8_t { WATER = 0, LAVA, CHASM };
 
 // The members of each enumeration above in declaration order.
 template <typename E>
-std::span<const EnumMember<E>> enum_members();
+std::span<const TilesetEnumMember<E>> tileset_enum_members();
 template <>
-std::span<const EnumMember<TilesetMapColor>> enum_members<TilesetMapColor>();
+std::span<const TilesetEnumMember<TilesetMapColor>> tileset_enum_members<TilesetMapColor>();
 template <>
-std::span<const EnumMember<TilesetStirringEffect>> enum_members<TilesetStirringEffect>();
+std::span<const TilesetEnumMember<TilesetStirringEffect>> tileset_enum_members<TilesetStirringEffect>();
 template <>
-std::span<const EnumMember<TilesetSecretPowerEffect>> enum_members<TilesetSecretPowerEffect>();
+std::span<const TilesetEnumMember<TilesetSecretPowerEffect>> tileset_enum_members<TilesetSecretPowerEffect>();
 template <>
-std::span<const EnumMember<TilesetNaturePowerMoveEntry>> enum_members<TilesetNaturePowerMoveEntry>();
+std::span<const TilesetEnumMember<TilesetNaturePowerMoveEntry>> tileset_enum_members<TilesetNaturePowerMoveEntry>();
 template <>
-std::span<const EnumMember<TilesetWeatherEffect>> enum_members<TilesetWeatherEffect>();
+std::span<const TilesetEnumMember<TilesetWeatherEffect>> tileset_enum_members<TilesetWeatherEffect>();
 template <>
-std::span<const EnumMember<SecondaryTerrainTableEntry>> enum_members<SecondaryTerrainTableEntry>();
+std::span<const TilesetEnumMember<SecondaryTerrainTableEntry>> tileset_enum_members<SecondaryTerrainTableEntry>();
 
 template <typename E>
 int value(E member) {
@@ -79,8 +79,8 @@ int value(E member) {
 
 // The member with this value, or nothing.
 template <typename E>
-std::optional<E> enum_from_value(int v) {
-    for (const auto& m : enum_members<E>()) {
+std::optional<E> tileset_enum_from_value(int v) {
+    for (const auto& m : tileset_enum_members<E>()) {
         if (static_cast<int>(m.value) == v) return m.value;
     }
     return std::nullopt;
@@ -89,7 +89,7 @@ std::optional<E> enum_from_value(int v) {
 // The display name of a member (its value in decimal for a value the enumeration lacks).
 template <typename E>
 std::string print_name(E member) {
-    for (const auto& m : enum_members<E>()) {
+    for (const auto& m : tileset_enum_members<E>()) {
         if (m.value == member) return m.print_name;
     }
     return std::to_string(static_cast<int>(member));

@@ -60,7 +60,7 @@ const TilesetChoiceColumns& tileset_choice_columns() {
 template <typename E>
 Glib::RefPtr<Gtk::ListStore> enum_choices() {
     auto choices = Gtk::ListStore::create(tileset_choice_columns());
-    for (const auto& member : enum_members<E>()) {
+    for (const auto& member : tileset_enum_members<E>()) {
         auto row = *choices->append();
         row[tileset_choice_columns().value] = value(member.value);
         row[tileset_choice_columns().text] = _(member.print_name);
@@ -75,7 +75,7 @@ constexpr int FIRST_TEXT_COLUMN = LxDungeonGraphicsMainPage::COL_MAP_COLOR_NAME;
 // lacks (the store is filled only from the enumerations, so this is a fault of ours).
 template <typename E>
 E tileset_member_of(int v) {
-    auto member = enum_from_value<E>(v);
+    auto member = tileset_enum_from_value<E>(v);
     if (!member) throw Error("Unknown value " + std::to_string(v) + " in the tileset properties list.");
     return *member;
 }

@@ -84,7 +84,7 @@ TEST(SecondaryTerrainTable, OneEntryPerTilesetReadAndWritten) {
         }
     }
     // Members in declaration order, with their values and display names.
-    const auto members = enum_members<SecondaryTerrainTableEntry>();
+    const auto members = tileset_enum_members<SecondaryTerrainTableEntry>();
     ASSERT_EQ(members.size(), 3u);
     for (size_t i = 0; i < members.size(); ++i) EXPECT_EQ(value(members[i].value), static_cast<int>(i));
     EXPECT_EQ(print_name(TilesetWeatherEffect::SANDSTORM), "Sandstorm");
