@@ -41,6 +41,7 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::A
 
     set_report_state_provider([this] { return report_state(); });
     set_tessellar_dialog_opener([this](int num_pals, int num_colors) { show_tessellar_dialog(num_pals, num_colors); });
+    set_view_reloader([this] { reload_view(); });
 
     sentry_idle = Glib::signal_idle().connect([this] {
         window_notices->ask_for_sentry();
@@ -57,6 +58,7 @@ MainController::~MainController() {
     window_notices->disconnect();
     set_report_state_provider(nullptr);
     set_tessellar_dialog_opener(nullptr);
+    set_view_reloader(nullptr);
     view_host->discard_current_view();
 }
 

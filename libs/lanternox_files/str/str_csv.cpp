@@ -194,9 +194,8 @@ void import_strings_csv(Str& str, std::string_view csv, const StringCodec& codec
     }
     for (size_t i = 0; i < strings.size(); ++i) {
         if (auto problem = unstorable_reason(strings[i], codec)) {
-            throw UserValueError(
-                f("String {row} of the CSV file cannot be stored: {reason}.", fmt::arg("row", i + 1),
-                  fmt::arg("reason", *problem)));
+            throw UserValueError(f("String {row} of the CSV file cannot be stored: {reason}.", fmt::arg("row", i + 1),
+                                   fmt::arg("reason", *problem)));
         }
     }
     str.strings = std::move(strings);

@@ -7,10 +7,10 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/format_header.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/str/string_codec.h"
 #include "lanternox_files/str/string_codec_error.h"
-#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
