@@ -156,9 +156,7 @@ void LxStringsStringsPage::fill_strings() {
                                           columns.text.index(), text.c_str(), columns.editable.index(), TRUE, -1);
         lowered.push_back(strings_page_lower(text));
     }
-    string_filter = Gtk::TreeModelFilter::create(string_store);
-    string_filter->set_visible_func(sigc::mem_fun(*this, &LxStringsStringsPage::is_row_visible));
-    string_tree->set_model(string_filter);
+    refilter();
 }
 
 bool LxStringsStringsPage::is_row_visible(const Gtk::TreeModel::const_iterator& row) const {
@@ -173,6 +171,15 @@ bool LxStringsStringsPage::is_row_visible(const Gtk::TreeModel::const_iterator& 
     return true;
 }
 
+void LxStringsStringsPage::refilter() {
+    // Re-filtering a filter in place reports every row of the store as changed, one by one; with
+    // some 20,000 strings a new filter over the same store, which asks each row once, costs a
+    // fraction of that.
+    string_filter = Gtk::TreeModelFilter::create(string_store);
+    string_filter->set_visible_func(sigc::mem_fun(*this, &LxStringsStringsPage::is_row_visible));
+    string_tree->set_model(string_filter);
+}
+
 void LxStringsStringsPage::on_cr_category_changed() {
     if (suppress_signals) return;
     auto selected = category_tree->get_selection()->get_selected();
@@ -182,13 +189,13 @@ void LxStringsStringsPage::on_cr_category_changed() {
     } else {
         active_category.reset();
     }
-    string_filter->refilter();
+    refilter();
 }
 
 void LxStringsStringsPage::on_search_search_changed() {
     if (suppress_signals) return;
     search_text = strings_page_lower(search->get_text().raw());
-    string_filter->refilter();
+    refilter();
 }
 
 void LxStringsStringsPage::on_string_renderer_edited(const Glib::ustring& path, const Glib::ustring& new_text) {

@@ -83,6 +83,7 @@ public:
 private:
     void fill_categories();
     void fill_strings();
+    void refilter();
     bool is_row_visible(const Gtk::TreeModel::const_iterator& row) const;
 
     void on_cr_category_changed();
