@@ -6,6 +6,7 @@
 #include <gtkmm/cellarea.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/treemodelfilter.h>
 #include <gtkmm/treeview.h>
@@ -42,6 +43,7 @@
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
 #include "lanternox_files/str/str_csv.h"
+#include "modal_steps.h"
 #include "support/temp_config_dir.h"
 #include "widget_lookup.h"
 
@@ -55,6 +57,7 @@ using strings::StringsModule;
 namespace fs = std::filesystem;
 
 using test::find_child;
+using test::ModalSteps;
 
 class StringsPageTest : public test::GtkTest {
 protected:
@@ -364,6 +367,64 @@ TEST_F(StringsPageTest, ImportReplacesEveryStringAndRefusedFilesChangeNothing) {
     EXPECT_TRUE(project->has_modifications());
     EXPECT_EQ(label(language_row("Français")), "*Français");
     EXPECT_EQ(label(root_row()), "*Text Strings");
+}
+
+// A message box: `inspect` sees its texts, then it is answered with OK.
+ModalSteps::Step message_box(std::function<void(Gtk::MessageDialog&)> inspect) {
+    return {[](Gtk::Window& window) { return dynamic_cast<Gtk::MessageDialog*>(&window) != nullptr; },
+            [inspect](Gtk::Window& window) {
+                auto& box = dynamic_cast<Gtk::MessageDialog&>(window);
+                inspect(box);
+                box.response(Gtk::RESPONSE_OK);
+                return true;
+            }};
+}
+
+TEST_F(StringsPageTest, TheButtonsExplainTheFormatThenAskForTheFile) {
+    LxStringsStringsPage& shown = show_page("Français");
+    auto str = french();
+    const std::vector<std::string> original = str->strings;
+    std::vector<std::string> texts, titles;
+    auto record = [&](Gtk::MessageDialog& box) {
+        texts.push_back(box.property_text().get_value());
+        titles.push_back(box.get_title());
+    };
+
+    {
+        ModalSteps steps({message_box(record), test::save_as(dir, "strings")});
+        find_child<Gtk::Button>(shown, "btn_export")->clicked();
+        EXPECT_EQ(steps.steps_done(), 1u);  // the chooser step never counts: it clicks until closed
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0],
+              "Export is done to a CSV file with the following specifications:\n"
+              "- Contains all strings in order, one per row\n"
+              "- Strings may be quoted with: \" and escaped with double quotes.");
+    ASSERT_TRUE(fs::exists(dir / "strings.csv"));
+    EXPECT_EQ(lanternox_files::strings_from_csv(lxbase::read_text_file(dir / "strings.csv")), original);
+
+    // A file one row short: the explanation, the chooser, then the error; nothing changes.
+    std::vector<std::string> short_rows = original;
+    short_rows.pop_back();
+    std::ofstream(dir / "short.csv") << lanternox_files::strings_to_csv(short_rows);
+    texts.clear();
+    titles.clear();
+    {
+        ModalSteps steps({message_box(record), test::open_file(dir / "short.csv"), message_box(record)});
+        find_child<Gtk::Button>(shown, "btn_import")->clicked();
+        EXPECT_EQ(steps.steps_done(), 3u);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0],
+              "Import is done from a CSV file with the following specifications:\n"
+              "- Has to contain all strings in order, one per row\n"
+              "- Strings may be quoted with: \" and escaped with double quotes.");
+    EXPECT_EQ(titles[1], "Error importing the strings.");
+    EXPECT_EQ(texts[1], "The CSV file must contain exactly " + std::to_string(original.size()) + " strings, has " +
+                            std::to_string(original.size() - 1) + ".");
+    EXPECT_EQ(str->strings, original);
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_EQ(reloads, 0);
 }
 
 TEST_F(StringsPageTest, PresenceShowsTheLanguage) {
