@@ -25,7 +25,7 @@ set(LX_USES_core/project
 set(LX_USES_core/modules
     "core/errors;core/logging;core/project;core/settings;core/tasks;core/ui;libs/base;libs/lanternox_files")
 set(LX_USES_core/ui
-    "core/errors;core/locale;core/modules;core/project;core/settings;core/sprites;core/tasks;libs/lanternox_files")
+    "core/errors;core/locale;core/logging;core/modules;core/project;core/settings;core/sprites;core/tasks;libs/lanternox_files")
 set(LX_USES_core/sprites
     "core/errors;core/logging;core/project;core/settings;core/tasks;libs/base;libs/image;libs/lanternox_files")
 set(LX_USES_core/mapbg_util "core/sprites;libs/image")

@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "lanternox/core/ui/help_base_url.h"
+
 namespace lanternox {
 
-// Where the program's help pages live. Pages are addressed below HELP_PAGE_PATH by a name made
-// from the module and view class names of the open view.
-inline constexpr const char* HELP_BASE_URL = "https://lanternox.example.org/wiki";
+// Help pages of the main window lie below HELP_BASE_URL and HELP_PAGE_PATH, addressed by a name
+// made from the module and view class names of the open view.
 inline constexpr const char* HELP_PAGE_PATH = "/index.php/Lanternox:UI-Link/";
 // The general page, shown before any view was opened, and the page of the settings menu.
 inline constexpr const char* HELP_PAGE_GENERAL = "lanternox";

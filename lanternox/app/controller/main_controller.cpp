@@ -8,7 +8,6 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/core/ui/view_reloader.h"
 
 namespace lanternox {
 

@@ -102,4 +102,21 @@ void show_tessellar_dialog(int num_pals, int num_colors) {
     if (tessellar_dialog_opener()) tessellar_dialog_opener()(num_pals, num_colors);
 }
 
+namespace {
+
+ViewReloader& view_reloader() {
+    static ViewReloader instance;
+    return instance;
+}
+
+}  // namespace
+
+void set_view_reloader(ViewReloader reloader) {
+    view_reloader() = std::move(reloader);
+}
+
+void reload_shown_view() {
+    if (view_reloader()) view_reloader()();
+}
+
 }  // namespace lanternox

@@ -90,4 +90,10 @@ using TessellarDialogOpener = std::function<void(int num_pals, int num_colors)>;
 void set_tessellar_dialog_opener(TessellarDialogOpener opener);
 void show_tessellar_dialog(int num_pals, int num_colors);
 
+// Builds the shown view again from its models, as after an import that replaced them. The main
+// window installs the reloader while it exists; with none installed nothing happens.
+using ViewReloader = std::function<void()>;
+void set_view_reloader(ViewReloader reloader);
+void reload_shown_view();
+
 }  // namespace lanternox

@@ -7,8 +7,8 @@
 
 namespace lanternox::music {
 
-// Music information.
-// Its editor is not built yet: it adds no tree entries and answers no open requests.
+// The game's music is not edited here: one "Music" entry whose page says so and leads to the help
+// page about editing it with an outside tool. Opens nothing in the ROM and marks nothing.
 class MusicModule : public AbstractModule {
 public:
     static const char* name() { return "music"; }

@@ -7,10 +7,10 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/format_header.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/str/string_codec.h"
 #include "lanternox_files/str/string_codec_error.h"
-#include "lanternox_files/core/format_header.h"
 
 namespace lanternox_files {
 
@@ -86,6 +86,16 @@ std::shared_ptr<Model> StrHandler::deserialize_model(std::span<const uint8_t> da
     return model;
 }
 
+std::optional<std::string> unstorable_reason(std::string_view text, const StringCodec& codec) {
+    if (text.find('\0') != std::string_view::npos) return _("it contains a NUL character");
+    try {
+        codec.encode(text);
+    } catch (const StringCodecError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
 std::vector<uint8_t> StrHandler::serialize_model(const Model& model, const HandlerOptions& options) const {
     const auto* str = dynamic_cast<const Str*>(&model);
     if (!str) throw Error("STR: cannot save a model of another kind");
@@ -95,16 +105,11 @@ std::vector<uint8_t> StrHandler::serialize_model(const Model& model, const Handl
     encoded.reserve(str->strings.size());
     for (size_t i = 0; i < str->strings.size(); ++i) {
         const std::string& text = str->strings[i];
-        if (text.find('\0') != std::string::npos) {
+        if (auto problem = unstorable_reason(text, codec)) {
             throw UserValueError(
-                f("String {index} cannot be saved: it contains a NUL character.", fmt::arg("index", i)));
+                f("String {index} cannot be saved: {reason}.", fmt::arg("index", i), fmt::arg("reason", *problem)));
         }
-        try {
-            encoded.push_back(codec.encode(text));
-        } catch (const StringCodecError& e) {
-            throw UserValueError(f("String {index} cannot be saved: {reason}.", fmt::arg("index", i),
-                                   fmt::arg("reason", std::string(e.what()))));
-        }
+        encoded.push_back(codec.encode(text));
     }
 
     size_t total = HEADER_SIZE + 4 * encoded.size();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "lanternox_files/core/handler.h"
 #include "lanternox_files/str/str.h"
 
@@ -15,6 +19,12 @@ public:
                                              const HandlerOptions& options) const override;
     std::vector<uint8_t> serialize_model(const Model& model, const HandlerOptions& options) const override;
 };
+
+class StringCodec;
+
+// Why `text` cannot be written to a string file in `codec` (it holds a NUL, which ends a string
+// in the file, or a character the encoding lacks), or nothing when it can.
+std::optional<std::string> unstorable_reason(std::string_view text, const StringCodec& codec);
 
 namespace FileType {
 extern const StrHandler STR;

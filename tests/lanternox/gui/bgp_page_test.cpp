@@ -40,6 +40,7 @@
 #include "lanternox/module/bgp/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/bgp/bgp.h"
+#include "modal_steps.h"
 #include "support/temp_config_dir.h"
 #include "widget_lookup.h"
 
@@ -52,89 +53,10 @@ using lanternox_files::Bgp;
 
 namespace fs = std::filesystem;
 
+using test::answer;
 using test::find_child;
-
-// Answers the windows the page runs modally, one step after the other: a step waits until a
-// visible window it accepts shows, then acts on it until the action says it is done. Polling
-// stops after 5 s, so a window that never shows leaves steps_done() short instead of hanging.
-class ModalSteps {
-public:
-    struct Step {
-        std::function<bool(Gtk::Window&)> accepts;
-        std::function<bool(Gtk::Window&)> act;  // true when done
-    };
-
-    explicit ModalSteps(std::vector<Step> steps_) : steps(std::move(steps_)) {
-        poll = Glib::signal_timeout().connect(
-            [this] {
-                if (done == steps.size()) return false;
-                for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-                    if (window->get_mapped() && steps[done].accepts(*window)) {
-                        if (steps[done].act(*window)) ++done;
-                        break;
-                    }
-                }
-                if (++polls < 250) return true;
-                // Given up: close what still runs, so the test goes on to report the failure.
-                for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-                    if (auto* dialog = dynamic_cast<Gtk::Dialog*>(window); dialog && dialog->get_mapped()) {
-                        dialog->response(Gtk::RESPONSE_DELETE_EVENT);
-                    }
-                }
-                return false;
-            },
-            20);
-    }
-    ~ModalSteps() { poll.disconnect(); }
-    ModalSteps(const ModalSteps&) = delete;
-    ModalSteps& operator=(const ModalSteps&) = delete;
-
-    size_t steps_done() const { return done; }
-
-private:
-    std::vector<Step> steps;
-    sigc::connection poll;
-    size_t done = 0;
-    int polls = 0;
-};
-
-ModalSteps::Step answer(Gtk::Dialog& dialog, int response, std::function<void()> before = {}) {
-    return {[&dialog](Gtk::Window& window) { return &window == &dialog; },
-            [&dialog, response, before](Gtk::Window&) {
-                if (before) before();
-                dialog.response(response);
-                return true;
-            }};
-}
-
-// The save chooser: goes to `folder`, then takes `name` there, each once the chooser shows the
-// last step done (it changes folders asynchronously), then clicks its accept button until it closes.
-ModalSteps::Step save_as(const fs::path& folder, const std::string& name) {
-    return {[](Gtk::Window& window) { return GTK_IS_FILE_CHOOSER_DIALOG(window.gobj()); },
-            [folder, name, asked = false](Gtk::Window& window) mutable {
-                auto* chooser = GTK_FILE_CHOOSER(window.gobj());
-                gchar* current = gtk_file_chooser_get_current_folder(chooser);
-                const bool there = current != nullptr && fs::path(current) == folder;
-                g_free(current);
-                if (!there) {
-                    if (!asked) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-                    asked = true;
-                    return false;
-                }
-                gchar* chosen = gtk_file_chooser_get_filename(chooser);
-                const bool named = chosen != nullptr && fs::path(chosen) == folder / name;
-                g_free(chosen);
-                if (!named) {
-                    gtk_file_chooser_set_current_name(chooser, name.c_str());
-                    return false;
-                }
-                GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(window.gobj()), GTK_RESPONSE_ACCEPT);
-                // The chooser checks the folder asynchronously and may let a click pass: clicked
-                // again until it closes, so this step never counts as done.
-                if (accept) gtk_button_clicked(GTK_BUTTON(accept));
-                return false;
-            }};
-}
+using test::ModalSteps;
+using test::save_as;
 
 class BgpPageTest : public test::GtkTest {
 protected:

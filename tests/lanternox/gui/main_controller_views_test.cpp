@@ -6,6 +6,7 @@
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/assistant.h>
 #include <gtkmm/builder.h>
+#include <gtkmm/cellarea.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/headerbar.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,7 @@
 #include "gtk_test.h"
 #include "lanternox/app/controller/browser.h"
 #include "lanternox/app/controller/web_notices.h"
+#include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/settings/app_paths.h"
@@ -47,9 +50,13 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/module/strings/widget/strings_page.h"
+#include "lanternox_files/str/str.h"
+#include "lanternox_files/str/str_csv.h"
 #include "lanternox_files/core/errors.h"
 #include "support/temp_dir.h"
 #include "support/thread_ends.h"
+#include "widget_lookup.h"
 
 namespace lanternox {
 namespace {
@@ -585,6 +592,59 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
             ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
         }
     }
+}
+
+TEST_F(MainControllerDemoTest, AStringEditMarksTheTitleAndAnImportBuildsThePageAgain) {
+    settings->set_assistant_shown(true);
+    make_controller();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    auto& tree = controller->views().item_tree();
+    std::optional<ItemTreeEntryRef> strings_root, french;
+    for (const auto& row : tree.root()->children()) {
+        if (row.entry().name == "Text Strings") strings_root = row;
+    }
+    ASSERT_TRUE(strings_root);
+    for (const auto& row : strings_root->children()) {
+        if (row.entry().name == "Français") french = row;
+    }
+    ASSERT_TRUE(french);
+    mark_loaded_view();
+    controller->load_view_main_list(*french);
+    ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
+    auto* page = dynamic_cast<strings::LxStringsStringsPage*>(stack().get_child_by_name("es__loaded_view"));
+    ASSERT_NE(page, nullptr);
+    test::screenshot(*window, "strings_page_main_window");
+    const std::string title = window->get_title();
+
+    auto* string_tree = test::find_child<Gtk::TreeView>(*page, "string_tree");
+    g_signal_emit_by_name(string_tree->get_column(0)->get_cells().at(0)->gobj(), "edited", "2", "Troisième");
+    auto str = RomProject::get_current()->get_string_provider()->get_model("fr-FR");
+    EXPECT_EQ(str->strings.at(2), "Troisième");
+    test::process_pending();
+    EXPECT_EQ(window->get_title(), "*" + title);
+    auto final_label = [&](const ItemTreeEntryRef& row) {
+        return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
+    };
+    EXPECT_EQ(final_label(*french), "*Français");
+    EXPECT_EQ(final_label(*strings_root), "*Text Strings");
+
+    // An import replaces the page by one built from the new strings.
+    std::vector<std::string> imported = str->strings;
+    imported.at(0) = "Importé";
+    const fs::path csv = dir.path() / "imported.csv";
+    std::ofstream(csv) << lanternox_files::strings_to_csv(imported);
+    mark_loaded_view();
+    page->import_from(csv);
+    ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
+    auto* rebuilt = dynamic_cast<strings::LxStringsStringsPage*>(stack().get_child_by_name("es__loaded_view"));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(str->strings, imported);
+    auto* rebuilt_tree = test::find_child<Gtk::TreeView>(*rebuilt, "string_tree");
+    EXPECT_EQ(
+        Glib::ustring(
+            (*rebuilt_tree->get_model()->children().begin())[strings::LxStringsStringsPage::string_columns().text])
+            .raw(),
+        "Importé");
 }
 
 }  // namespace

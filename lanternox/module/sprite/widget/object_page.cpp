@@ -6,10 +6,10 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/tasks/main_loop.h"
-#include "lanternox/core/ui/view_reloader.h"
 #include "lanternox/module/gfxcrunch/module.h"
 #include "lanternox/module/sprite/module.h"
 #include "lanternox_files/core/i18n.h"
@@ -100,7 +100,7 @@ void LxSpriteObjectPage::on_importimage_clicked() {
 
 void LxSpriteObjectPage::store(const std::vector<uint8_t>& bytes) {
     module.save_object_sprite(item_data, bytes);
-    reload_view();
+    reload_shown_view();
 }
 
 bool LxSpriteObjectPage::on_explanation_text_activate_link(const Glib::ustring&) {

@@ -1,4 +1,4 @@
-#include "lanternox/app/controller/browser.h"
+#include "lanternox/core/ui/browser.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
@@ -25,8 +25,8 @@ void open_in_browser(const std::string& url, Gtk::Window* parent) {
     }
     GError* error = nullptr;
     if (!gtk_show_uri_on_window(parent ? parent->gobj() : nullptr, url.c_str(), GDK_CURRENT_TIME, &error)) {
-        get_logger("lanternox.controller.browser")->warn("Could not open {} in the browser: {}", url,
-                                                            error ? error->message : "unknown error");
+        get_logger("lanternox.controller.browser")
+            ->warn("Could not open {} in the browser: {}", url, error ? error->message : "unknown error");
         if (error) g_error_free(error);
     }
 }
