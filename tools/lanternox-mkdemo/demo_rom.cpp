@@ -19,6 +19,7 @@ nds::Rom build_demo_rom(const DemoOptions& options) {
     add_map_bg_content(context);
     add_patch_markers(context);
     add_script_content(context);
+    add_dungeon_content(context);
     return rom;
 }
 

@@ -20,6 +20,8 @@ inline constexpr const char* DEMO_GAME_CODE = "LNXE";
 struct DemoOptions {
     bool small = false;     // a reduced variant for fast tests
     bool expanded = false;  // the variant with the list-expansion and ATUPX patches applied
+    bool dungeon_errors = false;       // a dungeon list with one dungeon for each kind of error
+    bool no_floor_attributes = false;  // without the floor rank and mission-forbidden files
 };
 
 // What every content contributor gets: the image being built, the options, and a deterministic
@@ -42,5 +44,6 @@ void add_sprite_content(DemoContext& context);  // monster data, sprite packs, o
 void add_map_bg_content(DemoContext& context);  // MAP_BG/ backgrounds and list, BGP pictures
 void add_patch_markers(DemoContext& context);   // markers of the applied patches (expanded variant)
 void add_script_content(DemoContext& context);  // SCRIPT/ maps, scenes and compiled scripts
+void add_dungeon_content(DemoContext& context);  // dungeon list, floors, ground tileset table, fixed rooms
 
 }  // namespace lanternox_demo
