@@ -20,12 +20,12 @@ struct Pmd2ScriptLevel;
 // animated tiles and palettes, a value the ground editors do not use, and the fixed room the
 // floor shows, if any.
 struct ResolvedLevelMapping {
-    std::shared_ptr<Model> dma;
-    std::shared_ptr<Model> dpc;
-    std::shared_ptr<Model> dpci;
-    std::shared_ptr<Model> dpl;
-    std::optional<int> unused;
-    std::shared_ptr<Model> fixed_room;
+    std::shared_ptr<Model> dma{};
+    std::shared_ptr<Model> dpc{};
+    std::shared_ptr<Model> dpci{};
+    std::shared_ptr<Model> dpl{};
+    std::optional<int> unused{};
+    std::shared_ptr<Model> fixed_room{};
 };
 
 using LevelMappingResolver = std::function<std::optional<ResolvedLevelMapping>(
