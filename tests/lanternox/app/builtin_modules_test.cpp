@@ -72,7 +72,7 @@ TEST(BuiltinModulesTest, ListsEveryModuleWithItsClassOrderAndDependencies) {
 }
 
 TEST(BuiltinModulesTest, EachClassBuildsAnInstanceThatAddsNothingAndAnswersNothing) {
-    const std::set<std::string> EDITORS_BUILT = {"bgp"};
+    const std::set<std::string> EDITORS_BUILT = {"bgp", "dungeon"};
     Glib::init();
     // The item store needs gtkmm's types, not a display.
     Gtk::Main::init_gtkmm_internals();
