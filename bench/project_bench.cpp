@@ -1,10 +1,13 @@
 // Opening and saving the full-size demo ROM through the project, each next to the plain file
 // operation it has to beat: opening (container read and static data) against reading the file's
 // bytes, saving (banner, crash-safe write with its backup copy) against writing the bytes twice.
+// Then the dungeons: the open again with the "Dungeons" branch built (what it adds is the
+// difference to the plain open), and a round trip of the floor lists.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <glibmm/init.h>
 #include <glibmm/main.h>
+#include <gtkmm/main.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +21,11 @@
 #include "demo_rom.h"
 #include "lanternox/core/project/project_host.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/module/dungeon/module.h"
 #include "lanternox_files/core/project_file_manager.h"
+#include "lanternox_files/dungeon_data/mappa_bin.h"
+#include "nds/rom.h"
 
 namespace {
 
@@ -124,10 +131,37 @@ void BM_ProjectSave(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
 
+// A fresh project each time: the floor lists are read when the module is made, and the branch
+// (about 1300 entries) is built into a new tree.
+void BM_ProjectOpenWithDungeonTree(benchmark::State& state) {
+    for (auto _ : state) {
+        lanternox::RomProject project(files().rom, nullptr);
+        project.load();
+        lanternox::dungeon::DungeonModule module(project);
+        lanternox::ItemTree tree;
+        tree.set_root({.name = "ROM"});
+        module.load_tree_items(tree);
+        if (module.is_errored()) throw std::runtime_error("the demo floor lists did not load");
+        benchmark::DoNotOptimize(tree.store()->children().size());
+    }
+}
+BENCHMARK(BM_ProjectOpenWithDungeonTree)->Unit(benchmark::kMillisecond);
+
+void BM_MappaRoundTrip(benchmark::State& state) {
+    const auto bytes = nds::Rom::from_file(files().rom).get_file(lanternox_files::MAPPA_PATH);
+    for (auto _ : state) {
+        auto mappa = lanternox_files::FileType::MAPPA_BIN.deserialize(bytes);
+        benchmark::DoNotOptimize(lanternox_files::FileType::MAPPA_BIN.serialize(*mappa));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_MappaRoundTrip)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Glib::init();
+    Gtk::Main::init_gtkmm_internals();  // the tree store of the dungeon branch; no display needed
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("demo ROM: %zu bytes\n", files().size);

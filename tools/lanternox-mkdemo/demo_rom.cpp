@@ -22,6 +22,7 @@ nds::Rom build_demo_rom(const DemoOptions& options) {
     add_script_content(context);
     add_list_content(context);
     add_monster_content(context);
+    add_dungeon_content(context);
     return rom;
 }
 

@@ -20,6 +20,8 @@ inline constexpr const char* DEMO_GAME_CODE = "LNXE";
 struct DemoOptions {
     bool small = false;     // a reduced variant for fast tests
     bool expanded = false;  // the variant with the list-expansion and ATUPX patches applied
+    bool dungeon_errors = false;       // a dungeon list with one dungeon for each kind of error
+    bool no_floor_attributes = false;  // without the floor rank and mission-forbidden files
 };
 
 // What every content contributor gets: the image being built, the options, and a deterministic
@@ -45,5 +47,6 @@ void add_patch_markers(DemoContext& context);   // markers of the applied patche
 void add_script_content(DemoContext& context);  // SCRIPT/ maps, scenes and compiled scripts
 void add_list_content(DemoContext& context);    // values of the tables in the binaries
 void add_monster_content(DemoContext& context);  // level-up, move, personality, evolution files; sort lists; tables
+void add_dungeon_content(DemoContext& context);  // dungeon list, floors, ground tileset table, fixed rooms
 
 }  // namespace lanternox_demo

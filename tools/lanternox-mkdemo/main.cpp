@@ -1,4 +1,4 @@
-// lanternox-mkdemo OUT.nds [--small] [--expanded]: writes the demo ROM.
+// lanternox-mkdemo OUT.nds [--small] [--expanded] [--dungeon-errors] [--no-floor-attributes]: writes the demo ROM.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,15 +14,19 @@ int main(int argc, char** argv) {
             options.small = true;
         } else if (std::strcmp(argv[i], "--expanded") == 0) {
             options.expanded = true;
+        } else if (std::strcmp(argv[i], "--dungeon-errors") == 0) {
+            options.dungeon_errors = true;
+        } else if (std::strcmp(argv[i], "--no-floor-attributes") == 0) {
+            options.no_floor_attributes = true;
         } else if (argv[i][0] == '-' || !out.empty()) {
-            std::fprintf(stderr, "usage: lanternox-mkdemo OUT.nds [--small] [--expanded]\n");
+            std::fprintf(stderr, "usage: lanternox-mkdemo OUT.nds [--small] [--expanded] [--dungeon-errors] [--no-floor-attributes]\n");
             return 2;
         } else {
             out = argv[i];
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: lanternox-mkdemo OUT.nds [--small] [--expanded]\n");
+        std::fprintf(stderr, "usage: lanternox-mkdemo OUT.nds [--small] [--expanded] [--dungeon-errors] [--no-floor-attributes]\n");
         return 2;
     }
     try {

@@ -35,6 +35,10 @@ ItemTreeEntry ItemTreeEntryRef::entry() const {
     };
 }
 
+bool ItemTreeEntryRef::is_modified() const {
+    return (*iter()).get_value(ItemTree::columns().modified);
+}
+
 void ItemTreeEntryRef::update(const ItemTreeEntry& entry) {
     const auto& cols = ItemTree::columns();
     Gtk::TreeModel::Row row = *iter();

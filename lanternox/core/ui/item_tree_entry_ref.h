@@ -24,6 +24,8 @@ public:
 
     // Columns 0 to 4 of the row; `modified` is false whatever the row's mark.
     ItemTreeEntry entry() const;
+    // The row's own modified mark.
+    bool is_modified() const;
     // Writes columns 0 to 4, keeps the modified mark, and relabels the row and its descendants.
     void update(const ItemTreeEntry& entry);
     // References to the removed rows become invalid.

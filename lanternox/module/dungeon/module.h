@@ -1,14 +1,100 @@
 #pragma once
 
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
+#include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/project/model_context.h"
+#include "lanternox/core/ui/item_data.h"
+#include "lanternox_files/dungeon_data/floor_attributes.h"
+#include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace lanternox_files {
+class MappaBin;
+struct MappaFloor;
+class FixedBin;
+class DungeonBinPack;
+class DungeonValidator;
+}  // namespace lanternox_files
+
+namespace lanternox {
+class LxStatusPageData;
+}
 
 namespace lanternox::dungeon {
 
-// Dungeons, their floors and fixed rooms.
-// Its editor is not built yet: it adds no tree entries and answers no open requests.
+// Shared by the dungeon editors.
+inline constexpr int COUNT_VALID_TILESETS = 199;
+inline constexpr int TILESET_FIRST_BG = 170;
+inline constexpr int MAX_ITEMS = 1400;
+inline constexpr int SPECIAL_ITEMS = 100;
+inline constexpr int SPECIAL_MONSTERS = 10;
+
+inline constexpr int DOJO_DUNGEONS_FIRST = 180;
+inline constexpr int DOJO_DUNGEONS_LAST = 191;
+inline constexpr int DOJO_MAPPA_ENTRY = 53;
+
+inline constexpr const char* ICON_ROOT = "lanternox-e-dungeon-symbolic";
+inline constexpr const char* ICON_DUNGEONS = "lanternox-folder-symbolic";
+inline constexpr const char* ICON_FIXED_ROOMS = "lanternox-e-dungeon-fixed-floor-symbolic";
+inline constexpr const char* ICON_GROUP = "lanternox-folder-symbolic";
+inline constexpr const char* ICON_DUNGEON = "lanternox-e-dungeon-symbolic";
+inline constexpr const char* ICON_FLOOR = "lanternox-e-dungeon-floor-symbolic";
+
+// The item data of a dungeon entry.
+class DungeonViewInfo : public ItemRecord, public PresenceFields {
+public:
+    DungeonViewInfo(int id, bool can_edit_length) : dungeon_id(id), length_can_be_edited(can_edit_length) {}
+    int dungeon_id;
+    bool length_can_be_edited;  // false for the dojo dungeons
+
+    bool equals(const ItemRecord& other) const override;
+    std::string to_string() const override;
+    std::optional<int64_t> presence_number(std::string_view field) const override;
+};
+
+// The item data of a floor entry. `floor_id` is the floor's position in its dungeon's floor list
+// (for a dojo dungeon, within that dungeon); it is also the floor entry's key.
+class FloorViewInfo : public ItemRecord, public PresenceFields {
+public:
+    FloorViewInfo(int id, std::shared_ptr<DungeonViewInfo> dungeon_info)
+        : floor_id(id), dungeon(std::move(dungeon_info)) {}
+    int floor_id;
+    std::shared_ptr<DungeonViewInfo> dungeon;
+
+    bool equals(const ItemRecord& other) const override;
+    std::string to_string() const override;
+    // "floor_id" and "dungeon.dungeon_id".
+    std::optional<int64_t> presence_number(std::string_view field) const override;
+};
+
+// Dungeons that share one floor list; `base_dungeon_id` is the member whose floors come first.
+struct DungeonGroup {
+    int base_dungeon_id = 0;
+    std::vector<int> dungeon_ids;
+    std::vector<int> start_ids;
+
+    explicit operator int() const { return base_dungeon_id; }
+    friend bool operator==(const DungeonGroup&, const DungeonGroup&) = default;
+};
+using DungeonGroupOrId = std::variant<DungeonGroup, int>;
+
+// Dungeons and their floors: the floor lists (BALANCE/mappa_s.bin) with their summary and the
+// optional floor attribute files, and the ARM9 dungeon list. Builds the "Dungeons" branch of the
+// tree and answers the dungeon open requests.
 class DungeonModule : public AbstractModule {
 public:
     static const char* name() { return "dungeon"; }
@@ -16,9 +102,86 @@ public:
     static std::vector<std::string> depends_on() { return {}; }
     static int sort_order() { return 210; }
 
+    // Reads the floor lists at once; a failure is kept (the module is then errored) instead of
+    // ending the ROM open.
     explicit DungeonModule(RomProject& rom_project);
+    ~DungeonModule() override;
     const ModuleClass& module_class() const override;
+
     void load_tree_items(ItemTree& item_tree) override;
+    std::optional<ItemTreeEntryRef> handle_request(const OpenRequest& request) override;
+    bool is_errored() const { return errored != nullptr; }
+
+    // --- Tree, labels, marks -------------------------------------------------------------------
+    // Builds the "Dungeons" branch anew; marks of dungeons and floors that are still there stay.
+    void rebuild_dungeon_tree();
+    std::string generate_group_label(int base_dungeon_id);
+    std::string generate_dungeon_label(int dungeon_id);
+    std::string generate_floor_label(int floor_i);
+    std::shared_ptr<LxStatusPageData> make_status_page_data_group(int base_dungeon_id);
+    void mark_floor_as_modified(const FloorViewInfo& info, bool modified_mappag = false);
+    void mark_dungeon_as_modified(int dungeon_id, bool modified_mappa = true);
+    void mark_root_as_modified();
+    std::optional<ItemTreeEntryRef> get_dungeon_entry(int dungeon_id) const;
+    std::optional<ItemTreeEntryRef> get_floor_entry(int dungeon_id, int floor_key) const;
+
+    // --- Floors --------------------------------------------------------------------------------
+    std::shared_ptr<lanternox_files::MappaBin> get_mappa();
+    // std::out_of_range for a floor the lists do not hold.
+    std::shared_ptr<lanternox_files::MappaFloor> get_mappa_floor(const FloorViewInfo& info);
+    int get_number_floors(int dungeon_id);
+    // Marks the floor lists and writes their summary anew.
+    void save_mappa();
+    // Applies the XML to each (dungeon, floor key) and marks each floor.
+    void import_from_xml(const std::vector<std::pair<int, int>>& floors, const pugi::xml_node& xml);
+    // An independent copy of the first floor of floor list 0.
+    std::shared_ptr<lanternox_files::MappaFloor> mappa_generate_new_floor();
+    int mappa_generate_and_insert_new_floor_list();
+
+    // --- Dungeon list --------------------------------------------------------------------------
+    // Read once and cached until save_dungeon_list; callers change it in place and hand it back.
+    std::vector<lanternox_files::DungeonDefinition>& get_dungeon_list();
+    void save_dungeon_list(const std::vector<lanternox_files::DungeonDefinition>& list);
+    lanternox_files::DungeonValidator& get_validator();
+    // The dungeons by floor list, ordered by the lowest id of each list. Adjusts the attribute
+    // tables to the group totals (without marking them).
+    std::vector<DungeonGroupOrId> load_dungeons();
+    // Dungeons alone in their floor list whose start or count does not fit it, as the last
+    // load_dungeons found them. They are shown without floors.
+    const std::vector<int>& inconsistent_dungeons() const { return inconsistent; }
+
+    // --- Floor attributes (each does nothing without its file) ---------------------------------
+    bool has_floor_ranks() const;
+    bool has_mission_forbidden() const;
+    std::optional<int> get_floor_rank(int dungeon_id, int floor_key);
+    std::optional<int> get_floor_mf(int dungeon_id, int floor_key);
+    void set_floor_rank(int dungeon_id, int floor_key, int value);
+    void set_floor_mf(int dungeon_id, int floor_key, int value);
+    void extend_nb_floors_ranks(int dungeon_id, int first_floor_key, int count, int value = 0);
+    void extend_nb_floors_mf(int dungeon_id, int first_floor_key, int count, int value);
+    void adjust_nb_floors_ranks(int floor_list, int floor_count);
+    void adjust_nb_floors_mf(int floor_list, int floor_count);
+    void reorder_floors_ranks(const lanternox_files::FloorReorderList& reorder);
+    void reorder_floors_mf(const lanternox_files::FloorReorderList& reorder);
+
+private:
+    std::shared_ptr<lanternox_files::FloorAttributes> attributes(const char* path);
+    std::optional<int> floor_list_of(int dungeon_id);
+    void fill_dungeons_branch();
+    void add_dungeon(const ItemTreeEntryRef& parent, int dungeon_id, int first_floor_key);
+    void fill_floors(int dungeon_id, int first_floor_key);
+    bool is_invalid(int dungeon_id) const;
+
+    std::exception_ptr errored;
+    ItemTree* item_tree = nullptr;
+    std::optional<ItemTreeEntryRef> root;
+    std::map<int, ItemTreeEntryRef> dungeon_entries;
+    std::map<int, std::map<int, ItemTreeEntryRef>> floor_entries;
+    std::optional<std::vector<lanternox_files::DungeonDefinition>> cached_dungeon_list;
+    std::unique_ptr<lanternox_files::DungeonValidator> validator;
+    std::vector<int> inconsistent;
+    std::shared_ptr<lanternox_files::FixedBin> fixed_rooms;
+    std::shared_ptr<ModelContext<lanternox_files::DungeonBinPack>> dungeon_bin;
 };
 
 }  // namespace lanternox::dungeon
