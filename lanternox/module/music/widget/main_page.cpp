@@ -25,7 +25,9 @@ LxMusicMainPage::LxMusicMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
 }
 
 std::string LxMusicMainPage::help_url() {
-    return std::string(HELP_BASE_URL) + "/index.php?title=Lanternox:UI-Link/lanternox--music--main";
+    std::string url = HELP_BASE_URL;
+    url += "/index.php?title=Lanternox:UI-Link/lanternox--music--main";
+    return url;
 }
 
 void LxMusicMainPage::on_btn_help_clicked() {
