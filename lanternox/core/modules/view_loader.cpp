@@ -27,7 +27,8 @@ LoadedView build(AbstractModule& module, const ViewClass& view_class, const Item
 }  // namespace
 
 Task load_view(AbstractModule& module, const ViewClass* view_class, ItemData item_data, ViewLoaderHost& host) {
-    return [&module, view_class, item_data = std::move(item_data), &host] {
+    return [&module, view_class, item_data = std::move(item_data), &host, alive = host.alive_token()] {
+        if (alive.expired()) return;
         LoadedView view;
         std::exception_ptr error;
         {

@@ -31,6 +31,13 @@ public:
     virtual void on_view_loaded(AbstractModule& module, LoadedView view, const ItemData& item_data) = 0;
     // Building the view, or the controller's async_init, failed.
     virtual void on_view_loaded_error(std::exception_ptr error) = 0;
+
+    // Expires with the host: a load still queued when its host (and with it the project and its
+    // modules) is gone builds and reports nothing.
+    std::weak_ptr<const void> alive_token() const { return alive; }
+
+private:
+    std::shared_ptr<const void> alive = std::make_shared<bool>(true);
 };
 
 // The view-loading task: builds a view of `view_class` for the module and the item inside the

@@ -229,6 +229,19 @@ TEST_F(ViewLoaderTest, BuildsAPageWithTheModuleAndItemData) {
     EXPECT_EQ(recorded()[0].tags["item-data"], "(2, 'b')");
 }
 
+TEST_F(ViewLoaderTest, ALoadWhoseHostWentAwayBuildsAndReportsNothing) {
+    // The main window closed its project (or itself) while a load was still queued.
+    auto gone = std::make_unique<RecordingHost>();
+    start_view_load(module, &page_class(), ItemData(1), *gone);
+    gone.reset();
+    lxtest::drain_main_loop();
+    EXPECT_TRUE(recorded().empty()) << "no view was built";
+
+    // A host of its own still gets its view.
+    load(module, &page_class(), ItemData(2));
+    EXPECT_TRUE(host.loaded);
+}
+
 TEST_F(ViewLoaderTest, BuildsAControllerAndRunsItsAsyncInit) {
     load(module, &controller_class(), ItemData(7));
     ASSERT_FALSE(host.error);
