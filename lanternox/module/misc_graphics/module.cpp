@@ -1,15 +1,210 @@
 #include "lanternox/module/misc_graphics/module.h"
 
+#include <gtkmm/widget.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
 #include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/modules/view_class.h"
+#include "lanternox/core/project/binary_name.h"
+#include "lanternox/core/project/model_context.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/module/misc_graphics/widget/cart_removed_page.h"
+#include "lanternox/module/misc_graphics/widget/chr_page.h"
+#include "lanternox/module/misc_graphics/widget/w16_page.h"
+#include "lanternox_files/core/i18n.h"
+#include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
+#include "lanternox_files/dungeon_bin/dungeon_bin_pack.h"
+#include "lanternox_files/hardcoded/hardcoded_cart_removed.h"
+#include "lanternox_files/misc_graphics/chr_handler.h"
+#include "lanternox_files/misc_graphics/pal_handler.h"
+#include "lanternox_files/misc_graphics/w16_handler.h"
 
 namespace lanternox::misc_graphics {
 
-MiscGraphicsModule::MiscGraphicsModule(RomProject& rom_project) : AbstractModule(rom_project) {}
+using lanternox_files::_;
+
+namespace {
+
+constexpr const char* MISC_GRAPHICS_ICON = "lanternox-e-graphics-symbolic";
+
+constexpr std::array<const char*, 2> VALID_FONT_DAT_FILES = {"FONT/kanji_rd.dat", "FONT/unkno_rd.dat"};
+constexpr std::array<const char*, 3> VALID_FONT_SIR0_FILES = {"FONT/kanji.dat", "FONT/kanji_b.dat",
+                                                              "FONT/unknown.dat"};
+constexpr std::array<const char*, 3> VALID_BANNER_FONT_FILES = {"FONT/banner.bin", "FONT/banner_c.bin",
+                                                                "FONT/banner_s.bin"};
+constexpr std::array<const char*, 2> VALID_GRAPHIC_FONT_FILES = {"FONT/staffont.dat", "FONT/markfont.dat"};
+
+// The files of `all` that are in `valid`, sorted by bytes.
+template <size_t N>
+std::vector<std::string> misc_graphics_valid_files(const std::vector<std::string>& all,
+                                                   const std::array<const char*, N>& valid) {
+    std::vector<std::string> found;
+    for (const auto& path : all) {
+        if (std::find(valid.begin(), valid.end(), path) != valid.end()) found.push_back(path);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool misc_graphics_contains(const std::vector<std::string>& list, const std::string& path) {
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+
+const ViewClass& chr_page_view() {
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsChrPage, MiscGraphicsModule>();
+    return view;
+}
+const ViewClass& w16_page_view() {
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsW16Page, MiscGraphicsModule>();
+    return view;
+}
+const ViewClass& cart_removed_page_view() {
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsCartRemovedPage, MiscGraphicsModule>();
+    return view;
+}
+
+}  // namespace
+
+MiscGraphicsModule::MiscGraphicsModule(RomProject& rom_project) : AbstractModule(rom_project) {
+    list_of_w16s = project.get_files_with_ext(W16_FILE_EXT);
+    list_of_wtes = project.get_files_with_ext(WTE_FILE_EXT);
+    list_of_wtus = project.get_files_with_ext(WTU_FILE_EXT);
+    const auto dats = project.get_files_with_ext(DAT_FILE_EXT);
+    list_of_font_dats = misc_graphics_valid_files(dats, VALID_FONT_DAT_FILES);
+    list_of_font_sir0s = misc_graphics_valid_files(dats, VALID_FONT_SIR0_FILES);
+    list_of_graphic_fonts = misc_graphics_valid_files(dats, VALID_GRAPHIC_FONT_FILES);
+    list_of_bins = project.get_files_with_ext(BIN_FILE_EXT);
+    list_of_pals = project.get_files_with_ext(PAL_FILE_EXT);
+    list_of_chrs = project.get_files_with_ext(CHR_FILE_EXT);
+    list_of_banner_fonts = misc_graphics_valid_files(list_of_bins, VALID_BANNER_FONT_FILES);
+}
+
+MiscGraphicsModule::~MiscGraphicsModule() = default;
 
 const ModuleClass& MiscGraphicsModule::module_class() const {
     return ModuleClass::of<MiscGraphicsModule>();
 }
 
-void MiscGraphicsModule::load_tree_items(ItemTree&) {}
+void MiscGraphicsModule::load_tree_items(ItemTree& tree) {
+    item_tree = &tree;
+    rows_by_path.clear();
+    rows_by_member.clear();
+    dungeon_bin_wte_names.clear();
+    dungeon_bin_wtu_names.clear();
+    dungeon_bin_zmappat_names.clear();
+    if (project.file_exists(DUNGEON_BIN_PATH)) {
+        lanternox_files::HandlerOptions options;
+        options.static_data = project.load_rom_data();
+        dungeon_bin_context =
+            project.open_file_in_rom(DUNGEON_BIN_PATH, lanternox_files::FileType::DUNGEON_BIN, THREADSAFE, options);
+        auto entered = dungeon_bin_context->enter();
+        dungeon_bin_wte_names = entered->get_files_with_ext(WTE_FILE_EXT);
+        dungeon_bin_wtu_names = entered->get_files_with_ext(WTU_FILE_EXT);
+        dungeon_bin_zmappat_names = entered->get_files_with_ext(ZMAPPAT_FILE_EXT);
+    }
+
+    const ItemTreeEntryRef root =
+        tree.add_entry(nullptr, {
+                                    .icon = MISC_GRAPHICS_ICON,
+                                    .name = _("Misc. Graphics"),
+                                    .module = this,
+                                    .view_class = &LxStatusPage::view_class(),
+                                    .item_data = ItemData(std::make_shared<LxStatusPageData>(
+                                        "lanternox-illust-misc_graphics", _("Misc. Graphics"),
+                                        _("This section lets you edit miscellaneous graphics."))),
+                                });
+    auto add_row = [&](const std::string& label, const ViewClass& view, ItemData item_data) {
+        return tree.add_entry(root, {
+                                        .icon = MISC_GRAPHICS_ICON,
+                                        .name = label,
+                                        .module = this,
+                                        .view_class = &view,
+                                        .item_data = std::move(item_data),
+                                    });
+    };
+    for (const auto& path : list_of_chrs) rows_by_path.insert_or_assign(path, add_row(path, chr_page_view(), path));
+
+    // W16 rows in byte order of their paths.
+    std::vector<size_t> w16_order(list_of_w16s.size());
+    for (size_t i = 0; i < w16_order.size(); ++i) w16_order[i] = i;
+    std::stable_sort(w16_order.begin(), w16_order.end(),
+                     [this](size_t a, size_t b) { return list_of_w16s[a] < list_of_w16s[b]; });
+    for (size_t index : w16_order) {
+        rows_by_path.insert_or_assign(list_of_w16s[index], add_row(list_of_w16s[index], w16_page_view(), index));
+    }
+
+    rows_by_path.insert_or_assign(CART_REMOVED_NAME, add_row(CART_REMOVED_NAME, cart_removed_page_view(),
+                                                             CART_REMOVED_NAME));
+}
+
+std::shared_ptr<lanternox_files::W16> MiscGraphicsModule::get_w16(int64_t index) {
+    if (index < 0 || static_cast<uint64_t>(index) >= list_of_w16s.size()) {
+        throw std::out_of_range("No W16 file has the index " + std::to_string(index) + ".");
+    }
+    return project.open_file_in_rom(list_of_w16s[static_cast<size_t>(index)], lanternox_files::FileType::W16);
+}
+
+std::optional<std::string> MiscGraphicsModule::same_stem_pal(const std::string& chr_path) const {
+    if (chr_path.size() < 4) return std::nullopt;
+    std::string pal = chr_path.substr(0, chr_path.size() - 4) + ".pal";
+    if (!misc_graphics_contains(list_of_pals, pal)) return std::nullopt;
+    return pal;
+}
+
+std::shared_ptr<lanternox_files::Chr> MiscGraphicsModule::get_chr(const std::string& path) {
+    auto chr = project.open_file_in_rom(path, lanternox_files::FileType::CHR);
+    if (const auto pal = same_stem_pal(path)) {
+        chr->set_palette(project.open_file_in_rom(*pal, lanternox_files::FileType::PAL));
+    }
+    return chr;
+}
+
+lximage::Image MiscGraphicsModule::get_cart_removed_data() {
+    return lanternox_files::HardcodedCartRemoved::get_cart_removed_data(project.get_binary(BinaryName::ARM9),
+                                                                        *project.load_rom_data());
+}
+
+void MiscGraphicsModule::set_cart_removed_data(const lximage::Image& image) {
+    auto static_data = project.load_rom_data();
+    project.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::HardcodedCartRemoved::set_cart_removed_data(image, arm9, *static_data);
+    });
+    mark_row(CART_REMOVED_NAME);
+}
+
+void MiscGraphicsModule::mark_row(const std::string& key) {
+    const auto found = rows_by_path.find(key);
+    if (item_tree && found != rows_by_path.end() && found->second.valid()) {
+        item_tree->mark_as_modified(found->second, RecursionType::UP);
+    }
+}
+
+void MiscGraphicsModule::mark_w16_as_modified(int64_t index) {
+    if (index < 0 || static_cast<uint64_t>(index) >= list_of_w16s.size()) {
+        throw std::out_of_range("No W16 file has the index " + std::to_string(index) + ".");
+    }
+    const std::string& path = list_of_w16s[static_cast<size_t>(index)];
+    project.mark_as_modified(path);
+    mark_row(path);
+}
+
+void MiscGraphicsModule::mark_chr_as_modified(const std::string& path) {
+    project.mark_as_modified(path);
+    if (const auto pal = same_stem_pal(path)) project.mark_as_modified(*pal);
+    mark_row(path);
+}
+
+std::optional<std::string> MiscGraphicsModule::presence_list_entry(std::string_view field, int64_t index) const {
+    if (field != "list_of_w16s" || index < 0 || static_cast<uint64_t>(index) >= list_of_w16s.size()) {
+        return std::nullopt;
+    }
+    return list_of_w16s[static_cast<size_t>(index)];
+}
 
 }  // namespace lanternox::misc_graphics

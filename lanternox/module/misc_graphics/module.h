@@ -1,15 +1,48 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "image/image.h"
+#include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/ui/item_tree_entry_ref.h"
+
+namespace lanternox_files {
+class Chr;
+class DungeonBinPack;
+class W16;
+}  // namespace lanternox_files
+
+namespace lanternox {
+template <typename M>
+class ModelContext;
+}
 
 namespace lanternox::misc_graphics {
 
-// Fonts, textures and other graphics.
-// Its editor is not built yet: it adds no tree entries and answers no open requests.
-class MiscGraphicsModule : public AbstractModule {
+inline constexpr const char* W16_FILE_EXT = "w16";
+inline constexpr const char* WTE_FILE_EXT = "wte";
+inline constexpr const char* WTU_FILE_EXT = "wtu";
+inline constexpr const char* DAT_FILE_EXT = "dat";
+inline constexpr const char* BIN_FILE_EXT = "bin";
+inline constexpr const char* PAL_FILE_EXT = "pal";
+inline constexpr const char* CHR_FILE_EXT = "chr";
+inline constexpr const char* ZMAPPAT_FILE_EXT = "zmappat";
+// Label and item data of the cartridge-removed row; no file of that name exists.
+inline constexpr const char* CART_REMOVED_NAME = "cart_removed.at";
+inline constexpr const char* DUNGEON_BIN_PATH = "DUNGEON/dungeon.bin";
+
+// Graphics that belong to no map background and no dungeon tileset: CHR images, W16 collections
+// and the picture shown when the cartridge is removed (kept compressed inside ARM9). The file
+// lists are taken once, when the module is built with its project; the tree rows and the member
+// lists of DUNGEON/dungeon.bin when the tree is built.
+class MiscGraphicsModule : public AbstractModule, public PresenceFields {
 public:
     static const char* name() { return "misc_graphics"; }
     static const char* class_name() { return "MiscGraphicsModule"; }
@@ -17,8 +50,59 @@ public:
     static int sort_order() { return 800; }
 
     explicit MiscGraphicsModule(RomProject& rom_project);
+    ~MiscGraphicsModule() override;
     const ModuleClass& module_class() const override;
     void load_tree_items(ItemTree& item_tree) override;
+
+    // The ROM's files by kind, in the project's listing order; the font lists sorted by bytes.
+    std::vector<std::string> list_of_w16s;
+    std::vector<std::string> list_of_wtes;
+    std::vector<std::string> list_of_wtus;
+    std::vector<std::string> list_of_font_dats;
+    std::vector<std::string> list_of_font_sir0s;
+    std::vector<std::string> list_of_graphic_fonts;
+    std::vector<std::string> list_of_bins;
+    std::vector<std::string> list_of_pals;
+    std::vector<std::string> list_of_chrs;
+    std::vector<std::string> list_of_banner_fonts;
+
+    // Members of DUNGEON/dungeon.bin, in the container's order (filled with the tree).
+    const std::vector<std::string>& dungeon_bin_wtes() const { return dungeon_bin_wte_names; }
+    const std::vector<std::string>& dungeon_bin_wtus() const { return dungeon_bin_wtu_names; }
+    const std::vector<std::string>& dungeon_bin_zmappats() const { return dungeon_bin_zmappat_names; }
+
+    // The W16 at that index of list_of_w16s (std::out_of_range outside it).
+    std::shared_ptr<lanternox_files::W16> get_w16(int64_t index);
+    // The CHR file, given the palettes of its same-stem .pal file when the ROM has one.
+    std::shared_ptr<lanternox_files::Chr> get_chr(const std::string& path);
+    // The picture decoded anew from ARM9.
+    lximage::Image get_cart_removed_data();
+    // Writes the picture into ARM9 and marks its row; a refused picture (UserValueError) leaves
+    // ARM9 and the marks as they were.
+    void set_cart_removed_data(const lximage::Image& image);
+
+    void mark_w16_as_modified(int64_t index);
+    // Marks the CHR file, its same-stem .pal file when present, and its row.
+    void mark_chr_as_modified(const std::string& path);
+
+    // The rows by key: ROM path or CART_REMOVED_NAME; dungeon.bin members by member name.
+    const std::map<std::string, ItemTreeEntryRef>& rom_rows() const { return rows_by_path; }
+    const std::map<std::string, ItemTreeEntryRef>& dungeon_bin_rows() const { return rows_by_member; }
+
+    // "list_of_w16s": the ROM path at that index.
+    std::optional<std::string> presence_list_entry(std::string_view field, int64_t index) const override;
+
+private:
+    std::optional<std::string> same_stem_pal(const std::string& chr_path) const;
+    void mark_row(const std::string& key);
+
+    std::shared_ptr<ModelContext<lanternox_files::DungeonBinPack>> dungeon_bin_context;
+    std::vector<std::string> dungeon_bin_wte_names;
+    std::vector<std::string> dungeon_bin_wtu_names;
+    std::vector<std::string> dungeon_bin_zmappat_names;
+    ItemTree* item_tree = nullptr;
+    std::map<std::string, ItemTreeEntryRef> rows_by_path;
+    std::map<std::string, ItemTreeEntryRef> rows_by_member;
 };
 
 }  // namespace lanternox::misc_graphics

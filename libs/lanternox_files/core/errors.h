@@ -18,6 +18,13 @@ public:
     using Error::Error;
 };
 
+// An operation that needs an indexed (palette) image was given one in direct colour. Kept apart
+// from UserValueError so that callers can tell the two failures apart by type.
+class NotIndexedImageError : public Error {
+public:
+    using Error::Error;
+};
+
 // A checked integer conversion outside the target type's range.
 class OverflowError : public Error {
 public:

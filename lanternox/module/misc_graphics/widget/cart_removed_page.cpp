@@ -1,0 +1,115 @@
+#include "lanternox/module/misc_graphics/widget/cart_removed_page.h"
+
+#include <gtkmm/builder.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/toolbutton.h>
+#include <gtkmm/window.h>
+
+#include <exception>
+
+#include "image/image.h"
+#include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/project/file_filters.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/module/misc_graphics/module.h"
+#include "lanternox_files/core/i18n.h"
+#include "lanternox_files/core/paths.h"
+
+namespace lanternox::misc_graphics {
+
+using lanternox_files::_;
+
+LxMiscGraphicsCartRemovedPage* LxMiscGraphicsCartRemovedPage::create(MiscGraphicsModule& module,
+                                                                     const ItemData& item_data) {
+    static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/cart_removed.ui");
+    return page_template.instantiate<LxMiscGraphicsCartRemovedPage>(module, item_data);
+}
+
+LxMiscGraphicsCartRemovedPage::LxMiscGraphicsCartRemovedPage(BaseObjectType* cobject,
+                                                             const Glib::RefPtr<Gtk::Builder>& builder,
+                                                             MiscGraphicsModule& module_, const ItemData&)
+    : Gtk::Box(cobject), module(module_) {
+    builder->get_widget("draw", draw);
+    Gtk::ToolButton* import_button = nullptr;
+    Gtk::ToolButton* export_button = nullptr;
+    Gtk::ToolButton* info_button = nullptr;
+    builder->get_widget("import", import_button);
+    builder->get_widget("export", export_button);
+    builder->get_widget("info", info_button);
+    render();
+    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_draw));
+    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_import_clicked));
+    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_export_clicked));
+    info_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_info_clicked));
+}
+
+Gtk::Window* LxMiscGraphicsCartRemovedPage::parent_window() {
+    return dynamic_cast<Gtk::Window*>(get_toplevel());
+}
+
+void LxMiscGraphicsCartRemovedPage::render() {
+    surface = image_to_cairo_surface(module.get_cart_removed_data().to_rgba());
+    draw->set_size_request(surface->get_width(), surface->get_height());
+    draw->queue_draw();
+}
+
+bool LxMiscGraphicsCartRemovedPage::on_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+    if (surface) {
+        context->set_source(surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
+        context->paint();
+    }
+    return true;
+}
+
+void LxMiscGraphicsCartRemovedPage::on_info_clicked() {
+    LanternoxMessageDialog info(parent_window(), Gtk::DIALOG_DESTROY_WITH_PARENT, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK,
+                                _("This is what the game shows when the cartridge is removed while playing.\n"
+                                  "IMPORTANT! The game stores this compressed in the ARM9, so this is limited in "
+                                  "space.\nIt is recommended to only edit this to change the text color/content."));
+    info.set_title(_("Cartridge Removed Image Info"));
+    info.run();
+}
+
+void LxMiscGraphicsCartRemovedPage::on_export_clicked() {
+    auto chooser = Gtk::FileChooserNative::create(_("Export image as PNG..."), Gtk::FILE_CHOOSER_ACTION_SAVE,
+                                                  _("_Save"), _("_Cancel"));
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    add_dialog_png_filter(*chooser.operator->());
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string chosen = chooser->get_filename();
+    if (!chosen.empty()) export_to(chosen);
+}
+
+void LxMiscGraphicsCartRemovedPage::export_to(const std::string& file_name) {
+    try {
+        module.get_cart_removed_data().save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
+    } catch (const std::exception& error) {
+        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the image.")});
+    }
+}
+
+void LxMiscGraphicsCartRemovedPage::on_import_clicked() {
+    auto chooser = Gtk::FileChooserNative::create(_("Import image as PNG..."), Gtk::FILE_CHOOSER_ACTION_OPEN,
+                                                  _("_Open"), _("_Cancel"));
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    add_dialog_png_filter(*chooser.operator->());
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string chosen = chooser->get_filename();
+    if (!chosen.empty()) import_from(chosen);
+}
+
+void LxMiscGraphicsCartRemovedPage::import_from(const std::filesystem::path& file_name) {
+    try {
+        module.set_cart_removed_data(lximage::Image::read_png_file(file_name));
+    } catch (const std::exception& error) {
+        display_error(std::current_exception(), error.what(),
+                      {.error_title = _("Error importing cart removed image.")});
+    }
+    render();
+}
+
+}  // namespace lanternox::misc_graphics

@@ -1,0 +1,115 @@
+#include "lanternox/module/misc_graphics/widget/chr_page.h"
+
+#include <gtkmm/builder.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/spinbutton.h>
+#include <gtkmm/toolbutton.h>
+#include <gtkmm/window.h>
+
+#include <exception>
+
+#include "image/image.h"
+#include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/project/file_filters.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/module/misc_graphics/module.h"
+#include "lanternox_files/core/errors.h"
+#include "lanternox_files/core/i18n.h"
+#include "lanternox_files/core/paths.h"
+#include "lanternox_files/misc_graphics/chr.h"
+
+namespace lanternox::misc_graphics {
+
+using lanternox_files::_;
+
+LxMiscGraphicsChrPage* LxMiscGraphicsChrPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
+    static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/chr.ui");
+    return page_template.instantiate<LxMiscGraphicsChrPage>(module, item_data);
+}
+
+LxMiscGraphicsChrPage::LxMiscGraphicsChrPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
+                                             MiscGraphicsModule& module_, const ItemData& item_data)
+    : Gtk::Box(cobject), module(module_), path(item_data.as_text()) {
+    builder->get_widget("draw", draw);
+    builder->get_widget("chr_palette_variant", chr_palette_variant);
+    Gtk::ToolButton* import_button = nullptr;
+    Gtk::ToolButton* export_button = nullptr;
+    builder->get_widget("import", import_button);
+    builder->get_widget("export", export_button);
+
+    chr = module.get_chr(path);
+    chr_palette_variant->set_increments(1, 1);
+    chr_palette_variant->set_range(0, static_cast<double>(chr->get_nb_palettes() - 1));
+    chr_palette_variant->set_value(0);
+    render();
+    chr_palette_variant->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::render));
+    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_draw));
+    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_import_clicked));
+    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_export_clicked));
+}
+
+Gtk::Window* LxMiscGraphicsChrPage::parent_window() {
+    return dynamic_cast<Gtk::Window*>(get_toplevel());
+}
+
+void LxMiscGraphicsChrPage::render() {
+    surface = image_to_cairo_surface(chr->to_image(static_cast<size_t>(chr_palette_variant->get_value_as_int())).to_rgba());
+    draw->set_size_request(surface->get_width(), surface->get_height());
+    draw->queue_draw();
+}
+
+bool LxMiscGraphicsChrPage::on_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+    if (surface) {
+        context->set_source(surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
+        context->paint();
+    }
+    return true;
+}
+
+void LxMiscGraphicsChrPage::on_export_clicked() {
+    auto chooser = Gtk::FileChooserNative::create(_("Export image as PNG..."), Gtk::FILE_CHOOSER_ACTION_SAVE,
+                                                  _("_Save"), _("_Cancel"));
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    add_dialog_png_filter(*chooser.operator->());
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string chosen = chooser->get_filename();
+    if (!chosen.empty()) export_to(chosen);
+}
+
+void LxMiscGraphicsChrPage::export_to(const std::string& file_name) {
+    try {
+        chr->to_image().save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
+    } catch (const std::exception& error) {
+        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the image.")});
+    }
+}
+
+void LxMiscGraphicsChrPage::on_import_clicked() {
+    auto chooser = Gtk::FileChooserNative::create(_("Import image as indexed PNG..."), Gtk::FILE_CHOOSER_ACTION_OPEN,
+                                                  _("_Open"), _("_Cancel"));
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    add_dialog_png_filter(*chooser.operator->());
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string chosen = chooser->get_filename();
+    if (!chosen.empty()) import_from(chosen);
+}
+
+void LxMiscGraphicsChrPage::import_from(const std::filesystem::path& file_name) {
+    try {
+        try {
+            chr->from_image(lximage::Image::read_png_file(file_name));
+        } catch (const lanternox_files::NotIndexedImageError&) {
+            // A direct-colour PNG is the user's choice of file, never a fault of the program.
+            std::rethrow_exception(lanternox_files::mark_as_user_err(std::current_exception()));
+        }
+    } catch (const std::exception& error) {
+        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing chr image.")});
+    }
+    module.mark_chr_as_modified(path);
+    render();
+}
+
+}  // namespace lanternox::misc_graphics

@@ -1,0 +1,351 @@
+#include "lanternox/module/misc_graphics/module.h"
+
+#include <glib.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/spinbutton.h>
+#include <gtkmm/window.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "demo_rom.h"
+#include "gtk_test.h"
+#include "image/image.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/modules/view_class.h"
+#include "lanternox/core/project/binary_name.h"
+#include "lanternox/core/project/project_components.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/module/misc_graphics/widget/cart_removed_page.h"
+#include "lanternox/module/misc_graphics/widget/chr_page.h"
+#include "lanternox/module/misc_graphics/widget/w16_page.h"
+#include "lanternox/module/rom/module.h"
+#include "lanternox_files/misc_graphics/chr.h"
+#include "lanternox_files/misc_graphics/w16.h"
+#include "support/temp_config_dir.h"
+
+namespace lanternox {
+namespace {
+
+using misc_graphics::LxMiscGraphicsCartRemovedPage;
+using misc_graphics::LxMiscGraphicsChrPage;
+using misc_graphics::LxMiscGraphicsW16Page;
+using misc_graphics::MiscGraphicsModule;
+namespace fs = std::filesystem;
+
+class MiscGraphicsTest : public test::GtkTest {
+protected:
+    static void SetUpTestSuite() {
+        g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
+        test::GtkTest::SetUpTestSuite();
+        Gtk::Main::init_gtkmm_internals();
+    }
+    void SetUp() override {
+        GtkTest::SetUp();
+        add_program_icons();
+        temp_config.emplace("config");
+        dir = temp_config->path();
+        settings = std::make_unique<LanternoxSettingsStore>();
+        saved_components = project_components();
+        Modules::reset();
+        load_modules(*settings);
+    }
+    // Opens a project of the small demo ROM, or of one built without the miscellaneous graphics
+    // (none of the module's files).
+    void open(bool base_only = false) {
+        const fs::path rom_path = dir / "demo.nds";
+        if (base_only) {
+            nds::Rom rom;
+            const lanternox_demo::DemoOptions options{.small = true};
+            lanternox_demo::DemoContext context{rom, options};
+            for (auto* add : {lanternox_demo::add_base_content, lanternox_demo::add_string_content,
+                              lanternox_demo::add_sprite_content, lanternox_demo::add_dungeon_graphics_content,
+                              lanternox_demo::add_map_bg_content, lanternox_demo::add_patch_markers,
+                              lanternox_demo::add_script_content, lanternox_demo::add_list_content,
+                              lanternox_demo::add_monster_content, lanternox_demo::add_dungeon_content}) {
+                add(context);
+            }
+            rom.save_to_file(rom_path);
+        } else {
+            lanternox_demo::write_demo_rom(rom_path, {.small = true});
+        }
+        project = std::make_shared<RomProject>(rom_path, nullptr);
+        project->load();
+        rom_module = rom::rom_module_of(*project);
+        module = std::dynamic_pointer_cast<MiscGraphicsModule>(project->get_module("misc_graphics"));
+        ASSERT_TRUE(rom_module && module);
+        rom_module->load_tree_items(tree);
+        module->load_tree_items(tree);
+        tree.finalize();
+    }
+    void TearDown() override {
+        if (window) window->hide();
+        page.reset();
+        window.reset();
+        module.reset();
+        rom_module.reset();
+        project.reset();
+        set_project_components(saved_components);
+        settings.reset();
+        temp_config.reset();
+        GtkTest::TearDown();
+    }
+
+    ItemTreeEntryRef root_row() const {
+        for (const auto& row : tree.root()->children()) {
+            if (row.entry().name == "Misc. Graphics") return row;
+        }
+        throw std::logic_error("No Misc. Graphics entry.");
+    }
+    ItemTreeEntryRef row_named(const std::string& name) const {
+        for (const auto& row : root_row().children()) {
+            if (row.entry().name == name) return row;
+        }
+        throw std::logic_error("No row " + name);
+    }
+    static std::string label(const ItemTreeEntryRef& row) {
+        return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
+    }
+
+    template <typename P>
+    P& show(const std::string& row_name) {
+        const ItemTreeEntry entry = row_named(row_name).entry();
+        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
+        page.reset(view.release());
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(600, 400);
+        window->add(*page);
+        window->show_all();
+        test::process_pending();
+        return *dynamic_cast<P*>(page.get());
+    }
+
+    // Runs `action` and gives the title and text of the message box it shows, or nothing.
+    std::optional<std::pair<std::string, std::string>> box_of(const std::function<void()>& action) {
+        std::pair<std::string, std::string> seen;
+        test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+            seen = {box.get_title(), box.property_text().get_value() + box.property_secondary_text().get_value()};
+        });
+        action();
+        if (!driver.saw_dialog()) return std::nullopt;
+        return seen;
+    }
+
+    ProjectComponents saved_components;
+    std::optional<lxtest::TempConfigDir> temp_config;
+    fs::path dir;
+    std::unique_ptr<LanternoxSettingsStore> settings;
+    std::shared_ptr<RomProject> project;
+    std::shared_ptr<rom::RomModule> rom_module;
+    std::shared_ptr<MiscGraphicsModule> module;
+    ItemTree tree;
+    std::unique_ptr<Gtk::Window> window;
+    std::unique_ptr<Gtk::Widget> page;
+};
+
+TEST_F(MiscGraphicsTest, WithoutAnyOfItsFilesTheBranchStillShowsTheCartridgeRemovedRow) {
+    open(true);
+    EXPECT_TRUE(module->list_of_chrs.empty());
+    EXPECT_TRUE(module->list_of_w16s.empty());
+    EXPECT_EQ(root_row().entry().view_class->name(), "LxStatusPage");
+    const auto rows = root_row().children();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].entry().name, "cart_removed.at");
+    EXPECT_EQ(rows[0].entry().item_data, ItemData("cart_removed.at"));
+    EXPECT_EQ(rows[0].entry().view_class->name(), "LxMiscGraphicsCartRemovedPage");
+}
+
+TEST_F(MiscGraphicsTest, RowsFollowTheFileListsAndW16RowsCarryTheirListIndex) {
+    open();
+    std::vector<std::string> expected = module->list_of_chrs;
+    ASSERT_EQ(expected.size(), 2u);
+    std::vector<std::string> w16s = module->list_of_w16s;
+    ASSERT_EQ(w16s.size(), 2u);
+    std::sort(w16s.begin(), w16s.end());
+    expected.insert(expected.end(), w16s.begin(), w16s.end());
+    expected.push_back("cart_removed.at");
+    std::vector<std::string> names;
+    for (const auto& row : root_row().children()) names.push_back(row.entry().name);
+    EXPECT_EQ(names, expected);
+    for (const auto& path : module->list_of_w16s) {
+        const ItemTreeEntry entry = row_named(path).entry();
+        EXPECT_EQ(entry.view_class->name(), "LxMiscGraphicsW16Page");
+        ASSERT_TRUE(entry.item_data.is_int());
+        EXPECT_EQ(module->list_of_w16s.at(static_cast<size_t>(entry.item_data.as_int())), path);
+        EXPECT_EQ(module->presence_list_entry("list_of_w16s", entry.item_data.as_int()), path);
+    }
+    EXPECT_EQ(module->presence_list_entry("list_of_w16s", 2), std::nullopt);
+    EXPECT_EQ(row_named("SYSTEM/title.chr").entry().item_data, ItemData("SYSTEM/title.chr"));
+}
+
+TEST_F(MiscGraphicsTest, ChrPageOffersEachPaletteAndExportsTheDefaultRendering) {
+    open();
+    auto& shown = show<LxMiscGraphicsChrPage>("SYSTEM/title.chr");
+    double low = 0, high = 0;
+    shown.variant_field().get_range(low, high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 2);
+    shown.variant_field().set_value(2);
+    shown.export_to((dir / "out").string());
+    const auto chr = module->get_chr("SYSTEM/title.chr");
+    EXPECT_EQ(lximage::Image::read_png_file(dir / "out.png").to_rgba(), chr->to_image().to_rgba());
+    EXPECT_NE(chr->to_image(2).to_rgba(), chr->to_image().to_rgba());
+
+    // A direct-colour PNG is refused as the user's error and leaves the image as it was.
+    const lanternox_files::Chr before = *chr;
+    lximage::Image::new_rgba(64, 48).save_png(dir / "rgb.png");
+    const auto box = box_of([&] { shown.import_from(dir / "rgb.png"); });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->first, "Error importing chr image.");
+    EXPECT_EQ(box->second.find("Report"), std::string::npos);
+    EXPECT_EQ(*chr, before);
+    EXPECT_TRUE(project->is_modified("SYSTEM/title.chr"));
+    EXPECT_TRUE(project->is_modified("SYSTEM/title.pal"));
+    EXPECT_EQ(label(row_named("SYSTEM/title.chr")), "*SYSTEM/title.chr");
+}
+
+TEST_F(MiscGraphicsTest, W16PageShowsFourCellsARowAndImportsNumberedFiles) {
+    open();
+    const size_t icons = static_cast<size_t>(std::find(module->list_of_w16s.begin(), module->list_of_w16s.end(),
+                                                       "SYSTEM/icons.w16") - module->list_of_w16s.begin());
+    {
+        auto& shown = show<LxMiscGraphicsW16Page>("SYSTEM/icons.w16");
+        ASSERT_EQ(shown.image_grid().get_children().size(), 6u);
+        EXPECT_NE(shown.image_grid().get_child_at(3, 0), nullptr);
+        EXPECT_NE(shown.image_grid().get_child_at(1, 1), nullptr);
+        EXPECT_EQ(shown.image_grid().get_child_at(2, 1), nullptr);
+        EXPECT_EQ(module->get_w16(static_cast<int64_t>(icons))->size(), 6u);
+    }
+
+    auto& shown = show<LxMiscGraphicsW16Page>("TOP/badges.w16");
+    auto w16 = module->get_w16(shown.get_item_id());
+    ASSERT_EQ(w16->size(), 10u);
+    auto picture = [](uint8_t colour, int side = 8) {
+        return lximage::Image::new_rgba(side, side, {colour, 0, 0, 255});
+    };
+    auto folder_with = [&](const std::string& name, const std::vector<std::pair<std::string, lximage::Image>>& files) {
+        const fs::path folder = dir / name;
+        fs::create_directories(folder);
+        for (const auto& [file, image] : files) image.save_png(folder / file);
+        return folder;
+    };
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, lximage::Image>> files;
+        std::optional<std::string> title;  // of the box shown, if any
+        size_t size_after;
+    };
+    const lanternox_files::W16 original = *w16;
+    std::vector<std::pair<std::string, lximage::Image>> twelve;
+    for (int i = 0; i < 12; ++i) twelve.emplace_back(std::to_string(i) + ".png", picture(static_cast<uint8_t>(i)));
+    const Case gap_cases[] = {
+        {"gap", {{"0.png", picture(1)}, {"1.png", picture(2)}, {"3.png", picture(3)}}, "Image for number 2 missing.", 10},
+        {"too long", {{"0.png", picture(1)}, {"99999999999999999999999.png", picture(2)}},
+         "Image for number 1 missing.", 10},
+        {"empty", {{"notes.txt.png.x", picture(1)}}, "No images found.", 10},
+    };
+    for (const auto& c : gap_cases) {
+        SCOPED_TRACE(c.name);
+        const auto box = box_of([&] { shown.import_from(folder_with(c.name, c.files)); });
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->first, *c.title);
+        EXPECT_EQ(*w16, original);
+    }
+    EXPECT_FALSE(project->is_modified("TOP/badges.w16"));
+    const auto gap_box = box_of([&] { shown.import_from(dir / "gap"); });
+    ASSERT_TRUE(gap_box);
+    EXPECT_NE(gap_box->second.find("Failed importing image \"2\":\nImage for number 2 missing."), std::string::npos)
+        << gap_box->second;
+
+    // Five files replace the first five and keep the rest; names are read leniently.
+    EXPECT_FALSE(box_of([&] {
+        shown.import_from(folder_with("five", {{"0.png", picture(50)},
+                                               {"1.PNG", picture(51)},
+                                               {"002.png", picture(52)},
+                                               {"3.png.bak", picture(53)},
+                                               {"04.png", picture(54)}}));
+    }));
+    ASSERT_EQ(w16->size(), 10u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ((*w16)[i].get().to_rgba(), picture(static_cast<uint8_t>(50 + i)));
+    for (size_t i = 5; i < 10; ++i) EXPECT_EQ((*w16)[i], original[i]);
+    EXPECT_TRUE(project->is_modified("TOP/badges.w16"));
+    EXPECT_EQ(label(row_named("TOP/badges.w16")), "*TOP/badges.w16");
+
+    // Twelve files grow the collection to twelve; the new ones get four zeros.
+    shown.import_from(folder_with("twelve", twelve));
+    ASSERT_EQ(w16->size(), 12u);
+    EXPECT_EQ((*w16)[11].get().to_rgba(), picture(11));
+    EXPECT_EQ((*w16)[11].entry, lanternox_files::W16TocEntry{});
+    EXPECT_EQ(shown.image_grid().get_children().size(), 12u);
+
+    // One image of a bad size is reported; the others are still imported.
+    const auto bad_box = box_of([&] {
+        shown.import_from(folder_with("bad", {{"0.png", picture(90)}, {"1.png", picture(91, 12)}, {"2.png", picture(92)}}));
+    });
+    ASSERT_TRUE(bad_box);
+    EXPECT_EQ(bad_box->first, "Error for '1'.");
+    EXPECT_EQ((*w16)[0].get().to_rgba(), picture(90));
+    EXPECT_EQ((*w16)[1].get().to_rgba(), picture(1));
+    EXPECT_EQ((*w16)[2].get().to_rgba(), picture(92));
+
+    // Exported files import back unchanged.
+    const lanternox_files::W16 now = *w16;
+    fs::create_directories(dir / "export");
+    shown.export_to(dir / "export");
+    EXPECT_TRUE(fs::exists(dir / "export" / "11.png"));
+    shown.import_from(dir / "export");
+    EXPECT_EQ(*w16, now);
+}
+
+TEST_F(MiscGraphicsTest, CartRemovedImportsThatDoNotFitChangeNothing) {
+    open();
+    auto& shown = show<LxMiscGraphicsCartRemovedPage>("cart_removed.at");
+    const auto arm9 = project->get_binary(BinaryName::ARM9);
+    const lximage::Image before = cairo_surface_to_image(shown.shown_surface());
+    EXPECT_EQ(before, module->get_cart_removed_data().to_rgba());
+
+    auto noise = lximage::Image::new_indexed(256, 192, std::vector<lximage::Rgba>(16, {9, 9, 9, 255}));
+    uint32_t seed = 7;
+    for (auto& px : noise.data()) {
+        seed = seed * 1103515245u + 12345u;
+        px = static_cast<uint8_t>((seed >> 16) % 16);
+    }
+    noise.save_png(dir / "noise.png");
+    lximage::Image::new_rgba(128, 96).save_png(dir / "small.png");
+    for (const char* file : {"noise.png", "small.png"}) {
+        SCOPED_TRACE(file);
+        const auto box = box_of([&] { shown.import_from(dir / file); });
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->first, "Error importing cart removed image.");
+        EXPECT_EQ(project->get_binary(BinaryName::ARM9), arm9);
+        EXPECT_EQ(cairo_surface_to_image(shown.shown_surface()), before);
+    }
+    EXPECT_FALSE(project->has_modifications());
+
+    // An image that fits is written and its row marked.
+    auto changed = module->get_cart_removed_data();
+    changed.set_index(100, 100, 15);
+    changed.save_png(dir / "changed.png");
+    EXPECT_FALSE(box_of([&] { shown.import_from(dir / "changed.png"); }));
+    EXPECT_EQ(module->get_cart_removed_data().to_rgba(), changed.to_rgba());
+    EXPECT_EQ(cairo_surface_to_image(shown.shown_surface()), changed.to_rgba());
+    EXPECT_EQ(label(row_named("cart_removed.at")), "*cart_removed.at");
+}
+
+}  // namespace
+}  // namespace lanternox
