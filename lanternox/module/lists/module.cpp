@@ -9,7 +9,15 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/module/lists/widget/dungeon_music_page.h"
+#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/module/lists/widget/iq_page.h"
+#include "lanternox/module/lists/widget/menu_list_page.h"
+#include "lanternox/module/lists/widget/rank_list_page.h"
+#include "lanternox/module/lists/widget/tactics_page.h"
 #include "lanternox/module/lists/widget/misc_settings_page.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox::lists {
@@ -22,6 +30,31 @@ constexpr const char* LIST_ICON = "lanternox-view-list-symbolic";
 
 const ViewClass& misc_settings_view() {
     static const ViewClass view = ViewClass::page<LxListsMiscSettingsPage, ListsModule>();
+    return view;
+}
+
+const ViewClass& dungeon_music_view() {
+    static const ViewClass view = ViewClass::page<LxListsDungeonMusicPage, ListsModule>();
+    return view;
+}
+
+const ViewClass& rank_list_view() {
+    static const ViewClass view = ViewClass::page<LxListsRankListPage, ListsModule>();
+    return view;
+}
+
+const ViewClass& menu_list_view() {
+    static const ViewClass view = ViewClass::page<LxListsMenuListPage, ListsModule>();
+    return view;
+}
+
+const ViewClass& tactics_view() {
+    static const ViewClass view = ViewClass::page<LxListsTacticsPage, ListsModule>();
+    return view;
+}
+
+const ViewClass& iq_view() {
+    static const ViewClass view = ViewClass::page<LxListsIqPage, ListsModule>();
     return view;
 }
 
@@ -46,6 +79,32 @@ void ListsModule::load_tree_items(ItemTree& tree) {
                 "lanternox-illust-bboard", _("Lists"), _("This section lets you edit various lists of the game."))),
         });
     // The children in the order of the game's list pages; each page adds its own entry here.
+    auto add_list = [&](const char* name, const ViewClass& view) {
+        return tree.add_entry(root, {
+                                        .icon = LIST_ICON,
+                                        .name = _(name),
+                                        .module = this,
+                                        .view_class = &view,
+                                        .item_data = 0,
+                                    });
+    };
+    rank_list_entry = add_list("Rank List", rank_list_view());
+    menu_list_entry = add_list("Menu List", menu_list_view());
+    dungeon_music_entry = tree.add_entry(root, {
+                                                   .icon = "lanternox-e-music-symbolic",
+                                                   .name = _("Dungeon Music"),
+                                                   .module = this,
+                                                   .view_class = &dungeon_music_view(),
+                                                   .item_data = 0,
+                                               });
+    tactics_entry = add_list("Tactics", tactics_view());
+    iq_entry = tree.add_entry(root, {
+                                        .icon = LIST_ICON,
+                                        .name = _("IQ"),
+                                        .module = this,
+                                        .view_class = &iq_view(),
+                                        .item_data = 0,
+                                    });
     misc_settings_entry = tree.add_entry(root, {
                                                    .icon = LIST_ICON,
                                                    .name = _("Misc. Settings"),
@@ -66,6 +125,89 @@ void ListsModule::mark_entry(const std::optional<ItemTreeEntryRef>& entry) {
 
 void ListsModule::mark_misc_settings_as_modified() {
     mark_entry(misc_settings_entry);
+}
+
+void ListsModule::mark_iq_as_modified() {
+    mark_entry(iq_entry);
+}
+
+void ListsModule::mark_string_as_modified() {
+    get_project().get_string_provider()->mark_as_modified();
+}
+
+std::vector<lanternox_files::MenuEntry> ListsModule::get_menu(int menu_id) {
+    const lanternox_files::MenuType& menu = lanternox_files::MenuType::of(menu_id);
+    RomProject& rom = get_project();
+    return lanternox_files::HardcodedMenus::get_menu(menu, rom.get_binary(menu.binary), *rom.load_rom_data());
+}
+
+void ListsModule::set_menu(int menu_id, const std::vector<lanternox_files::MenuEntry>& entries) {
+    const lanternox_files::MenuType& menu = lanternox_files::MenuType::of(menu_id);
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(menu.binary, [&](std::vector<uint8_t>& bytes) {
+        lanternox_files::HardcodedMenus::set_menu(menu, entries, bytes, *data);
+    });
+    mark_entry(menu_list_entry);
+}
+
+std::vector<lanternox_files::Rank> ListsModule::get_rank_list() {
+    RomProject& rom = get_project();
+    return lanternox_files::HardcodedRankUpTable::get_rank_up_table(rom.get_binary(BinaryName::ARM9),
+                                                                   *rom.load_rom_data());
+}
+
+void ListsModule::set_rank_list(const std::vector<lanternox_files::Rank>& ranks) {
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::HardcodedRankUpTable::set_rank_up_table(ranks, arm9, *data);
+    });
+    mark_entry(rank_list_entry);
+}
+
+std::vector<int16_t> ListsModule::get_tactics() {
+    RomProject& rom = get_project();
+    return lanternox_files::HardcodedTactics::get_unlock_levels(rom.get_binary(BinaryName::ARM9),
+                                                               *rom.load_rom_data());
+}
+
+void ListsModule::set_tactics(const std::vector<int16_t>& levels) {
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::HardcodedTactics::set_unlock_levels(levels, arm9, *data);
+    });
+    mark_entry(tactics_entry);
+}
+
+std::pair<std::vector<lanternox_files::DungeonMusicEntry>, std::vector<lanternox_files::RandomMusicList>>
+ListsModule::get_dungeon_music_spec() {
+    using lanternox_files::HardcodedDungeonMusic;
+    RomProject& rom = get_project();
+    const std::vector<uint8_t> overlay10 = rom.get_binary(BinaryName::OVERLAY_10);
+    const auto data = rom.load_rom_data();
+    return {HardcodedDungeonMusic::get_music_list(overlay10, *data),
+            HardcodedDungeonMusic::get_random_music_list(overlay10, *data)};
+}
+
+void ListsModule::set_dungeon_music(const std::vector<lanternox_files::DungeonMusicEntry>& list,
+                                    const std::vector<lanternox_files::RandomMusicList>& random_lists) {
+    using lanternox_files::HardcodedDungeonMusic;
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    // Both tables are checked before the first write goes back to the ROM, so a refused random
+    // list cannot leave the new music list written alone.
+    const std::vector<uint8_t> current = rom.get_binary(BinaryName::OVERLAY_10);
+    HardcodedDungeonMusic::check_music_list(list, current, *data);
+    HardcodedDungeonMusic::check_random_music_list(random_lists, current, *data);
+    rom.modify_binary(BinaryName::OVERLAY_10, [&](std::vector<uint8_t>& overlay10) {
+        HardcodedDungeonMusic::set_music_list(list, overlay10, *data);
+    });
+    rom.modify_binary(BinaryName::OVERLAY_10, [&](std::vector<uint8_t>& overlay10) {
+        HardcodedDungeonMusic::set_random_music_list(random_lists, overlay10, *data);
+    });
+    mark_entry(dungeon_music_entry);
 }
 
 }  // namespace lanternox::lists

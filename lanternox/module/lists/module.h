@@ -2,9 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
+#include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
+#include "lanternox_files/hardcoded/hardcoded_menus.h"
+#include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 
 namespace lanternox::lists {
 
@@ -26,12 +30,39 @@ public:
 
     // The miscellaneous values page writes its binaries itself; this marks its entry, upwards.
     void mark_misc_settings_as_modified();
+    // The IQ page writes its binaries itself; this marks its entry, upwards.
+    void mark_iq_as_modified();
+
+    // The string files of every open language; no tree entry (the menu list page).
+    void mark_string_as_modified();
+
+    // The entries of a menu (a MenuType value), from the binary the menu lives in.
+    std::vector<lanternox_files::MenuEntry> get_menu(int menu_id);
+    void set_menu(int menu_id, const std::vector<lanternox_files::MenuEntry>& entries);
+    // The explorer ranks of ARM9.
+    std::vector<lanternox_files::Rank> get_rank_list();
+    void set_rank_list(const std::vector<lanternox_files::Rank>& ranks);
+    // The unlock level of each tactic, in ARM9.
+    std::vector<int16_t> get_tactics();
+    void set_tactics(const std::vector<int16_t>& levels);
+
+    // The dungeon music list and the random music lists of overlay 10.
+    std::pair<std::vector<lanternox_files::DungeonMusicEntry>, std::vector<lanternox_files::RandomMusicList>>
+    get_dungeon_music_spec();
+    // Writes the music list, then the random lists, each with its own write of overlay 10, and
+    // marks "Dungeon Music". Both tables are checked first: a refused pair writes nothing.
+    void set_dungeon_music(const std::vector<lanternox_files::DungeonMusicEntry>& list,
+                           const std::vector<lanternox_files::RandomMusicList>& random_lists);
 
 private:
     void mark_entry(const std::optional<ItemTreeEntryRef>& entry);
 
     ItemTree* item_tree = nullptr;
+    std::optional<ItemTreeEntryRef> rank_list_entry;
+    std::optional<ItemTreeEntryRef> menu_list_entry;
     std::optional<ItemTreeEntryRef> dungeon_music_entry;
+    std::optional<ItemTreeEntryRef> tactics_entry;
+    std::optional<ItemTreeEntryRef> iq_entry;
     std::optional<ItemTreeEntryRef> misc_settings_entry;
 };
 

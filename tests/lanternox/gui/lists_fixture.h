@@ -39,7 +39,7 @@ protected:
         add_program_icons();
         temp_config.emplace("config");
         rom_path = temp_config->path() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
+        lanternox_demo::write_demo_rom(rom_path, demo_options);
         settings = std::make_unique<LanternoxSettingsStore>();
         saved_components = project_components();
         Modules::reset();
@@ -98,6 +98,8 @@ protected:
         return dynamic_cast<Page&>(*page);
     }
 
+    // A test suite may ask for another demo variant before SetUp.
+    lanternox_demo::DemoOptions demo_options{.small = true};
     ProjectComponents saved_components;
     std::optional<lxtest::TempConfigDir> temp_config;
     std::filesystem::path rom_path;

@@ -51,6 +51,13 @@
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/module/strings/widget/strings_page.h"
+#include <gtkmm/cellrenderercombo.h>
+
+#include "lanternox/core/project/open_request.h"
+#include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/dungeon_music_page.h"
+#include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
 #include "lanternox_files/str/str_csv.h"
 #include "lanternox_files/core/errors.h"
@@ -645,6 +652,65 @@ TEST_F(MainControllerDemoTest, AStringEditMarksTheTitleAndAnImportBuildsThePageA
             (*rebuilt_tree->get_model()->children().begin())[strings::LxStringsStringsPage::string_columns().text])
             .raw(),
         "Importé");
+}
+
+TEST_F(MainControllerDemoTest, TheDungeonMusicRequestShowsItsPageWhoseChoicesWriteOverlay10) {
+    settings->set_assistant_shown(true);
+    make_controller();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    auto opened = RomProject::get_current();
+    mark_loaded_view();
+    opened->request_open(OpenRequest(REQUEST_TYPE_DUNGEON_MUSIC));
+    ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
+    auto* page = dynamic_cast<lists::LxListsDungeonMusicPage*>(stack().get_child_by_name("es__loaded_view"));
+    ASSERT_NE(page, nullptr);
+    auto& tree = controller->views().item_tree();
+    std::optional<ItemTreeEntryRef> lists_root, music;
+    for (const auto& row : tree.root()->children()) {
+        if (row.entry().name == "Lists") lists_root = row;
+    }
+    ASSERT_TRUE(lists_root);
+    for (const auto& row : lists_root->children()) {
+        if (row.entry().name == "Dungeon Music") music = row;
+    }
+    ASSERT_TRUE(music);
+    Gtk::TreeModel::iterator selected = tree_view().get_selection()->get_selected();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(Glib::ustring((*selected)[ItemTree::columns().name]).raw(), "Dungeon Music");
+    test::screenshot(*window, "lists_dungeon_music_main_window");
+
+    // A track for entry 0, chosen as the combo cell reports it.
+    auto* tracks = test::find_child<Gtk::TreeView>(*page, "tree_tracks");
+    auto* renderer = dynamic_cast<Gtk::CellRendererCombo*>(tracks->get_column(1)->get_first_cell());
+    ASSERT_NE(renderer, nullptr);
+    Glib::RefPtr<Gtk::TreeModel> choices = renderer->property_model().get_value();
+    Gtk::TreeModel::iterator chosen = choices->children()[4];  // track 3
+    g_signal_emit_by_name(renderer->gobj(), "changed", "0", chosen.gobj());
+    process_pending();
+    const auto data = opened->load_rom_data();
+    const auto overlay10 = opened->get_binary(BinaryName::OVERLAY_10);
+    EXPECT_EQ(lanternox_files::HardcodedDungeonMusic::get_music_list(overlay10, *data)[0].track_or_ref, 3);
+    EXPECT_EQ(lanternox_files::HardcodedDungeonMusic::get_random_music_list(overlay10, *data).size(), 6u);
+    auto final_label = [&](const ItemTreeEntryRef& row) {
+        return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
+    };
+    EXPECT_EQ(final_label(*music), "*Dungeon Music");
+    EXPECT_EQ(final_label(*lists_root), "*Lists");
+
+    // The four other pages of this change open on the full demo too.
+    for (const char* name : {"IQ", "Menu List", "Rank List", "Tactics"}) {
+        SCOPED_TRACE(name);
+        std::optional<ItemTreeEntryRef> entry;
+        for (const auto& row : lists_root->children()) {
+            if (row.entry().name == name) entry = row;
+        }
+        ASSERT_TRUE(entry);
+        mark_loaded_view();
+        controller->load_view_main_list(*entry);
+        ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
+        EXPECT_EQ(stack().get_visible_child_name(), "es__loaded_view");
+        test::screenshot(*window, std::string("lists_main_window_") + name);
+    }
 }
 
 }  // namespace

@@ -17,7 +17,11 @@
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/hardcoded/binary_table.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
+#include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 #include "lanternox_files/hardcoded/hardcoded_hp_items.h"
+#include "lanternox_files/hardcoded/hardcoded_iq.h"
+#include "lanternox_files/hardcoded/hardcoded_menus.h"
+#include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
 #include "lanternox_files/hardcoded/hardcoded_spawn_rate.h"
 #include "lanternox_files/hardcoded/hardcoded_text_speed.h"
@@ -66,7 +70,171 @@ std::vector<Family> families() {
     using DM = HardcodedDungeonMisc;
     using HP = HardcodedHpItems;
     using SR = HardcodedSpawnRate;
+    using DMu = HardcodedDungeonMusic;
+    using IQ = HardcodedIq;
     return {
+        {"HardcodedIq gummi tables, both layouts",
+         {{"arm9", "IqGummiGain"}, {"arm9", "IqGummiGainTypes"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto plain = IQ::get_gummi_iq_gains(b.at("arm9"), d, false);
+             const auto types = IQ::get_gummi_iq_gains(b.at("arm9"), d, true);
+             ASSERT_EQ(plain.size(), 18u);
+             ASSERT_EQ(types.size(), 19u);
+             EXPECT_EQ(plain[5][3], (5 * 7 + 3 * 3) % 20 + 1);
+             EXPECT_EQ(types[18][2], (18 * 7 + 2 * 3) % 20 + 1);
+             EXPECT_EQ(IQ::get_gummi_belly_heal(b.at("arm9"), d, false)[5][3], (5 * 7 + 3 * 3 + 5) % 20 + 1);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto plain = IQ::get_gummi_iq_gains(b.at("arm9"), d, false);
+             plain[5][3] = 255;
+             IQ::set_gummi_iq_gains(plain, b["arm9"], d, false);
+             auto types = IQ::get_gummi_iq_gains(b.at("arm9"), d, true);
+             types[3][18] = 0;
+             IQ::set_gummi_iq_gains(types, b["arm9"], d, true);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(IQ::get_gummi_iq_gains(b.at("arm9"), d, false)[5][3], 255);
+             EXPECT_EQ(IQ::get_gummi_iq_gains(b.at("arm9"), d, false)[3][5], (3 * 7 + 5 * 3) % 20 + 1);
+             EXPECT_EQ(IQ::get_gummi_iq_gains(b.at("arm9"), d, true)[3][18], 0);
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              // A 19-type table where the game's layout is meant.
+              IQ::set_gummi_iq_gains(IQ::get_gummi_iq_gains(b.at("arm9"), d, true), b["arm9"], d, false);
+          }}},
+        {"HardcodedIq skills and groups",
+         {{"arm9", "IqSkillRequired"}, {"arm9", "IqSkillRestrictionGroup"}, {"arm9", "CompressedIqGroupSkills"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto skills = IQ::get_iq_skills(b.at("arm9"), d);
+             EXPECT_EQ(skills[3], (IqSkill{35, 3}));
+             const auto plain = IqGroupsSkills::read_uncompressed(b.at("arm9"), d);
+             ASSERT_EQ(plain.size(), iq_group_members().size());
+             EXPECT_EQ(plain[1], (std::vector<uint8_t>{2, 12, 22, 32, 42, 52, 62}));
+             EXPECT_TRUE(plain.back().empty());
+             EXPECT_EQ(IqGroupsSkills::read_compressed(b.at("arm9"), d), plain);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto skills = IQ::get_iq_skills(b.at("arm9"), d);
+             skills[68] = {-2147483648, -32768};
+             IQ::set_iq_skills(skills, b["arm9"], d);
+             auto groups = IqGroupsSkills::read_compressed(b.at("arm9"), d);
+             groups[0] = {0, 71};
+             IqGroupsSkills::write_compressed(b["arm9"], groups, d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(IQ::get_iq_skills(b.at("arm9"), d)[68], (IqSkill{-2147483648, -32768}));
+             EXPECT_EQ(IqGroupsSkills::read_compressed(b.at("arm9"), d)[0], (std::vector<uint8_t>{0, 71}));
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              auto groups = IqGroupsSkills::read_compressed(b.at("arm9"), d);
+              groups[2].push_back(72);  // beyond the group's bits
+              IqGroupsSkills::write_compressed(b["arm9"], groups, d);
+          },
+          [](Binaries& b, const Pmd2Data& d) {
+              auto groups = IqGroupsSkills::read_compressed(b.at("arm9"), d);
+              groups.pop_back();
+              IqGroupsSkills::write_compressed(b["arm9"], groups, d);
+          }}},
+        u16_value("HardcodedIq intimidator", "overlay10", "IntimidatorChance", &IQ::get_intimidator_chance,
+                  &IQ::set_intimidator_chance, 40),
+        u16_value("HardcodedIq item master", "arm9", "MinIqItemMaster", &IQ::get_min_iq_for_item_master,
+                  &IQ::set_min_iq_for_item_master, 7),
+        {"HardcodedMenus",
+         {{"overlay0", "MainMenuOptions"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto entries = HardcodedMenus::get_menu(MenuType::of(0), b.at("overlay0"), d);
+             ASSERT_EQ(entries.size(), 6u);
+             EXPECT_EQ(entries.back(), (MenuEntry{0, 0, -1}));
+             const auto game_main = HardcodedMenus::get_menu(MenuType::of(1), b.at("arm9"), d);
+             const auto game_sub = HardcodedMenus::get_menu(MenuType::of(2), b.at("arm9"), d);
+             EXPECT_EQ(game_main[1].name_id, game_sub[0].name_id) << "one shared name";
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto entries = HardcodedMenus::get_menu(MenuType::of(0), b.at("overlay0"), d);
+             entries[0] = {65535, 1, -2147483648};
+             HardcodedMenus::set_menu(MenuType::of(0), entries, b["overlay0"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(HardcodedMenus::get_menu(MenuType::of(0), b.at("overlay0"), d)[0],
+                       (MenuEntry{65535, 1, -2147483648}));
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              auto entries = HardcodedMenus::get_menu(MenuType::of(0), b.at("overlay0"), d);
+              entries.pop_back();
+              HardcodedMenus::set_menu(MenuType::of(0), entries, b["overlay0"], d);
+          },
+          [](Binaries&, const Pmd2Data&) { (void)MenuType::of(99); }}},
+        {"HardcodedRankUpTable and HardcodedTactics",
+         {{"arm9", "RankUpTable"}, {"arm9", "TacticsUnlockLevel"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto ranks = HardcodedRankUpTable::get_rank_up_table(b.at("arm9"), d);
+             ASSERT_EQ(ranks.size(), 13u);
+             EXPECT_EQ(ranks[2], Rank(11357, 900, 32, 7));
+             EXPECT_EQ(HardcodedTactics::get_unlock_levels(b.at("arm9"), d).size(), 12u);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto ranks = HardcodedRankUpTable::get_rank_up_table(b.at("arm9"), d);
+             ranks[12] = Rank(1, 4294967295u, 0, 2);
+             HardcodedRankUpTable::set_rank_up_table(ranks, b["arm9"], d);
+             auto levels = HardcodedTactics::get_unlock_levels(b.at("arm9"), d);
+             levels[11] = -1;
+             HardcodedTactics::set_unlock_levels(levels, b["arm9"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(HardcodedRankUpTable::get_rank_up_table(b.at("arm9"), d)[12], Rank(1, 4294967295u, 0, 2));
+             EXPECT_EQ(HardcodedTactics::get_unlock_levels(b.at("arm9"), d)[11], -1);
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              auto levels = HardcodedTactics::get_unlock_levels(b.at("arm9"), d);
+              levels.push_back(1);
+              HardcodedTactics::set_unlock_levels(levels, b["arm9"], d);
+          }}},
+        {"HardcodedDungeonMusic",
+         {{"overlay10", "MusicList"}, {"overlay10", "RandomMusicList"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto list = DMu::get_music_list(b.at("overlay10"), d);
+             ASSERT_EQ(list.size(), 40u);
+             EXPECT_EQ(list[0], DungeonMusicEntry(std::nullopt, 1, false));
+             EXPECT_EQ(list[1], DungeonMusicEntry(std::nullopt, 5, true));
+             EXPECT_EQ(list[2], DungeonMusicEntry(std::nullopt, 999, false));
+             EXPECT_EQ(list[5].track_or_ref, d.script_data.bgms.size());
+             const auto random = DMu::get_random_music_list(b.at("overlay10"), d);
+             ASSERT_EQ(random.size(), 6u);
+             EXPECT_EQ(random[2], (RandomMusicList{9, 10, 11, 13}));
+             for (const RandomMusicList& tracks : random) {
+                 for (uint16_t track : tracks) EXPECT_TRUE(d.script_data.bgms__by_id().contains(track)) << track;
+             }
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto list = DMu::get_music_list(b.at("overlay10"), d);
+             list[3] = DungeonMusicEntry(std::nullopt, 0x7fff, true);
+             list[4] = DungeonMusicEntry(0x8003);
+             DMu::set_music_list(list, b["overlay10"], d);
+             auto random = DMu::get_random_music_list(b.at("overlay10"), d);
+             random[5] = {0xffff, 0, 1, 2};
+             DMu::set_random_music_list(random, b["overlay10"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto list = DMu::get_music_list(b.at("overlay10"), d);
+             EXPECT_EQ(list[3], DungeonMusicEntry(std::nullopt, 0x7fff, true));
+             EXPECT_EQ(list[4], DungeonMusicEntry(std::nullopt, 3, true));
+             EXPECT_EQ(list[5].track_or_ref, d.script_data.bgms.size()) << "the rest is unchanged";
+             EXPECT_EQ(DMu::get_random_music_list(b.at("overlay10"), d)[5], (RandomMusicList{0xffff, 0, 1, 2}));
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              auto list = DMu::get_music_list(b.at("overlay10"), d);
+              list[7].track_or_ref = 0x8000;  // would set the random flag
+              DMu::set_music_list(list, b["overlay10"], d);
+          },
+          [](Binaries& b, const Pmd2Data& d) {
+              auto list = DMu::get_music_list(b.at("overlay10"), d);
+              list.pop_back();
+              DMu::set_music_list(list, b["overlay10"], d);
+          },
+          [](Binaries& b, const Pmd2Data& d) {
+              auto random = DMu::get_random_music_list(b.at("overlay10"), d);
+              random.push_back({1, 1, 1, 1});
+              DMu::set_random_music_list(random, b["overlay10"], d);
+          }}},
         {"HardcodedTextSpeed",
          {{"arm9", "TextSpeed"}},
          [](const Binaries& b, const Pmd2Data& d) {

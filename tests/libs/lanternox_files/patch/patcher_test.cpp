@@ -52,8 +52,7 @@ TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
     nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     for (const char* name :
-         {"EditGuestPokemon", "AddTypes", "CompressIQData", "ExtractDungeonData", "ChangeFixedFloorProperties",
-          "UnusedDungeonChance"}) {
+         {"EditGuestPokemon", "ExtractDungeonData", "ChangeFixedFloorProperties", "UnusedDungeonChance"}) {
         try {
             patcher.is_applied(name);
             ADD_FAILURE() << name << " answered";

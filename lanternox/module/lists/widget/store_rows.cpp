@@ -1,0 +1,41 @@
+#include "lanternox/module/lists/widget/store_rows.h"
+
+#include <glibmm/ustring.h>
+#include <gtkmm/liststore.h>
+
+namespace lanternox::lists {
+
+Glib::ValueBase int_value(int number) {
+    Glib::Value<int> value;
+    value.init(Glib::Value<int>::value_type());
+    value.set(number);
+    return value;
+}
+
+Glib::ValueBase text_value(const std::string& text) {
+    Glib::Value<Glib::ustring> value;
+    value.init(Glib::Value<Glib::ustring>::value_type());
+    value.set(text);
+    return value;
+}
+
+Glib::ValueBase bool_value(bool flag) {
+    Glib::Value<bool> value;
+    value.init(Glib::Value<bool>::value_type());
+    value.set(flag);
+    return value;
+}
+
+void append_values(const Glib::RefPtr<Gtk::ListStore>& store, const std::vector<Glib::ValueBase>& values) {
+    std::vector<int> columns;
+    std::vector<GValue> gvalues;
+    for (size_t i = 0; i < values.size(); ++i) {
+        columns.push_back(static_cast<int>(i));
+        gvalues.push_back(*values[i].gobj());
+    }
+    GtkTreeIter iter;
+    gtk_list_store_insert_with_valuesv(store->gobj(), &iter, -1, columns.data(), gvalues.data(),
+                                       static_cast<int>(values.size()));
+}
+
+}  // namespace lanternox::lists
