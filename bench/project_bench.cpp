@@ -1,10 +1,12 @@
 // Opening and saving the full-size demo ROM through the project, each next to the plain file
 // operation it has to beat: opening (container read and static data) against reading the file's
-// bytes, saving (banner, crash-safe write with its backup copy) against writing the bytes twice.
+// bytes, building the script scenes' tree on an opened project (the largest branch of the tree),
+// saving (banner, crash-safe write with its backup copy) against writing the bytes twice.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <glibmm/init.h>
 #include <glibmm/main.h>
+#include <gtkmm/main.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,8 @@
 #include "demo_rom.h"
 #include "lanternox/core/project/project_host.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/module/script/module.h"
 #include "lanternox_files/core/project_file_manager.h"
 
 namespace {
@@ -93,6 +97,23 @@ void BM_ProjectOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond);
 
+// The script module of an opened project: reading the SCRIPT folder and the level list, then
+// adding every map and scene to a fresh tree.
+void BM_ScriptTree(benchmark::State& state) {
+    lanternox::RomProject project(files().rom, nullptr);
+    project.load();
+    size_t maps = 0;
+    for (auto _ : state) {
+        lanternox::ItemTree tree;
+        tree.set_root({.name = "ROM"});
+        lanternox::script::ScriptModule module(project);
+        module.load_tree_items(tree);
+        maps = module.script_files().maps.size();
+    }
+    state.counters["maps"] = static_cast<double>(maps);
+}
+BENCHMARK(BM_ScriptTree)->Unit(benchmark::kMillisecond);
+
 // What the save has to do at the least: the backup copy and the new file, written plainly.
 void BM_PlainWriteTwice(benchmark::State& state) {
     const auto bytes = read_bytes(files().rom);
@@ -128,6 +149,7 @@ BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     Glib::init();
+    Gtk::Main::init_gtkmm_internals();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("demo ROM: %zu bytes\n", files().size);
