@@ -1,6 +1,7 @@
 // Opening and saving the full-size demo ROM through the project, each next to the plain file
 // operation it has to beat: opening (container read and static data) against reading the file's
-// bytes, saving (banner, crash-safe write with its backup copy) against writing the bytes twice.
+// bytes, building the script scenes' tree on an opened project (the largest branch of the tree),
+// saving (banner, crash-safe write with its backup copy) against writing the bytes twice.
 // Then the dungeons: the open again with the "Dungeons" branch built (what it adds is the
 // difference to the plain open), and a round trip of the floor lists.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/module/dungeon/module.h"
+#include "lanternox/module/script/module.h"
 #include "lanternox_files/core/project_file_manager.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "nds/rom.h"
@@ -99,6 +101,23 @@ void BM_ProjectOpen(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files().size));
 }
 BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond);
+
+// The script module of an opened project: reading the SCRIPT folder and the level list, then
+// adding every map and scene to a fresh tree.
+void BM_ScriptTree(benchmark::State& state) {
+    lanternox::RomProject project(files().rom, nullptr);
+    project.load();
+    size_t maps = 0;
+    for (auto _ : state) {
+        lanternox::ItemTree tree;
+        tree.set_root({.name = "ROM"});
+        lanternox::script::ScriptModule module(project);
+        module.load_tree_items(tree);
+        maps = module.script_files().maps.size();
+    }
+    state.counters["maps"] = static_cast<double>(maps);
+}
+BENCHMARK(BM_ScriptTree)->Unit(benchmark::kMillisecond);
 
 // What the save has to do at the least: the backup copy and the new file, written plainly.
 void BM_PlainWriteTwice(benchmark::State& state) {

@@ -262,14 +262,13 @@ void put_file(nds::Rom& rom, const std::string& path, std::vector<uint8_t> bytes
 }
 
 std::vector<MapSpec> demo_map_specs(bool small) {
-    // The first entries carry the names of the static data's levels, at the index of their mapid.
+    // The first 9 entries carry the names of the first static data's levels naming them by mapid;
+    // levels naming later entries (or none, past the list) leave the names alone.
     auto data = get_orvik_config_for_game_code(DEMO_GAME_CODE);
-    std::vector<std::string> level_names;
+    std::vector<std::string> level_names(9);
     for (const auto& level : data->script_data.level_list) {
-        if (level.mapid >= level_names.size()) level_names.resize(level.mapid + 1u);
-        level_names[level.mapid] = level.name;
+        if (level.mapid < level_names.size() && level_names[level.mapid].empty()) level_names[level.mapid] = level.name;
     }
-    level_names.resize(std::max<size_t>(level_names.size(), 9));
     std::vector<MapSpec> specs;
     for (size_t i = 0; i < level_names.size(); ++i) {
         specs.push_back(MapSpec{.name = level_names[i].empty() ? "L" + std::to_string(i) : level_names[i]});

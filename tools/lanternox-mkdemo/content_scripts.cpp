@@ -1,25 +1,21 @@
 // The script folder SCRIPT/: one folder per map with its enter scene, acting scenes and sub
-// scenes and their compiled scripts, a map without an enter scene, a map outside every category,
-// and SCRIPT/COMMON with the master script of the common routines and a script of position
-// marks. Scripts are generated from the opcode table of the static data, so they always match
-// it; scene files hold only a marker header until scenes get a format of their own.
-//
-// Scene placeholder layout, little-endian (docs/formats.md, "Scene placeholder"):
-//
-// | offset | size | field                                                |
-// |--------|------|------------------------------------------------------|
-// | 0      | 4    | magic "LXSP"                                         |
-// | 4      | 2    | version, 1                                           |
-// | 6      | 1    | kind: 'E' enter, 'A' acting, 'S' sub                 |
-// | 7      | 1    | 0                                                    |
-// | 8      | 8    | scene name (file name without extension), NUL-padded |
+// scenes, their compiled scripts and the acting-scene list, a map without an enter scene, a map
+// outside every category, and SCRIPT/COMMON with the master script of the common routines and a
+// script of position marks; and the level list BALANCE/level_list.bin from the static data. The
+// full variant adds a map folder for every other level of the static data. Scripts are generated
+// from the opcode table of the static data, so they always match it.
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/byte_writer.h"
 #include "demo_rom.h"
+#include "lanternox_files/level_list/level_list_bin.h"
+#include "lanternox_files/lsd/lsd.h"
+#include "lanternox_files/sir0/sir0_handler.h"
+#include "lanternox_files/ssa/ssa_handler.h"
 #include "lanternox_files/ssb/script_files.h"
 #include "lanternox_files/ssb/ssb_handler.h"
 #include "lanternox_files/static_data/orvik_config.h"
@@ -37,14 +33,66 @@ using lanternox_files::SsbPositionMark;
 using lanternox_files::SsbRoutine;
 using lanternox_files::SsbRoutineType;
 
-std::vector<uint8_t> scene_placeholder(char kind, const std::string& name) {
-    lxbase::ByteWriter w;
-    for (char c : {'L', 'X', 'S', 'P'}) w.u8(static_cast<uint8_t>(c));
-    w.u16(1);
-    w.u8(static_cast<uint8_t>(kind));
-    w.u8(0);
-    w.fixed_string(name, 8);
-    return w.take();
+using lanternox_files::Pmd2ScriptData;
+using lanternox_files::Ssa;
+using lanternox_files::SsaActor;
+using lanternox_files::SsaEvent;
+using lanternox_files::SsaLayer;
+using lanternox_files::SsaObject;
+using lanternox_files::SsaPerformer;
+using lanternox_files::SsaPosition;
+using lanternox_files::SsaTrigger;
+
+constexpr uint16_t DOWN = 1;  // direction scene ids
+constexpr uint16_t LEFT = 7;
+
+// The enter scene of the town: every kind of entity, an empty sector, and events on two scripts
+// and on none.
+Ssa town_enter_scene(const Pmd2ScriptData* sd) {
+    Ssa ssa;
+    auto s0 = std::make_shared<SsaLayer>();
+    s0->actors.push_back(std::make_shared<SsaActor>(sd, 0, SsaPosition(sd, 10, 14, 0, 0, DOWN), -1, -1));  // placeholder
+    s0->actors.push_back(std::make_shared<SsaActor>(sd, 3, SsaPosition(sd, 6, 6, 2, 0, LEFT), 1, -1));     // NPC_ELDER
+    s0->objects.push_back(std::make_shared<SsaObject>(sd, 0, 2, 2, SsaPosition(sd, 4, 4, 2, 2, DOWN), -1, -1));  // NULL
+    s0->objects.push_back(std::make_shared<SsaObject>(sd, 1, 1, 1, SsaPosition(sd, 14, 8, 0, 0, DOWN), 0, -1));  // crate
+    auto s1 = std::make_shared<SsaLayer>();
+    for (uint16_t type = 0; type <= 5; ++type) {
+        s1->performers.push_back(std::make_shared<SsaPerformer>(
+            type, 1, 1, SsaPosition(sd, static_cast<uint16_t>(3 + 3 * type), 18, 0, type % 2 ? 2 : 0, DOWN), -1, -1));
+    }
+    s1->events.push_back(std::make_shared<SsaEvent>(2, 2, 0, 0, SsaPosition(sd, 2, 20, 0, 0, std::nullopt), 0xFFFF));
+    s1->events.push_back(std::make_shared<SsaEvent>(4, 1, 2, 7, SsaPosition(sd, 20, 2, 2, 0, std::nullopt), 0xFFFF));
+    ssa.layer_list = {s0, s1, std::make_shared<SsaLayer>()};
+    ssa.triggers.push_back(std::make_shared<SsaTrigger>(sd, 0, 0, 0, 0));   // WAIT_START, enter00
+    ssa.triggers.push_back(std::make_shared<SsaTrigger>(sd, 2, 1, 3, 1));   // LOOK_AROUND, enter01
+    ssa.triggers.push_back(std::make_shared<SsaTrigger>(sd, 9, 0, 0, -1));  // CHEER, no script
+    return ssa;
+}
+
+// A plain scene: a sector with the player, partner and an actor or object that varies.
+Ssa plain_scene(const Pmd2ScriptData* sd, uint32_t variant) {
+    Ssa ssa;
+    auto s0 = std::make_shared<SsaLayer>();
+    const auto y = static_cast<uint16_t>(12 + variant % 5);
+    s0->actors.push_back(std::make_shared<SsaActor>(sd, 0, SsaPosition(sd, 10, y, 0, 0, DOWN), -1, -1));
+    s0->actors.push_back(std::make_shared<SsaActor>(sd, 1, SsaPosition(sd, 11, y, 2, 0, DOWN), -1, -1));
+    if (variant % 2 == 0) {
+        s0->actors.push_back(std::make_shared<SsaActor>(
+            sd, static_cast<uint16_t>(3 + variant % 7), SsaPosition(sd, 5, 5, 0, 0, LEFT), 0, -1));
+    } else {
+        s0->objects.push_back(std::make_shared<SsaObject>(
+            sd, static_cast<uint16_t>(1 + variant % 4), 1, 1, SsaPosition(sd, 7, 4, 0, 0, DOWN), -1, -1));
+    }
+    s0->events.push_back(std::make_shared<SsaEvent>(2, 1, 0, 0, SsaPosition(sd, 10, 2, 0, 0, std::nullopt), 0xFFFF));
+    ssa.layer_list.push_back(s0);
+    ssa.triggers.push_back(std::make_shared<SsaTrigger>(sd, static_cast<uint16_t>(variant % 11), 0, 0, 0));
+    return ssa;
+}
+
+std::string lower(const std::string& name) {
+    std::string out;
+    for (char c : name) out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    return out;
 }
 
 // Builds one script: operations by opcode name, texts in every language of the edition.
@@ -211,6 +259,15 @@ std::vector<DemoMap> demo_maps(bool small) {
             ++chapter;
         }
     }
+    if (!small) {
+        // A map folder for every other level, each with its enter scene.
+        auto data = lanternox_files::get_orvik_config_for_game_code(DEMO_GAME_CODE);
+        std::set<std::string> have;
+        for (const auto& map : maps) have.insert(map.name);
+        for (const auto& level : data->script_data.level_list) {
+            if (have.insert(level.name).second) maps.push_back(DemoMap{level.name, true, {}, {}, false});
+        }
+    }
     return maps;
 }
 
@@ -241,31 +298,39 @@ void add_script_content(DemoContext& context) {
     write(common + "/" + lanternox_files::MASTER_SCRIPT, master_script(builder(), *data));
     write(common + "/guidetour.ssb", tour_script(builder()));
 
+    const Pmd2ScriptData* sd = &data->script_data;
+    auto write_scene = [&](const std::string& path, const Ssa& ssa) {
+        put(context.rom, path, lanternox_files::FileType::SSA.serialize(ssa));
+    };
     uint32_t variant = 0;
     for (const DemoMap& map : demo_maps(context.options.small)) {
         const std::string folder = root + "/" + map.name;
         rom.create_folder(folder);
         if (map.enter) {
-            put(rom, folder + "/enter.sse", scene_placeholder('E', "enter"));
+            write_scene(folder + "/enter.sse", map.name == "T00P01" ? town_enter_scene(sd) : plain_scene(sd, variant));
             for (int k = 0; k < 2; ++k)
                 write(folder + "/enter0" + std::to_string(k) + ".ssb", enter_script(builder(), map.name, variant + k));
         }
+        lanternox_files::Lsd lsd;
         for (const std::string& scene : map.acting) {
-            put(rom, folder + "/" + scene + ".ssa", scene_placeholder('A', scene));
+            write_scene(folder + "/" + scene + ".ssa", plain_scene(sd, variant));
             write(folder + "/" + scene + ".ssb", acting_script(builder(), scene, variant++));
+            lsd.entries.push_back(scene);
         }
+        if (!lsd.entries.empty())
+            put(rom, folder + "/" + lower(map.name) + lanternox_files::LSD_EXT, lanternox_files::FileType::LSD.serialize(lsd));
         for (const std::string& scene : map.sub) {
-            put(rom, folder + "/" + scene + ".sss", scene_placeholder('S', scene));
+            write_scene(folder + "/" + scene + ".sss", plain_scene(sd, variant + 1));
             for (uint32_t step = 0; step < 2; ++step)
                 write(folder + "/" + scene + "0" + std::to_string(step) + ".ssb", sub_script(builder(), scene, step));
         }
-        if (map.map_script) {
-            std::string lower;
-            for (char c : map.name) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-            write(folder + "/" + lower + ".ssb", sub_script(builder(), map.name, 9));
-        }
+        if (map.map_script) write(folder + "/" + lower(map.name) + ".ssb", sub_script(builder(), map.name, 9));
         ++variant;
     }
+
+    lanternox_files::LevelListBin levels;
+    levels.list = data->script_data.level_list;
+    put(rom, lanternox_files::LEVEL_LIST, lanternox_files::FileType::SIR0.serialize_model(levels, {}));
 }
 
 }  // namespace lanternox_demo

@@ -8,6 +8,7 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/script/module.h"
 
 namespace lanternox {
 
@@ -18,6 +19,11 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::A
     window_frame = std::make_unique<MainWindowFrame>(builder, app_window, settings);
     // Made before the parts that hold it; it opens nothing until asked.
     debugger = std::make_unique<DebuggerManager>();
+    // Scripts the script editor creates show in the debugger's lists at once.
+    script::ScriptModule::set_script_added_listener(
+        [this](const std::string& ssb_path, const std::string& map, const std::string& type, const std::string& scene) {
+            debugger->on_script_added(ssb_path, map, type, scene);
+        });
     view_host = std::make_unique<ProjectViewHost>(builder, app_window, *window_frame);
     project_lifecycle = std::make_unique<ProjectLifecycle>(builder, app_window, settings, *window_frame, *view_host,
                                                            *debugger, *prompts, *this);
@@ -55,6 +61,7 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::A
 }
 
 MainController::~MainController() {
+    script::ScriptModule::set_script_added_listener({});
     sentry_idle.disconnect();
     window_frame->stop_geometry_timer();
     project_lifecycle->disconnect();

@@ -279,7 +279,7 @@ TEST_F(MapBgModuleTest, ScriptLevelsOfAMapAreThoseWithItsMapid) {
     ASSERT_TRUE(module->get_associated_script_map(mapid).has_value());
     EXPECT_EQ(module->get_associated_script_map(mapid)->name, expected.front());
 
-    const int64_t unused = index_of("WMAP00");
+    const int64_t unused = index_of("Z01P01A10");
     EXPECT_TRUE(module->get_all_associated_script_maps(unused).empty());
     EXPECT_FALSE(module->get_associated_script_map(unused).has_value());
 }
