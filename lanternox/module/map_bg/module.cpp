@@ -19,6 +19,7 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/map_bg/add_created_with_logo.h"
+#include "lanternox/module/map_bg/widget/bg_page.h"
 #include "lanternox/module/map_bg/widget/main_page.h"
 #include "lanternox_files/bg_list/bg_list_handler.h"
 #include "lanternox_files/bma/bma_handler.h"
@@ -64,17 +65,8 @@ const ViewClass& main_page_view() {
     return view;
 }
 
-// The editor page of one map background. Until this build has it, an entry shows a status page
-// naming the map, so that selecting it stays harmless.
 const ViewClass& bg_page_view() {
-    static const ViewClass view =
-        ViewClass::widget("LxMapBgBgPage", [](AbstractModule& module, const ItemData& item_data) {
-            auto& map_bg = ViewClass::cast_module<MapBgModule>(module);
-            const std::string& name = map_bg.get_level_entry(item_data.as_int()).bma_name;
-            auto data = std::make_shared<LxStatusPageData>(
-                ILLUST_ICON, name, _("The editor of single map backgrounds is not available in this version."));
-            return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(module, ItemData(data)));
-        });
+    static const ViewClass view = ViewClass::page<LxMapBgBgPage, MapBgModule>();
     return view;
 }
 

@@ -1,0 +1,593 @@
+#include "lanternox/module/map_bg/widget/bg_page.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/builder.h>
+#include <gtkmm/button.h>
+#include <gtkmm/cellrenderertext.h>
+#include <gtkmm/combobox.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/iconview.h>
+#include <gtkmm/infobar.h>
+#include <gtkmm/label.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/toggletoolbutton.h>
+#include <gtkmm/toolbutton.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/map_bg/drawer_cell_renderer.h"
+#include "lanternox/module/map_bg/module.h"
+#include "lanternox/module/map_bg/scene_bg_cache.h"
+#include "lanternox_files/bg_list/bg_list.h"
+#include "lanternox_files/bma/bma_handler.h"
+#include "lanternox_files/bpa/bpa_handler.h"
+#include "lanternox_files/bpc/bpc_handler.h"
+#include "lanternox_files/bpl/bpl_handler.h"
+#include "lanternox_files/core/i18n.h"
+#include "lanternox_files/static_data/pmd2_script_level.h"
+#include "lanternox_files/tiled_image/tiled_image.h"
+
+namespace lanternox::map_bg {
+
+using lanternox_files::_;
+using lanternox_files::BPC_TILE_DIM;
+
+namespace {
+
+// The model columns of the chunk icon view and of the data value list.
+struct ChunkColumns : Gtk::TreeModelColumnRecord {
+    Gtk::TreeModelColumn<int> chunk;
+    ChunkColumns() { add(chunk); }
+};
+const ChunkColumns& chunk_columns() {
+    static const ChunkColumns columns;
+    return columns;
+}
+
+struct DataColumns : Gtk::TreeModelColumnRecord {
+    Gtk::TreeModelColumn<Glib::ustring> label;
+    Gtk::TreeModelColumn<int> value;
+    DataColumns() {
+        add(label);
+        add(value);
+    }
+};
+const DataColumns& data_columns() {
+    static const DataColumns columns;
+    return columns;
+}
+
+// Moves `widget` to the start of `box`, expanding and filling. The widget is held across the move:
+// taken out of its last container it would otherwise be destroyed.
+void move_into(Gtk::Widget& widget, Gtk::Box& box) {
+    widget.reference();
+    if (auto* parent = widget.get_parent()) parent->remove(widget);
+    box.pack_start(widget, true, true, 0);
+    box.reorder_child(widget, 0);
+    widget.unreference();
+}
+
+// Rounded to the nearest integer, halves to the even neighbour.
+int round_half_even(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+std::vector<std::vector<int>> chunk_mappings(const lanternox_files::Bma& bma) {
+    std::vector<std::vector<int>> mappings(2);
+    mappings[0].assign(bma.layer0.begin(), bma.layer0.end());
+    if (bma.layer1) mappings[1].assign(bma.layer1->begin(), bma.layer1->end());
+    return mappings;
+}
+
+}  // namespace
+
+LxMapBgBgPage* LxMapBgBgPage::create(MapBgModule& module, const ItemData& item_data) {
+    static const LocalePatchedGtkTemplate page_template("widget/map_bg/bg.ui");
+    return page_template.instantiate<LxMapBgBgPage>(module, item_data);
+}
+
+LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
+                             MapBgModule& module_, const ItemData& item_data)
+    : Gtk::Box(cobject), module(module_), item_id(item_data.as_int()) {
+    builder->get_widget("bg_layers", bg_layers);
+    builder->get_widget("bg_layers_toolbox_layers", bg_layers_toolbox_layers);
+    builder->get_widget("bg_layers_toolbox_collision", bg_layers_toolbox_collision);
+    builder->get_widget("bg_layers_toolbox_data", bg_layers_toolbox_data);
+    // These live outside the page's tree; without a reference of the page they would die with the
+    // builder.
+    for (Gtk::Box* outside : {bg_layers, bg_layers_toolbox_layers, bg_layers_toolbox_collision, bg_layers_toolbox_data}) {
+        outside->reference();
+    }
+    builder->get_widget("bg_layers_toolbox", bg_layers_toolbox);
+    builder->get_widget("bg_draw_sw", bg_draw_sw);
+    builder->get_widget("bg_chunks_view", bg_chunks_view);
+    builder->get_widget("collison_switch", collison_switch);
+    builder->get_widget("data_combo_box", data_combo_box);
+    builder->get_widget("tb_chunk_grid", tb_chunk_grid);
+    builder->get_widget("tb_tile_grid", tb_tile_grid);
+    builder->get_widget("tb_hide_other", tb_hide_other);
+    builder->get_widget("tb_rectangle", tb_rectangle);
+    builder->get_widget("tb_bg_color", tb_bg_color);
+    builder->get_widget("editor_rest_room_note", editor_rest_room_note);
+    builder->get_widget("editor_warning_palette", editor_warning_palette);
+    for (const char* id : {"filename_bma", "filename_bpc", "filename_bpl", "filename_bpa1", "filename_bpa2",
+                           "filename_bpa3", "filename_bpa4", "filename_bpa5", "filename_bpa6", "filename_bpa7",
+                           "filename_bpa8"}) {
+        Gtk::Label* label = nullptr;
+        builder->get_widget(id, label);
+        metadata_labels.push_back(label);
+    }
+    Gtk::Notebook* bg_notebook = nullptr;
+    builder->get_widget("bg_notebook", bg_notebook);
+
+    // 1 and 2: the models and the chunk images.
+    fetch_models();
+    prep.init_chunk_imgs(*bpc, *bpl, bpas);
+    // 4: the map's own copies of files it shares.
+    {
+        auto& list = module.bgs();
+        prep.perform_asset_copy(module.get_project(), list, static_cast<size_t>(item_id), *bma, *bpc, *bpl, bpas);
+        if (prep.was_asset_copied) fetch_models();
+    }
+    // 5.
+    if (prep.weird_palette) {
+        editor_warning_palette->set_no_show_all(false);
+        editor_warning_palette->show_all();
+    }
+    // 6 and 7.
+    notebook = bg_notebook;
+    init_drawer();
+    if (Gtk::Widget* shown = notebook->get_nth_page(notebook->get_current_page())) init_tab(shown);
+    // 8.
+    refresh_metadata();
+    // 9. Dungeon tilesets cannot be rendered for ground maps in this build: no level resolves.
+    if (!prep.init_rest_room_note(module.get_all_associated_script_maps(item_id), {}, drawer.get())) {
+        editor_rest_room_note->get_parent()->remove(*editor_rest_room_note);
+        editor_rest_room_note = nullptr;
+    }
+    // 10.
+    SceneBgCache::instance().clear();
+
+    switch_page_connection = notebook->signal_switch_page().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_bg_notebook_switch_page));
+    collison_switch->signal_state_set().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_collison_switch_state_set),
+                                                false);
+    data_combo_box->signal_changed().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_data_combo_box_changed));
+    tb_hide_other->signal_toggled().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_tb_hide_other_toggled));
+    tb_chunk_grid->signal_toggled().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_tb_chunk_grid_toggled));
+    tb_tile_grid->signal_toggled().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_tb_tile_grid_toggled));
+    tb_bg_color->signal_toggled().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_tb_bg_color_toggled));
+    Gtk::ToolButton* tool = nullptr;
+    builder->get_widget("tb_zoom_in", tool);
+    tool->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgBgPage::zoom_in));
+    builder->get_widget("tb_zoom_out", tool);
+    tool->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgBgPage::zoom_out));
+    builder->get_widget("tb_goto_scene", tool);
+    tool->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgBgPage::goto_scene));
+    builder->get_widget("converter_tool", tool);
+    tool->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_converter_tool_clicked));
+    Gtk::MenuItem* item = nullptr;
+    builder->get_widget("men_map_go_scripts", item);
+    item->signal_activate().connect(sigc::mem_fun(*this, &LxMapBgBgPage::goto_scene));
+    builder->get_widget("men_tools_tessellar", item);
+    item->signal_activate().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_converter_tool_clicked));
+    Gtk::Button* button = nullptr;
+    builder->get_widget("btn_about_palettes", button);
+    button->signal_clicked().connect([this] { MapBgPreparation::on_btn_about_palettes_clicked(parent_window()); });
+    builder->get_widget("btn_toggle_overlay_rendering", button);
+    button->signal_clicked().connect([this] { prep.on_btn_toggle_overlay_rendering_clicked(); });
+
+    // 11.
+    if (prep.was_asset_copied) {
+        LanternoxMessageDialog notice(parent_window(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK,
+                                      _("This map background shared some asset files with other map backgrounds.\n"
+                                        "Lanternox can't edit shared files, so those assets were copied."),
+                                      {.title = _("Lanternox - Notice")});
+        notice.run();
+        module.mark_as_modified(item_id);
+        module.mark_level_list_as_modified();
+    }
+}
+
+LxMapBgBgPage::~LxMapBgBgPage() {
+    on_self_destroy();
+}
+
+void LxMapBgBgPage::on_self_destroy() {
+    // Taking the tabs down switches pages: nothing may be set up any more.
+    switch_page_connection.disconnect();
+    icon_view_connection.disconnect();
+    stop_icon_view_renderer();
+    if (drawer) drawer->stop();
+    for (Gtk::Box** outside :
+         {&bg_layers_toolbox_collision, &bg_layers_toolbox_data, &bg_layers_toolbox_layers, &bg_layers}) {
+        if (*outside == nullptr) continue;
+        Gtk::Box* box = *outside;
+        *outside = nullptr;
+        gtk_widget_destroy(GTK_WIDGET(box->gobj()));
+        box->unreference();
+    }
+}
+
+Gtk::Window* LxMapBgBgPage::parent_window() {
+    return dynamic_cast<Gtk::Window*>(get_toplevel());
+}
+
+void LxMapBgBgPage::fetch_models() {
+    bma = module.get_bma(item_id);
+    bpl = module.get_bpl(item_id);
+    bpc = module.get_bpc(item_id);
+    bpas = module.get_bpas(item_id);
+}
+
+void LxMapBgBgPage::mark_as_modified() {
+    module.mark_as_modified(item_id);
+}
+
+void LxMapBgBgPage::init_drawer() {
+    bg_draw_sw->remove();
+    bg_draw_event_box = Gtk::make_managed<Gtk::EventBox>();
+    bg_draw_event_box->add_events(Gdk::POINTER_MOTION_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+    bg_draw_event_box->signal_button_press_event().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_bg_draw_click));
+    bg_draw_event_box->signal_button_release_event().connect(
+        sigc::mem_fun(*this, &LxMapBgBgPage::on_bg_draw_release));
+    bg_draw_event_box->signal_motion_notify_event().connect(
+        sigc::mem_fun(*this, &LxMapBgBgPage::on_bg_draw_mouse_move));
+    bg_draw = Gtk::make_managed<Gtk::DrawingArea>();
+    bg_draw_event_box->add(*bg_draw);
+    bg_draw_sw->add(*bg_draw_event_box);
+    bg_draw->set_size_request(bma->map_width_chunks * bma->tiling_width * BPC_TILE_DIM,
+                              bma->map_height_chunks * bma->tiling_height * BPC_TILE_DIM);
+    // The event box keeps the canvas at its requested size in the scrolled window's corner, so
+    // event and canvas coordinates agree.
+    bg_draw->set_halign(Gtk::ALIGN_START);
+    bg_draw->set_valign(Gtk::ALIGN_START);
+    drawer = std::make_unique<Drawer>(bg_draw, bma.get(), prep.bpa_durations, prep.pal_ani_durations,
+                                      prep.chunks_surfaces);
+    if (prep.tileset_drawer_overlay) drawer->add_overlay(prep.tileset_drawer_overlay);
+    drawer->start();
+    bg_draw_sw->show_all();
+}
+
+void LxMapBgBgPage::show_tab_message(Gtk::Box& tab, const std::string& text) {
+    auto* label = Gtk::make_managed<Gtk::Label>(text);
+    label->set_vexpand(true);
+    tab.pack_start(*label, true, true, 0);
+    label->show();
+}
+
+void LxMapBgBgPage::init_tab(Gtk::Widget* page) {
+    const std::string name = page->get_name();
+    auto* tab = dynamic_cast<Gtk::Box*>(page);
+    if (name == "metadata" || tab == nullptr) {
+        update_scales();
+        return;
+    }
+    // The page holds the editing area and the toolboxes, so taking them out destroys nothing.
+    for (Gtk::Widget* child : tab->get_children()) tab->remove(*child);
+    for (Gtk::Widget* child : bg_layers_toolbox->get_children()) bg_layers_toolbox->remove(*child);
+
+    const auto apply_grids = [this] {
+        drawer->set_draw_chunk_grid(tb_chunk_grid->get_active());
+        drawer->set_draw_tile_grid(tb_tile_grid->get_active());
+    };
+    if (name == "bg_layer2" && bma->number_of_layers < 2) {
+        show_tab_message(*tab, _("This map only has one layer.\nYou can add a second layer at Map > Settings."));
+    } else if (name == "bg_layer1" || name == "bg_layer2") {
+        const int layer = name == "bg_layer1" ? 0 : 1;
+        move_into(*bg_layers, *tab);
+        move_into(*bg_layers_toolbox_layers, *bg_layers_toolbox);
+        init_chunks_icon_view(layer);
+        drawer->set_edited_layer(layer);
+        drawer->set_show_only_edited_layer(tb_hide_other->get_active());
+        apply_grids();
+        drawer->set_pink_bg(tb_bg_color->get_active());
+    } else if (name == "bg_col1" && bma->number_of_collision_layers < 1) {
+        show_tab_message(*tab, _("This map has no collision.\nYou can add collision at Map > Settings."));
+    } else if (name == "bg_col2" && bma->number_of_collision_layers < 2) {
+        show_tab_message(*tab, _("This map has no second collision layer.\n"
+                                 "You can add a second collision layer at Map > Settings."));
+    } else if (name == "bg_col1" || name == "bg_col2") {
+        move_into(*bg_layers, *tab);
+        move_into(*bg_layers_toolbox_collision, *bg_layers_toolbox);
+        drawer->set_edited_collision(name == "bg_col1" ? 0 : 1);
+        drawer->set_interaction_col_solid(collison_switch->get_active());
+        apply_grids();
+        drawer->set_pink_bg(tb_bg_color->get_active());
+    } else if (name == "bg_data" && bma->unk6 < 1) {
+        show_tab_message(*tab, _("This map has no data layer.\nYou can add a data layer at Map > Settings."));
+    } else if (name == "bg_data") {
+        move_into(*bg_layers, *tab);
+        move_into(*bg_layers_toolbox_data, *bg_layers_toolbox);
+        if (!data_combo_box->get_model()) init_data_layer_combobox();
+        drawer->set_edit_data_layer();
+        drawer->set_interaction_dat_value(std::max(0, data_combo_box->get_active_row_number()));
+        apply_grids();
+    }
+    update_scales();
+}
+
+void LxMapBgBgPage::stop_icon_view_renderer() {
+    if (current_icon_view_renderer) current_icon_view_renderer->stop();
+}
+
+void LxMapBgBgPage::init_chunks_icon_view(int layer_number) {
+    stop_icon_view_renderer();
+    bg_chunks_view->clear();
+    bg_chunks_view->unset_model();
+    current_icon_view_renderer = nullptr;
+    current_chunks_icon_layer = layer_number;
+    bg_chunks_view->set_selection_mode(Gtk::SELECTION_BROWSE);
+
+    auto* renderer = Gtk::manage(new DrawerCellRenderer(bg_chunks_view, layer_number, prep.bpa_durations,
+                                                        prep.pal_ani_durations, prep.chunks_surfaces));
+    auto store = Gtk::ListStore::create(chunk_columns());
+    const auto layer = static_cast<size_t>(layer_number);
+    const size_t count = layer < prep.chunks_surfaces.size() ? prep.chunks_surfaces[layer].size() : 0;
+    for (size_t i = 0; i < count; ++i) (*store->append())[chunk_columns().chunk] = static_cast<int>(i);
+    bg_chunks_view->set_model(store);
+    bg_chunks_view->pack_start(*renderer, true);
+    bg_chunks_view->add_attribute(renderer->property_chunkidx(), chunk_columns().chunk);
+    current_icon_view_renderer = renderer;
+
+    if (!icon_view_connection.connected()) {
+        icon_view_connection = bg_chunks_view->signal_selection_changed().connect(
+            sigc::mem_fun(*this, &LxMapBgBgPage::on_current_icon_view_selection_changed));
+    }
+    if (count > 0) {
+        Gtk::TreeModel::Path first;
+        first.push_back(0);
+        bg_chunks_view->select_path(first);
+    }
+    renderer->start();
+    renderer->set_pink_bg(tb_bg_color->get_active());
+}
+
+void LxMapBgBgPage::on_current_icon_view_selection_changed() {
+    if (!drawer) return;
+    const auto selected = bg_chunks_view->get_selected_items();
+    if (selected.empty()) return;
+    auto model = bg_chunks_view->get_model();
+    if (auto row = model->get_iter(selected.front())) drawer->set_selected_chunk((*row)[chunk_columns().chunk]);
+}
+
+void LxMapBgBgPage::init_data_layer_combobox() {
+    auto store = Gtk::ListStore::create(data_columns());
+    for (int i = 0; i < 256; ++i) {
+        auto row = *store->append();
+        if (i == 0) {
+            row[data_columns().label] = _("None");
+        } else {
+            std::array<char, 8> text{};
+            std::snprintf(text.data(), text.size(), "0x%02x", i);
+            row[data_columns().label] = text.data();
+        }
+        row[data_columns().value] = i;
+    }
+    data_combo_box->set_model(store);
+    data_combo_box->clear();
+    auto* cell = Gtk::make_managed<Gtk::CellRendererText>();
+    data_combo_box->pack_start(*cell, true);
+    data_combo_box->add_attribute(cell->property_text(), data_columns().label);
+    data_combo_box->set_active(0);
+}
+
+void LxMapBgBgPage::refresh_metadata() {
+    const auto& entry = module.get_level_entry(item_id);
+    metadata_labels[0]->set_text(entry.bma_name + lanternox_files::BMA_EXT);
+    metadata_labels[1]->set_text(entry.bpc_name + lanternox_files::BPC_EXT);
+    metadata_labels[2]->set_text(entry.bpl_name + lanternox_files::BPL_EXT);
+    for (size_t slot = 0; slot < 8; ++slot) {
+        const auto& name = slot < entry.bpa_names.size() ? entry.bpa_names[slot] : std::nullopt;
+        metadata_labels[3 + slot]->set_text(name ? *name + lanternox_files::BPA_EXT : _("n/a"));
+    }
+}
+
+void LxMapBgBgPage::update_scales() {
+    const double zoom = scale_factor;
+    bg_draw->set_size_request(round_half_even(bma->map_width_chunks * bma->tiling_width * BPC_TILE_DIM * zoom),
+                              round_half_even(bma->map_height_chunks * bma->tiling_height * BPC_TILE_DIM * zoom));
+    drawer->set_scale(zoom);
+    if (current_icon_view_renderer) {
+        current_icon_view_renderer->set_scale(zoom);
+        const int cell = static_cast<int>(BPC_TILE_DIM * 3 * zoom);
+        current_icon_view_renderer->set_fixed_size(cell, cell);
+        bg_chunks_view->queue_resize();
+    }
+}
+
+void LxMapBgBgPage::zoom_in() {
+    scale_factor *= 2;
+    update_scales();
+}
+
+void LxMapBgBgPage::zoom_out() {
+    scale_factor /= 2;
+    update_scales();
+}
+
+void LxMapBgBgPage::on_bg_notebook_switch_page(Gtk::Widget* page, guint) {
+    if (page) init_tab(page);
+}
+
+bool LxMapBgBgPage::on_collison_switch_state_set(bool state) {
+    if (drawer) drawer->set_interaction_col_solid(state);
+    return false;
+}
+
+void LxMapBgBgPage::on_data_combo_box_changed() {
+    if (drawer) drawer->set_interaction_dat_value(std::max(0, data_combo_box->get_active_row_number()));
+}
+
+void LxMapBgBgPage::on_tb_hide_other_toggled() {
+    if (drawer) drawer->set_show_only_edited_layer(tb_hide_other->get_active());
+}
+
+void LxMapBgBgPage::on_tb_chunk_grid_toggled() {
+    if (drawer) drawer->set_draw_chunk_grid(tb_chunk_grid->get_active());
+}
+
+void LxMapBgBgPage::on_tb_tile_grid_toggled() {
+    if (drawer) drawer->set_draw_tile_grid(tb_tile_grid->get_active());
+}
+
+void LxMapBgBgPage::on_tb_bg_color_toggled() {
+    if (!drawer) return;
+    drawer->set_pink_bg(tb_bg_color->get_active());
+    if (current_icon_view_renderer) current_icon_view_renderer->set_pink_bg(tb_bg_color->get_active());
+}
+
+void LxMapBgBgPage::on_converter_tool_clicked() {
+    show_tessellar_dialog(14, 16);
+}
+
+void LxMapBgBgPage::goto_scene() {
+    bool opened = false;
+    if (auto level = module.get_associated_script_map(item_id)) {
+        try {
+            module.get_project().request_open(OpenRequest(REQUEST_TYPE_SCENE, level->name), true);
+            opened = true;
+        } catch (const std::exception&) {
+            opened = false;
+        }
+    }
+    if (opened) return;
+    LanternoxMessageDialog info(parent_window(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK,
+                                _("A script map with the same name as this background does not exist."),
+                                {.title = _("No Scenes Found")});
+    info.run();
+}
+
+void LxMapBgBgPage::grid_step(int& step_x, int& step_y) const {
+    if (drawer && drawer->get_interaction_mode() == DrawerInteraction::CHUNKS) {
+        step_x = bma->tiling_width * BPC_TILE_DIM;
+        step_y = bma->tiling_height * BPC_TILE_DIM;
+    } else {
+        step_x = step_y = BPC_TILE_DIM;
+    }
+}
+
+void LxMapBgBgPage::snapped_position(double ex, double ey, int& x, int& y) const {
+    const double zoom = scale_factor;
+    x = static_cast<int>(ex / zoom);
+    y = static_cast<int>(ey / zoom);
+    int step_x = 1;
+    int step_y = 1;
+    grid_step(step_x, step_y);
+    x -= x % step_x;
+    y -= y % step_y;
+}
+
+void LxMapBgBgPage::paint_cell(int x, int y) {
+    if (!drawer || x < 0 || y < 0) return;
+    switch (drawer->get_interaction_mode()) {
+        case DrawerInteraction::CHUNKS: {
+            const int column = x / (bma->tiling_width * BPC_TILE_DIM);
+            const int row = y / (bma->tiling_height * BPC_TILE_DIM);
+            if (column >= bma->map_width_chunks || row >= bma->map_height_chunks) return;
+            mark_as_modified();
+            bma->place_chunk(static_cast<size_t>(current_chunks_icon_layer), static_cast<size_t>(column),
+                             static_cast<size_t>(row), static_cast<uint16_t>(drawer->get_selected_chunk_id()));
+            drawer->mappings = chunk_mappings(*bma);
+            break;
+        }
+        case DrawerInteraction::COL:
+        case DrawerInteraction::DAT: {
+            const int column = x / BPC_TILE_DIM;
+            const int row = y / BPC_TILE_DIM;
+            if (column >= bma->map_width_camera || row >= bma->map_height_camera) return;
+            mark_as_modified();
+            if (drawer->get_interaction_mode() == DrawerInteraction::COL) {
+                bma->place_collision(static_cast<size_t>(drawer->get_edited_collision()),
+                                     static_cast<size_t>(column), static_cast<size_t>(row),
+                                     drawer->get_interaction_col_solid());
+            } else {
+                bma->place_data(static_cast<size_t>(column), static_cast<size_t>(row),
+                                static_cast<uint8_t>(drawer->get_interaction_dat_value()));
+            }
+            break;
+        }
+        case DrawerInteraction::NONE:
+            break;
+    }
+}
+
+void LxMapBgBgPage::press_at(double ex, double ey) {
+    if (!bg_draw_is_clicked) last_bma = bma->deepcopy();
+    bg_draw_is_clicked = true;
+    snapped_position(ex, ey, first_x, first_y);
+    paint_cell(first_x, first_y);
+    if (drawer) drawer->reset_bma(bma.get());
+}
+
+void LxMapBgBgPage::move_to(double ex, double ey) {
+    if (!drawer) return;
+    int x = 0;
+    int y = 0;
+    snapped_position(ex, ey, x, y);
+    drawer->set_mouse_position(x, y);
+    if (!bg_draw_is_clicked) return;
+    if (tb_rectangle->get_active() && last_bma) {
+        // Every motion starts again from the press-time state, undoing the previous preview.
+        auto base = last_bma->deepcopy();
+        bma->layer0 = std::move(base->layer0);
+        bma->layer1 = std::move(base->layer1);
+        bma->collision = std::move(base->collision);
+        bma->collision2 = std::move(base->collision2);
+        bma->unknown_data_block = std::move(base->unknown_data_block);
+        int step_x = 1;
+        int step_y = 1;
+        grid_step(step_x, step_y);
+        for (int cy = std::min(first_y, y); cy <= std::max(first_y, y); cy += step_y) {
+            for (int cx = std::min(first_x, x); cx <= std::max(first_x, x); cx += step_x) paint_cell(cx, cy);
+        }
+    } else {
+        paint_cell(x, y);
+    }
+    drawer->reset_bma(bma.get());
+}
+
+void LxMapBgBgPage::release() {
+    bg_draw_is_clicked = false;
+}
+
+bool LxMapBgBgPage::on_bg_draw_click(GdkEventButton* event) {
+    if (event->button == 1) press_at(event->x, event->y);
+    return false;
+}
+
+bool LxMapBgBgPage::on_bg_draw_release(GdkEventButton* event) {
+    if (event->button == 1) release();
+    return false;
+}
+
+bool LxMapBgBgPage::on_bg_draw_mouse_move(GdkEventMotion* event) {
+    move_to(event->x, event->y);
+    return false;
+}
+
+void LxMapBgBgPage::reload_all() {
+    stop_icon_view_renderer();
+    bpas = module.get_bpas(item_id);
+    prep.init_chunk_imgs(*bpc, *bpl, bpas);
+    drawer->reset(bma.get(), prep.bpa_durations, prep.pal_ani_durations, prep.chunks_surfaces);
+    if (prep.tileset_drawer_overlay) drawer->add_overlay(prep.tileset_drawer_overlay);
+    if (Gtk::Widget* shown = notebook->get_nth_page(notebook->get_current_page())) init_tab(shown);
+    refresh_metadata();
+}
+
+}  // namespace lanternox::map_bg
