@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <glibmm/convert.h>
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
@@ -159,7 +160,7 @@ LxMonsterLevelUpPage::LxMonsterLevelUpPage(BaseObjectType* cobject, const Glib::
     } else {
         graph_needs_render = true;
     }
-    signal_switch_page().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_switch_page));
+    signal_switch_page().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_level_up_notebook_switch_page));
     set_current_page(remembered_page);
 }
 
@@ -363,7 +364,7 @@ void LxMonsterLevelUpPage::render_graph() {
     }
 }
 
-void LxMonsterLevelUpPage::on_switch_page(Gtk::Widget*, guint page_number) {
+void LxMonsterLevelUpPage::on_level_up_notebook_switch_page(Gtk::Widget*, guint page_number) {
     remembered_page = static_cast<int>(page_number);
     if (page_number == 0 && graph_needs_render) render_graph();
 }

@@ -102,7 +102,7 @@ private:
     void rebuild(MoveList list);
     std::string display_name(uint32_t move_id) const;
     void attach_completion(Gtk::CellEditable* editable);
-    void on_switch_page(Gtk::Widget* page, guint page_number);
+    void on_level_up_notebook_switch_page(Gtk::Widget* page, guint page_number);
     void on_open_browser_clicked();
     void on_stats_export_clicked();
     void on_stats_import_clicked();
