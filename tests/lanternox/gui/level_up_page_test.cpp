@@ -314,8 +314,9 @@ TEST_F(LevelUpPageTest, ChartIsDrawnOnceAfterAnEditWhenSwitchedTo) {
     p.set_current_page(2);
     p.set_current_page(0);
     EXPECT_EQ(p.times_rendered(), 2);
-    // The next page opens on the page switched to last.
+    // The next page opens on the page switched to last; destroying a page does not change it.
     p.set_current_page(3);
+    page.reset();
     auto* second = LxMonsterLevelUpPage::create(*module, 2);
     EXPECT_EQ(second->get_current_page(), 3);
     delete second;

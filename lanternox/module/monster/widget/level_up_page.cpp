@@ -160,11 +160,13 @@ LxMonsterLevelUpPage::LxMonsterLevelUpPage(BaseObjectType* cobject, const Glib::
     } else {
         graph_needs_render = true;
     }
-    signal_switch_page().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_level_up_notebook_switch_page));
+    switch_page_connection = signal_switch_page().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_level_up_notebook_switch_page));
     set_current_page(remembered_page);
 }
 
-LxMonsterLevelUpPage::~LxMonsterLevelUpPage() = default;
+LxMonsterLevelUpPage::~LxMonsterLevelUpPage() {
+    switch_page_connection.disconnect();
+}
 
 Glib::RefPtr<Gtk::ListStore> LxMonsterLevelUpPage::store(const char* id) const {
     return builder_get_assert<Gtk::ListStore>(builder, id);

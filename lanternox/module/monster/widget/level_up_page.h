@@ -10,6 +10,7 @@
 
 #include <glibmm/refptr.h>
 #include <glibmm/ustring.h>
+#include <sigc++/connection.h>
 #include <gtkmm/notebook.h>
 
 namespace Gtk {
@@ -111,6 +112,8 @@ private:
 
     MonsterModule& module;
     int64_t item_data;
+    // Cut when the page goes: removing the pages then switches between them.
+    sigc::connection switch_page_connection;
     Glib::RefPtr<Gtk::Builder> builder;
     std::shared_ptr<lanternox_files::LevelBinEntry> level_bin_entry;
     std::map<uint32_t, std::string> move_names;
