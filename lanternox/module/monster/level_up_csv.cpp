@@ -74,8 +74,8 @@ bool is_whole_number(const std::string& text) {
 }  // namespace
 
 const StatsRow& stats_csv_headers() {
-    static const StatsRow headers{_("Level"), _("Exp. Points"), _("HP+"),     _("ATK+"),
-                                  _("Sp. ATK+"), _("DEF+"),     _("Sp. DEF+")};
+    static const StatsRow headers{_("Level"),    _("Exp. Points"), _("HP+"),     _("ATK+"),
+                                  _("Sp. ATK+"), _("DEF+"),        _("Sp. DEF+")};
     return headers;
 }
 
@@ -84,10 +84,10 @@ std::string stats_to_csv(const lanternox_files::LevelBinEntry& entry) {
     append_row(out, stats_csv_headers());
     for (size_t i = 0; i < entry.levels.size(); ++i) {
         const auto& level = entry.levels[i];
-        append_row(out, {std::to_string(i + 1), std::to_string(level.experience_required),
-                         std::to_string(level.hp_growth), std::to_string(level.attack_growth),
-                         std::to_string(level.special_attack_growth), std::to_string(level.defense_growth),
-                         std::to_string(level.special_defense_growth)});
+        append_row(out,
+                   {std::to_string(i + 1), std::to_string(level.experience_required), std::to_string(level.hp_growth),
+                    std::to_string(level.attack_growth), std::to_string(level.special_attack_growth),
+                    std::to_string(level.defense_growth), std::to_string(level.special_defense_growth)});
     }
     return out;
 }
@@ -97,7 +97,8 @@ std::vector<std::vector<std::string>> parse_csv(std::string_view csv) {
     for (size_t at = 0; at < csv.size();) {
         const auto step = lxbase::decode_utf8_at(csv, at);
         if (step.fault != lxbase::Utf8Fault::NONE) {
-            throw lanternox_files::FormatError("CSV", "byte " + std::to_string(at) + ": " + lxbase::describe(step.fault));
+            throw lanternox_files::FormatError("CSV",
+                                               "byte " + std::to_string(at) + ": " + lxbase::describe(step.fault));
         }
         at += step.length;
     }
@@ -171,8 +172,8 @@ std::vector<StatsRow> stats_from_csv(std::string_view csv) {
                 if (!is_whole_number(record[h])) {
                     throw lanternox_files::UserValueError(_("All values must be numbers."));
                 }
-                throw lanternox_files::UserValueError(
-                    headers[h] + ": " + record[h] + " " + _("is outside the values this field can hold") + ".");
+                throw lanternox_files::UserValueError(headers[h] + ": " + record[h] + " " +
+                                                      _("is outside the values this field can hold") + ".");
             }
             if (h == 0) level = *value;
         }

@@ -40,10 +40,16 @@ struct Style {
     std::array<const char*, 7> colors;
 };
 
-constexpr Style LIGHT_STYLE{"#ffffff", "#f8f8f8", "#333333", "#dddddd",
+constexpr Style LIGHT_STYLE{"#ffffff",
+                            "#f8f8f8",
+                            "#333333",
+                            "#dddddd",
                             {"#7f7f7f", "#e6194b", "#f58231", "#911eb4", "#3cb44b", "#4363d8", "#000000"}};
 // The dark Solarized palette.
-constexpr Style DARK_STYLE{"#002b36", "#073642", "#839496", "#586e75",
+constexpr Style DARK_STYLE{"#002b36",
+                           "#073642",
+                           "#839496",
+                           "#586e75",
                            {"#b58900", "#dc322f", "#cb4b16", "#d33682", "#859900", "#268bd2", "#2aa198"}};
 
 std::string num(double value) {
@@ -70,12 +76,23 @@ std::string xml_escape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -175,8 +192,8 @@ std::string LevelUpChart::render() const {
                    "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"lanternox-chart\" width=\"{0}\" "
                    "height=\"{1}\" viewBox=\"0 0 {0} {1}\" font-family=\"sans-serif\" font-size=\"12\">\n",
                    num(WIDTH), num(HEIGHT));
-    fmt::format_to(it, "<rect class=\"background\" width=\"{}\" height=\"{}\" fill=\"{}\"/>\n", num(WIDTH),
-                   num(HEIGHT), style.background);
+    fmt::format_to(it, "<rect class=\"background\" width=\"{}\" height=\"{}\" fill=\"{}\"/>\n", num(WIDTH), num(HEIGHT),
+                   style.background);
     if (title) {
         fmt::format_to(it,
                        "<text class=\"title\" x=\"{}\" y=\"30\" text-anchor=\"middle\" font-size=\"16\" "
@@ -252,8 +269,8 @@ std::string LevelUpChart::render() const {
         fmt::format_to(it,
                        "<rect x=\"{}\" y=\"{}\" width=\"12\" height=\"12\" fill=\"{}\"/>"
                        "<text x=\"{}\" y=\"{}\" fill=\"{}\">{}</text>\n",
-                       num(x), num(legend_y - 10), style.colors[si % style.colors.size()], num(x + 16),
-                       num(legend_y), style.foreground, xml_escape(series[si].label));
+                       num(x), num(legend_y - 10), style.colors[si % style.colors.size()], num(x + 16), num(legend_y),
+                       style.foreground, xml_escape(series[si].label));
     }
     out += "</g>\n</svg>\n";
     return out;

@@ -62,8 +62,9 @@ protected:
         module = std::dynamic_pointer_cast<MonsterModule>(project->get_module("monster"));
         ASSERT_NE(module, nullptr);
         // The image path unless a test asks for the web view.
-        monster::set_chart_web_view_factory(
-            []() -> std::unique_ptr<monster::ChartWebView> { throw lanternox_files::Error("no web view in this test"); });
+        monster::set_chart_web_view_factory([]() -> std::unique_ptr<monster::ChartWebView> {
+            throw lanternox_files::Error("no web view in this test");
+        });
     }
     void TearDown() override {
         page.reset();

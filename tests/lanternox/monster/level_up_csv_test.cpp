@@ -18,8 +18,8 @@ const char* HEADER = "Level,Exp. Points,HP+,ATK+,Sp. ATK+,DEF+,Sp. DEF+";
 std::string csv_of(const std::string& header, const std::vector<int>& levels, const std::string& extra = "") {
     std::string out = header + extra + "\r\n";
     for (int level : levels) {
-        out += std::to_string(level) + "," + std::to_string(level * 10) + ",1,2,3,4,5" +
-               (extra.empty() ? "" : ",x") + "\r\n";
+        out += std::to_string(level) + "," + std::to_string(level * 10) + ",1,2,3,4,5" + (extra.empty() ? "" : ",x") +
+               "\r\n";
     }
     return out;
 }
@@ -96,7 +96,8 @@ TEST(LevelUpCsv, RefusedFiles) {
 }
 
 TEST(ParseCsv, QuotesLineEndsAndFaults) {
-    EXPECT_EQ(parse_csv("\xEF\xBB\xBF" "a,\"b,\"\"c\"\"\"\n\n\"d\ne\",\r\n"),
+    EXPECT_EQ(parse_csv("\xEF\xBB\xBF"
+                        "a,\"b,\"\"c\"\"\"\n\n\"d\ne\",\r\n"),
               (std::vector<std::vector<std::string>>{{"a", "b,\"c\""}, {"d\ne", ""}}));
     EXPECT_EQ(parse_csv("x"), (std::vector<std::vector<std::string>>{{"x"}}));
     EXPECT_THROW(parse_csv("\"open"), lanternox_files::FormatError);

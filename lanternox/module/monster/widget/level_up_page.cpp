@@ -125,9 +125,8 @@ LxMonsterLevelUpPage::LxMonsterLevelUpPage(BaseObjectType* cobject, const Glib::
     renderer("stats_sp_def")->signal_edited().connect(catch_overflow<u8>(stat_handler(6)));
     renderer("level_up_level")
         ->signal_edited()
-        .connect(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
-            edit_level_up_level(path, text);
-        }));
+        .connect(catch_overflow<u16>(
+            [this](const Glib::ustring& path, const Glib::ustring& text) { edit_level_up_level(path, text); }));
     // Move ids are read as u16 in every list, so every list names that range.
     auto move_handler = [this](MoveList list) {
         return catch_overflow<u16>(
@@ -147,9 +146,15 @@ LxMonsterLevelUpPage::LxMonsterLevelUpPage(BaseObjectType* cobject, const Glib::
     button("level_up_remove")->signal_clicked().connect([this] { remove_selected_move(MoveList::LEVEL_UP); });
     button("hmtm_remove")->signal_clicked().connect([this] { remove_selected_move(MoveList::HMTM); });
     button("egg_remove")->signal_clicked().connect([this] { remove_selected_move(MoveList::EGG); });
-    button("stats_export")->signal_clicked().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_stats_export_clicked));
-    button("stats_import")->signal_clicked().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_stats_import_clicked));
-    button("open_browser")->signal_clicked().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_open_browser_clicked));
+    button("stats_export")
+        ->signal_clicked()
+        .connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_stats_export_clicked));
+    button("stats_import")
+        ->signal_clicked()
+        .connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_stats_import_clicked));
+    button("open_browser")
+        ->signal_clicked()
+        .connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_open_browser_clicked));
 
     fill_move_names();
     load_stats();
@@ -160,7 +165,8 @@ LxMonsterLevelUpPage::LxMonsterLevelUpPage(BaseObjectType* cobject, const Glib::
     } else {
         graph_needs_render = true;
     }
-    switch_page_connection = signal_switch_page().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_level_up_notebook_switch_page));
+    switch_page_connection =
+        signal_switch_page().connect(sigc::mem_fun(*this, &LxMonsterLevelUpPage::on_level_up_notebook_switch_page));
     set_current_page(remembered_page);
 }
 
@@ -235,7 +241,8 @@ void LxMonsterLevelUpPage::load_moves() {
         row.set_value(1, static_cast<int>(move.move_id));
         row.set_value(2, Glib::ustring(display_name(move.move_id)));
     }
-    for (auto [ids, target] : {std::pair{&learnset.tm_hm_moves, hmtm_store}, std::pair{&learnset.egg_moves, egg_store}}) {
+    for (auto [ids, target] :
+         {std::pair{&learnset.tm_hm_moves, hmtm_store}, std::pair{&learnset.egg_moves, egg_store}}) {
         for (uint32_t id : *ids) {
             auto row = *target->append();
             row.set_value(0, static_cast<int>(id));
@@ -254,7 +261,8 @@ void LxMonsterLevelUpPage::init_web_view() {
         graph_webkit_box->pack_start(*scrolled, true, true);
     } catch (const std::exception& error) {
         web_view.reset();
-        get_logger("lanternox.module.monster")->warn("Failed loading WebKit, falling back to image. ({})", error.what());
+        get_logger("lanternox.module.monster")
+            ->warn("Failed loading WebKit, falling back to image. ({})", error.what());
     }
 }
 
@@ -292,9 +300,8 @@ void LxMonsterLevelUpPage::render_graph() {
     ++render_count;
     auto& learnsets = module.get_waza_p().learnsets;
     const lanternox_files::MoveLearnset empty = lanternox_files::WazaPHandler::get_learnset_model({}, {}, {});
-    const auto& learnset = static_cast<uint64_t>(item_data) < learnsets.size()
-                               ? learnsets[static_cast<size_t>(item_data)]
-                               : empty;
+    const auto& learnset =
+        static_cast<uint64_t>(item_data) < learnsets.size() ? learnsets[static_cast<size_t>(item_data)] : empty;
     const auto names = module.get_project().get_string_provider()->get_all(StringType::MOVE_NAMES);
     Gtk::Widget* toplevel = get_toplevel();
     const bool dark = is_dark_theme(toplevel ? *toplevel : static_cast<Gtk::Widget&>(*this));
@@ -310,8 +317,7 @@ void LxMonsterLevelUpPage::render_graph() {
     } catch (const std::exception&) {
         // A name table shorter than the monster data leaves the title without a name.
     }
-    const std::string html =
-        render_graph_template(monster_name + " " + _("Stats Graph") + " (Lanternox)", svg);
+    const std::string html = render_graph_template(monster_name + " " + _("Stats Graph") + " (Lanternox)", svg);
     // Written beside the target and renamed over it, so that a reader never sees half a file.
     const auto path = get_tmp_html_path();
     try {
@@ -332,8 +338,7 @@ void LxMonsterLevelUpPage::render_graph() {
         fallback_image = nullptr;
         graph_stack->set_visible_child(*graph_fallbck_box);
         GError* error = nullptr;
-        RsvgHandle* handle =
-            rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+        RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
         if (handle == nullptr) {
             std::string message = error ? error->message : "unknown failure";
             if (error) g_error_free(error);
@@ -342,8 +347,8 @@ void LxMonsterLevelUpPage::render_graph() {
         rsvg_handle_set_dpi(handle, 72);
         gdouble width = 0, height = 0;
         if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) width = 800, height = 500;
-        auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, static_cast<int>(width),
-                                                   static_cast<int>(height));
+        auto surface =
+            Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
         {
             auto context = Cairo::Context::create(surface);
             const RsvgRectangle viewport{0, 0, width, height};
@@ -393,13 +398,20 @@ Gtk::Window* LxMonsterLevelUpPage::parent_window() {
 void LxMonsterLevelUpPage::edit_stat(const Glib::ustring& path, int column, const Glib::ustring& text) {
     bool valid = false;
     switch (column) {
-        case 1: valid = i32::from_text(text.raw()).has_value(); break;
-        case 2: valid = u16::from_text(text.raw()).has_value(); break;
+        case 1:
+            valid = i32::from_text(text.raw()).has_value();
+            break;
+        case 2:
+            valid = u16::from_text(text.raw()).has_value();
+            break;
         case 3:
         case 4:
         case 5:
-        case 6: valid = u8::from_text(text.raw()).has_value(); break;
-        default: return;
+        case 6:
+            valid = u8::from_text(text.raw()).has_value();
+            break;
+        default:
+            return;
     }
     if (!valid) return;
     auto row = *stats_store->get_iter(path);
@@ -459,8 +471,8 @@ void LxMonsterLevelUpPage::import_csv_text(std::string_view csv) {
 }
 
 void LxMonsterLevelUpPage::on_stats_export_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Save CSV..."), Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"),
-                                                  _("_Cancel"));
+    auto chooser =
+        Gtk::FileChooserNative::create(_("Save CSV..."), Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
     if (auto* parent = parent_window()) chooser->set_transient_for(*parent);
     add_dialog_csv_filter(*chooser.operator->());
     if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
@@ -474,8 +486,8 @@ void LxMonsterLevelUpPage::on_stats_export_clicked() {
 }
 
 void LxMonsterLevelUpPage::on_stats_import_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import CSV..."), Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"),
-                                                  _("_Cancel"));
+    auto chooser =
+        Gtk::FileChooserNative::create(_("Import CSV..."), Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
     if (auto* parent = parent_window()) chooser->set_transient_for(*parent);
     add_dialog_csv_filter(*chooser.operator->());
     if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;

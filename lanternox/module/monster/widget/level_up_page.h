@@ -10,8 +10,8 @@
 
 #include <glibmm/refptr.h>
 #include <glibmm/ustring.h>
-#include <sigc++/connection.h>
 #include <gtkmm/notebook.h>
+#include <sigc++/connection.h>
 
 namespace Gtk {
 class Builder;
