@@ -11,6 +11,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/entrycompletion.h>
 #include <gtkmm/filechoosernative.h>
+#include <gtkmm/filefilter.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
@@ -90,6 +91,15 @@ int cell_int(const Gtk::TreeRow& row, int column) {
     int value = 0;
     row.get_value(column, value);
     return value;
+}
+
+// "CSV file (*.csv)", then "Any files".
+void add_csv_filters(Gtk::FileChooser& chooser) {
+    add_dialog_csv_filter(chooser);
+    auto any = Gtk::FileFilter::create();
+    any->set_name(_("Any files"));
+    any->add_pattern("*");
+    chooser.add_filter(any);
 }
 
 }  // namespace
@@ -474,7 +484,7 @@ void LxMonsterLevelUpPage::on_stats_export_clicked() {
     auto chooser =
         Gtk::FileChooserNative::create(_("Save CSV..."), Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
     if (auto* parent = parent_window()) chooser->set_transient_for(*parent);
-    add_dialog_csv_filter(*chooser.operator->());
+    add_csv_filters(*chooser.operator->());
     if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
     const std::string chosen = chooser->get_filename();
     if (chosen.empty()) return;
@@ -489,7 +499,7 @@ void LxMonsterLevelUpPage::on_stats_import_clicked() {
     auto chooser =
         Gtk::FileChooserNative::create(_("Import CSV..."), Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
     if (auto* parent = parent_window()) chooser->set_transient_for(*parent);
-    add_dialog_csv_filter(*chooser.operator->());
+    add_csv_filters(*chooser.operator->());
     if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
     const std::string chosen = chooser->get_filename();
     if (chosen.empty()) return;
