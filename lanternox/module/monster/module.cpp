@@ -16,6 +16,7 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/module/monster/widget/level_up_page.h"
 #include "lanternox_files/bin_pack/bin_pack.h"
 #include "lanternox_files/bin_pack/bin_pack_handler.h"
 #include "lanternox_files/core/errors.h"
@@ -258,6 +259,16 @@ void MonsterModule::set_sprite_idx(size_t md_index, int16_t sprite_index) {
 void MonsterModule::set_shadow_size(size_t md_index, lanternox_files::ShadowSize shadow_size) {
     get_entry(md_index).shadow_size = static_cast<uint8_t>(shadow_size);
     mark_md_as_modified(md_index);
+}
+
+std::pair<Gtk::Widget*, LxMonsterLevelUpPage*> MonsterModule::get_level_up_view(size_t md_index) {
+    if (md_index >= lanternox_files::FileType::MD.properties().num_entities) {
+        auto* label = new Gtk::Label(_("Stats and moves are only editable for base forms."));
+        label->show();
+        return {label, nullptr};
+    }
+    auto* page = LxMonsterLevelUpPage::create(*this, static_cast<int64_t>(md_index));
+    return {page, page};
 }
 
 // --- Personalities ----------------------------------------------------------------------------

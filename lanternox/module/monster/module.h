@@ -31,7 +31,13 @@ namespace lanternox {
 class LxStatusPageData;
 }
 
+namespace Gtk {
+class Widget;
+}
+
 namespace lanternox::monster {
+
+class LxMonsterLevelUpPage;
 
 // The label of the tree's root; a name of the game, never translated.
 inline constexpr const char* MONSTER_NAME = "Pokémon";
@@ -109,6 +115,11 @@ public:
     int16_t get_sprite_idx(size_t md_index);
     void set_sprite_idx(size_t md_index, int16_t sprite_index);
     void set_shadow_size(size_t md_index, lanternox_files::ShadowSize shadow_size);
+
+    // The "Stats and Moves" tab of md index N, owned by the caller: for a second gender form (N
+    // not below num_entities) a label saying so and no page, else a new level-up page, returned
+    // as both the widget and the page.
+    std::pair<Gtk::Widget*, LxMonsterLevelUpPage*> get_level_up_view(size_t md_index);
 
     // --- Personalities ------------------------------------------------------------------------
     uint8_t get_personality(size_t md_index);
