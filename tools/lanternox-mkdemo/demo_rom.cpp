@@ -23,6 +23,7 @@ nds::Rom build_demo_rom(const DemoOptions& options) {
     add_list_content(context);
     add_monster_content(context);
     add_dungeon_content(context);
+    add_portrait_content(context);
     return rom;
 }
 

@@ -48,5 +48,6 @@ void add_script_content(DemoContext& context);  // SCRIPT/ maps, scenes and comp
 void add_list_content(DemoContext& context);    // values of the tables in the binaries
 void add_monster_content(DemoContext& context);  // level-up, move, personality, evolution files; sort lists; tables
 void add_dungeon_content(DemoContext& context);  // dungeon list, floors, ground tileset table, fixed rooms
+void add_portrait_content(DemoContext& context);  // FONT/kaomado.kao
 
 }  // namespace lanternox_demo
