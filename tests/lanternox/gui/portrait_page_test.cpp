@@ -110,7 +110,7 @@ protected:
         auto editor = module->get_editor(INDEX, [this] { ++modified_calls; });
         page.reset(dynamic_cast<LxPortraitPortraitPage*>(editor.release()));
         window = std::make_unique<Gtk::Window>();
-        window->set_default_size(1200, 760);
+        window->set_default_size(1300, 760);
         window->add(*page);
         window->show_all();
         test::process_pending();
@@ -207,6 +207,8 @@ TEST_F(PortraitPageTest, ShowsEverySlotNamedAndDeletesOnlyTheChosenOne) {
     wait_loaded();
     EXPECT_EQ(drawn(13), error_icon());
     EXPECT_EQ(drawn(12), kao->get(INDEX, 12)->get().to_rgba());
+
+    test::screenshot(*window, "portrait_page");
 }
 
 TEST_F(PortraitPageTest, SeparatePngsGoOutByNameAndComeBackByPattern) {
