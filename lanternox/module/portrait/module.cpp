@@ -87,14 +87,18 @@ bool PortraitModule::import_sheet(int64_t idx, const std::filesystem::path& fn, 
 }
 
 std::string PortraitModule::get_portrait_name(int slot) {
-    const int face = slot / 2;
-    std::string face_name = std::to_string(face);
-    const auto faces = project.load_rom_data()->script_data.face_names__by_id();
-    if (auto found = faces.find(static_cast<uint16_t>(face)); found != faces.end()) face_name = found->second.name;
-    for (char& c : face_name) {
-        if (c == '-') c = '_';
+    if (face_names.empty()) {
+        for (const auto& [id, face] : project.load_rom_data()->script_data.face_names__by_id()) {
+            std::string name = face.name;
+            for (char& c : name) {
+                if (c == '-') c = '_';
+            }
+            face_names.emplace(id, std::move(name));
+        }
     }
-    std::string label = std::to_string(slot) + ": " + face_name;
+    const int face = slot / 2;
+    auto found = face_names.find(face);
+    std::string label = std::to_string(slot) + ": " + (found != face_names.end() ? found->second : std::to_string(face));
     if (slot % 2 == 1) label += _(" (flip)");
     return label;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ public:
 private:
     std::unique_ptr<PortraitProvider> provider;
     bool provider_initialised = false;
+    // Face id -> name as shown ("-" as "_"), read from the static data on first use.
+    std::map<int, std::string> face_names;
 };
 
 }  // namespace lanternox::portrait
