@@ -49,5 +49,6 @@ void add_list_content(DemoContext& context);    // values of the tables in the b
 void add_monster_content(DemoContext& context);  // level-up, move, personality, evolution files; sort lists; tables
 void add_dungeon_content(DemoContext& context);  // dungeon list, floors, ground tileset table, fixed rooms
 void add_misc_graphics_content(DemoContext& context);  // CHR, PAL and W16 files, the cartridge-removed picture
+void add_portrait_content(DemoContext& context);  // FONT/kaomado.kao
 
 }  // namespace lanternox_demo

@@ -58,19 +58,20 @@ void add_program_icons(const Glib::RefPtr<Gtk::IconTheme>& theme) {
     if (std::find(paths.begin(), paths.end(), icons) == paths.end()) theme->append_search_path(icons);
 }
 
-Cairo::RefPtr<Cairo::ImageSurface> from_theme(const Glib::RefPtr<Gdk::Screen>& screen, const char* icon_name) {
+Cairo::RefPtr<Cairo::ImageSurface> from_theme(const Glib::RefPtr<Gdk::Screen>& screen, const char* icon_name,
+                                              int size) {
     if (!screen) return {};
     auto theme = Gtk::IconTheme::get_for_screen(screen);
     if (!theme) return {};
     add_program_icons(theme);
     // Looked up rather than asked for with has_icon, which does not see icons lying loose in a
     // folder of the search path, as ours do.
-    auto info = theme->lookup_icon(icon_name, SPRITE_STATUS_ICON_SIZE, Gtk::ICON_LOOKUP_FORCE_SIZE);
+    auto info = theme->lookup_icon(icon_name, size, Gtk::ICON_LOOKUP_FORCE_SIZE);
     if (!info) return {};
     try {
         auto pixbuf = info.load_icon();
         if (!pixbuf) return {};
-        auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, pixbuf->get_width(), pixbuf->get_height());
+        auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, size, size);
         auto ctx = Cairo::Context::create(surface);
         Gdk::Cairo::set_source_pixbuf(ctx, pixbuf, 0, 0);
         ctx->paint();
@@ -85,19 +86,25 @@ Cairo::RefPtr<Cairo::ImageSurface> from_theme(const Glib::RefPtr<Gdk::Screen>& s
 
 }  // namespace
 
-SpriteAndOffsetAndDims make_status_sprite(SpriteStatus status, const Glib::RefPtr<Gdk::Screen>& screen) {
+Cairo::RefPtr<Cairo::ImageSurface> make_status_surface(SpriteStatus status, const Glib::RefPtr<Gdk::Screen>& screen,
+                                                       int size) {
     const char* icon_name = status == SpriteStatus::LOADING ? LOADING_SPRITE_ICON : ERROR_SPRITE_ICON;
-    auto surface = from_theme(screen, icon_name);
+    auto surface = from_theme(screen, icon_name, size);
     if (!surface) {
-        surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, SPRITE_STATUS_ICON_SIZE, SPRITE_STATUS_ICON_SIZE);
+        surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, size, size);
         auto ctx = Cairo::Context::create(surface);
         if (status == SpriteStatus::LOADING) {
-            draw_loading(ctx, SPRITE_STATUS_ICON_SIZE);
+            draw_loading(ctx, size);
         } else {
-            draw_error(ctx, SPRITE_STATUS_ICON_SIZE);
+            draw_error(ctx, size);
         }
         surface->flush();
     }
+    return surface;
+}
+
+SpriteAndOffsetAndDims make_status_sprite(SpriteStatus status, const Glib::RefPtr<Gdk::Screen>& screen) {
+    auto surface = make_status_surface(status, screen, SPRITE_STATUS_ICON_SIZE);
     const int width = surface->get_width();
     const int height = surface->get_height();
     return {surface, width / 2, height, width, height};

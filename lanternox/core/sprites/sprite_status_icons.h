@@ -21,5 +21,8 @@ inline constexpr const char* ERROR_SPRITE_ICON = "lanternox-img-load-error-symbo
 // The icon of the screen's icon theme (forced to 24 pixels) when the theme has it, else our own
 // drawing. A null screen gives our own drawing.
 SpriteAndOffsetAndDims make_status_sprite(SpriteStatus status, const Glib::RefPtr<Gdk::Screen>& screen);
+// The same picture as a `size` x `size` surface (portraits show it at their own size).
+Cairo::RefPtr<Cairo::ImageSurface> make_status_surface(SpriteStatus status, const Glib::RefPtr<Gdk::Screen>& screen,
+                                                       int size);
 
 }  // namespace lanternox

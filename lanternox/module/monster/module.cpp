@@ -17,6 +17,7 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
+#include "lanternox/module/portrait/module.h"
 #include "lanternox_files/bin_pack/bin_pack.h"
 #include "lanternox_files/bin_pack/bin_pack_handler.h"
 #include "lanternox_files/core/errors.h"
@@ -391,6 +392,20 @@ void MonsterModule::mark_tbl_talk_as_modified() {
 void MonsterModule::mark_string_as_modified() {
     project.get_string_provider()->mark_as_modified();
     mark_root();
+}
+
+// --- Portraits -----------------------------------------------------------------------------------
+
+std::unique_ptr<Gtk::Widget> MonsterModule::get_portrait_view(int64_t md_index) {
+    auto portraits = std::dynamic_pointer_cast<portrait::PortraitModule>(project.get_module("portrait"));
+    if (!portraits) throw lanternox_files::Error("The portrait module is not loaded.");
+    const int64_t portrait_index = md_index - 1;
+    if (!portrait::PortraitModule::is_idx_supported(portrait_index)) {
+        auto label = std::make_unique<Gtk::Label>(_("This entry has no portraits."));
+        label->show();
+        return label;
+    }
+    return portraits->get_editor(portrait_index, [this, md_index] { mark_md_as_modified(static_cast<size_t>(md_index)); });
 }
 
 }  // namespace lanternox::monster

@@ -140,6 +140,11 @@ public:
     std::vector<lanternox_files::MonsterSpriteDataEntry> get_pokemon_sprite_data_table();
     void set_pokemon_sprite_data_table(const std::vector<lanternox_files::MonsterSpriteDataEntry>& rows);
 
+    // --- Portraits -----------------------------------------------------------------------------
+    // The portrait editor of md index N (portrait index N - 1), or a label where the entry has
+    // no portraits (md index 0). The caller owns the widget.
+    std::unique_ptr<Gtk::Widget> get_portrait_view(int64_t md_index);
+
     // --- Modification marks -------------------------------------------------------------------
     void mark_md_as_modified(size_t md_index);
     void mark_waza_as_modified(size_t md_index);

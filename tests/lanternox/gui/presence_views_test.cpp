@@ -50,8 +50,8 @@ protected:
     void SetUp() override {
         test::GtkTest::SetUp();
         for (const auto& module_class : builtin_module_classes()) {
-            // The monster module opens its files when built, which this project without ROM lacks.
-            if (module_class.name == "monster") continue;
+            // The monster and portrait modules open their files when built, which this project without ROM lacks.
+            if (module_class.name == "monster" || module_class.name == "portrait") continue;
             modules[module_class.class_name] = module_class.factory(project);
         }
     }

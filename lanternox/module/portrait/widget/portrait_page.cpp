@@ -1,0 +1,295 @@
+#include "lanternox/module/portrait/widget/portrait_page.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/builder.h>
+#include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/menutoolbutton.h>
+#include <gtkmm/toolbutton.h>
+#include <gtkmm/window.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <regex>
+
+#include "image/image.h"
+#include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/logging/logger.h"
+#include "lanternox/core/modules/module_services.h"
+#include "lanternox/core/project/file_filters.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/portrait/module.h"
+#include "lanternox/module/portrait/portrait_provider.h"
+#include "lanternox_files/core/i18n.h"
+#include "lanternox_files/core/paths.h"
+#include "lanternox_files/kao/kao.h"
+#include "lanternox_files/kao/spritebot_sheet.h"
+
+namespace lanternox::portrait {
+
+using lanternox_files::_;
+using lanternox_files::f;
+
+namespace {
+
+constexpr int SLOTS = lanternox_files::Kao::SUBENTRIES;
+
+const std::shared_ptr<spdlog::logger>& portrait_page_logger() {
+    static const auto instance = get_logger("lanternox.module.portrait.page");
+    return instance;
+}
+
+}  // namespace
+
+LxPortraitPortraitPage* LxPortraitPortraitPage::create(PortraitModule& module, int64_t item_data,
+                                                       std::function<void()> mark_as_modified_cb) {
+    static const LocalePatchedGtkTemplate page_template("widget/portrait/portrait.ui");
+    return page_template.instantiate<LxPortraitPortraitPage>(module, item_data, std::move(mark_as_modified_cb));
+}
+
+LxPortraitPortraitPage::LxPortraitPortraitPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
+                                               PortraitModule& module_, int64_t item_data_,
+                                               std::function<void()> mark_as_modified_cb_)
+    : Gtk::Box(cobject),
+      module(module_),
+      item_data(item_data_),
+      mark_as_modified_cb(std::move(mark_as_modified_cb_)),
+      provider(module_.get_portrait_provider()),
+      kao(module_.kao) {
+    builder->get_widget("import_menu", import_menu);
+    builder->get_widget("export_menu", export_menu);
+    for (int slot = 0; slot < SLOTS; ++slot) {
+        const std::string number = std::to_string(slot + 1);
+        const auto i = static_cast<size_t>(slot);
+        builder->get_widget("portrait_draw" + number, portrait_draws[i]);
+        builder->get_widget("portrait_label" + number, portrait_labels[i]);
+        builder->get_widget("image" + number, images[i]);
+        Gtk::Button* delete_button = nullptr;
+        builder->get_widget("portrait_delete" + number, delete_button);
+
+        portrait_labels[i]->set_text(module.get_portrait_name(slot));
+        portrait_draws[i]->signal_draw().connect(
+            [this, slot](const Cairo::RefPtr<Cairo::Context>& context) { return draw_slot(slot, context); });
+        Gtk::Label* label = portrait_labels[i];
+        delete_button->signal_clicked().connect([this, label] { on_delete_clicked(*label); });
+    }
+
+    Gtk::MenuToolButton* button_import = nullptr;
+    Gtk::MenuToolButton* button_export = nullptr;
+    Gtk::ToolButton* spritecollab_browser = nullptr;
+    builder->get_widget("button_import", button_import);
+    builder->get_widget("export", button_export);
+    builder->get_widget("spritecollab_browser", spritecollab_browser);
+    button_import->signal_clicked().connect(sigc::mem_fun(*this, &LxPortraitPortraitPage::on_button_import_clicked));
+    button_export->signal_clicked().connect(sigc::mem_fun(*this, &LxPortraitPortraitPage::on_export_clicked));
+    spritecollab_browser->signal_clicked().connect(
+        sigc::mem_fun(*this, &LxPortraitPortraitPage::on_spritecollab_browser_clicked));
+
+    auto connect_item = [&builder](const char* id, void (LxPortraitPortraitPage::*handler)(), LxPortraitPortraitPage* page) {
+        Gtk::MenuItem* item = nullptr;
+        builder->get_widget(id, item);
+        item->signal_activate().connect(sigc::mem_fun(*page, handler));
+    };
+    connect_item("separate_import", &LxPortraitPortraitPage::on_separate_import_activate, this);
+    connect_item("spritebot_import", &LxPortraitPortraitPage::on_spritebot_import_activate, this);
+    connect_item("separate_export", &LxPortraitPortraitPage::on_separate_export_activate, this);
+    connect_item("spritebot_export", &LxPortraitPortraitPage::on_spritebot_export_activate, this);
+}
+
+LxPortraitPortraitPage::~LxPortraitPortraitPage() {
+    *alive = false;
+    on_self_destroy();
+}
+
+void LxPortraitPortraitPage::on_self_destroy() {
+    for (auto*& image : images) {
+        safe_destroy(image);
+        image = nullptr;
+    }
+    safe_destroy(import_menu);
+    import_menu = nullptr;
+    safe_destroy(export_menu);
+    export_menu = nullptr;
+}
+
+Gtk::Window* LxPortraitPortraitPage::parent_window() {
+    if (Gtk::Window* main = main_window_or_null()) return main;
+    return dynamic_cast<Gtk::Window*>(get_toplevel());
+}
+
+bool LxPortraitPortraitPage::draw_slot(int slot, const Cairo::RefPtr<Cairo::Context>& context) {
+    Gtk::DrawingArea* area = portrait_draws[static_cast<size_t>(slot)];
+    std::weak_ptr<bool> page_alive = alive;
+    auto surface = provider.get(
+        item_data, slot,
+        [page_alive, area] {
+            Glib::signal_idle().connect_once([page_alive, area] {
+                if (auto still = page_alive.lock(); still && *still) area->queue_draw();
+            });
+        },
+        false);
+    int width = 0;
+    int height = 0;
+    area->get_size_request(width, height);
+    context->set_source_rgb(1, 1, 1);
+    context->rectangle(0, 0, width, height);
+    context->fill();
+    context->scale(2, 2);
+    context->set_source(surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
+    context->paint();
+    return true;
+}
+
+void LxPortraitPortraitPage::re_render() {
+    provider.reset();
+    for (auto* area : portrait_draws) area->queue_draw();
+}
+
+void LxPortraitPortraitPage::changed() {
+    re_render();
+    module.mark_as_modified();
+    if (mark_as_modified_cb) mark_as_modified_cb();
+}
+
+void LxPortraitPortraitPage::on_delete_clicked(Gtk::Label& label) {
+    const std::string text = label.get_text().raw();
+    const int slot = std::stoi(text.substr(0, text.find(':')));
+    kao->delete_(item_data, slot);
+    changed();
+}
+
+void LxPortraitPortraitPage::on_button_import_clicked() {
+    import_menu->popup_at_pointer(nullptr);
+}
+
+void LxPortraitPortraitPage::on_export_clicked() {
+    export_menu->popup_at_pointer(nullptr);
+}
+
+void LxPortraitPortraitPage::on_separate_export_activate() {
+    auto chooser = Gtk::FileChooserNative::create(_("Export all portraits as PNGs..."),
+                                                  Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, _("_Save"), "");
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string folder = chooser->get_filename();
+    if (!folder.empty()) export_separate_to(folder);
+}
+
+void LxPortraitPortraitPage::export_separate_to(const std::filesystem::path& folder) {
+    // Write failures reach the handler of uncaught errors: nothing here can mend them.
+    for (int slot = 0; slot < SLOTS; ++slot) {
+        if (const auto* image = kao->get(item_data, slot)) {
+            image->get().save_png(folder / (std::to_string(item_data + 1) + "_" + std::to_string(slot) + ".png"));
+        }
+    }
+}
+
+void LxPortraitPortraitPage::on_separate_import_activate() {
+    LanternoxMessageDialog info(parent_window(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK,
+                                _("To import, select a directory to import from. Files with the pattern '") +
+                                    std::to_string(item_data + 1) +
+                                    _("_XX.png'\nwill be imported, where XX is a number between 0 and 39."),
+                                {.title = _("Import Portraits")});
+    info.run();
+    info.hide();
+    auto chooser =
+        Gtk::FileChooserNative::create(_("Import portraits from PNGs..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string folder = chooser->get_filename();
+    if (!folder.empty()) import_separate_from(folder);
+}
+
+void LxPortraitPortraitPage::import_separate_from(const std::filesystem::path& folder) {
+    const std::regex pattern("^" + std::to_string(item_data + 1) + "_([0-9]+)\\.png", std::regex::icase);
+    std::map<int, std::filesystem::path> taken;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        std::smatch match;
+        if (!std::regex_search(name, match, pattern)) continue;
+        const std::string digits = match[1].str();
+        // Leading zeros are allowed; long numbers are no slot and must not overflow.
+        const auto first = digits.find_first_not_of('0');
+        const std::string significant = first == std::string::npos ? "0" : digits.substr(first);
+        if (significant.size() > 2) continue;
+        const int slot = std::stoi(significant);
+        if (slot < SLOTS) taken[slot] = entry.path();  // a name listed later wins
+    }
+    if (error) portrait_page_logger()->warn("Could not list {}: {}", folder.string(), error.message());
+    for (const auto& [slot, file] : taken) {
+        try {
+            kao->set_from_img(item_data, slot, lximage::Image::read_png_file(file));
+        } catch (const std::exception& err) {
+            const std::string name = module.get_portrait_name(slot);
+            portrait_page_logger()->error("Failed importing image '{}'. {}", name, err.what());
+            display_error(std::current_exception(), _("Failed importing image ") + "\"" + name + "\":\n" + err.what(),
+                          {.error_title = f("Error for '{name}'.", fmt::arg("name", name)), .log = false,
+                           .should_report = false});
+        }
+    }
+    changed();
+}
+
+void LxPortraitPortraitPage::on_spritebot_export_activate() {
+    auto chooser = Gtk::FileChooserNative::create(_("Export portrait as PNG sheet..."), Gtk::FILE_CHOOSER_ACTION_SAVE);
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    add_dialog_png_filter(*chooser.operator->());
+    const int response = chooser->run();
+    const std::string file_name = chooser->get_filename();
+    if (response == Gtk::RESPONSE_ACCEPT && !file_name.empty()) export_sheet_to(file_name);
+}
+
+void LxPortraitPortraitPage::export_sheet_to(const std::string& file_name) {
+    lanternox_files::SpriteBotSheet::create(*kao, item_data)
+        .save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
+}
+
+void LxPortraitPortraitPage::on_spritebot_import_activate() {
+    auto chooser = Gtk::FileChooserNative::create(_("Import portraits from PNG sheet..."), Gtk::FILE_CHOOSER_ACTION_OPEN);
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    add_dialog_png_filter(*chooser.operator->());
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string file_name = chooser->get_filename();
+    if (!file_name.empty()) import_sheet_from(file_name);
+}
+
+void LxPortraitPortraitPage::import_sheet_from(const std::filesystem::path& file_name) {
+    module.import_sheet(item_data, file_name);
+    re_render();
+    if (mark_as_modified_cb) mark_as_modified_cb();
+}
+
+void LxPortraitPortraitPage::on_spritecollab_browser_clicked() {
+    // The same answers as the main window's menu entry for the browser.
+    auto project = RomProject::get_current();
+    if (!project) {
+        display_error(nullptr, _("A project must be opened to use this."), {.log = false, .should_report = false});
+        return;
+    }
+    SpritecollabBrowserProvider* browser = nullptr;
+    try {
+        browser = dynamic_cast<SpritecollabBrowserProvider*>(project->get_module("spritecollab").get());
+    } catch (const std::exception&) {
+        browser = nullptr;
+    }
+    if (!browser) {
+        display_error(nullptr, _("'spritecollab' module must be installed to use this."),
+                      {.log = false, .should_report = false});
+        return;
+    }
+    browser->show_spritecollab_browser();
+}
+
+}  // namespace lanternox::portrait
