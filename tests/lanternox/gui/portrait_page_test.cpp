@@ -248,7 +248,9 @@ TEST_F(PortraitPageTest, SeparatePngsGoOutByNameAndComeBackByPattern) {
         auto after = before;
         after[3] = c.taken;
         EXPECT_EQ(filled(), after);
-        if (c.taken) EXPECT_EQ(kao->get(INDEX, 3)->get().to_rgba(), face.to_rgba());
+        if (c.taken) {
+            EXPECT_EQ(kao->get(INDEX, 3)->get().to_rgba(), face.to_rgba());
+        }
     }
 }
 
