@@ -591,6 +591,21 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
     const auto store = controller->views().item_tree().root()->store();
     for (const auto& row : store->children()) collect(ItemTreeEntryRef(store, row), 0);
     ASSERT_FALSE(entries.empty());
+    // Some pages tell the user something in a modal box as they open (a map background that got
+    // its own copy of a shared file); the walk answers each box with OK.
+    sigc::connection answer_boxes = Glib::signal_timeout().connect(
+        [] {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w; w = w->next) {
+                GtkWidget* toplevel = GTK_WIDGET(w->data);
+                if (GTK_IS_DIALOG(toplevel) && gtk_widget_get_visible(toplevel) && gtk_window_get_modal(GTK_WINDOW(toplevel))) {
+                    gtk_dialog_response(GTK_DIALOG(toplevel), GTK_RESPONSE_OK);
+                }
+            }
+            g_list_free(windows);
+            return true;
+        },
+        20);
     for (int round = 0; round < 2; ++round) {
         for (const auto& entry : entries) {
             SCOPED_TRACE(entry.entry().name);
@@ -599,6 +614,7 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
             ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
         }
     }
+    answer_boxes.disconnect();
 }
 
 TEST_F(MainControllerDemoTest, AStringEditMarksTheTitleAndAnImportBuildsThePageAgain) {

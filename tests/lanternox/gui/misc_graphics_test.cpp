@@ -76,7 +76,8 @@ protected:
                               lanternox_demo::add_sprite_content, lanternox_demo::add_dungeon_graphics_content,
                               lanternox_demo::add_map_bg_content, lanternox_demo::add_patch_markers,
                               lanternox_demo::add_script_content, lanternox_demo::add_list_content,
-                              lanternox_demo::add_monster_content, lanternox_demo::add_dungeon_content}) {
+                              lanternox_demo::add_monster_content, lanternox_demo::add_dungeon_content,
+                              lanternox_demo::add_portrait_content}) {
                 add(context);
             }
             rom.save_to_file(rom_path);

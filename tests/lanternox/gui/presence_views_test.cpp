@@ -50,8 +50,11 @@ protected:
     void SetUp() override {
         test::GtkTest::SetUp();
         for (const auto& module_class : builtin_module_classes()) {
-            // The monster and portrait modules open their files when built, which this project without ROM lacks.
-            if (module_class.name == "monster" || module_class.name == "portrait") continue;
+            // Modules that open their files when built, which this project without ROM lacks.
+            if (module_class.name == "misc_graphics" || module_class.name == "monster" || module_class.name == "portrait" ||
+                module_class.name == "script") {
+                continue;
+            }
             modules[module_class.class_name] = module_class.factory(project);
         }
     }
