@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "support/main_loop_marks.h"
 #include "lanternox_files/kao/kao.h"
 #include "lanternox_files/md/md_handler.h"
 
@@ -32,11 +33,6 @@ bool run_loop_until(const std::function<bool()>& done) {
     return true;
 }
 
-void drain_loop() {
-    auto context = Glib::MainContext::get_default();
-    while (context->iteration(false)) {
-    }
-}
 
 // A model of two gender forms: index 24 (md index 25) has slots 0 and 1; its second form
 // (624) has slot 0 of its own, nothing in slot 1.
@@ -52,7 +48,7 @@ protected:
         provider = std::make_unique<PortraitProvider>(kao);
         provider->init_loader();
     }
-    void TearDown() override { drain_loop(); }
+    void TearDown() override { lxtest::drain_main_loop(); }
 
     // Requests, lets the load run, then asks again.
     Surface loaded(int64_t index, int64_t slot, bool allow_fallback) {
@@ -127,7 +123,7 @@ TEST_F(PortraitProviderTest, EveryRequesterOfAPendingKeyIsCalledOnce) {
     EXPECT_EQ(provider->get(24, 0, [&] { ++second; }, true), provider->get_loader());
     EXPECT_EQ(provider->loads_started(), 1u);
     ASSERT_TRUE(run_loop_until([&] { return first > 0 && second > 0; }));
-    drain_loop();
+    lxtest::drain_main_loop();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(pixels(provider->get(24, 0)), face(10));
