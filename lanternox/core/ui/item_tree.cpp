@@ -42,7 +42,7 @@ ItemTree::ItemTree(Glib::RefPtr<Gtk::TreeStore> store) : item_store(std::move(st
 }
 
 ItemTreeEntryRef ItemTree::set_root(const ItemTreeEntry& entry) {
-    root_row = insert_row(nullptr, entry, false);
+    root_row = ItemTreeEntryRef(item_store, insert_row(nullptr, entry, false));
     return *root_row;
 }
 
@@ -51,10 +51,17 @@ ItemTreeEntryRef ItemTree::add_entry(const ItemTreeEntryRef* parent, const ItemT
         if (!root_row || !root_row->valid()) throw std::logic_error("An entry without parent needs the tree's root.");
         parent = &*root_row;
     }
-    return insert_row(parent, entry, finalized);
+    const Gtk::TreeModel::iterator parent_row = parent->iter();
+    return {item_store, insert_row(&parent_row, entry, finalized)};
 }
 
-ItemTreeEntryRef ItemTree::insert_row(const ItemTreeEntryRef* parent, const ItemTreeEntry& entry, bool label) {
+Gtk::TreeModel::iterator ItemTree::add_row(const Gtk::TreeModel::iterator& parent, const ItemTreeEntry& entry) {
+    if (!parent) throw std::logic_error("A row needs its parent row.");
+    return insert_row(&parent, entry, finalized);
+}
+
+Gtk::TreeModel::iterator ItemTree::insert_row(const Gtk::TreeModel::iterator* parent, const ItemTreeEntry& entry,
+                                              bool label) {
     // One insertion with every value, as gtkmm cannot do it: handlers of row-inserted see a complete
     // row, and a tree of thousands of entries emits one signal per row instead of one per column.
     const GType* types = columns().types();
@@ -71,13 +78,14 @@ ItemTreeEntryRef ItemTree::insert_row(const ItemTreeEntryRef* parent, const Item
     g_value_set_boolean(&values[COL_VISIBLE], TRUE);
     int column_ids[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 
-    Gtk::TreeModel::iterator parent_row;
-    if (parent) parent_row = parent->iter();
-    GtkTreeIter inserted;
-    gtk_tree_store_insert_with_valuesv(item_store->gobj(), &inserted, parent ? parent_row.gobj() : nullptr, -1,
-                                       column_ids, values, 8);
+    GtkTreeIter parent_iter = parent ? *parent->gobj() : GtkTreeIter{};
+    // Zeroed: the store sets only the fields it uses, and gtkmm compares all of them (the end of a
+    // row's children is told by comparing iterators).
+    GtkTreeIter inserted{};
+    gtk_tree_store_insert_with_valuesv(item_store->gobj(), &inserted, parent ? &parent_iter : nullptr, -1, column_ids,
+                                       values, 8);
     for (auto& value : values) g_value_unset(&value);
-    return {item_store, Gtk::TreeModel::iterator(GTK_TREE_MODEL(item_store->gobj()), &inserted)};
+    return Gtk::TreeModel::iterator(GTK_TREE_MODEL(item_store->gobj()), &inserted);
 }
 
 void ItemTree::mark_as_modified(const ItemTreeEntryRef& entry, RecursionType recursion) {

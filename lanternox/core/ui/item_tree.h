@@ -65,6 +65,11 @@ public:
     ItemTreeEntryRef add_entry(const ItemTreeEntryRef& parent, const ItemTreeEntry& entry) {
         return add_entry(&parent, entry);
     }
+    // Appends a row under `parent` (a row of this tree's store) without taking a reference to it.
+    // Each live reference costs time at every later insertion, and taking one walks the row's
+    // earlier siblings: a module adding thousands of rows adds them with this and takes references
+    // (ItemTreeEntryRef(store(), row)) to the rows it keeps once all are in.
+    Gtk::TreeModel::iterator add_row(const Gtk::TreeModel::iterator& parent, const ItemTreeEntry& entry);
     std::optional<ItemTreeEntryRef> root() const { return root_row; }
 
     void mark_as_modified(const ItemTreeEntryRef& entry, RecursionType recursion = RecursionType::NONE);
@@ -80,7 +85,7 @@ public:
     static void relabel_subtree(const Gtk::TreeModel::Row& row);
 
 private:
-    ItemTreeEntryRef insert_row(const ItemTreeEntryRef* parent, const ItemTreeEntry& entry, bool label);
+    Gtk::TreeModel::iterator insert_row(const Gtk::TreeModel::iterator* parent, const ItemTreeEntry& entry, bool label);
     static void set_modified_down(const Gtk::TreeModel::Row& row, bool modified);
 
     Glib::RefPtr<Gtk::TreeStore> item_store;

@@ -7,7 +7,7 @@
 namespace lanternox {
 
 ItemTreeEntryRef::ItemTreeEntryRef(Glib::RefPtr<Gtk::TreeStore> store, const Gtk::TreeModel::iterator& row)
-    : tree_store(std::move(store)), reference(tree_store, tree_store->get_path(row)) {}
+    : tree_store(std::move(store)), reference(tree_store, tree_store->get_path(row)), cached_row(row) {}
 
 bool ItemTreeEntryRef::valid() const {
     return reference.is_valid();
@@ -19,7 +19,8 @@ Gtk::TreeModel::Path ItemTreeEntryRef::path() const {
 }
 
 Gtk::TreeModel::iterator ItemTreeEntryRef::iter() const {
-    return tree_store->get_iter(path());
+    if (!valid()) throw std::logic_error("The tree entry no longer exists.");
+    return cached_row;
 }
 
 ItemTreeEntry ItemTreeEntryRef::entry() const {
@@ -62,7 +63,8 @@ std::vector<ItemTreeEntryRef> ItemTreeEntryRef::children() const {
 }
 
 bool operator==(const ItemTreeEntryRef& a, const ItemTreeEntryRef& b) {
-    return a.tree_store == b.tree_store && a.valid() && b.valid() && a.reference.get_path() == b.reference.get_path();
+    // A row of a tree store is one node for its whole life: the same node is the same row.
+    return a.tree_store == b.tree_store && a.valid() && b.valid() && a.cached_row.gobj()->user_data == b.cached_row.gobj()->user_data;
 }
 
 }  // namespace lanternox

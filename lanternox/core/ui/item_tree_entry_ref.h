@@ -37,7 +37,11 @@ public:
 
 private:
     Glib::RefPtr<Gtk::TreeStore> tree_store;
+    // Tells whether the row still exists. The store's iterators stay good as long as their row
+    // does, so the row is reached through `cached_row` instead of through the reference's path, which
+    // would walk every earlier sibling.
     Gtk::TreeRowReference reference;
+    Gtk::TreeModel::iterator cached_row;
 };
 
 }  // namespace lanternox

@@ -139,10 +139,11 @@ void MonsterModule::load_tree_items(ItemTree& tree) {
     }
     // Rows first, references afterwards: every live row reference is updated on each insertion into
     // the store, so taking the thousands of references while inserting would cost quadratic time.
+    const auto root_row = root_ref->iter();
     for (int64_t value : order) {
-        const ItemTreeEntryRef group = tree.add_entry(*root_ref, generate_entry__entity_root(value, monster_name(value)));
+        const auto group = tree.add_row(root_row, generate_entry__entity_root(value, monster_name(value)));
         for (const auto* entry : groups[value]) {
-            tree.add_entry(group, generate_entry__entry(entry->md_index, static_cast<lanternox_files::Gender>(entry->gender)));
+            tree.add_row(group, generate_entry__entry(entry->md_index, static_cast<lanternox_files::Gender>(entry->gender)));
         }
     }
     const auto& store = tree.store();

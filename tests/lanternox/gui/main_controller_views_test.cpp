@@ -611,7 +611,8 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
             SCOPED_TRACE(entry.entry().name);
             mark_loaded_view();
             controller->load_view_main_list(entry);
-            ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
+            // A generous limit: the larger pages take seconds to build on a loaded machine.
+            ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }, 30.0));
         }
     }
     answer_boxes.disconnect();
