@@ -471,6 +471,23 @@ std::pair<std::string, size_t> ScriptModule::get_map_display_name(size_t nameid)
     return {strings.get_value(type, index), strings.get_index(type, index)};
 }
 
+std::vector<lanternox_files::GroundTilesetMapping> ScriptModule::get_dungeon_tilesets() {
+    return lanternox_files::HardcodedGroundDungeonTilesets::get_ground_dungeon_tilesets(
+        project.get_binary(BinaryName::OVERLAY_11), *static_data());
+}
+
+void ScriptModule::save_dungeon_tilesets(const std::vector<lanternox_files::GroundTilesetMapping>& list) {
+    const auto data = static_data();
+    project.modify_binary(BinaryName::OVERLAY_11, [&](std::vector<uint8_t>& overlay) {
+        lanternox_files::HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets(list, overlay, *data);
+    });
+    if (item_tree && root_node) item_tree->mark_as_modified(*root_node, RecursionType::UP);
+}
+
+map_bg::MappingDungeonAssets ScriptModule::get_mapping_dungeon_assets() {
+    return map_bg::get_mapping_dungeon_assets(project);
+}
+
 void ScriptModule::create_new_level(const std::string& name) {
     if (!item_tree) throw std::logic_error("The script tree is not built yet.");
     add_map_subfolders(name, add_map_folder(name));
