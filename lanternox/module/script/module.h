@@ -78,6 +78,11 @@ public:
     using ScriptAddedListener = std::function<void(const std::string& ssb_path, const std::string& map,
                                                    const std::string& scene_type, const std::string& scene_name)>;
     static void set_script_added_listener(ScriptAddedListener listener);
+    // Opens or presents the script debugger on the main window; the main window installs the
+    // opener while it exists, and without one nothing opens.
+    using DebuggerOpener = std::function<void()>;
+    static void set_debugger_opener(DebuggerOpener opener);
+    static void open_debugger();
 
     explicit ScriptModule(RomProject& rom_project);
     ~ScriptModule() override;
