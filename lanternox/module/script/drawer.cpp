@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <tuple>
 
 #include "lanternox/core/errors/assertion_error.h"
 #include "lanternox/core/sprites/sprite_and_offset_and_dims.h"
@@ -611,28 +612,37 @@ void Drawer::draw_selection_outline(const Cairo::RefPtr<Cairo::Context>& ctx) {
     ctx->unset_dash();
 }
 
+std::string Drawer::readout_text() const {
+    double px = 0;
+    double py = 0;
+    if (drag_offset && !std::holds_alternative<std::monostate>(selected)) {
+        std::tie(px, py) = get_current_drag_entity_pos();
+    } else {
+        std::tie(px, py) = snap_pos(mouse_x, mouse_y);
+    }
+    return "X: " + tiles_text(px) + ", Y: " + tiles_text(py);
+}
+
+std::optional<std::pair<double, double>> Drawer::readout_origin() const {
+    if (!area_guard->area) return std::nullopt;
+    Gtk::Widget* event_box = area_guard->area->get_parent();
+    Gtk::Widget* viewport = event_box ? event_box->get_parent() : nullptr;
+    auto* scrolled = viewport ? dynamic_cast<Gtk::ScrolledWindow*>(viewport->get_parent()) : nullptr;
+    if (!scrolled) return std::nullopt;
+    return std::make_pair(scrolled->get_hadjustment()->get_value() + 30,
+                          scrolled->get_allocated_height() + scrolled->get_vadjustment()->get_value() - 30);
+}
+
 void Drawer::draw_readout(const Cairo::RefPtr<Cairo::Context>& ctx) {
-    // The drawing area sits in an event box in a viewport in a scrolled window; without them, or
-    // when anything here fails, the read-out is left out.
+    // Without the scrolled window, or when anything here fails, the read-out is left out.
     try {
-        if (!draw_area) return;
-        Gtk::Widget* event_box = draw_area->get_parent();
-        Gtk::Widget* viewport = event_box ? event_box->get_parent() : nullptr;
-        auto* scrolled = viewport ? dynamic_cast<Gtk::ScrolledWindow*>(viewport->get_parent()) : nullptr;
-        if (!scrolled) return;
-        const double text_x = scrolled->get_hadjustment()->get_value() + 30;
-        const double text_y = scrolled->get_allocated_height() + scrolled->get_vadjustment()->get_value() - 30;
-        double px = 0;
-        double py = 0;
-        if (drag_offset && !std::holds_alternative<std::monostate>(selected)) {
-            std::tie(px, py) = get_current_drag_entity_pos();
-        } else {
-            std::tie(px, py) = snap_pos(mouse_x, mouse_y);
-        }
+        const auto origin = readout_origin();
+        if (!origin) return;
+        const std::string text = readout_text();
         ctx->select_font_face("monospace", Cairo::FONT_SLANT_NORMAL, Cairo::FONT_WEIGHT_NORMAL);
         ctx->set_font_size(18);
-        ctx->move_to(text_x, text_y);
-        ctx->text_path("X: " + tiles_text(px) + ", Y: " + tiles_text(py));
+        ctx->move_to(origin->first, origin->second);
+        ctx->text_path(text);
         ctx->set_source_rgb(1, 1, 1);
         ctx->fill_preserve();
         ctx->set_source_rgb(0, 0, 0);

@@ -150,6 +150,14 @@ public:
     // Where the dragged entity is now. AssertionError when nothing is dragged.
     std::pair<double, double> get_current_drag_entity_pos() const;
 
+    // The coordinate read-out: "X: 12.5, Y: 3.0", the dragged entity's position in tiles while
+    // dragging, else the snapped pointer's.
+    std::string readout_text() const;
+    // Where the read-out starts, in widget pixels: the bottom-left of the visible part of the
+    // scrolled window that holds the drawing area (in an event box in a viewport). Nothing when
+    // the area does not sit in one.
+    std::optional<std::pair<double, double>> readout_origin() const;
+
     // Each coordinate taken down to the next multiple of half a tile (-3 becomes -4).
     static std::pair<double, double> snap_pos(double x, double y);
 

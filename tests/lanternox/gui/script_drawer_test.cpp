@@ -1,7 +1,11 @@
 #include "lanternox/module/script/drawer.h"
 
 #include <gdkmm/screen.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <memory>
@@ -178,6 +182,38 @@ TEST_F(ScriptDrawerTest, PlacingFollowsThePointer) {
     drawer->set_mouse_position(50, 50);
     EXPECT_EQ(drawer->get_current_drag_entity_pos(), std::make_pair(44.0, 44.0));
     EXPECT_EQ(drawer->get_brush_box(), (SceneBox{36, 36, 16, 16}));
+}
+
+TEST_F(ScriptDrawerTest, TheReadOutShowsTilesAtTheBottomLeftOfTheVisiblePart) {
+    drawer->set_mouse_position(13, 17);
+    EXPECT_EQ(drawer->readout_text(), "X: 1.5, Y: 2.0");
+    drawer->set_mouse_position(-3, 0);
+    EXPECT_EQ(drawer->readout_text(), "X: -0.5, Y: 0.0");
+    EXPECT_EQ(drawer->readout_origin(), std::nullopt);
+
+    // In its scrolled window, shown.
+    Gtk::Window window;
+    Gtk::ScrolledWindow scrolled;
+    Gtk::EventBox event_box;
+    event_box.add(*area);
+    scrolled.add(event_box);
+    window.add(scrolled);
+    window.set_default_size(100, 80);
+    window.show_all();
+    test::process_pending();
+    const auto origin = drawer->readout_origin();
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->first, scrolled.get_hadjustment()->get_value() + 30);
+    EXPECT_EQ(origin->second, scrolled.get_allocated_height() + scrolled.get_vadjustment()->get_value() - 30);
+
+    // While dragging, the dragged entity's place.
+    auto performer = performer_at(40, 40, 1, 1);
+    layer(0).performers.push_back(performer);
+    drawer->set_selected(performer);
+    drawer->set_drag_position(0, 0);
+    drawer->set_mouse_position(21, 9);
+    EXPECT_EQ(drawer->readout_text(), "X: 2.5, Y: 1.0");
+    event_box.remove();
 }
 
 TEST_F(ScriptDrawerTest, BoxesAndHitTests) {
