@@ -24,6 +24,9 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/module/script/widget/main_page.h"
+#include "lanternox/module/script/widget/map_page.h"
+#include "lanternox/module/script/widget/ssb_page.h"
 #include "lanternox_files/bg_list/bg_list_handler.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
@@ -56,6 +59,11 @@ constexpr std::array<const char*, 7> CATEGORY_LABELS = {
 ScriptModule::ScriptAddedListener& script_added_listener() {
     static ScriptModule::ScriptAddedListener listener;
     return listener;
+}
+
+ScriptModule::DebuggerOpener& debugger_opener() {
+    static ScriptModule::DebuggerOpener opener;
+    return opener;
 }
 
 // The text translated, its "{}" filled with `value`.
@@ -108,13 +116,16 @@ const ViewClass& stand_in_view(const char* class_name, const char* description) 
 }
 
 const ViewClass& main_page_view() {
-    return stand_in_view("LxScriptMainPage", gettext_noop("The overview of the script scenes is not available in this version."));
+    static const ViewClass view = ViewClass::page<LxScriptMainPage, ScriptModule>();
+    return view;
 }
 const ViewClass& ssb_page_view() {
-    return stand_in_view("LxScriptSsbPage", gettext_noop("The list of scripts is not available in this version."));
+    static const ViewClass view = ViewClass::page<LxScriptSsbPage, ScriptModule>();
+    return view;
 }
 const ViewClass& map_page_view() {
-    return stand_in_view("LxScriptMapPage", gettext_noop("The map page is not available in this version."));
+    static const ViewClass view = ViewClass::page<LxScriptMapPage, ScriptModule>();
+    return view;
 }
 const ViewClass& ssa_page_view() {
     return stand_in_view("LxScriptSsaPage", gettext_noop("The scene editor is not available in this version."));
@@ -150,6 +161,14 @@ std::string SceneItemData::to_string() const {
 
 void ScriptModule::set_script_added_listener(ScriptAddedListener listener) {
     script_added_listener() = std::move(listener);
+}
+
+void ScriptModule::set_debugger_opener(DebuggerOpener opener) {
+    debugger_opener() = std::move(opener);
+}
+
+void ScriptModule::open_debugger() {
+    if (debugger_opener()) debugger_opener()();
 }
 
 ScriptModule::ScriptModule(RomProject& rom_project) : AbstractModule(rom_project) {
@@ -469,6 +488,23 @@ std::pair<std::string, size_t> ScriptModule::get_map_display_name(size_t nameid)
         index = nameid - 180;
     }
     return {strings.get_value(type, index), strings.get_index(type, index)};
+}
+
+std::vector<lanternox_files::GroundTilesetMapping> ScriptModule::get_dungeon_tilesets() {
+    return lanternox_files::HardcodedGroundDungeonTilesets::get_ground_dungeon_tilesets(
+        project.get_binary(BinaryName::OVERLAY_11), *static_data());
+}
+
+void ScriptModule::save_dungeon_tilesets(const std::vector<lanternox_files::GroundTilesetMapping>& list) {
+    const auto data = static_data();
+    project.modify_binary(BinaryName::OVERLAY_11, [&](std::vector<uint8_t>& overlay) {
+        lanternox_files::HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets(list, overlay, *data);
+    });
+    if (item_tree && root_node) item_tree->mark_as_modified(*root_node, RecursionType::UP);
+}
+
+map_bg::MappingDungeonAssets ScriptModule::get_mapping_dungeon_assets() {
+    return map_bg::get_mapping_dungeon_assets(project);
 }
 
 void ScriptModule::create_new_level(const std::string& name) {

@@ -12,6 +12,8 @@
 
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/module/map_bg/dungeon_assets.h"
+#include "lanternox_files/dungeon_data/ground_dungeon_tilesets.h"
 #include "lanternox_files/ssb/script_files.h"
 
 namespace pugi {
@@ -76,6 +78,11 @@ public:
     using ScriptAddedListener = std::function<void(const std::string& ssb_path, const std::string& map,
                                                    const std::string& scene_type, const std::string& scene_name)>;
     static void set_script_added_listener(ScriptAddedListener listener);
+    // Opens or presents the script debugger on the main window; the main window installs the
+    // opener while it exists, and without one nothing opens.
+    using DebuggerOpener = std::function<void()>;
+    static void set_debugger_opener(DebuggerOpener opener);
+    static void open_debugger();
 
     explicit ScriptModule(RomProject& rom_project);
     ~ScriptModule() override;
@@ -108,6 +115,15 @@ public:
     std::shared_ptr<lanternox_files::BgList> get_bg_level_list();
     // The place name of a level's name id and its index in the whole string file.
     std::pair<std::string, size_t> get_map_display_name(size_t nameid);
+
+    // The ground-level to dungeon-tileset table of overlay 11, read afresh.
+    std::vector<lanternox_files::GroundTilesetMapping> get_dungeon_tilesets();
+    // Writes the table into overlay 11 at once and marks the root entry; the overlay is unchanged
+    // when the table does not fit or holds a value out of range.
+    void save_dungeon_tilesets(const std::vector<lanternox_files::GroundTilesetMapping>& list);
+    // What drawing a ground map with the tiles of a dungeon floor needs (the same as the map
+    // background editor's).
+    map_bg::MappingDungeonAssets get_mapping_dungeon_assets();
 
     // The tree entries of a new map: its folder with empty acting and sub folders. No file is made.
     void create_new_level(const std::string& name);

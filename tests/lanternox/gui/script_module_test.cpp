@@ -309,5 +309,23 @@ TEST_F(ScriptModuleTest, DisplayNamesAndTheLevelList) {
     EXPECT_GE(module->get_bg_level_list()->level.size(), 15u);
 }
 
+TEST_F(ScriptModuleTest, TheTilesetTableIsReadAndWrittenInOverlay11) {
+    auto table = module->get_dungeon_tilesets();
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table, module->get_mapping_dungeon_assets().mappings);
+
+    table[0].floor_id = (table[0].floor_id + 1) % 256;
+    module->save_dungeon_tilesets(table);
+    EXPECT_EQ(module->get_dungeon_tilesets(), table);
+    EXPECT_TRUE(modified(*module->root_entry()));
+
+    // A value out of range writes nothing.
+    const auto overlay = project->get_binary(BinaryName::OVERLAY_11);
+    auto bad = table;
+    bad.back().floor_id = 256;
+    EXPECT_THROW(module->save_dungeon_tilesets(bad), std::exception);
+    EXPECT_EQ(project->get_binary(BinaryName::OVERLAY_11), overlay);
+}
+
 }  // namespace
 }  // namespace lanternox
