@@ -273,8 +273,9 @@ lanternox_files::WanImage creature_tail(const CreatureShape& shape) {
     return c.to_wan_image();
 }
 
-// A whole monster sprite, in eight directions each. Each direction's frames lean one pixel towards
-// where the creature faces, so every direction has its own origin (the point at the creature's
+// A whole monster sprite, in eight directions each. In the second frame of a direction the body
+// sinks one pixel while the tail stays. Each direction's frames lean one pixel towards where the
+// creature faces, so every direction has its own origin (the point at the creature's
 // feet). Group 0 walks (dungeon part), group 1 lunges (attack part), group 25 idles (ground part);
 // the groups between are empty.
 lanternox_files::WanFile make_monster_sprite(size_t sprite_id) {
@@ -303,7 +304,7 @@ lanternox_files::WanFile make_monster_sprite(size_t sprite_id) {
                                                      .h_flip = flip};
             const lanternox_files::WanMetaFrame tail{.image_index = tail_image,
                                                      .x_offset = static_cast<int16_t>(-4 - 10 * fx),
-                                                     .y_offset = static_cast<int16_t>(-14 - 8 * fy + bob),
+                                                     .y_offset = static_cast<int16_t>(-14 - 8 * fy),
                                                      .h_flip = fx < 0};
             const auto body_index = static_cast<uint16_t>(wan.meta_frames.size());
             wan.meta_frames.push_back(body);

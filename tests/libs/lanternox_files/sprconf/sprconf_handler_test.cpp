@@ -166,6 +166,9 @@ TEST(SprconfHandlerTest, RecordedNamesReplaceTheStaticDataOnesOfTheirSprites) {
     EXPECT_EQ(after->animation_names.at(0), before->animation_names.at(0));
     // Recorded nowhere: still absent, so exports fall back to sprite 0.
     EXPECT_FALSE(after->animation_names.contains(4));
+    // A damaged configuration leaves the data file's names.
+    rom.set_file(SPRCONF_FILENAME, bytes_of("{broken"));
+    EXPECT_EQ(get_orvik_config_for_rom(rom)->animation_names, before->animation_names);
 }
 
 }  // namespace
