@@ -15,6 +15,7 @@
 #include "lanternox_files/md/gender.h"
 #include "lanternox_files/md/md_handler.h"
 #include "lanternox_files/md/shadow_size.h"
+#include "lanternox_files/wan/wan_chara_handler.h"
 #include "lanternox_files/wan/wan_handler.h"
 
 namespace lanternox_demo {
@@ -272,14 +273,16 @@ lanternox_files::WanImage creature_tail(const CreatureShape& shape) {
     return c.to_wan_image();
 }
 
-// A monster sprite. Group 0 holds the eight idle animations; each direction's frames lean one
-// pixel towards where the creature faces, so every direction has its own origin (the point at
-// the creature's feet). Groups 1 and 2 (walk, hurt) reuse the frames with step offsets.
-Wan make_monster_sprite(size_t sprite_id) {
+// A whole monster sprite, in eight directions each. In the second frame of a direction the body
+// sinks one pixel while the tail stays. Each direction's frames lean one pixel towards where the
+// creature faces, so every direction has its own origin (the point at the creature's
+// feet). Group 0 walks (dungeon part), group 1 lunges (attack part), group 25 idles (ground part);
+// the groups between are empty.
+lanternox_files::WanFile make_monster_sprite(size_t sprite_id) {
     Dice dice(static_cast<uint32_t>(sprite_id) + 1);
     CreatureShape shape{dice.range(8, 12) + 0.5, dice.range(7, 11) + 0.5, static_cast<int>(sprite_id % 4),
                         static_cast<int>((sprite_id / 4) % 3)};
-    Wan wan;
+    lanternox_files::WanFile wan;
     wan.sprite_type = lanternox_files::WanSpriteType::CHARACTER;
     wan.bpp = 4;
     wan.palettes.push_back(creature_palette(dice, sprite_id));
@@ -301,7 +304,7 @@ Wan make_monster_sprite(size_t sprite_id) {
                                                      .h_flip = flip};
             const lanternox_files::WanMetaFrame tail{.image_index = tail_image,
                                                      .x_offset = static_cast<int16_t>(-4 - 10 * fx),
-                                                     .y_offset = static_cast<int16_t>(-14 - 8 * fy + bob),
+                                                     .y_offset = static_cast<int16_t>(-14 - 8 * fy),
                                                      .h_flip = fx < 0};
             const auto body_index = static_cast<uint16_t>(wan.meta_frames.size());
             wan.meta_frames.push_back(body);
@@ -313,21 +316,25 @@ Wan make_monster_sprite(size_t sprite_id) {
         }
     }
     auto frame_of = [](size_t d, int bob) { return static_cast<uint16_t>(d * 2 + static_cast<size_t>(bob)); };
-    lanternox_files::WanAnimationGroup idle, walk, hurt;
+    lanternox_files::WanAnimationGroup idle, walk, lunge;
     for (size_t d = 0; d < 8; ++d) {
         auto [fx, fy] = FACING[d];
-        idle.animations.push_back({{{40, frame_of(d, 0), 0, 0, 0, 0}, {24, frame_of(d, 1), 0, 0, 0, 0}}});
+        idle.animations.push_back({{{40, frame_of(d, 0), 0, 0, 0, 1}, {24, frame_of(d, 1), 0, 0, 0, 1}}});
         lanternox_files::WanAnimation steps;
         for (int i = 0; i < 4; ++i) {
-            steps.frames.push_back(
-                {8, frame_of(d, i % 2), static_cast<int16_t>(fx * i), static_cast<int16_t>(fy * i), 0, 0});
+            steps.frames.push_back({8, frame_of(d, i % 2), static_cast<int16_t>(fx * i), static_cast<int16_t>(fy * i),
+                                    static_cast<int16_t>(fx * i), static_cast<int16_t>(fy * i + 1)});
         }
         walk.animations.push_back(steps);
-        hurt.animations.push_back(
-            {{{6, frame_of(d, 1), static_cast<int16_t>(-2 * fx), static_cast<int16_t>(-2 * fy), 0, 0},
-              {18, frame_of(d, 0), 0, 0, 0, 0}}});
+        lunge.animations.push_back(
+            {{{6, frame_of(d, 1), static_cast<int16_t>(-2 * fx), static_cast<int16_t>(-2 * fy), 0, 1},
+              {10, frame_of(d, 0), static_cast<int16_t>(4 * fx), static_cast<int16_t>(4 * fy), 0, 1},
+              {18, frame_of(d, 0), 0, 0, 0, 1}}});
     }
-    wan.anim_groups = {idle, walk, hurt};
+    wan.anim_groups.resize(26);
+    wan.anim_groups[0] = walk;
+    wan.anim_groups[1] = lunge;
+    wan.anim_groups[25] = idle;
     return wan;
 }
 
@@ -622,15 +629,14 @@ void add_sprite_content(DemoContext& context) {
     BinPack dungeon, ground, attack;
     try {
         for (size_t id = 0; id < sprite_count; ++id) {
-            Wan sprite = make_monster_sprite(id);
-            std::vector<uint8_t> bytes = FileType::WAN.serialize(sprite);
+            // The packs hold the three parts of the whole sprite, as the editor stores them.
+            const WanParts parts = FileType::WAN_CHARA.split_wan(make_monster_sprite(id));
             const CommonAtType kind = options.expanded && id % 3 == 1 ? CommonAtType::ATUPX : CommonAtType::LZ;
-            dungeon.append(FileType::COMMON_AT.serialize(FileType::COMMON_AT.compress(bytes, kind)));
-            ground.append(bytes);
-            // Attack sprites keep only the hurt animations.
-            sprite.anim_groups = {sprite.anim_groups[2]};
+            dungeon.append(
+                FileType::COMMON_AT.serialize(FileType::COMMON_AT.compress(FileType::WAN.serialize(*parts.dungeon), kind)));
+            ground.append(FileType::WAN.serialize(*parts.ground));
             attack.append(FileType::COMMON_AT.serialize(FileType::COMMON_AT.compress(
-                FileType::WAN.serialize(sprite), id % 2 ? CommonAtType::RLE : CommonAtType::LZ)));
+                FileType::WAN.serialize(*parts.attack), id % 2 ? CommonAtType::RLE : CommonAtType::LZ)));
         }
     } catch (...) {
         if (!atupx_was_allowed) FileType::COMMON_AT.disallow(CommonAtType::ATUPX);

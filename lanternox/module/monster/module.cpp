@@ -18,6 +18,7 @@
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
 #include "lanternox/module/portrait/module.h"
+#include "lanternox/module/sprite/module.h"
 #include "lanternox_files/bin_pack/bin_pack.h"
 #include "lanternox_files/bin_pack/bin_pack_handler.h"
 #include "lanternox_files/core/errors.h"
@@ -407,6 +408,26 @@ std::unique_ptr<Gtk::Widget> MonsterModule::get_portrait_view(int64_t md_index) 
         return label;
     }
     return portraits->get_editor(portrait_index, [this, md_index] { mark_md_as_modified(static_cast<size_t>(md_index)); });
+}
+
+std::unique_ptr<Gtk::Widget> MonsterModule::get_sprite_view(int64_t sprite_index, size_t md_index) {
+    auto sprites = std::dynamic_pointer_cast<sprite::SpriteModule>(project.get_module("sprite"));
+    if (!sprites) throw lanternox_files::Error("The sprite module is not loaded.");
+    auto view = sprites->get_monster_sprite_editor(
+        sprite_index, [this, md_index] { mark_md_as_modified(md_index); },
+        [this, md_index](int64_t new_index) { get_entry(md_index).sprite_index = static_cast<int16_t>(new_index); },
+        [this, md_index] { return int{get_entry(md_index).shadow_size}; },
+        [this, md_index](int value) {
+            auto size = lanternox_files::shadow_size_from_value(value);
+            if (!size) {
+                get_logger("lanternox.module.monster")
+                    ->warn("Failed to set shadow size: {} names no shadow size.", value);
+                return;
+            }
+            get_entry(md_index).shadow_size = static_cast<uint8_t>(*size);
+        });
+    view->show_all();
+    return view;
 }
 
 }  // namespace lanternox::monster

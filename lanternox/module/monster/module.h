@@ -145,6 +145,12 @@ public:
     // no portraits (md index 0). The caller owns the widget.
     std::unique_ptr<Gtk::Widget> get_portrait_view(int64_t md_index);
 
+    // --- Sprites -------------------------------------------------------------------------------
+    // The sprite editor of sprite id `sprite_index` for md index N, shown with its children: its
+    // imports mark N modified, give N a new sprite id, and read and set N's shadow size. The
+    // caller owns the widget.
+    std::unique_ptr<Gtk::Widget> get_sprite_view(int64_t sprite_index, size_t md_index);
+
     // --- Modification marks -------------------------------------------------------------------
     void mark_md_as_modified(size_t md_index);
     void mark_waza_as_modified(size_t md_index);

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/filefilter.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 #include <spdlog/spdlog.h>
 
@@ -24,6 +25,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/gfxcrunch/module.h"
+#include "lanternox/module/sprite/widget/monster_sprite_page.h"
 #include "lanternox/module/sprite/widget/object_main_page.h"
 #include "lanternox/module/sprite/widget/object_page.h"
 #include "lanternox_files/bin_pack/bin_pack_handler.h"
@@ -33,7 +35,9 @@
 #include "lanternox_files/core/paths.h"
 #include "lanternox_files/sprconf/sprconf_handler.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/wan/static_wan.h"
+#include "lanternox_files/wan/wan_chara_handler.h"
 
 namespace lanternox::sprite {
 
@@ -203,22 +207,45 @@ size_t pack_index(int64_t id) {
 
 }  // namespace
 
-std::vector<uint8_t> SpriteModule::get_monster_monster_sprite_chara(int64_t id) {
+std::vector<uint8_t> SpriteModule::get_monster_monster_sprite_chara(int64_t id, RawSprite) {
     auto ctx = get_monster_bin_ctx();
     auto pack = ctx->enter();
     return unpack(pack->get(pack_index(id)));
 }
 
-std::vector<uint8_t> SpriteModule::get_monster_ground_sprite_chara(int64_t id) {
+std::vector<uint8_t> SpriteModule::get_monster_ground_sprite_chara(int64_t id, RawSprite) {
     auto ctx = get_ground_bin_ctx();
     auto pack = ctx->enter();
     return pack->get(pack_index(id));
 }
 
-std::vector<uint8_t> SpriteModule::get_monster_attack_sprite_chara(int64_t id) {
+std::vector<uint8_t> SpriteModule::get_monster_attack_sprite_chara(int64_t id, RawSprite) {
     auto ctx = get_attack_bin_ctx();
     auto pack = ctx->enter();
     return unpack(pack->get(pack_index(id)));
+}
+
+std::shared_ptr<lanternox_files::WanFile> SpriteModule::get_monster_monster_sprite_chara(int64_t id) {
+    return lanternox_files::FileType::WAN_CHARA.deserialize(get_monster_monster_sprite_chara(id, RAW));
+}
+
+std::shared_ptr<lanternox_files::WanFile> SpriteModule::get_monster_ground_sprite_chara(int64_t id) {
+    return lanternox_files::FileType::WAN_CHARA.deserialize(get_monster_ground_sprite_chara(id, RAW));
+}
+
+std::shared_ptr<lanternox_files::WanFile> SpriteModule::get_monster_attack_sprite_chara(int64_t id) {
+    return lanternox_files::FileType::WAN_CHARA.deserialize(get_monster_attack_sprite_chara(id, RAW));
+}
+
+std::unique_ptr<Gtk::Widget> SpriteModule::get_monster_sprite_editor(int64_t sprite_id,
+                                                                     SpriteModifiedCallback modified_callback,
+                                                                     AssignSpriteIdCallback assign_new_sprite_id_cb,
+                                                                     GetShadowSizeCallback get_shadow_size_cb,
+                                                                     SetShadowSizeCallback set_shadow_size_cb) {
+    if (!is_idx_supported(sprite_id)) return std::make_unique<Gtk::Label>(_("Invalid Sprite ID."));
+    return std::unique_ptr<Gtk::Widget>(LxSpriteMonsterSpritePage::create(
+        *this, sprite_id, {std::move(modified_callback), std::move(assign_new_sprite_id_cb),
+                           std::move(get_shadow_size_cb), std::move(set_shadow_size_cb)}));
 }
 
 int64_t SpriteModule::get_monster_sprite_count() {
@@ -247,6 +274,28 @@ std::vector<uint8_t> SpriteModule::prepare_monster_sprite(const std::vector<uint
     if (!compress) return data;
     // The project's compressed-container format stands where the game keeps its own.
     return lanternox_files::FileType::COMMON_AT.serialize(lanternox_files::FileType::COMMON_AT.compress(data));
+}
+
+void SpriteModule::save_monster_sprite(int64_t id, const lanternox_files::WanFile& wan) {
+    // Every pack is checked and every part prepared before the first one is stored, so a refusal
+    // or a failure changes nothing.
+    for (const char* path : {GROUND_BIN, lanternox_files::MONSTER_BIN, ATTACK_BIN}) {
+        auto ctx = pack_ctx(path);
+        auto pack = ctx->enter();
+        if (id < 0 || static_cast<size_t>(id) > pack->size()) {
+            throw lanternox_files::UserValueError(
+                _("The sprite ID currently configured for this Pokémon is invalid. Choose the option to add a new "
+                  "sprite instead or correct the Pokémon's sprite ID."));
+        }
+    }
+    const lanternox_files::WanParts parts = lanternox_files::FileType::WAN_CHARA.split_wan(wan);
+    const auto& chara = lanternox_files::FileType::WAN_CHARA;
+    std::vector<uint8_t> ground = prepare_monster_sprite(chara.serialize(*parts.ground), false);
+    std::vector<uint8_t> dungeon = prepare_monster_sprite(chara.serialize(*parts.dungeon), true);
+    std::vector<uint8_t> attack = prepare_monster_sprite(chara.serialize(*parts.attack), true);
+    save_monster_ground_sprite_prepared(id, std::move(ground));
+    save_monster_monster_sprite_prepared(id, std::move(dungeon));
+    save_monster_attack_sprite_prepared(id, std::move(attack));
 }
 
 void SpriteModule::save_monster_ground_sprite(int64_t id, const std::vector<uint8_t>& data) {

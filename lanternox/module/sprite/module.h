@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,11 @@
 
 namespace lanternox_files {
 struct Pmd2Sprite;
+class WanFile;
+}  // namespace lanternox_files
+
+namespace Gtk {
+class Widget;
 }
 
 namespace lanternox {
@@ -31,6 +37,16 @@ inline constexpr const char* GROUND_BIN = lanternox_files::M_GROUND_BIN;
 inline constexpr const char* ATTACK_BIN = lanternox_files::M_ATTACK_BIN;
 
 using PackContext = ModelContext<lanternox_files::BinPack>;
+
+// Asks the monster sprite getters for the WAN bytes instead of the model.
+struct RawSprite {};
+inline constexpr RawSprite RAW{};
+
+// What the monster sprite page reports to the monster whose sprite it shows.
+using SpriteModifiedCallback = std::function<void()>;
+using AssignSpriteIdCallback = std::function<void(int64_t)>;
+using GetShadowSizeCallback = std::function<int()>;
+using SetShadowSizeCallback = std::function<void(int)>;
 
 // The game's sprites: the object sprites of the ROM folder GROUND (one tree entry each under
 // "Object Sprites") and the three monster sprite packs (dungeon, ground, attack), kept at equal
@@ -55,6 +71,12 @@ public:
     // A tree entry for the new object sprite file `obj_name` (abc.wan), at the end.
     void add_wan(const std::string& obj_name);
     static bool is_idx_supported(int64_t idx) { return idx >= 0; }
+    // The "Sprites" tab of a monster: the monster sprite page of `sprite_id`, or the label
+    // "Invalid Sprite ID." for an unsupported id. The caller owns the widget.
+    std::unique_ptr<Gtk::Widget> get_monster_sprite_editor(int64_t sprite_id, SpriteModifiedCallback modified_callback,
+                                                           AssignSpriteIdCallback assign_new_sprite_id_cb,
+                                                           GetShadowSizeCallback get_shadow_size_cb,
+                                                           SetShadowSizeCallback set_shadow_size_cb);
 
     // The bytes of GROUND/<filename>, straight from the ROM. A name that is not an object sprite
     // of the list is a programming error (std::logic_error).
@@ -67,16 +89,24 @@ public:
     std::shared_ptr<PackContext> get_monster_bin_ctx();
     std::shared_ptr<PackContext> get_ground_bin_ctx();
     std::shared_ptr<PackContext> get_attack_bin_ctx();
-    // The WAN bytes of sprite id `id`: unpacked for the dungeon and attack packs, as stored for the
-    // ground pack. An id outside the pack throws BinPackIndexError.
-    std::vector<uint8_t> get_monster_monster_sprite_chara(int64_t id);
-    std::vector<uint8_t> get_monster_ground_sprite_chara(int64_t id);
-    std::vector<uint8_t> get_monster_attack_sprite_chara(int64_t id);
+    // The parts of sprite id `id`, read as character sprites; with RAW their WAN bytes: unpacked
+    // for the dungeon and attack packs, as stored for the ground pack. An id outside the pack
+    // throws BinPackIndexError, bytes that are no character sprite FormatError.
+    std::shared_ptr<lanternox_files::WanFile> get_monster_monster_sprite_chara(int64_t id);
+    std::shared_ptr<lanternox_files::WanFile> get_monster_ground_sprite_chara(int64_t id);
+    std::shared_ptr<lanternox_files::WanFile> get_monster_attack_sprite_chara(int64_t id);
+    std::vector<uint8_t> get_monster_monster_sprite_chara(int64_t id, RawSprite);
+    std::vector<uint8_t> get_monster_ground_sprite_chara(int64_t id, RawSprite);
+    std::vector<uint8_t> get_monster_attack_sprite_chara(int64_t id, RawSprite);
     // The number of sprite ids. Packs of unequal length are first made equal with empty items,
     // after telling the user so.
     int64_t get_monster_sprite_count();
     // The stored form of WAN bytes: compressed into a container, or as they are.
     static std::vector<uint8_t> prepare_monster_sprite(const std::vector<uint8_t>& data, bool compress);
+    // Stores a whole character sprite under `id`: its three parts into the three packs; an id
+    // equal to the sprite count appends to each. An id past the end of a pack (or negative) throws
+    // UserValueError, and nothing is stored.
+    void save_monster_sprite(int64_t id, const lanternox_files::WanFile& wan);
     void save_monster_ground_sprite(int64_t id, const std::vector<uint8_t>& data);
     void save_monster_monster_sprite(int64_t id, const std::vector<uint8_t>& data);
     void save_monster_attack_sprite(int64_t id, const std::vector<uint8_t>& data);

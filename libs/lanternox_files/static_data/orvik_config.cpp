@@ -14,6 +14,7 @@
 
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
+#include "lanternox_files/sprconf/sprconf_handler.h"
 #include "lanternox_files/static_data/pmd2_data_xml.h"
 #include "nds/rom.h"
 
@@ -534,7 +535,18 @@ std::shared_ptr<Pmd2Data> get_orvik_config_for_game_code(std::string_view game_c
 }
 
 std::shared_ptr<Pmd2Data> get_orvik_config_for_rom(const nds::Rom& rom) {
-    return get_orvik_config_for_game_code(rom.id_code());
+    auto data = get_orvik_config_for_game_code(rom.id_code());
+    // Animation names the editor recorded in the ROM replace the data file's for their sprites.
+    // A configuration that does not parse leaves the data file's names: it must not keep the ROM
+    // from opening, and the sprite module reports it when it next records names.
+    std::shared_ptr<Sprconf> recorded;
+    try {
+        recorded = FileType::SPRCONF.load(rom);
+    } catch (const FormatError&) {
+        return data;
+    }
+    for (const auto& [id, sprite] : recorded->sprites) data->animation_names.insert_or_assign(id, sprite);
+    return data;
 }
 
 std::vector<std::string> supported_game_codes() {

@@ -40,6 +40,7 @@
 #include "lanternox_files/bin_pack/bin_pack.h"
 #include "lanternox_files/sprconf/sprconf.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "lanternox_files/wan/wan_chara_handler.h"
 #include "lanternox_files/wan/wan_handler.h"
 #include "support/temp_config_dir.h"
 #include "support/temp_dir.h"
@@ -325,18 +326,21 @@ class SpriteModulePacksTest : public SpriteObjectPagesTest {};
 TEST_F(SpriteModulePacksTest, PreparedSavesReplaceOrAppendAndKeepTheirForm) {
     const int64_t count = module->get_monster_sprite_count();
     ASSERT_GT(count, 1);
-    const std::vector<uint8_t> wan = module->get_monster_ground_sprite_chara(1);
-    EXPECT_EQ(module->get_monster_monster_sprite_chara(0), module->get_monster_ground_sprite_chara(0))
-        << "the dungeon pack holds the same sprites, compressed";
+    using sprite::RAW;
+    const std::vector<uint8_t> wan = module->get_monster_ground_sprite_chara(1, RAW);
+    EXPECT_EQ(*module->get_monster_monster_sprite_chara(0),
+              *lanternox_files::FileType::WAN_CHARA.deserialize(
+                  module->get_monster_monster_sprite_chara(0, RAW)))
+        << "the model form reads the unpacked bytes";
 
-    const std::vector<uint8_t> other = module->get_monster_ground_sprite_chara(0);
+    const std::vector<uint8_t> other = module->get_monster_ground_sprite_chara(0, RAW);
     module->save_monster_ground_sprite(1, other);
     module->save_monster_monster_sprite(1, other);
     module->save_monster_attack_sprite(1, other);
     EXPECT_EQ(module->get_ground_bin_ctx()->enter()->get(1), other) << "ground sprites are stored plain";
     EXPECT_NE(module->get_monster_bin_ctx()->enter()->get(1), other) << "dungeon sprites are stored compressed";
-    EXPECT_EQ(module->get_monster_monster_sprite_chara(1), other);
-    EXPECT_EQ(module->get_monster_attack_sprite_chara(1), other);
+    EXPECT_EQ(module->get_monster_monster_sprite_chara(1, RAW), other);
+    EXPECT_EQ(module->get_monster_attack_sprite_chara(1, RAW), other);
     EXPECT_TRUE(project->has_modifications());
 
     // An id equal to the count appends to each pack; one past it is refused.
@@ -344,7 +348,7 @@ TEST_F(SpriteModulePacksTest, PreparedSavesReplaceOrAppendAndKeepTheirForm) {
     module->save_monster_monster_sprite(count, wan);
     module->save_monster_attack_sprite(count, wan);
     EXPECT_EQ(module->get_monster_sprite_count(), count + 1);
-    EXPECT_EQ(module->get_monster_monster_sprite_chara(count), wan);
+    EXPECT_EQ(module->get_monster_monster_sprite_chara(count, RAW), wan);
     EXPECT_ANY_THROW(module->save_monster_ground_sprite(count + 2, wan));
     EXPECT_EQ(module->get_ground_bin_ctx()->enter()->size(), size_t(count + 1));
 }

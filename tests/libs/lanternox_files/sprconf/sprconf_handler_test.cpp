@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "demo_rom.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/static_data/orvik_config.h"
 #include "nds/rom.h"
 #include "support/mutation_sweep.h"
 
@@ -150,6 +152,23 @@ TEST(SprconfHandlerTest, LoadKeepsAnUnreadableFile) {
     rom.create_file(SPRCONF_FILENAME, bytes_of("{broken"));
     EXPECT_THROW(FileType::SPRCONF.load(rom), FormatError);
     EXPECT_EQ(text_of(rom.get_file(SPRCONF_FILENAME)), "{broken");
+}
+
+TEST(SprconfHandlerTest, RecordedNamesReplaceTheStaticDataOnesOfTheirSprites) {
+    nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+    const auto before = get_orvik_config_for_rom(rom);
+    ASSERT_TRUE(before->animation_names.contains(0));
+    Sprconf sprconf;
+    FileType::SPRCONF.update(sprconf, sprite(3, {{0, {"Stroll"}}, {25, {"Rest"}}}));
+    FileType::SPRCONF.store(rom, FileType::SPRCONF.serialize(sprconf));
+    const auto after = get_orvik_config_for_rom(rom);
+    EXPECT_EQ(after->animation_names.at(3), sprite(3, {{0, {"Stroll"}}, {25, {"Rest"}}}));
+    EXPECT_EQ(after->animation_names.at(0), before->animation_names.at(0));
+    // Recorded nowhere: still absent, so exports fall back to sprite 0.
+    EXPECT_FALSE(after->animation_names.contains(4));
+    // A damaged configuration leaves the data file's names.
+    rom.set_file(SPRCONF_FILENAME, bytes_of("{broken"));
+    EXPECT_EQ(get_orvik_config_for_rom(rom)->animation_names, before->animation_names);
 }
 
 }  // namespace
