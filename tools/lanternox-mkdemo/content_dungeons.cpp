@@ -11,19 +11,20 @@
 // Floors: tilesets below 170 and backgrounds from 170 (dungeon 5), fixed room 12 on the last
 // floor of dungeon 2, every monster list ending with the Kecleon (383) and the decoy, guaranteed
 // items, and category weights for money (6), the unused category (7) and the link box (10).
+// Fixed rooms: see demo_fixed_bin and demo_fixed_floor_tables below.
 #include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "base/byte_writer.h"
 #include "demo_rom.h"
 #include "demo_dungeons.h"
-#include "lanternox_files/dungeon_data/fixed_bin.h"
 #include "lanternox_files/dungeon_data/floor_attributes.h"
 #include "lanternox_files/dungeon_data/ground_dungeon_tilesets.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
+#include "lanternox_files/fixed_room/fixed_bin.h"
+#include "lanternox_files/fixed_room/hardcoded_fixed_floor_tables.h"
 #include "lanternox_files/static_data/orvik_config.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 
@@ -213,6 +214,167 @@ std::vector<lanternox_files::GroundTilesetMapping> demo_ground_tilesets() {
     };
 }
 
+lanternox_files::FixedBin demo_fixed_bin(const lanternox_files::Pmd2Data& data) {
+    using namespace lanternox_files;
+    const auto directions = data.script_data.directions__by_ssa_id();
+    auto direction = [&](uint16_t ssa_id) { return std::optional<Pmd2ScriptDirection>(directions.at(ssa_id)); };
+    FixedBin fixed;
+    for (int i = 0; i < DEMO_FIXED_ROOM_COUNT; ++i) {
+        FixedFloor room;
+        if (i == 0) {  // room 0 is empty, as the game's
+            fixed.fixed_floors.push_back(room);
+            continue;
+        }
+        room.width = 6 + i % 5;
+        room.height = 5 + i % 4;
+        for (int y = 0; y < room.height; ++y) {
+            for (int x = 0; x < room.width; ++x) {
+                const bool border = x == 0 || y == 0 || x == room.width - 1 || y == room.height - 1;
+                room.actions.emplace_back(TileRule{border ? TileRuleType::WALL_HALLWAY : TileRuleType::FLOOR_ROOM, {}});
+            }
+        }
+        // Every room has its leader; the others show one feature each.
+        room.at(1, 1) = TileRule{TileRuleType::LEADER_SPAWN, direction(1)};
+        switch (i % 4) {
+            case 1:
+                room.at(2, 1) = TileRule{TileRuleType::ATTENDANT1_SPAWN, direction(3)};
+                room.at(3, 1) = TileRule{TileRuleType::ATTENDANT2_SPAWN, {}};
+                room.at(1, 2) = TileRule{TileRuleType::ATTENDANT3_SPAWN, direction(7)};
+                room.at(room.width - 2, room.height - 2) = TileRule{TileRuleType::WARP_ZONE, {}};
+                break;
+            case 2:
+                room.at(2, 2) = TileRule{TileRuleType::FL_WA_ROOM_FLAG_0C, {}};
+                room.at(3, 2) = TileRule{TileRuleType::FL_WA_ROOM_FLAG_0D, {}};
+                room.at(room.width - 2, room.height - 2) = TileRule{TileRuleType::WARP_ZONE_2, {}};
+                break;
+            case 3:
+                room.at(0, room.height - 1) = TileRule{TileRuleType::SECONDARY_HALLWAY_VOID_ALL, {}};
+                room.at(2, 2) = TileRule{TileRuleType::SECONDARY_ROOM, {}};
+                break;
+            default:
+                room.at(2, 2) = TileRule{TileRuleType::WALL_HALLWAY_IMPASSABLE, {}};
+                room.at(3, 2) = TileRule{TileRuleType::FLOOR_OR_WALL_HALLWAY, {}};
+                break;
+        }
+        // Entities, with and without a direction; ids 0, 1 and 4 cannot be placed.
+        auto placeable = [](int id) {
+            while (!entity_id_is_placeable(id)) ++id;
+            return id;
+        };
+        room.at(room.width - 2, 1) = EntityRule{placeable(2 + i), direction(static_cast<uint16_t>(1 + i % 8))};
+        room.at(room.width - 3, room.height - 2) = EntityRule{placeable(5 + (i * 7) % 150), {}};
+        fixed.fixed_floors.push_back(std::move(room));
+    }
+    return fixed;
+}
+
+DemoFixedFloorTables demo_fixed_floor_tables() {
+    using namespace lanternox_files;
+    DemoFixedFloorTables t;
+    t.tiles.resize(48);
+    for (size_t i = 0; i < t.tiles.size(); ++i) {
+        auto& tile = t.tiles[i];
+        tile.trap_id = static_cast<uint8_t>((i * 7) % 26);
+        tile.trap_data = static_cast<uint8_t>((i * 37) % 256);
+        tile.room_id = static_cast<uint8_t>(i % 4);
+        tile.flags = static_cast<uint8_t>(i % 3 == 0 ? 1 : 0);
+    }
+    t.tiles[0] = {.trap_id = 25, .trap_data = 0, .room_id = 0, .flags = 0};             // plain floor
+    t.tiles[1] = {.trap_id = 25, .trap_data = 0, .room_id = 0, .flags = 1};             // secondary terrain
+    t.tiles[2] = {.trap_id = 3, .trap_data = 0x03, .room_id = 1, .flags = 0};           // visible, unbreakable trap
+    t.tiles[3] = {.trap_id = 12, .trap_data = 0x03, .room_id = 2, .flags = 1};          // the same on secondary terrain
+    t.tiles[4] = {.trap_id = 17, .trap_data = 0x01, .room_id = 0, .flags = 0};          // the wonder tile, breakable
+
+    t.items.resize(64);
+    for (size_t i = 0; i < t.items.size(); ++i) {
+        t.items[i] = {.item_id = static_cast<uint16_t>(1 + (i * 17) % 1300), .quantity = static_cast<uint16_t>(i % 4)};
+    }
+    t.items[0] = {.item_id = 0, .quantity = 0};
+    t.items[1] = {.item_id = 70, .quantity = 1};
+    t.items[2] = {.item_id = 1400, .quantity = 1};  // beyond the named items
+    t.items[3] = {.item_id = 1450, .quantity = 3};
+    t.items[4] = {.item_id = 1399, .quantity = 2};
+
+    const auto kinds = monster_spawn_types();
+    t.monsters.resize(96);
+    for (size_t i = 0; i < t.monsters.size(); ++i) {
+        t.monsters[i] = {.md_idx = static_cast<uint16_t>(1 + (i * 13) % 550),
+                         .stats_entry = static_cast<uint8_t>(i % 48),
+                         .enemy_settings = kinds[i % kinds.size()].type};
+    }
+    t.monsters[0] = {.md_idx = 0, .stats_entry = 0, .enemy_settings = MonsterSpawnType::NEUTRAL};
+    t.monsters[1] = {.md_idx = 25, .stats_entry = 0, .enemy_settings = MonsterSpawnType::ENEMY_NORMAL};
+    t.monsters[2] = {.md_idx = 7, .stats_entry = 3, .enemy_settings = MonsterSpawnType::ENEMY_STRONG};
+    t.monsters[3] = {.md_idx = 12, .stats_entry = 5, .enemy_settings = MonsterSpawnType::ALLY_HELP};
+    t.monsters[4] = {.md_idx = 30, .stats_entry = 9, .enemy_settings = static_cast<MonsterSpawnType>(200)};
+
+    t.stats.resize(48);
+    for (size_t i = 0; i < t.stats.size(); ++i) {
+        t.stats[i] = {.level = static_cast<uint16_t>(5 + i),
+                      .hp = static_cast<uint16_t>(20 + i * 3),
+                      .exp_yield = static_cast<uint16_t>(10 * i),
+                      .attack = static_cast<uint8_t>(10 + i),
+                      .special_attack = static_cast<uint8_t>(12 + i),
+                      .defense = static_cast<uint8_t>(8 + i),
+                      .special_defense = static_cast<uint8_t>(9 + i),
+                      .unkA = static_cast<uint16_t>(i)};
+    }
+
+    t.entities.resize(160);
+    for (size_t i = 0; i < t.entities.size(); ++i) {
+        t.entities[i] = {.tile_id = static_cast<uint16_t>(i % 48),
+                         .item_id = static_cast<uint16_t>((i * 3) % 64),
+                         .monster_id = static_cast<uint16_t>((i * 5) % 96)};
+    }
+    t.entities[2] = {.tile_id = 0, .item_id = 0, .monster_id = 0};  // nothing at all
+    t.entities[3] = {.tile_id = 2, .item_id = 4, .monster_id = 2};
+    t.entities[5] = {.tile_id = 1, .item_id = 2, .monster_id = 3};
+
+    t.properties.resize(256);
+    for (size_t i = 0; i < t.properties.size(); ++i) {
+        auto& p = t.properties[i];
+        p.music_track = i % 3 == 0 ? 0 : static_cast<uint32_t>(10 + i);
+        p.null = static_cast<uint8_t>(i % 8);
+        p.moves_enabled = i % 5 != 0;
+        p.orbs_enabled = i % 4 != 0;
+        p.exit_floor_when_defeating_enemies = i % 6 == 0;
+        p.unk4 = i % 2 == 0;
+        p.unk5 = i % 7 != 0;
+        p.unk8 = i % 9 != 0;
+        p.unk9 = i % 11 != 0;
+    }
+    t.overrides.assign(256, 0);
+    t.overrides[5] = 6;
+    t.overrides[12] = 13;
+    t.overrides[255] = 255;
+    return t;
+}
+
+namespace {
+
+void add_fixed_room_content(DemoContext& context, const std::shared_ptr<const lanternox_files::Pmd2Data>& static_data) {
+    using lanternox_files::HardcodedFixedFloorTables;
+    nds::Rom& rom = context.rom;
+    const auto& data = *static_data;
+    const lanternox_files::HandlerOptions options{.static_data = static_data};
+    rom.create_file(lanternox_files::FIXED_BIN_PATH, lanternox_files::FileType::FIXED_BIN.serialize(
+                                                         demo_fixed_bin(data), options));
+    const auto tables = demo_fixed_floor_tables();
+    auto overlay29 = rom.overlay(29).data;
+    HardcodedFixedFloorTables::set_entity_spawn_table(overlay29, tables.entities, data);
+    HardcodedFixedFloorTables::set_item_spawn_list(overlay29, tables.items, data);
+    HardcodedFixedFloorTables::set_monster_spawn_list(overlay29, tables.monsters, data);
+    HardcodedFixedFloorTables::set_tile_spawn_list(overlay29, tables.tiles, data);
+    HardcodedFixedFloorTables::set_fixed_floor_overrides(overlay29, tables.overrides, data);
+    rom.set_overlay(29, std::move(overlay29));
+    auto overlay10 = rom.overlay(10).data;
+    HardcodedFixedFloorTables::set_monster_spawn_stats_table(overlay10, tables.stats, data);
+    HardcodedFixedFloorTables::set_fixed_floor_properties(overlay10, tables.properties, data);
+    rom.set_overlay(10, std::move(overlay10));
+}
+
+}  // namespace
+
 void add_dungeon_content(DemoContext& context) {
     auto data = lanternox_files::get_orvik_config_for_game_code(DEMO_GAME_CODE);
     nds::Rom& rom = context.rom;
@@ -251,12 +413,7 @@ void add_dungeon_content(DemoContext& context) {
                                                                                 *data);
     rom.set_overlay(11, std::move(overlay11));
 
-    // Fixed rooms have no format yet: a marker in the file's place (see docs/formats.md).
-    lxbase::ByteWriter fixed(16);
-    fixed.fixed_string("LXFP", 4);
-    fixed.u16(1);
-    fixed.zeros(10);
-    rom.create_file(lanternox_files::FIXED_BIN_PATH, fixed.take());
+    add_fixed_room_content(context, data);
 }
 
 }  // namespace lanternox_demo

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -26,9 +27,12 @@
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "lanternox_files/dungeon_data/dungeon_validator.h"
-#include "lanternox_files/dungeon_data/fixed_bin.h"
 #include "lanternox_files/dungeon_data/floor_xml.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
+#include "lanternox_files/dungeon_bin/mappa_trap_type.h"
+#include "lanternox_files/fixed_room/fixed_bin.h"
+#include "lanternox/module/dungeon/widget/fixed_rooms_page.h"
+#include "lanternox/module/monster/module.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 
 namespace lanternox::dungeon {
@@ -77,6 +81,24 @@ const ViewClass& dungeon_module_placeholder_view() {
             return std::unique_ptr<Gtk::Widget>(
                 LxStatusPage::create(module, ItemData(dungeon_module_placeholder(module, item_data))));
         });
+    return view;
+}
+
+// The fixed room editor comes later; until then each room's entry shows what it is.
+const ViewClass& fixed_room_placeholder_view() {
+    static const ViewClass view =
+        ViewClass::widget(LxStatusPage::class_name(), [](AbstractModule& module, const ItemData& item_data) {
+            auto data = std::make_shared<LxStatusPageData>(
+                "lanternox-illust-dungeons", f(_("Fixed Room {i}"), fmt::arg("i", item_data.as_int())),
+                _("The fixed room editor is not part of this version yet. The entities the rooms place can be edited "
+                  "under \"Fixed Rooms\"."));
+            return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(module, ItemData(data)));
+        });
+    return view;
+}
+
+const ViewClass& fixed_rooms_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonFixedRoomsPage, DungeonModule>();
     return view;
 }
 
@@ -162,6 +184,28 @@ void DungeonModule::load_tree_items(ItemTree& tree) {
                                            with_static_data);
     validator->validate(get_dungeon_list());
     fill_dungeons_branch();
+    fill_fixed_rooms_branch();
+}
+
+void DungeonModule::fill_fixed_rooms_branch() {
+    fixed_room_root = item_tree->add_entry(nullptr, {
+                                                        .icon = ICON_FIXED_ROOMS,
+                                                        .name = _(FIXED_ROOMS_NAME),
+                                                        .module = this,
+                                                        .view_class = &fixed_rooms_page_view(),
+                                                        .item_data = 0,
+                                                    });
+    fixed_room_entries.clear();
+    for (size_t i = 0; i < fixed_rooms->fixed_floors.size(); ++i) {
+        fixed_room_entries.push_back(
+            item_tree->add_entry(*fixed_room_root, {
+                                                       .icon = ICON_FIXED_ROOMS,
+                                                       .name = f(_("Fixed Room {i}"), fmt::arg("i", i)),
+                                                       .module = this,
+                                                       .view_class = &fixed_room_placeholder_view(),
+                                                       .item_data = static_cast<int64_t>(i),
+                                                   }));
+    }
 }
 
 void DungeonModule::fill_dungeons_branch() {
@@ -273,6 +317,16 @@ std::optional<ItemTreeEntryRef> DungeonModule::get_floor_entry(int dungeon_id, i
 std::optional<ItemTreeEntryRef> DungeonModule::handle_request(const OpenRequest& request) {
     if (errored || !root) return std::nullopt;
     if (request.type == REQUEST_TYPE_DUNGEONS) return root;
+    if (request.type == REQUEST_TYPE_DUNGEON_FIXED_FLOOR) {
+        if (!request.identifier.is_int()) return std::nullopt;
+        return get_fixed_floor_entry(static_cast<int>(request.identifier.as_int()));
+    }
+    if (request.type == REQUEST_TYPE_DUNGEON_FIXED_FLOOR_ENTITY) {
+        if (request.identifier.is_int()) {
+            LxDungeonFixedRoomsPage::focus_entity_on_open = static_cast<int>(request.identifier.as_int());
+        }
+        return fixed_room_root;
+    }
     if (request.type == REQUEST_TYPE_DUNGEON_FLOOR) {
         try {
             const auto& id = request.identifier;
@@ -565,6 +619,165 @@ void DungeonModule::reorder_floors_ranks(const lf::FloorReorderList& reorder) {
 
 void DungeonModule::reorder_floors_mf(const lf::FloorReorderList& reorder) {
     if (auto table = attributes(lf::FLOOR_MISSION_FORBIDDEN_PATH)) table->reorder_floors(reorder);
+}
+
+// --- Fixed rooms -------------------------------------------------------------------------------
+
+lf::FixedFloor& DungeonModule::get_fixed_floor(int fixed_room_id) {
+    if (!fixed_rooms) throw std::logic_error("The fixed rooms are opened with the tree.");
+    if (fixed_room_id < 0 || static_cast<size_t>(fixed_room_id) >= fixed_rooms->fixed_floors.size()) {
+        throw std::out_of_range("There is no fixed room " + std::to_string(fixed_room_id) + ".");
+    }
+    return fixed_rooms->fixed_floors[static_cast<size_t>(fixed_room_id)];
+}
+
+size_t DungeonModule::fixed_floor_count() const {
+    return fixed_rooms ? fixed_rooms->fixed_floors.size() : 0;
+}
+
+std::optional<ItemTreeEntryRef> DungeonModule::get_fixed_floor_entry(int fixed_room_id) const {
+    if (fixed_room_id < 0 || static_cast<size_t>(fixed_room_id) >= fixed_room_entries.size()) return std::nullopt;
+    return fixed_room_entries[static_cast<size_t>(fixed_room_id)];
+}
+
+void DungeonModule::mark_fixed_floor_as_modified(int fixed_room_id) {
+    project.mark_as_modified(lf::FIXED_BIN_PATH);
+    if (auto entry = get_fixed_floor_entry(fixed_room_id)) item_tree->mark_as_modified(*entry, RecursionType::UP);
+}
+
+FixedFloorEntityLists DungeonModule::get_fixed_floor_entity_lists() {
+    const auto static_data = project.load_rom_data();
+    const auto overlay29 = project.get_binary(BinaryName::OVERLAY_29);
+    const auto overlay10 = project.get_binary(BinaryName::OVERLAY_10);
+    using H = lf::HardcodedFixedFloorTables;
+    return {
+        .entities = H::get_entity_spawn_table(overlay29, *static_data),
+        .items = H::get_item_spawn_list(overlay29, *static_data),
+        .monsters = H::get_monster_spawn_list(overlay29, *static_data),
+        .tiles = H::get_tile_spawn_list(overlay29, *static_data),
+        .stats = H::get_monster_spawn_stats_table(overlay10, *static_data),
+    };
+}
+
+void DungeonModule::save_fixed_floor_entity_lists(const std::vector<lf::EntitySpawnEntry>& entities,
+                                                  const std::vector<lf::ItemSpawn>& items,
+                                                  const std::vector<lf::MonsterSpawn>& monsters,
+                                                  const std::vector<lf::TileSpawn>& tiles,
+                                                  const std::vector<lf::MonsterSpawnStats>& stats) {
+    const auto static_data = project.load_rom_data();
+    using H = lf::HardcodedFixedFloorTables;
+    // The stats are tried on a copy first, so that a refused stats table leaves overlay 29 alone.
+    auto overlay10_check = project.get_binary(BinaryName::OVERLAY_10);
+    H::set_monster_spawn_stats_table(overlay10_check, stats, *static_data);
+    project.modify_binary(BinaryName::OVERLAY_29, [&](std::vector<uint8_t>& overlay29) {
+        H::set_entity_spawn_table(overlay29, entities, *static_data);
+        H::set_item_spawn_list(overlay29, items, *static_data);
+        H::set_monster_spawn_list(overlay29, monsters, *static_data);
+        H::set_tile_spawn_list(overlay29, tiles, *static_data);
+    });
+    project.modify_binary(BinaryName::OVERLAY_10, [&](std::vector<uint8_t>& overlay10) {
+        H::set_monster_spawn_stats_table(overlay10, stats, *static_data);
+    });
+    if (fixed_room_root && item_tree) item_tree->mark_as_modified(*fixed_room_root, RecursionType::UP);
+}
+
+std::vector<lf::FixedFloorProperties> DungeonModule::get_fixed_floor_properties() {
+    return lf::HardcodedFixedFloorTables::get_fixed_floor_properties(project.get_binary(BinaryName::OVERLAY_10),
+                                                                      *project.load_rom_data());
+}
+
+void DungeonModule::save_fixed_floor_properties(int fixed_room_id, const lf::FixedFloorProperties& properties) {
+    auto table = get_fixed_floor_properties();
+    table.at(static_cast<size_t>(fixed_room_id)) = properties;
+    const auto static_data = project.load_rom_data();
+    project.modify_binary(BinaryName::OVERLAY_10, [&](std::vector<uint8_t>& overlay10) {
+        lf::HardcodedFixedFloorTables::set_fixed_floor_properties(overlay10, table, *static_data);
+    });
+    mark_fixed_floor_as_modified(fixed_room_id);
+}
+
+std::vector<uint8_t> DungeonModule::get_fixed_floor_overrides() {
+    return lf::HardcodedFixedFloorTables::get_fixed_floor_overrides(project.get_binary(BinaryName::OVERLAY_29),
+                                                                     *project.load_rom_data());
+}
+
+void DungeonModule::save_fixed_floor_override(int fixed_room_id, uint8_t override_id) {
+    auto table = get_fixed_floor_overrides();
+    table.at(static_cast<size_t>(fixed_room_id)) = override_id;
+    const auto static_data = project.load_rom_data();
+    project.modify_binary(BinaryName::OVERLAY_29, [&](std::vector<uint8_t>& overlay29) {
+        lf::HardcodedFixedFloorTables::set_fixed_floor_overrides(overlay29, table, *static_data);
+    });
+    mark_fixed_floor_as_modified(fixed_room_id);
+}
+
+int DungeonModule::get_default_tileset_for_fixed_floor(int fixed_room_id) {
+    for (const auto& floors : get_mappa()->floor_lists) {
+        for (const auto& floor : floors) {
+            if (floor->layout.fixed_floor_id == fixed_room_id) return floor->layout.tileset_id;
+        }
+    }
+    return 0;
+}
+
+std::string DungeonModule::trap_title(int trap_id) {
+    const auto trap = lf::mappa_trap_type_from_value(trap_id);
+    if (!trap || trap_id >= lf::TileSpawn::NO_TRAP) return "";
+    std::string title;
+    bool word_start = true;
+    for (const char c : std::string(lf::mappa_trap_type_name(*trap))) {
+        if (c == '_') {
+            title += ' ';
+            word_start = true;
+        } else {
+            title += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                                : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            word_start = false;
+        }
+    }
+    return title;
+}
+
+std::string DungeonModule::desc_fixed_floor_tile(const lf::TileSpawn& tile) {
+    std::vector<std::string> parts{tile.is_secondary_terrain() ? _("Secondary") : _("Floor")};
+    if (const auto trap = trap_title(tile.trap_id); !trap.empty()) parts.push_back(trap);
+    if (tile.trap_is_visible()) parts.push_back(_("Vis."));
+    if (!tile.can_be_broken()) parts.push_back(_("Unb."));
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+std::string DungeonModule::desc_fixed_floor_item(int item_id) {
+    if (item_id >= 0 && item_id < MAX_ITEMS) {
+        return project.get_string_provider()->get_value(StringType::ITEM_NAMES, static_cast<size_t>(item_id));
+    }
+    return _("(Special?)");
+}
+
+std::string DungeonModule::desc_fixed_floor_monster(int md_idx, int spawn_kind,
+                                                    const std::map<int, std::string>& names,
+                                                    const std::vector<std::string>& kind_names, bool short_form) {
+    if (md_idx == 0) return _("Nothing");
+    const auto name = names.find(md_idx);
+    const std::string display = name == names.end() ? "???" : name->second;
+    if (short_form) return display;
+    const bool known_kind = spawn_kind >= 0 && static_cast<size_t>(spawn_kind) < kind_names.size();
+    return display + " (" + (known_kind ? kind_names[static_cast<size_t>(spawn_kind)] : std::string("???")) + ")";
+}
+
+std::string DungeonModule::desc_fixed_floor_stats(int i, const lf::MonsterSpawnStats& entry) {
+    return f(_("{i} - Lvl: {level}, Atk: {attack}, Def: {defense}, Sp. Atk: {special_attack}, Sp. Def: "
+               "{special_defense}, HP: {hp}"),
+             fmt::arg("i", i), fmt::arg("level", entry.level), fmt::arg("attack", entry.attack),
+             fmt::arg("defense", entry.defense), fmt::arg("special_attack", entry.special_attack),
+             fmt::arg("special_defense", entry.special_defense), fmt::arg("hp", entry.hp));
+}
+
+std::shared_ptr<lf::Md> DungeonModule::get_monster_md() {
+    auto monsters = std::dynamic_pointer_cast<monster::MonsterModule>(project.get_module("monster"));
+    if (!monsters) throw std::logic_error("The monster module is not loaded.");
+    return monsters->monster_md;
 }
 
 }  // namespace lanternox::dungeon

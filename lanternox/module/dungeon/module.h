@@ -17,6 +17,7 @@
 #include "lanternox/core/ui/item_data.h"
 #include "lanternox_files/dungeon_data/floor_attributes.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
+#include "lanternox_files/fixed_room/hardcoded_fixed_floor_tables.h"
 
 namespace pugi {
 class xml_node;
@@ -28,6 +29,8 @@ struct MappaFloor;
 class FixedBin;
 class DungeonBinPack;
 class DungeonValidator;
+class Md;
+struct FixedFloor;
 }  // namespace lanternox_files
 
 namespace lanternox {
@@ -53,6 +56,18 @@ inline constexpr const char* ICON_FIXED_ROOMS = "lanternox-e-dungeon-fixed-floor
 inline constexpr const char* ICON_GROUP = "lanternox-folder-symbolic";
 inline constexpr const char* ICON_DUNGEON = "lanternox-e-dungeon-symbolic";
 inline constexpr const char* ICON_FLOOR = "lanternox-e-dungeon-floor-symbolic";
+
+// The label of the fixed rooms' tree entry, before translation.
+inline constexpr const char* FIXED_ROOMS_NAME = "Fixed Rooms";
+
+// The five global tables of the fixed rooms, in the order the module hands them out.
+struct FixedFloorEntityLists {
+    std::vector<lanternox_files::EntitySpawnEntry> entities;
+    std::vector<lanternox_files::ItemSpawn> items;
+    std::vector<lanternox_files::MonsterSpawn> monsters;
+    std::vector<lanternox_files::TileSpawn> tiles;
+    std::vector<lanternox_files::MonsterSpawnStats> stats;
+};
 
 // The item data of a dungeon entry.
 class DungeonViewInfo : public ItemRecord, public PresenceFields {
@@ -164,8 +179,50 @@ public:
     void reorder_floors_ranks(const lanternox_files::FloorReorderList& reorder);
     void reorder_floors_mf(const lanternox_files::FloorReorderList& reorder);
 
+    // --- Fixed rooms ----------------------------------------------------------------------------
+    // The room model of BALANCE/fixed.bin, edited in place. std::out_of_range for an id the file
+    // does not hold.
+    lanternox_files::FixedFloor& get_fixed_floor(int fixed_room_id);
+    size_t fixed_floor_count() const;
+    // Marks BALANCE/fixed.bin and the room's entry (and its ancestors) modified.
+    void mark_fixed_floor_as_modified(int fixed_room_id);
+    std::optional<ItemTreeEntryRef> get_fixed_rooms_entry() const { return fixed_room_root; }
+    std::optional<ItemTreeEntryRef> get_fixed_floor_entry(int fixed_room_id) const;
+    // Read afresh from the binaries on every call: each caller holds its own copies.
+    FixedFloorEntityLists get_fixed_floor_entity_lists();
+    // Writes all five tables (four into overlay 29, the stats into overlay 10) and marks the
+    // "Fixed Rooms" entry modified. A table the binaries refuse changes neither binary.
+    void save_fixed_floor_entity_lists(const std::vector<lanternox_files::EntitySpawnEntry>& entities,
+                                       const std::vector<lanternox_files::ItemSpawn>& items,
+                                       const std::vector<lanternox_files::MonsterSpawn>& monsters,
+                                       const std::vector<lanternox_files::TileSpawn>& tiles,
+                                       const std::vector<lanternox_files::MonsterSpawnStats>& stats);
+    std::vector<lanternox_files::FixedFloorProperties> get_fixed_floor_properties();
+    // Reads the table afresh, replaces one room's record, writes it back and marks the room.
+    void save_fixed_floor_properties(int fixed_room_id, const lanternox_files::FixedFloorProperties& properties);
+    std::vector<uint8_t> get_fixed_floor_overrides();
+    void save_fixed_floor_override(int fixed_room_id, uint8_t override_id);
+    // The tileset of the first floor, in floor list order, that uses the room; 0 when none does.
+    int get_default_tileset_for_fixed_floor(int fixed_room_id);
+
+    // --- Descriptions of the fixed-room tables -------------------------------------------------
+    // "Floor" or "Secondary", then the trap's name, "Vis." and "Unb." as they apply, joined by ", ".
+    static std::string desc_fixed_floor_tile(const lanternox_files::TileSpawn& tile);
+    // The trap part of the above: "Grimy Trap" for GRIMY_TRAP; empty for 25 and above.
+    static std::string trap_title(int trap_id);
+    // The item's name below MAX_ITEMS, else "(Special?)".
+    std::string desc_fixed_floor_item(int item_id);
+    // "Nothing" for index 0; else the display name, with the spawn kind's name in parentheses
+    // unless `short_form`. An index or kind the tables do not cover reads "???".
+    static std::string desc_fixed_floor_monster(int md_idx, int spawn_kind, const std::map<int, std::string>& names,
+                                                const std::vector<std::string>& kind_names, bool short_form = false);
+    std::string desc_fixed_floor_stats(int i, const lanternox_files::MonsterSpawnStats& entry);
+    // The monster data of the monster module.
+    std::shared_ptr<lanternox_files::Md> get_monster_md();
+
 private:
     std::shared_ptr<lanternox_files::FloorAttributes> attributes(const char* path);
+    void fill_fixed_rooms_branch();
     std::optional<int> floor_list_of(int dungeon_id);
     void fill_dungeons_branch();
     void add_dungeon(const ItemTreeEntryRef& parent, int dungeon_id, int first_floor_key);
@@ -181,6 +238,8 @@ private:
     std::unique_ptr<lanternox_files::DungeonValidator> validator;
     std::vector<int> inconsistent;
     std::shared_ptr<lanternox_files::FixedBin> fixed_rooms;
+    std::optional<ItemTreeEntryRef> fixed_room_root;
+    std::vector<ItemTreeEntryRef> fixed_room_entries;
     std::shared_ptr<ModelContext<lanternox_files::DungeonBinPack>> dungeon_bin;
 };
 

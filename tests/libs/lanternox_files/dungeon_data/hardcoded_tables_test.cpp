@@ -5,7 +5,6 @@
 #include "demo_dungeons.h"
 #include "demo_rom.h"
 #include "lanternox_files/core/errors.h"
-#include "lanternox_files/dungeon_data/fixed_bin.h"
 #include "lanternox_files/dungeon_data/ground_dungeon_tilesets.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/static_data/orvik_config.h"
@@ -116,14 +115,6 @@ TEST(GroundDungeonTilesets, ListsUpToTheBlocksSizeRoundTripAndLongerOnesAreRefus
                                                                             static_data()),
                  OverflowError);
     EXPECT_EQ(overlay, demo_binaries().overlay11);
-}
-
-TEST(FixedBin, KeepsItsBytes) {
-    const std::vector<uint8_t> bytes = {'L', 'X', 'F', 'P', 1, 0, 9, 8, 7};
-    auto model = FileType::FIXED_BIN.deserialize(bytes);
-    EXPECT_EQ(FileType::FIXED_BIN.serialize(*model), bytes);
-    auto copy = model->clone();
-    EXPECT_EQ(dynamic_cast<FixedBin&>(*copy).bytes, bytes);
 }
 
 }  // namespace
