@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
+#include <gtkmm/widget.h>
 
 #include <cstdio>
 #include <cstdlib>
