@@ -2,6 +2,7 @@
 // same table functions the editor uses. Each is a number no random filler would give, so a reader
 // that misses its block shows at once.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "demo_rom.h"
@@ -15,6 +16,11 @@
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
 #include "lanternox_files/hardcoded/hardcoded_spawn_rate.h"
 #include "lanternox_files/hardcoded/hardcoded_text_speed.h"
+#include "lanternox_files/lists/actor_list_bin.h"
+#include "lanternox_files/lists/anim.h"
+#include "lanternox_files/lists/inter_d.h"
+#include "lanternox_files/lists/object_list_bin.h"
+#include "lanternox_files/sir0/sir0_handler.h"
 #include "lanternox_files/static_data/orvik_config.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 
@@ -124,6 +130,114 @@ void add_rank_and_tactics_content(std::vector<uint8_t>& arm9, const Pmd2Data& da
     HardcodedTactics::set_unlock_levels({1, 1, 5, 10, 15, 20, 25, 30, 35, 40, 45, 99}, arm9, data);
 }
 
+void put_list_file(nds::Rom& rom, const std::string& path, std::vector<uint8_t> bytes) {
+    if (rom.file_exists(path)) {
+        rom.set_file(path, std::move(bytes));
+    } else {
+        rom.create_file(path, std::move(bytes));
+    }
+}
+
+// Actors 0..29: every fourth a placeholder (monster 0), the others real monsters.
+ActorListBin demo_actors() {
+    ActorListBin actors;
+    for (uint16_t i = 0; i < 30; ++i) {
+        const uint16_t monster = i % 4 == 0 ? 0 : static_cast<uint16_t>(1 + i * 13 % 500);
+        actors.list.push_back({i, static_cast<uint16_t>(i % 3), monster, "ACTOR_" + std::to_string(i),
+                               static_cast<uint16_t>(i * 2), static_cast<uint16_t>(i % 2)});
+    }
+    actors.list[0].name = "PLAYER";
+    actors.list[1].name = "PARTNER";
+    return actors;
+}
+
+// Objects 0..19; object 3 has unk2 258 (bytes 2 and 1) and a name with an e with acute accent.
+ObjectListBin demo_objects() {
+    ObjectListBin objects;
+    for (uint16_t i = 0; i < 20; ++i) {
+        objects.list.push_back({i, static_cast<uint16_t>(i % 4), static_cast<uint16_t>(i * 5),
+                                static_cast<uint8_t>(i % 2), "OBJ" + std::to_string(i)});
+    }
+    objects.list[3].unk2 = 258;
+    objects.list[3].name = "café";
+    return objects;
+}
+
+// One list per dungeon. Dungeon 0 has two entries, the second naming a variable past the list
+// of game variables; a few others have one.
+InterD demo_interruptions(const Pmd2Data& data) {
+    InterD inter_d;
+    inter_d.list_dungeons.resize(data.string_index_data.string_blocks.get("Dungeon Names (Main)").size());
+    const auto past_variables = static_cast<uint16_t>(data.script_data.game_variables.size() + 5);
+    inter_d.list_dungeons[0] = {{3, InterDEntryType::FLAG_SET, 2, 1, 0, false},
+                                {5, InterDEntryType::SCENARIO_EQUALS, past_variables, 4, 2, true}};
+    for (size_t d = 7; d < inter_d.list_dungeons.size(); d += 23) {
+        inter_d.list_dungeons[d] = {{static_cast<uint8_t>(d % 20 + 1), InterDEntryType::ALWAYS, 0, 0, 0, false}};
+    }
+    return inter_d;
+}
+
+// Every table filled at the game's scale. The special ranges of the moves touch (two entries
+// each), overlap (every fifth move takes one more), coincide (every eleventh repeats the one
+// before), are empty (every seventh) and, for the last move, run past the end of the table.
+// Special entry 4 names a monster no entry has.
+Anim demo_animations(const Pmd2Data& data) {
+    const auto& blocks = data.string_index_data.string_blocks;
+    Anim anim;
+    for (uint32_t i = 0; i < blocks.get("Trap Names").size(); ++i) anim.trap_table.push_back({static_cast<uint16_t>(i * 3 % 40)});
+    for (uint32_t i = 0; i < blocks.get("Item Names").size(); ++i) {
+        anim.item_table.push_back({static_cast<uint16_t>(i % 200), static_cast<uint16_t>(i * 7 % 200)});
+    }
+    const auto& types = anim_types();
+    const auto& points = anim_point_types();
+    for (uint16_t i = 0; i < 120; ++i) {
+        GeneralAnim g;
+        g.anim_type = types[i % types.size()].type;
+        g.anim_file = static_cast<uint16_t>(i * 2);
+        g.unk1 = static_cast<uint16_t>(i % 9);
+        g.unk2 = static_cast<uint16_t>(i % 4);
+        g.sfx = static_cast<uint16_t>(100 + i);
+        g.unk3 = static_cast<uint16_t>(i % 3);
+        g.unk4 = i % 2 == 0;
+        g.point = points[i % points.size()].type;
+        g.unk5 = i % 5 == 0;
+        g.loop = i % 3 == 0;
+        anim.general_table.push_back(g);
+    }
+    const uint32_t moves = blocks.get("Move Names").size();
+    for (uint32_t i = 0; i < moves; ++i) {
+        MoveAnim m;
+        m.anim1 = static_cast<uint16_t>(i % 120);
+        m.anim2 = static_cast<uint16_t>((i + 1) % 120);
+        m.anim3 = static_cast<uint16_t>((i + 2) % 120);
+        m.anim4 = static_cast<uint16_t>((i + 3) % 120);
+        m.dir = static_cast<uint8_t>(i % 8);
+        m.flag1 = i % 2 == 0;
+        m.flag2 = i % 3 == 0;
+        m.flag3 = i % 5 == 0;
+        m.flag4 = i % 7 == 0;
+        m.speed = static_cast<uint8_t>(i % 4);
+        m.animation = static_cast<uint16_t>(i % 50);
+        m.point = points[i % points.size()].type;
+        m.sfx = static_cast<uint16_t>(200 + i);
+        m.spec_start = static_cast<uint16_t>(2 * i);
+        m.spec_entries = i % 7 == 0 ? 0 : i % 5 == 0 ? 3 : 2;
+        if (i % 11 == 0 && i > 0) {
+            m.spec_start = anim.move_table.back().spec_start;
+            m.spec_entries = anim.move_table.back().spec_entries;
+        }
+        anim.move_table.push_back(m);
+    }
+    anim.move_table.back().spec_entries = 6;
+    const size_t specials = 2 * static_cast<size_t>(moves) + 1;
+    for (size_t k = 0; k < specials; ++k) {
+        anim.special_move_table.push_back({static_cast<uint16_t>(1 + k * 37 % 599), static_cast<uint16_t>(k % 300),
+                                           points[k % points.size()].type, static_cast<uint16_t>(k)});
+    }
+    anim.special_move_table[4].pkmn_id = 4000;
+    return anim;
+}
+
 }  // namespace
 
 void add_list_content(DemoContext& context) {
@@ -164,6 +278,12 @@ void add_list_content(DemoContext& context) {
         HardcodedDungeonMisc::set_belly_loss_1000ile_walk_through_walls(250, overlay29, data);
         HardcodedIq::set_nectar_gain(4, overlay29, data);
     });
+
+    put_list_file(rom, ACTOR_LIST_PATH, FileType::SIR0.serialize_model(demo_actors(), {}));
+    put_list_file(rom, OBJECT_LIST_PATH, FileType::OBJECT_LIST_BIN.serialize(demo_objects()));
+    if (context.options.no_list_files) return;
+    put_list_file(rom, INTER_D_PATH, FileType::INTER_D.serialize(demo_interruptions(data)));
+    put_list_file(rom, ANIM_PATH, FileType::ANIM.serialize(demo_animations(data)));
 }
 
 }  // namespace lanternox_demo

@@ -22,6 +22,7 @@ struct DemoOptions {
     bool expanded = false;  // the variant with the list-expansion and ATUPX patches applied
     bool dungeon_errors = false;       // a dungeon list with one dungeon for each kind of error
     bool no_floor_attributes = false;  // without the floor rank and mission-forbidden files
+    bool no_list_files = false;  // without the dungeon interruption and animation lists of BALANCE
 };
 
 // What every content contributor gets: the image being built, the options, and a deterministic

@@ -1,6 +1,7 @@
 #include "lanternox/module/lists/module.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"
@@ -17,6 +18,13 @@
 #include "lanternox/module/lists/widget/rank_list_page.h"
 #include "lanternox/module/lists/widget/tactics_page.h"
 #include "lanternox/module/lists/widget/misc_settings_page.h"
+#include "lanternox/module/lists/widget/animations_page.h"
+#include "lanternox/module/lists/widget/dungeon_interrupt_page.h"
+#include "lanternox_files/lists/actor_list_bin.h"
+#include "lanternox_files/lists/anim.h"
+#include "lanternox_files/lists/inter_d.h"
+#include "lanternox_files/lists/object_list_bin.h"
+#include "lanternox_files/md/md_handler.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/core/i18n.h"
 
@@ -50,6 +58,16 @@ const ViewClass& menu_list_view() {
 
 const ViewClass& tactics_view() {
     static const ViewClass view = ViewClass::page<LxListsTacticsPage, ListsModule>();
+    return view;
+}
+
+const ViewClass& dungeon_interrupt_view() {
+    static const ViewClass view = ViewClass::page<LxListsDungeonInterruptPage, ListsModule>();
+    return view;
+}
+
+const ViewClass& animations_view() {
+    static const ViewClass view = ViewClass::page<LxListsAnimationsPage, ListsModule>();
     return view;
 }
 
@@ -90,6 +108,8 @@ void ListsModule::load_tree_items(ItemTree& tree) {
     };
     rank_list_entry = add_list("Rank List", rank_list_view());
     menu_list_entry = add_list("Menu List", menu_list_view());
+    dungeon_interrupt_entry = add_list("Dungeon Interruptions", dungeon_interrupt_view());
+    animations_entry = add_list("Animations", animations_view());
     dungeon_music_entry = tree.add_entry(root, {
                                                    .icon = "lanternox-e-music-symbolic",
                                                    .name = _("Dungeon Music"),
@@ -121,6 +141,65 @@ std::optional<ItemTreeEntryRef> ListsModule::handle_request(const OpenRequest& r
 
 void ListsModule::mark_entry(const std::optional<ItemTreeEntryRef>& entry) {
     if (item_tree && entry && entry->valid()) item_tree->mark_as_modified(*entry, RecursionType::UP);
+}
+
+bool ListsModule::has_actor_list() {
+    return get_project().file_exists(lanternox_files::ACTOR_LIST_PATH);
+}
+
+std::shared_ptr<lanternox_files::ActorListBin> ListsModule::get_actor_list() {
+    return get_project().open_sir0_file_in_rom<lanternox_files::ActorListBin>(lanternox_files::ACTOR_LIST_PATH);
+}
+
+void ListsModule::mark_actors_as_modified() {
+    get_project().mark_as_modified(lanternox_files::ACTOR_LIST_PATH);
+    mark_entry(actors_entry);
+}
+
+bool ListsModule::has_object_list() {
+    return get_project().file_exists(lanternox_files::OBJECT_LIST_PATH);
+}
+
+std::shared_ptr<lanternox_files::ObjectListBin> ListsModule::get_object_list() {
+    return get_project().open_file_in_rom(lanternox_files::OBJECT_LIST_PATH, lanternox_files::FileType::OBJECT_LIST_BIN);
+}
+
+void ListsModule::mark_objects_as_modified() {
+    get_project().mark_as_modified(lanternox_files::OBJECT_LIST_PATH);
+    mark_entry(objects_entry);
+}
+
+bool ListsModule::has_dungeon_interrupts() {
+    return get_project().file_exists(lanternox_files::INTER_D_PATH);
+}
+
+std::shared_ptr<lanternox_files::InterD> ListsModule::get_dungeon_interrupts() {
+    return get_project().open_file_in_rom(lanternox_files::INTER_D_PATH, lanternox_files::FileType::INTER_D);
+}
+
+void ListsModule::mark_dungeon_interrupts_as_modified() {
+    get_project().mark_as_modified(lanternox_files::INTER_D_PATH);
+    mark_entry(dungeon_interrupt_entry);
+}
+
+bool ListsModule::has_animations() {
+    return get_project().file_exists(lanternox_files::ANIM_PATH);
+}
+
+std::shared_ptr<lanternox_files::Anim> ListsModule::get_animations() {
+    return get_project().open_file_in_rom(lanternox_files::ANIM_PATH, lanternox_files::FileType::ANIM);
+}
+
+void ListsModule::mark_animations_as_modified() {
+    get_project().mark_as_modified(lanternox_files::ANIM_PATH);
+    mark_entry(animations_entry);
+}
+
+std::shared_ptr<lanternox_files::Md> ListsModule::get_monster_md() {
+    // The monster module opened this path when it was built; the cache gives back its model. The
+    // monster module's header is not used here: its enumerations clash with the IQ tables'.
+    if (!get_project().get_module("monster")) throw std::logic_error("The lists need the monster module.");
+    return get_project().open_file_in_rom(lanternox_files::MONSTER_MD_PATH, lanternox_files::FileType::MD);
 }
 
 void ListsModule::mark_misc_settings_as_modified() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +10,14 @@
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
+
+namespace lanternox_files {
+class ActorListBin;
+class Anim;
+class InterD;
+class Md;
+class ObjectListBin;
+}  // namespace lanternox_files
 
 namespace lanternox::lists {
 
@@ -27,6 +36,25 @@ public:
     void load_tree_items(ItemTree& item_tree) override;
     // The "Dungeon Music" entry for a dungeon music request, whatever its identifier.
     std::optional<ItemTreeEntryRef> handle_request(const OpenRequest& request) override;
+
+    // The list files of BALANCE, from the project's cache: a second get gives the same model.
+    // Pages test the has_ operation first; a mark operation marks the path (which must have been
+    // opened) and the page's entry, upwards.
+    bool has_actor_list();
+    std::shared_ptr<lanternox_files::ActorListBin> get_actor_list();
+    void mark_actors_as_modified();
+    bool has_object_list();
+    std::shared_ptr<lanternox_files::ObjectListBin> get_object_list();
+    void mark_objects_as_modified();
+    bool has_dungeon_interrupts();
+    std::shared_ptr<lanternox_files::InterD> get_dungeon_interrupts();
+    void mark_dungeon_interrupts_as_modified();
+    bool has_animations();
+    std::shared_ptr<lanternox_files::Anim> get_animations();
+    void mark_animations_as_modified();
+
+    // The monster data of the monster module, fetched on every call.
+    std::shared_ptr<lanternox_files::Md> get_monster_md();
 
     // The miscellaneous values page writes its binaries itself; this marks its entry, upwards.
     void mark_misc_settings_as_modified();
@@ -58,6 +86,10 @@ private:
     void mark_entry(const std::optional<ItemTreeEntryRef>& entry);
 
     ItemTree* item_tree = nullptr;
+    std::optional<ItemTreeEntryRef> actors_entry;
+    std::optional<ItemTreeEntryRef> objects_entry;
+    std::optional<ItemTreeEntryRef> dungeon_interrupt_entry;
+    std::optional<ItemTreeEntryRef> animations_entry;
     std::optional<ItemTreeEntryRef> rank_list_entry;
     std::optional<ItemTreeEntryRef> menu_list_entry;
     std::optional<ItemTreeEntryRef> dungeon_music_entry;

@@ -14,6 +14,8 @@ struct Pmd2ScriptEntity {
     std::string name;
     uint16_t unk3 = 0;
     uint16_t unk4 = 0;
+
+    friend bool operator==(const Pmd2ScriptEntity&, const Pmd2ScriptEntity&) = default;
 };
 
 }  // namespace lanternox_files

@@ -15,6 +15,8 @@ struct Pmd2ScriptObject {
 
     // Several object kinds share a sprite name; the id tells them apart in lists.
     std::string unique_name() const { return name + "_" + std::to_string(id); }
+
+    friend bool operator==(const Pmd2ScriptObject&, const Pmd2ScriptObject&) = default;
 };
 
 }  // namespace lanternox_files
