@@ -16,10 +16,14 @@
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/misc_graphics/widget/cart_removed_page.h"
 #include "lanternox/module/misc_graphics/widget/chr_page.h"
+#include "lanternox/module/misc_graphics/widget/font_page.h"
+#include "lanternox/module/misc_graphics/widget/graphic_font_page.h"
 #include "lanternox/module/misc_graphics/widget/w16_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_pack.h"
+#include "lanternox_files/font/font_handlers.h"
+#include "lanternox_files/font/graphic_font.h"
 #include "lanternox_files/hardcoded/hardcoded_cart_removed.h"
 #include "lanternox_files/misc_graphics/chr_handler.h"
 #include "lanternox_files/misc_graphics/pal_handler.h"
@@ -62,6 +66,14 @@ const ViewClass& chr_page_view() {
 }
 const ViewClass& w16_page_view() {
     static const ViewClass view = ViewClass::page<LxMiscGraphicsW16Page, MiscGraphicsModule>();
+    return view;
+}
+const ViewClass& font_page_view() {
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsFontPage, MiscGraphicsModule>();
+    return view;
+}
+const ViewClass& graphic_font_page_view() {
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsGraphicFontPage, MiscGraphicsModule>();
     return view;
 }
 const ViewClass& cart_removed_page_view() {
@@ -138,9 +150,85 @@ void MiscGraphicsModule::load_tree_items(ItemTree& tree) {
     for (size_t index : w16_order) {
         rows_by_path.insert_or_assign(list_of_w16s[index], add_row(list_of_w16s[index], w16_page_view(), index));
     }
+    add_font_rows([&](const std::string& label, const ViewClass& view, ItemData item_data) {
+        rows_by_path.insert_or_assign(label, add_row(label, view, std::move(item_data)));
+    });
 
     rows_by_path.insert_or_assign(CART_REMOVED_NAME, add_row(CART_REMOVED_NAME, cart_removed_page_view(),
                                                              CART_REMOVED_NAME));
+}
+
+void MiscGraphicsModule::add_font_rows(
+    const std::function<void(const std::string&, const ViewClass&, ItemData)>& add_row) {
+    using lanternox_files::FontType;
+    auto add_spec = [&](const ViewClass& view, std::shared_ptr<FontOpenSpec> spec) {
+        const std::string name = spec->get_row_name();
+        add_row(name, view, ItemData(std::move(spec)));
+    };
+    for (const auto& path : list_of_font_dats) {
+        add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::FONT_DAT));
+    }
+    for (const auto& path : list_of_font_sir0s) {
+        add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::FONT_SIR0));
+    }
+    // One row for each palette that exists; the pairs without one share a single row, placed
+    // where the first of them comes.
+    for (const auto& path : list_of_banner_fonts) {
+        bool row_without_palette = false;
+        for (const auto& assoc : FONT_PAL_ASSOC) {
+            if (path != assoc.font) continue;
+            if (assoc.pal && misc_graphics_contains(list_of_bins, assoc.pal)) {
+                add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, assoc.pal, FontType::BANNER_FONT));
+            } else if (!row_without_palette) {
+                row_without_palette = true;
+                add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::BANNER_FONT));
+            }
+        }
+    }
+    for (const auto& path : list_of_graphic_fonts) {
+        std::optional<std::string> pal;
+        if (path.size() >= 3) {
+            std::string candidate = path.substr(0, path.size() - 3) + PAL_FILE_EXT;
+            if (misc_graphics_contains(list_of_pals, candidate)) pal = std::move(candidate);
+        }
+        add_spec(graphic_font_page_view(), std::make_shared<FontOpenSpec>(path, pal, FontType::GRAPHIC_FONT));
+    }
+}
+
+std::shared_ptr<lanternox_files::AbstractFont> MiscGraphicsModule::get_font(const FontOpenSpec& spec) {
+    using lanternox_files::FontType;
+    switch (spec.font_type) {
+        case FontType::FONT_DAT: return project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::FONT_DAT);
+        case FontType::FONT_SIR0:
+            return project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::FONT_SIR0);
+        case FontType::BANNER_FONT: {
+            auto font = project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::BANNER_FONT);
+            if (spec.pal_filename) {
+                font->set_palette(project.open_file_in_rom(*spec.pal_filename, lanternox_files::FileType::PAL));
+            }
+            return font;
+        }
+        case FontType::GRAPHIC_FONT: break;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<lanternox_files::GraphicFont> MiscGraphicsModule::get_graphic_font(const FontOpenSpec& spec) {
+    if (spec.font_type != lanternox_files::FontType::GRAPHIC_FONT) return nullptr;
+    auto font = project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::GRAPHIC_FONT);
+    if (spec.pal_filename) font->set_palette(project.open_file_in_rom(*spec.pal_filename, lanternox_files::FileType::PAL));
+    return font;
+}
+
+void MiscGraphicsModule::mark_font_as_modified(const FontOpenSpec& spec) {
+    project.mark_as_modified(spec.font_filename);
+    if (spec.pal_filename) project.mark_as_modified(*spec.pal_filename);
+    mark_row(spec.get_row_name());
+    for (const auto& assoc : FONT_PAL_ASSOC) {
+        if (spec.font_filename == assoc.font && assoc.pal && misc_graphics_contains(list_of_bins, assoc.pal)) {
+            mark_row(FontOpenSpec(assoc.font, assoc.pal, spec.font_type).get_row_name());
+        }
+    }
 }
 
 std::shared_ptr<lanternox_files::W16> MiscGraphicsModule::get_w16(int64_t index) {
