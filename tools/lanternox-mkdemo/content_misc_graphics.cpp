@@ -4,7 +4,9 @@
 // sets (cells of 12 and of 16 pixels, one font of two tables, entries lacking an optional
 // property), the banner palettes, and the two graphic fonts (one with a palette and an empty
 // entry 5, one without a palette).
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,12 +14,17 @@
 #include "demo_rom.h"
 #include "lanternox_files/font/font_handlers.h"
 #include "lanternox_files/font/graphic_font.h"
+#include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
+#include "lanternox_files/dungeon_bin/dungeon_bin_pack.h"
 #include "lanternox_files/hardcoded/hardcoded_cart_removed.h"
 #include "lanternox_files/misc_graphics/chr_handler.h"
 #include "lanternox_files/misc_graphics/pal_handler.h"
 #include "lanternox_files/misc_graphics/w16_handler.h"
 #include "lanternox_files/static_data/orvik_config.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "lanternox_files/wte/wte.h"
+#include "lanternox_files/wte/wtu.h"
+#include "lanternox_files/wte/zmappat.h"
 
 namespace lanternox_demo {
 
@@ -199,6 +206,103 @@ void add_font_content(DemoContext& context) {
     rom.create_file("FONT/markfont.dat", FileType::GRAPHIC_FONT.serialize(demo_graphic_font(8, 12, false)));
 }
 
+// A texture of `width` x `height` pixels of `type` with `variants` palette variants; no image data
+// for a width of 0, no palette for 0 variants.
+Wte demo_wte(int width, int height, int type_value, size_t variants) {
+    const WteImageType& type = WteImageType::of_value(type_value);
+    Wte wte;
+    if (width > 0) {
+        auto image = lximage::Image::new_indexed(width, height, ramp({10, 30, 60, 255}, {250, 230, 160, 255}));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                image.set_index(x, y, static_cast<uint8_t>(((x / 10) ^ (y / 6)) % std::min(16, type.colours)));
+            }
+        }
+        wte.from_image(image, type, variants == 0);
+    } else {
+        wte.image_type_value = type.value;
+    }
+    if (variants > 0) {
+        wte.palette.clear();
+        for (size_t v = 0; v < variants; ++v) {
+            auto colours = ramp({static_cast<uint8_t>(40 * v), 20, 60, 255}, {255, static_cast<uint8_t>(200 - 50 * v), 120, 255});
+            colours.resize(static_cast<size_t>(type.colours), {0, 0, 0, 255});
+            wte.palette.insert(wte.palette.end(), colours.begin(), colours.end());
+        }
+    }
+    return wte;
+}
+
+Wtu demo_wtu(const Wte& wte, size_t count) {
+    Wtu wtu;
+    wtu.image_mode = wte.get_mode();
+    for (size_t i = 0; i < count; ++i) {
+        const auto step = static_cast<uint16_t>(i * 36);
+        wtu.entries.push_back({step, static_cast<uint16_t>(step / 2), 32, static_cast<uint16_t>(24 + i * 4)});
+    }
+    return wtu;
+}
+
+ZMappaT demo_zmappat(uint8_t shade) {
+    std::vector<lximage::Image> tiles, masks;
+    std::vector<lximage::Rgba> colours = ramp({0, 0, shade, 255}, {255, 255, 255, 255});
+    for (size_t v = 0; v < ZMAPPAT_NB_VARIATIONS; ++v) {
+        auto sheet = lximage::Image::new_indexed(16, 12, colours);
+        auto mask = lximage::Image::new_indexed(16, 12, {{0, 0, 0, 255}, {255, 255, 255, 255}});
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const int mini = y / 4 * 4 + x / 4;
+                const bool edge = x % 4 == 0 || y % 4 == 0;
+                sheet.set_index(x, y, static_cast<uint8_t>(edge ? (mini + static_cast<int>(v)) % 16 : 15 - mini % 8));
+                mask.set_index(x, y, static_cast<uint8_t>((x + y + mini) % 3 != 0 ? 1 : 0));
+            }
+        }
+        tiles.push_back(std::move(sheet));
+        masks.push_back(std::move(mask));
+    }
+    ZMappaT model;
+    model.from_image_minimized(tiles, masks);
+    return model;
+}
+
+// Textures as ROM files (one with a rectangle table, one palette-only, one image-only, one
+// without a table, an orphan table, one beside a W16 of the same stem) and in dungeon.bin, with
+// two minimap pattern sheets.
+void add_texture_content(DemoContext& context) {
+    nds::Rom& rom = context.rom;
+    const Wte sky = demo_wte(200, 180, 2, 2);
+    rom.create_file("SYSTEM/sky.wte", FileType::WTE.serialize(sky));
+    rom.create_file("SYSTEM/sky.wtu", FileType::WTU.serialize(demo_wtu(sky, 5)));
+    const Wte glow = demo_wte(0, 0, 2, 3);
+    rom.create_file("SYSTEM/glow.wte", FileType::WTE.serialize(glow));
+    rom.create_file("SYSTEM/glow.wtu", FileType::WTU.serialize(demo_wtu(glow, 1)));
+    const Wte stencil = demo_wte(64, 32, 1, 0);
+    rom.create_file("SYSTEM/stencil.wte", FileType::WTE.serialize(stencil));
+    rom.create_file("SYSTEM/stencil.wtu", FileType::WTU.serialize(demo_wtu(stencil, 2)));
+    rom.create_file("SYSTEM/plain.wte", FileType::WTE.serialize(demo_wte(40, 40, 3, 1)));
+    rom.create_file("SYSTEM/orphan.wtu", FileType::WTU.serialize(demo_wtu(sky, 2)));
+    rom.create_file("SYSTEM/icons.wte", FileType::WTE.serialize(demo_wte(32, 32, 2, 1)));
+
+    HandlerOptions options;
+    options.static_data = get_orvik_config_for_game_code(DEMO_GAME_CODE);
+    std::shared_ptr<DungeonBinPack> pack =
+        rom.file_exists(DUNGEON_BIN_PATH) ? FileType::DUNGEON_BIN.deserialize(rom.get_file(DUNGEON_BIN_PATH), options)
+                                          : std::make_shared<DungeonBinPack>(options);
+    const auto water = std::make_shared<Wte>(demo_wte(120, 64, 2, 4));
+    pack->set("water.wte", water);
+    pack->set("water.wtu", std::make_shared<Wtu>(demo_wtu(*water, 3)));
+    pack->set("lava.wte", std::make_shared<Wte>(demo_wte(64, 64, 1, 1)));
+    pack->set("minimap.zmappat", std::make_shared<ZMappaT>(demo_zmappat(90)));
+    pack->set("minimap_dark.zmappat", std::make_shared<ZMappaT>(demo_zmappat(20)));
+    const auto bytes = FileType::DUNGEON_BIN.serialize(*pack);
+    if (rom.file_exists(DUNGEON_BIN_PATH)) {
+        rom.set_file(DUNGEON_BIN_PATH, bytes);
+    } else {
+        if (!rom.folder_exists("DUNGEON")) rom.create_folder("DUNGEON");
+        rom.create_file(DUNGEON_BIN_PATH, bytes);
+    }
+}
+
 }  // namespace
 
 void add_misc_graphics_content(DemoContext& context) {
@@ -220,6 +324,7 @@ void add_misc_graphics_content(DemoContext& context) {
     HardcodedCartRemoved::set_cart_removed_data(demo_cart_removed(context), arm9, *data);
     rom.set_arm9(std::move(arm9));
     add_font_content(context);
+    add_texture_content(context);
 }
 
 }  // namespace lanternox_demo

@@ -44,6 +44,9 @@
 #include "lanternox_files/font/graphic_font.h"
 #include "lanternox_files/misc_graphics/chr.h"
 #include "lanternox_files/misc_graphics/w16.h"
+#include "lanternox_files/wte/wte.h"
+#include "lanternox_files/wte/wtu.h"
+#include "lanternox_files/wte/zmappat.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox {
@@ -56,6 +59,7 @@ using misc_graphics::LxMiscGraphicsFontPage;
 using misc_graphics::LxMiscGraphicsGraphicFontPage;
 using misc_graphics::LxMiscGraphicsW16Page;
 using misc_graphics::MiscGraphicsModule;
+using misc_graphics::WteOpenSpec;
 namespace fs = std::filesystem;
 
 class MiscGraphicsTest : public test::GtkTest {
@@ -187,13 +191,16 @@ TEST_F(MiscGraphicsTest, RowsFollowTheFileListsAndW16RowsCarryTheirListIndex) {
     ASSERT_EQ(expected.size(), 2u);
     std::vector<std::string> w16s = module->list_of_w16s;
     ASSERT_EQ(w16s.size(), 2u);
+    // W16 and texture rows sort together by path.
+    w16s.insert(w16s.end(), module->list_of_wtes.begin(), module->list_of_wtes.end());
     std::sort(w16s.begin(), w16s.end());
     expected.insert(expected.end(), w16s.begin(), w16s.end());
     expected.insert(expected.end(), {"FONT/kanji_rd.dat", "FONT/unkno_rd.dat", "FONT/kanji.dat", "FONT/kanji_b.dat",
                                      "FONT/unknown.dat", "FONT/banner.bin:FONT/b_pal.bin",
                                      "FONT/banner.bin:FONT/b_pal2.bin", "FONT/banner_c.bin:FONT/b_pal_r.bin",
                                      "FONT/banner_c.bin:FONT/b_pal_p.bin", "FONT/banner_s.bin", "FONT/markfont.dat",
-                                     "FONT/staffont.dat"});
+                                     "FONT/staffont.dat", "dungeon.bin:water.wte", "dungeon.bin:lava.wte",
+                                     "dungeon.bin:minimap.zmappat", "dungeon.bin:minimap_dark.zmappat"});
     expected.push_back("cart_removed.at");
     std::vector<std::string> names;
     for (const auto& row : root_row().children()) names.push_back(row.entry().name);
@@ -623,6 +630,71 @@ TEST_F(MiscGraphicsTest, GraphicFontPageShowsEmptyEntriesAndImportsTheChosenCoun
     EXPECT_EQ(*font, three);
     EXPECT_EQ(misc_graphics::graphic_font_file_name(7), "0007.png");
     EXPECT_EQ(misc_graphics::graphic_font_file_name(123), "0123.png");
+}
+
+TEST_F(MiscGraphicsTest, TextureRowsPairTheirTablesAndMarkTheirFilesOrTheContainer) {
+    open();
+    std::vector<std::string> names;
+    for (const auto& row : root_row().children()) names.push_back(row.entry().name);
+    const auto at = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_EQ(at("SYSTEM/icons.wte"), at("SYSTEM/icons.w16") + 1);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "SYSTEM/orphan.wtu"), names.end());
+
+    struct Case {
+        const char* row;
+        const char* wte;
+        std::optional<std::string> wtu;
+        bool in_dungeon_bin;
+    };
+    const Case cases[] = {
+        {"SYSTEM/sky.wte", "SYSTEM/sky.wte", "SYSTEM/sky.wtu", false},
+        {"SYSTEM/plain.wte", "SYSTEM/plain.wte", std::nullopt, false},
+        {"dungeon.bin:water.wte", "water.wte", "water.wtu", true},
+        {"dungeon.bin:lava.wte", "lava.wte", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const ItemTreeEntry entry = row_named(c.row).entry();
+        EXPECT_EQ(entry.view_class->name(), "LxMiscGraphicsWteWtuPage");
+        const auto spec = entry.item_data.record<WteOpenSpec>();
+        ASSERT_TRUE(spec);
+        EXPECT_EQ(spec->wte_filename, c.wte);
+        EXPECT_EQ(spec->wtu_filename, c.wtu);
+        EXPECT_EQ(spec->in_dungeon_bin, c.in_dungeon_bin);
+        // The presence line names the texture.
+        EXPECT_EQ(spec->presence_text("wte_filename"), c.wte);
+        EXPECT_TRUE(entry.view_class->create_widget(*module, entry.item_data));
+    }
+    EXPECT_EQ(row_named("dungeon.bin:minimap.zmappat").entry().item_data, ItemData("minimap.zmappat"));
+
+    // A texture of the ROM marks its two files and its row.
+    const auto sky_spec = row_named("SYSTEM/sky.wte").entry().item_data.record<WteOpenSpec>();
+    auto sky = module->get_wte("SYSTEM/sky.wte");
+    auto sky_table = module->get_wtu("SYSTEM/sky.wtu");
+    EXPECT_EQ(sky->actual_dimensions(), (std::pair<int, int>{200, 180}));
+    module->mark_wte_as_modified(*sky_spec, sky, sky_table);
+    EXPECT_TRUE(project->is_modified("SYSTEM/sky.wte"));
+    EXPECT_TRUE(project->is_modified("SYSTEM/sky.wtu"));
+    EXPECT_EQ(label(row_named("SYSTEM/sky.wte")), "*SYSTEM/sky.wte");
+    EXPECT_FALSE(project->is_modified("DUNGEON/dungeon.bin"));
+
+    // Members are stored into the container, which is marked with the member's row.
+    const auto water_spec = row_named("dungeon.bin:water.wte").entry().item_data.record<WteOpenSpec>();
+    auto water = std::dynamic_pointer_cast<lanternox_files::Wte>(module->get_dungeon_bin_file("water.wte"));
+    auto water_table = std::dynamic_pointer_cast<lanternox_files::Wtu>(module->get_dungeon_bin_file("water.wtu"));
+    ASSERT_TRUE(water && water_table);
+    auto copy = std::make_shared<lanternox_files::Wte>(*water);
+    copy->palette[0] = {1, 2, 3, 255};
+    module->mark_wte_as_modified(*water_spec, copy, water_table);
+    EXPECT_EQ(module->get_dungeon_bin_file("water.wte"), copy);
+    EXPECT_TRUE(project->is_modified("DUNGEON/dungeon.bin"));
+    EXPECT_EQ(label(row_named("dungeon.bin:water.wte")), "*dungeon.bin:water.wte");
+    EXPECT_EQ(label(row_named("dungeon.bin:minimap.zmappat")), "dungeon.bin:minimap.zmappat");
+    auto pattern = std::make_shared<lanternox_files::ZMappaT>(
+        *std::dynamic_pointer_cast<lanternox_files::ZMappaT>(module->get_dungeon_bin_file("minimap_dark.zmappat")));
+    module->mark_zmappat_as_modified(pattern, "minimap_dark.zmappat");
+    EXPECT_EQ(module->get_dungeon_bin_file("minimap_dark.zmappat"), pattern);
+    EXPECT_EQ(label(row_named("dungeon.bin:minimap_dark.zmappat")), "*dungeon.bin:minimap_dark.zmappat");
 }
 
 }  // namespace
