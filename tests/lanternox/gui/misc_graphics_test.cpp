@@ -1,7 +1,9 @@
 #include "lanternox/module/misc_graphics/module.h"
 
 #include <glib.h>
+#include <cairomm/context.h>
 #include <gtkmm/combobox.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/stack.h>
@@ -48,6 +50,7 @@
 #include "lanternox_files/wte/wtu.h"
 #include "lanternox_files/wte/zmappat.h"
 #include "support/temp_config_dir.h"
+#include "widget_lookup.h"
 
 namespace lanternox {
 namespace {
@@ -695,6 +698,37 @@ TEST_F(MiscGraphicsTest, TextureRowsPairTheirTablesAndMarkTheirFilesOrTheContain
     module->mark_zmappat_as_modified(pattern, "minimap_dark.zmappat");
     EXPECT_EQ(module->get_dungeon_bin_file("minimap_dark.zmappat"), pattern);
     EXPECT_EQ(label(row_named("dungeon.bin:minimap_dark.zmappat")), "*dungeon.bin:minimap_dark.zmappat");
+}
+
+// Pages draw their whole widget tree: the drawing area's part of the rendered page is what the
+// drawing area renders alone (a page that took over the draw of its own widget painted its image
+// over everything instead).
+TEST_F(MiscGraphicsTest, PagesDrawTheirControlsAroundTheirImage) {
+    open();
+    for (const char* row : {"SYSTEM/title.chr", "cart_removed.at", "FONT/kanji.dat", "FONT/staffont.dat"}) {
+        SCOPED_TRACE(row);
+        const ItemTreeEntry entry = row_named(row).entry();
+        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
+        page.reset(view.release());
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(900, 700);
+        window->add(*page);
+        window->show_all();
+        test::process_pending();
+        gtk_container_check_resize(GTK_CONTAINER(window->gobj()));
+        auto* area = test::find_child<Gtk::DrawingArea>(*page, "draw");
+        ASSERT_NE(area, nullptr);
+        int x = 0, y = 0;
+        ASSERT_TRUE(area->translate_coordinates(*page, 0, 0, x, y));
+        EXPECT_GT(y, 0);
+        const int width = area->get_allocated_width(), height = area->get_allocated_height();
+        auto whole = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, page->get_allocated_width(),
+                                                 page->get_allocated_height());
+        gtk_widget_draw(GTK_WIDGET(page->gobj()), Cairo::Context::create(whole)->cobj());
+        auto alone = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+        gtk_widget_draw(GTK_WIDGET(area->gobj()), Cairo::Context::create(alone)->cobj());
+        EXPECT_EQ(cairo_surface_to_image(whole).crop(x, y, width, height), cairo_surface_to_image(alone));
+    }
 }
 
 }  // namespace

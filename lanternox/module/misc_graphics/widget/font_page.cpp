@@ -127,7 +127,7 @@ LxMiscGraphicsFontPage::LxMiscGraphicsFontPage(BaseObjectType* cobject, const Gl
     hold_spin_button_to_range(*entry_char_id);
     refresh_tables();
 
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_draw));
+    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_draw_area_draw));
     cb_table_select->signal_changed().connect([this] {
         if (!loading) show_table();
     });
@@ -219,7 +219,7 @@ std::vector<std::array<double, 4>> LxMiscGraphicsFontPage::marker_rectangles() c
     return out;
 }
 
-bool LxMiscGraphicsFontPage::on_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+bool LxMiscGraphicsFontPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context) {
     if (!surface) return true;
     context->set_source(surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);

@@ -74,7 +74,7 @@ public:
 private:
     void refresh_tables();
     void show_table();
-    bool on_draw(const Cairo::RefPtr<Cairo::Context>& context);
+    bool on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context);
     void on_add_clicked();
     void on_import_clicked();
     void on_export_clicked();

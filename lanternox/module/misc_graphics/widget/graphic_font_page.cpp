@@ -74,7 +74,7 @@ LxMiscGraphicsGraphicFontPage::LxMiscGraphicsGraphicFontPage(BaseObjectType* cob
     hold_spin_button_to_range(*entry_id);
     hold_spin_button_to_range(*nb_entries_import);
     reset();
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_draw));
+    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_draw_area_draw));
     entry_id->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::show_entry));
     import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_import_clicked));
     export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_export_clicked));
@@ -119,7 +119,7 @@ void LxMiscGraphicsGraphicFontPage::show_entry() {
     draw->queue_draw();
 }
 
-bool LxMiscGraphicsGraphicFontPage::on_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+bool LxMiscGraphicsGraphicFontPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context) {
     if (!surface) return true;
     context->set_source(surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);

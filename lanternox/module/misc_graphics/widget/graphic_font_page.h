@@ -59,7 +59,7 @@ public:
 
 private:
     void show_entry();
-    bool on_draw(const Cairo::RefPtr<Cairo::Context>& context);
+    bool on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context);
     void on_import_clicked();
     void on_export_clicked();
     Gtk::Window* parent_window();
