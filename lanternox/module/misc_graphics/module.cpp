@@ -2,10 +2,13 @@
 
 #include <gtkmm/widget.h>
 
+#include <map>
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
+#include "lanternox/core/locale/locale_languages.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/binary_name.h"
@@ -16,14 +19,21 @@
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/misc_graphics/widget/cart_removed_page.h"
 #include "lanternox/module/misc_graphics/widget/chr_page.h"
+#include "lanternox/module/misc_graphics/widget/font_page.h"
+#include "lanternox/module/misc_graphics/widget/graphic_font_page.h"
 #include "lanternox/module/misc_graphics/widget/w16_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_pack.h"
+#include "lanternox_files/font/font_handlers.h"
+#include "lanternox_files/font/graphic_font.h"
 #include "lanternox_files/hardcoded/hardcoded_cart_removed.h"
 #include "lanternox_files/misc_graphics/chr_handler.h"
 #include "lanternox_files/misc_graphics/pal_handler.h"
 #include "lanternox_files/misc_graphics/w16_handler.h"
+#include "lanternox_files/wte/wte.h"
+#include "lanternox_files/wte/wtu.h"
+#include "lanternox_files/wte/zmappat.h"
 
 namespace lanternox::misc_graphics {
 
@@ -63,6 +73,39 @@ const ViewClass& chr_page_view() {
 const ViewClass& w16_page_view() {
     static const ViewClass view = ViewClass::page<LxMiscGraphicsW16Page, MiscGraphicsModule>();
     return view;
+}
+const ViewClass& font_page_view() {
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsFontPage, MiscGraphicsModule>();
+    return view;
+}
+const ViewClass& graphic_font_page_view() {
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsGraphicFontPage, MiscGraphicsModule>();
+    return view;
+}
+// Stand-in views of the texture and minimap pattern pages until this build has them: a status
+// page naming the entry, so that selecting it stays harmless.
+const ViewClass& misc_graphics_stand_in_view(const char* class_name, const char* description) {
+    static std::map<std::string, std::unique_ptr<ViewClass>> views;
+    auto& slot = views[class_name];
+    if (!slot) {
+        slot = std::make_unique<ViewClass>(
+            ViewClass::widget(class_name, [description](AbstractModule& owner, const ItemData& item_data) {
+                std::string title = _("Misc. Graphics");
+                if (item_data.is_text()) title = item_data.as_text();
+                if (auto spec = item_data.record<WteOpenSpec>()) title = spec->wte_filename;
+                auto data = std::make_shared<LxStatusPageData>("lanternox-illust-misc_graphics", title, _(description));
+                return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(owner, ItemData(data)));
+            }));
+    }
+    return *slot;
+}
+const ViewClass& wte_page_view() {
+    return misc_graphics_stand_in_view("LxMiscGraphicsWteWtuPage",
+                                       gettext_noop("The texture editor is not available in this version."));
+}
+const ViewClass& zmappat_page_view() {
+    return misc_graphics_stand_in_view("LxMiscGraphicsZMappaTPage",
+                                       gettext_noop("The minimap pattern editor is not available in this version."));
 }
 const ViewClass& cart_removed_page_view() {
     static const ViewClass view = ViewClass::page<LxMiscGraphicsCartRemovedPage, MiscGraphicsModule>();
@@ -130,17 +173,115 @@ void MiscGraphicsModule::load_tree_items(ItemTree& tree) {
     };
     for (const auto& path : list_of_chrs) rows_by_path.insert_or_assign(path, add_row(path, chr_page_view(), path));
 
-    // W16 rows in byte order of their paths.
-    std::vector<size_t> w16_order(list_of_w16s.size());
-    for (size_t i = 0; i < w16_order.size(); ++i) w16_order[i] = i;
-    std::stable_sort(w16_order.begin(), w16_order.end(),
-                     [this](size_t a, size_t b) { return list_of_w16s[a] < list_of_w16s[b]; });
-    for (size_t index : w16_order) {
-        rows_by_path.insert_or_assign(list_of_w16s[index], add_row(list_of_w16s[index], w16_page_view(), index));
+    // W16 and texture rows together, in byte order of their paths (".w16" before ".wte").
+    std::vector<std::pair<std::string, int64_t>> graphics;  // path, W16 index or -1 for a texture
+    for (size_t i = 0; i < list_of_w16s.size(); ++i) graphics.emplace_back(list_of_w16s[i], static_cast<int64_t>(i));
+    for (const auto& path : list_of_wtes) graphics.emplace_back(path, -1);
+    std::stable_sort(graphics.begin(), graphics.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [path, index] : graphics) {
+        if (index >= 0) {
+            rows_by_path.insert_or_assign(path, add_row(path, w16_page_view(), index));
+            continue;
+        }
+        std::optional<std::string> wtu;
+        if (path.size() >= 3) {
+            std::string candidate = path.substr(0, path.size() - 3) + WTU_FILE_EXT;
+            if (misc_graphics_contains(list_of_wtus, candidate)) wtu = std::move(candidate);
+        }
+        rows_by_path.insert_or_assign(path, add_row(path, wte_page_view(), std::make_shared<WteOpenSpec>(path, wtu)));
+    }
+    add_font_rows([&](const std::string& label, const ViewClass& view, ItemData item_data) {
+        rows_by_path.insert_or_assign(label, add_row(label, view, std::move(item_data)));
+    });
+
+    for (const auto& name : dungeon_bin_wte_names) {
+        std::optional<std::string> wtu;
+        if (name.size() >= 3) {
+            std::string candidate = name.substr(0, name.size() - 3) + WTU_FILE_EXT;
+            if (misc_graphics_contains(dungeon_bin_wtu_names, candidate)) wtu = std::move(candidate);
+        }
+        rows_by_member.insert_or_assign(name, add_row(std::string("dungeon.bin:") + name, wte_page_view(),
+                                                      std::make_shared<WteOpenSpec>(name, wtu, true)));
+    }
+    for (const auto& name : dungeon_bin_zmappat_names) {
+        rows_by_member.insert_or_assign(name, add_row(std::string("dungeon.bin:") + name, zmappat_page_view(), name));
     }
 
     rows_by_path.insert_or_assign(CART_REMOVED_NAME, add_row(CART_REMOVED_NAME, cart_removed_page_view(),
                                                              CART_REMOVED_NAME));
+}
+
+void MiscGraphicsModule::add_font_rows(
+    const std::function<void(const std::string&, const ViewClass&, ItemData)>& add_row) {
+    using lanternox_files::FontType;
+    auto add_spec = [&](const ViewClass& view, std::shared_ptr<FontOpenSpec> spec) {
+        const std::string name = spec->get_row_name();
+        add_row(name, view, ItemData(std::move(spec)));
+    };
+    for (const auto& path : list_of_font_dats) {
+        add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::FONT_DAT));
+    }
+    for (const auto& path : list_of_font_sir0s) {
+        add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::FONT_SIR0));
+    }
+    // One row for each palette that exists; the pairs without one share a single row, placed
+    // where the first of them comes.
+    for (const auto& path : list_of_banner_fonts) {
+        bool row_without_palette = false;
+        for (const auto& assoc : FONT_PAL_ASSOC) {
+            if (path != assoc.font) continue;
+            if (assoc.pal && misc_graphics_contains(list_of_bins, assoc.pal)) {
+                add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, assoc.pal, FontType::BANNER_FONT));
+            } else if (!row_without_palette) {
+                row_without_palette = true;
+                add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::BANNER_FONT));
+            }
+        }
+    }
+    for (const auto& path : list_of_graphic_fonts) {
+        std::optional<std::string> pal;
+        if (path.size() >= 3) {
+            std::string candidate = path.substr(0, path.size() - 3) + PAL_FILE_EXT;
+            if (misc_graphics_contains(list_of_pals, candidate)) pal = std::move(candidate);
+        }
+        add_spec(graphic_font_page_view(), std::make_shared<FontOpenSpec>(path, pal, FontType::GRAPHIC_FONT));
+    }
+}
+
+std::shared_ptr<lanternox_files::AbstractFont> MiscGraphicsModule::get_font(const FontOpenSpec& spec) {
+    using lanternox_files::FontType;
+    switch (spec.font_type) {
+        case FontType::FONT_DAT: return project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::FONT_DAT);
+        case FontType::FONT_SIR0:
+            return project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::FONT_SIR0);
+        case FontType::BANNER_FONT: {
+            auto font = project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::BANNER_FONT);
+            if (spec.pal_filename) {
+                font->set_palette(project.open_file_in_rom(*spec.pal_filename, lanternox_files::FileType::PAL));
+            }
+            return font;
+        }
+        case FontType::GRAPHIC_FONT: break;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<lanternox_files::GraphicFont> MiscGraphicsModule::get_graphic_font(const FontOpenSpec& spec) {
+    if (spec.font_type != lanternox_files::FontType::GRAPHIC_FONT) return nullptr;
+    auto font = project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::GRAPHIC_FONT);
+    if (spec.pal_filename) font->set_palette(project.open_file_in_rom(*spec.pal_filename, lanternox_files::FileType::PAL));
+    return font;
+}
+
+void MiscGraphicsModule::mark_font_as_modified(const FontOpenSpec& spec) {
+    project.mark_as_modified(spec.font_filename);
+    if (spec.pal_filename) project.mark_as_modified(*spec.pal_filename);
+    mark_row(spec.get_row_name());
+    for (const auto& assoc : FONT_PAL_ASSOC) {
+        if (spec.font_filename == assoc.font && assoc.pal && misc_graphics_contains(list_of_bins, assoc.pal)) {
+            mark_row(FontOpenSpec(assoc.font, assoc.pal, spec.font_type).get_row_name());
+        }
+    }
 }
 
 std::shared_ptr<lanternox_files::W16> MiscGraphicsModule::get_w16(int64_t index) {
@@ -176,6 +317,58 @@ void MiscGraphicsModule::set_cart_removed_data(const lximage::Image& image) {
         lanternox_files::HardcodedCartRemoved::set_cart_removed_data(image, arm9, *static_data);
     });
     mark_row(CART_REMOVED_NAME);
+}
+
+std::shared_ptr<lanternox_files::Wte> MiscGraphicsModule::get_wte(const std::string& path) {
+    return project.open_file_in_rom(path, lanternox_files::FileType::WTE);
+}
+
+std::shared_ptr<lanternox_files::Wtu> MiscGraphicsModule::get_wtu(const std::string& path) {
+    return project.open_file_in_rom(path, lanternox_files::FileType::WTU);
+}
+
+ModelContext<lanternox_files::DungeonBinPack>& MiscGraphicsModule::container() {
+    if (!dungeon_bin_context) throw lanternox_files::Error("The ROM has no DUNGEON/dungeon.bin.");
+    return *dungeon_bin_context;
+}
+
+std::shared_ptr<lanternox_files::Model> MiscGraphicsModule::get_dungeon_bin_file(const std::string& name) {
+    auto entered = container().enter();
+    return entered->get(name);
+}
+
+void MiscGraphicsModule::mark_wte_as_modified(const WteOpenSpec& spec, std::shared_ptr<lanternox_files::Wte> wte,
+                                              std::shared_ptr<lanternox_files::Wtu> wtu) {
+    if (spec.in_dungeon_bin) {
+        {
+            auto entered = container().enter();
+            entered->set(spec.wte_filename, std::move(wte));
+            if (spec.wtu_filename && wtu) entered->set(*spec.wtu_filename, std::move(wtu));
+        }
+        project.mark_as_modified(DUNGEON_BIN_PATH);
+        mark_member_row(spec.wte_filename);
+        return;
+    }
+    project.mark_as_modified(spec.wte_filename);
+    if (spec.wtu_filename) project.mark_as_modified(*spec.wtu_filename);
+    mark_row(spec.wte_filename);
+}
+
+void MiscGraphicsModule::mark_zmappat_as_modified(std::shared_ptr<lanternox_files::ZMappaT> model,
+                                                  const std::string& name) {
+    {
+        auto entered = container().enter();
+        entered->set(name, std::move(model));
+    }
+    project.mark_as_modified(DUNGEON_BIN_PATH);
+    mark_member_row(name);
+}
+
+void MiscGraphicsModule::mark_member_row(const std::string& name) {
+    const auto found = rows_by_member.find(name);
+    if (item_tree && found != rows_by_member.end() && found->second.valid()) {
+        item_tree->mark_as_modified(found->second, RecursionType::UP);
+    }
 }
 
 void MiscGraphicsModule::mark_row(const std::string& key) {

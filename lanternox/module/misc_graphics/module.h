@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,17 +13,26 @@
 #include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/module/misc_graphics/font_open_spec.h"
+#include "lanternox/module/misc_graphics/wte_open_spec.h"
 
 namespace lanternox_files {
+class AbstractFont;
 class Chr;
+class GraphicFont;
 class DungeonBinPack;
+class Model;
 class W16;
+class Wte;
+class Wtu;
+class ZMappaT;
 }  // namespace lanternox_files
 
 namespace lanternox {
 template <typename M>
 class ModelContext;
-}
+class ViewClass;
+}  // namespace lanternox
 
 namespace lanternox::misc_graphics {
 
@@ -37,6 +47,17 @@ inline constexpr const char* ZMAPPAT_FILE_EXT = "zmappat";
 // Label and item data of the cartridge-removed row; no file of that name exists.
 inline constexpr const char* CART_REMOVED_NAME = "cart_removed.at";
 inline constexpr const char* DUNGEON_BIN_PATH = "DUNGEON/dungeon.bin";
+
+// The palettes of the banner fonts: font file and palette file (or none), in row order.
+struct FontPalAssoc {
+    const char* font;
+    const char* pal;
+};
+inline constexpr FontPalAssoc FONT_PAL_ASSOC[] = {
+    {"FONT/banner.bin", "FONT/b_pal.bin"},     {"FONT/banner.bin", "FONT/b_pal2.bin"},
+    {"FONT/banner_c.bin", "FONT/b_pal_r.bin"}, {"FONT/banner_c.bin", "FONT/b_pal_p.bin"},
+    {"FONT/banner_s.bin", nullptr},
+};
 
 // Graphics that belong to no map background and no dungeon tileset: CHR images, W16 collections
 // and the picture shown when the cartridge is removed (kept compressed inside ARM9). The file
@@ -81,7 +102,29 @@ public:
     // ARM9 and the marks as they were.
     void set_cart_removed_data(const lximage::Image& image);
 
+    // The character-table font of a FONT_DAT, FONT_SIR0 or BANNER_FONT spec (null for another
+    // kind); a banner font is handed the spec's palette, when it names one, at each call.
+    std::shared_ptr<lanternox_files::AbstractFont> get_font(const FontOpenSpec& spec);
+    // The graphic font of a GRAPHIC_FONT spec (null for another kind), given its palette.
+    std::shared_ptr<lanternox_files::GraphicFont> get_graphic_font(const FontOpenSpec& spec);
+
+    // Textures and rectangle tables that are ROM files.
+    std::shared_ptr<lanternox_files::Wte> get_wte(const std::string& path);
+    std::shared_ptr<lanternox_files::Wtu> get_wtu(const std::string& path);
+    // The model of a member of DUNGEON/dungeon.bin, read inside the container's context (Error
+    // without the container or the member).
+    std::shared_ptr<lanternox_files::Model> get_dungeon_bin_file(const std::string& name);
+
     void mark_w16_as_modified(int64_t index);
+    // A container spec stores both models as members of DUNGEON/dungeon.bin and marks it; a ROM
+    // spec marks the .wte and, when it has one, the .wtu file. Either way the row is marked.
+    void mark_wte_as_modified(const WteOpenSpec& spec, std::shared_ptr<lanternox_files::Wte> wte,
+                              std::shared_ptr<lanternox_files::Wtu> wtu);
+    // Stores the model as member `name` of DUNGEON/dungeon.bin and marks the container and the row.
+    void mark_zmappat_as_modified(std::shared_ptr<lanternox_files::ZMappaT> model, const std::string& name);
+    // Marks the font file, its palette file, its row and the rows of the same font with another
+    // palette that exists.
+    void mark_font_as_modified(const FontOpenSpec& spec);
     // Marks the CHR file, its same-stem .pal file when present, and its row.
     void mark_chr_as_modified(const std::string& path);
 
@@ -94,7 +137,10 @@ public:
 
 private:
     std::optional<std::string> same_stem_pal(const std::string& chr_path) const;
+    void add_font_rows(const std::function<void(const std::string&, const ViewClass&, ItemData)>& add_row);
     void mark_row(const std::string& key);
+    void mark_member_row(const std::string& name);
+    ModelContext<lanternox_files::DungeonBinPack>& container();
 
     std::shared_ptr<ModelContext<lanternox_files::DungeonBinPack>> dungeon_bin_context;
     std::vector<std::string> dungeon_bin_wte_names;

@@ -11,12 +11,15 @@
 #include "lanternox_files/dungeon_bin/dpla.h"
 #include "lanternox_files/dungeon_bin/dungeon_member_handler.h"
 #include "lanternox_files/dungeon_bin/img_icons_handler.h"
+#include "lanternox_files/wte/wte.h"
+#include "lanternox_files/wte/wtu.h"
+#include "lanternox_files/wte/zmappat.h"
 
 namespace lanternox_files {
 
 const Handler* dungeon_bin_member_handler(std::string_view name) {
     // One line per member kind, matched by the end of the member's name.
-    const std::array<std::pair<std::string_view, const Handler*>, 8> kinds = {{
+    const std::array<std::pair<std::string_view, const Handler*>, 11> kinds = {{
         {".trp.img", &FileType::IMG_TRP},
         {".itm.img", &FileType::IMG_ITM},
         {".dma", &FileType::DMA},
@@ -25,6 +28,9 @@ const Handler* dungeon_bin_member_handler(std::string_view name) {
         {".dpl", &FileType::DPL},
         {".dpla", &FileType::DPLA},
         {".dbg", &FileType::DBG},
+        {".wte", &FileType::WTE},
+        {".wtu", &FileType::WTU},
+        {".zmappat", &FileType::ZMAPPAT},
     }};
     for (const auto& [suffix, handler] : kinds) {
         if (name.ends_with(suffix)) return handler;

@@ -40,7 +40,7 @@ LxMiscGraphicsCartRemovedPage::LxMiscGraphicsCartRemovedPage(BaseObjectType* cob
     builder->get_widget("export", export_button);
     builder->get_widget("info", info_button);
     render();
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_draw));
+    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_draw_area_draw));
     import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_import_clicked));
     export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_export_clicked));
     info_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_info_clicked));
@@ -56,7 +56,7 @@ void LxMiscGraphicsCartRemovedPage::render() {
     draw->queue_draw();
 }
 
-bool LxMiscGraphicsCartRemovedPage::on_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+bool LxMiscGraphicsCartRemovedPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context) {
     if (surface) {
         context->set_source(surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);

@@ -39,7 +39,7 @@ public:
 
 private:
     void render();
-    bool on_draw(const Cairo::RefPtr<Cairo::Context>& context);
+    bool on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context);
     void on_import_clicked();
     void on_export_clicked();
     void on_info_clicked();

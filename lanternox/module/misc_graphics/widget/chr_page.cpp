@@ -45,7 +45,7 @@ LxMiscGraphicsChrPage::LxMiscGraphicsChrPage(BaseObjectType* cobject, const Glib
     chr_palette_variant->set_value(0);
     render();
     chr_palette_variant->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::render));
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_draw));
+    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_draw_area_draw));
     import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_import_clicked));
     export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_export_clicked));
 }
@@ -60,7 +60,7 @@ void LxMiscGraphicsChrPage::render() {
     draw->queue_draw();
 }
 
-bool LxMiscGraphicsChrPage::on_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+bool LxMiscGraphicsChrPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context) {
     if (surface) {
         context->set_source(surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);

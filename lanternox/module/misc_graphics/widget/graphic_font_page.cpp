@@ -1,0 +1,196 @@
+#include "lanternox/module/misc_graphics/widget/graphic_font_page.h"
+
+#include <gtkmm/builder.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/spinbutton.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/toolbutton.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "image/image.h"
+#include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/misc_graphics/module.h"
+#include "lanternox/module/misc_graphics/widget/held_spin_button.h"
+#include "lanternox_files/core/i18n.h"
+#include "lanternox_files/font/graphic_font.h"
+
+namespace lanternox::misc_graphics {
+
+using lanternox_files::_;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int GRAPHIC_FONT_ZOOM = 4;
+// The import count ranges from 1 to one below this.
+constexpr int GRAPHIC_FONT_MAX_IMPORT = 10000;
+
+}  // namespace
+
+std::string graphic_font_file_name(size_t index) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "%04zu.png", index);
+    return name;
+}
+
+LxMiscGraphicsGraphicFontPage* LxMiscGraphicsGraphicFontPage::create(MiscGraphicsModule& module,
+                                                                     const ItemData& item_data) {
+    static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/graphic_font.ui");
+    return page_template.instantiate<LxMiscGraphicsGraphicFontPage>(module, item_data);
+}
+
+LxMiscGraphicsGraphicFontPage::LxMiscGraphicsGraphicFontPage(BaseObjectType* cobject,
+                                                             const Glib::RefPtr<Gtk::Builder>& builder,
+                                                             MiscGraphicsModule& module_, const ItemData& item_data)
+    : Gtk::Box(cobject), module(module_), spec(item_data.record<FontOpenSpec>()) {
+    builder->get_widget("entry_id", entry_id);
+    builder->get_widget("entry_stack", entry_stack);
+    builder->get_widget("entry_viewer", entry_viewer);
+    builder->get_widget("no_entry_label", no_entry_label);
+    builder->get_widget("draw", draw);
+    builder->get_widget("dialog_import", dialog_import);
+    builder->get_widget("nb_entries_import", nb_entries_import);
+    Gtk::ToolButton* import_button = nullptr;
+    Gtk::ToolButton* export_button = nullptr;
+    builder->get_widget("import", import_button);
+    builder->get_widget("export", export_button);
+
+    if (!spec) throw std::invalid_argument("The graphic font page needs the row's font.");
+    font = module.get_graphic_font(*spec);
+    if (!font) throw std::invalid_argument(spec->get_row_name() + " is no graphic font.");
+
+    hold_spin_button_to_range(*entry_id);
+    hold_spin_button_to_range(*nb_entries_import);
+    reset();
+    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_draw_area_draw));
+    entry_id->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::show_entry));
+    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_import_clicked));
+    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_export_clicked));
+}
+
+LxMiscGraphicsGraphicFontPage::~LxMiscGraphicsGraphicFontPage() {
+    safe_destroy(dialog_import);
+    dialog_import = nullptr;
+}
+
+Gtk::Window* LxMiscGraphicsGraphicFontPage::parent_window() {
+    return dynamic_cast<Gtk::Window*>(get_toplevel());
+}
+
+void LxMiscGraphicsGraphicFontPage::reset() {
+    const double last = font->get_nb_entries() > 0 ? static_cast<double>(font->get_nb_entries() - 1) : 0;
+    entry_id->set_increments(1, 10);
+    entry_id->set_range(0, last);
+    entry_id->set_value(0);
+    show_entry();
+}
+
+void LxMiscGraphicsGraphicFontPage::show_entry() {
+    const auto index = static_cast<size_t>(std::max(0, entry_id->get_value_as_int()));
+    std::optional<lximage::Image> image;
+    if (index < font->get_nb_entries()) image = font->get_entry(index);
+    if (image) {
+        const lximage::Image rgba = image->to_rgba();
+        auto zoomed = lximage::Image::new_rgba(rgba.width() * GRAPHIC_FONT_ZOOM, rgba.height() * GRAPHIC_FONT_ZOOM);
+        for (int y = 0; y < zoomed.height(); ++y) {
+            for (int x = 0; x < zoomed.width(); ++x) {
+                zoomed.set_rgba(x, y, rgba.get_rgba(x / GRAPHIC_FONT_ZOOM, y / GRAPHIC_FONT_ZOOM));
+            }
+        }
+        surface = image_to_cairo_surface(zoomed);
+        entry_stack->set_visible_child(*entry_viewer);
+    } else {
+        surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1);
+        entry_stack->set_visible_child(*no_entry_label);
+    }
+    draw->set_size_request(surface->get_width(), surface->get_height());
+    draw->queue_draw();
+}
+
+bool LxMiscGraphicsGraphicFontPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context) {
+    if (!surface) return true;
+    context->set_source(surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
+    context->paint();
+    return true;
+}
+
+void LxMiscGraphicsGraphicFontPage::on_export_clicked() {
+    auto chooser = Gtk::FileChooserNative::create(_("Export font in folder..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                  _("_Save"), _("_Cancel"));
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string chosen = chooser->get_filename();
+    if (!chosen.empty()) export_to(chosen);
+}
+
+void LxMiscGraphicsGraphicFontPage::export_to(const fs::path& folder) {
+    try {
+        for (size_t i = 0; i < font->get_nb_entries(); ++i) {
+            if (const auto image = font->get_entry(i)) image->save_png(folder / graphic_font_file_name(i));
+        }
+    } catch (const std::exception& error) {
+        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting font.")});
+    }
+}
+
+void LxMiscGraphicsGraphicFontPage::on_import_clicked() {
+    {
+        LanternoxMessageDialog info(parent_window(), Gtk::DIALOG_DESTROY_WITH_PARENT, Gtk::MESSAGE_INFO,
+                                    Gtk::BUTTONS_OK,
+                                    _("To import, select a folder containing all the files that were created when "
+                                      "exporting the font.\nIMPORTANT: All image files must be indexed PNGs and use "
+                                      "the same palette!"));
+        info.set_title(_("Import Font"));
+        info.run();
+    }
+    auto chooser = Gtk::FileChooserNative::create(_("Import font from folder..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                  _("_Open"), _("_Cancel"));
+    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string chosen = chooser->get_filename();
+    if (chosen.empty()) return;
+
+    nb_entries_import->set_increments(1, 10);
+    nb_entries_import->set_range(1, GRAPHIC_FONT_MAX_IMPORT - 1);
+    nb_entries_import->set_value(static_cast<double>(font->get_nb_entries()));
+    if (Gtk::Window* parent = parent_window()) {
+        dialog_import->set_attached_to(*parent);
+        dialog_import->set_transient_for(*parent);
+    }
+    const int response = dialog_import->run();
+    dialog_import->hide();
+    if (response != Gtk::RESPONSE_OK) return;
+    nb_entries_import->update();
+    import_from(chosen, static_cast<size_t>(nb_entries_import->get_value_as_int()));
+}
+
+void LxMiscGraphicsGraphicFontPage::import_from(const fs::path& folder, size_t count) {
+    try {
+        std::vector<std::optional<lximage::Image>> images(count);
+        for (size_t i = 0; i < count; ++i) {
+            const fs::path file = folder / graphic_font_file_name(i);
+            if (fs::exists(file)) images[i] = lximage::Image::read_png_file(file);
+        }
+        // The library checks every image before it replaces anything.
+        font->set_entries(images);
+        module.mark_font_as_modified(*spec);
+    } catch (const std::exception& error) {
+        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing font.")});
+    }
+    reset();
+}
+
+}  // namespace lanternox::misc_graphics
