@@ -400,6 +400,14 @@ TEST_F(MapBgPageTest, SharedFilesAreCopiedOnceWithANotice) {
     EXPECT_FALSE(project->file_exists("MAP_BG/s01p01a2.bpc"));
 }
 
+TEST_F(MapBgPageTest, AWindowTakenDownBeforeThePageLeavesItQuiet) {
+    show("T00P01");
+    show_tab("bg_layer2");
+    window.reset();  // destroys the page's widgets, which switches its tabs
+    pump();
+    page.reset();
+}
+
 // The menus' chunk and palette editors: what a dialog returns is stored, marked and shown; a
 // dialog that is cancelled changes nothing.
 class MapBgMenuTest : public MapBgPageTest {

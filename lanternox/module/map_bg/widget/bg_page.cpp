@@ -161,6 +161,15 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
     SceneBgCache::instance().clear();
 
     switch_page_connection = notebook->signal_switch_page().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_bg_notebook_switch_page));
+    // A container that takes the page's widgets down before the page is deleted hides its tabs one
+    // by one, which switches pages: nothing may be set up from then on.
+    destroy_handler = g_signal_connect_swapped(gobj(), "destroy", G_CALLBACK(+[](LxMapBgBgPage* page) {
+                                                   page->switch_page_connection.disconnect();
+                                                   page->icon_view_connection.disconnect();
+                                                   // The object's handlers go with it.
+                                                   page->destroy_handler = 0;
+                                               }),
+                                               this);
     collison_switch->signal_state_set().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_collison_switch_state_set),
                                                 false);
     data_combo_box->signal_changed().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_data_combo_box_changed));
@@ -215,6 +224,8 @@ LxMapBgBgPage::~LxMapBgBgPage() {
 }
 
 void LxMapBgBgPage::on_self_destroy() {
+    if (destroy_handler != 0) g_signal_handler_disconnect(gobj(), destroy_handler);
+    destroy_handler = 0;
     // Taking the tabs down switches pages: nothing may be set up any more.
     switch_page_connection.disconnect();
     icon_view_connection.disconnect();

@@ -131,6 +131,7 @@ private:
     DrawerCellRenderer* current_icon_view_renderer = nullptr;
     sigc::connection icon_view_connection;
     sigc::connection switch_page_connection;
+    gulong destroy_handler = 0;  // the widget's "destroy" signal, cut when the page goes
     int current_chunks_icon_layer = 0;
     CanvasScale scale_factor{1.0};
     bool bg_draw_is_clicked = false;
