@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/widget.h>
+#include <gtkmm/window.h>
 
 #include <stdexcept>
 
@@ -68,7 +69,12 @@ bool DrawerTiled::on_tick() {
         return false;
     }
     animation_context.advance();
-    if (EventManager::instance().get_if_main_window_has_focus()) draw_area->queue_draw();
+    // A drawer in a dialog over the main window redraws while that dialog is active: the main window
+    // has lost the focus to it.
+    auto* window = dynamic_cast<Gtk::Window*>(draw_area->get_toplevel());
+    if (EventManager::instance().get_if_main_window_has_focus() || (window && window->is_active())) {
+        draw_area->queue_draw();
+    }
     return drawing_is_active;
 }
 

@@ -34,7 +34,8 @@ public:
     void set_tile_mappings(const std::vector<lanternox_files::TilemapEntry>& entries);
 
     // Draws on a drawing area's "draw" signal, and starts the tick of TICK_MS that advances the
-    // animation and, while the main window has the focus, queues a redraw.
+    // animation and, while the main window or the widget's own window has the focus, queues a
+    // redraw.
     void start();
     // The timer ends at its next tick.
     void stop();

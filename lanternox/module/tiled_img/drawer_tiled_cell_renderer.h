@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <glibmm/property.h>
@@ -24,6 +25,9 @@ public:
     Glib::PropertyProxy<int> property_tileidx() { return {this, "tileidx"}; }
 
     bool get_will_draw_chunk() const { return will_draw_chunk; }
+    // The list the cells' entries are taken from, replaced when the caller's list changed; drawn at
+    // the next redraw.
+    void set_all_mappings(std::vector<lanternox_files::TilemapEntry> mappings) { all_mappings = std::move(mappings); }
     int get_expected_dim() const { return expected_dim; }
 
 protected:

@@ -5,7 +5,9 @@
 #include <gtkmm/combobox.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/iconview.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/main.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/notebook.h>
@@ -18,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -36,6 +39,8 @@
 #include "lanternox/module/map_bg/module.h"
 #include "lanternox/module/map_bg/scene_bg_cache.h"
 #include "lanternox/module/rom/module.h"
+#include "lanternox/module/tiled_img/widget/chunk_editor_dialog.h"
+#include "lanternox/module/tiled_img/widget/palette_editor_dialog.h"
 #include "lanternox_files/bg_list/bg_list.h"
 #include "lanternox_files/bma/bma_handler.h"
 #include "lanternox_files/bpa/bpa_handler.h"
@@ -393,6 +398,126 @@ TEST_F(MapBgPageTest, SharedFilesAreCopiedOnceWithANotice) {
     show("S01P01B");
     EXPECT_EQ(module->get_level_entry(index).bpc_name, "S01P01A1");
     EXPECT_FALSE(project->file_exists("MAP_BG/s01p01a2.bpc"));
+}
+
+TEST_F(MapBgPageTest, AWindowTakenDownBeforeThePageLeavesItQuiet) {
+    show("T00P01");
+    show_tab("bg_layer2");
+    window.reset();  // destroys the page's widgets, which switches its tabs
+    pump();
+    page.reset();
+}
+
+// The menus' chunk and palette editors: what a dialog returns is stored, marked and shown; a
+// dialog that is cancelled changes nothing.
+class MapBgMenuTest : public MapBgPageTest {
+protected:
+    // Activates the page's menu item `id`; `act` runs on the dialog of type D once it shows and
+    // gives the response.
+    template <typename D>
+    size_t run_menu(const std::string& id, std::function<int(D&)> act) {
+        ModalSteps steps({{[](Gtk::Window& shown) { return dynamic_cast<D*>(&shown) != nullptr; },
+                           [act](Gtk::Window& shown) {
+                               auto& dialog = dynamic_cast<D&>(shown);
+                               dialog.response(act(dialog));
+                               return true;
+                           }}});
+        find_child<Gtk::MenuItem>(*page, id)->activate();
+        pump();
+        return steps.steps_done();
+    }
+    // Activates `id`, expecting a message box; its text and title.
+    std::pair<std::string, std::string> menu_message(const std::string& id) {
+        std::pair<std::string, std::string> shown_message;
+        EXPECT_EQ((run_menu<Gtk::MessageDialog>(id,
+                                                [&shown_message](Gtk::MessageDialog& message) {
+                                                    shown_message = {message.property_text().get_value(),
+                                                                     message.get_title()};
+                                                    return Gtk::RESPONSE_OK;
+                                                })),
+                  1u);
+        return shown_message;
+    }
+};
+
+TEST_F(MapBgMenuTest, ChunkEditorEditsTheLayersChunksAndCancelLeavesThemAlone) {
+    auto& shown = show("T00P01");
+    auto& layer = shown.get_bpc()->layers.at(1);  // layer 1 of a two-layer map
+    const auto before = layer;
+    const auto other_before = shown.get_bpc()->layers.at(0);
+    int empty_slots = 0;
+    EXPECT_EQ(run_menu<tiled_img::LxChunkEditorDialog>("men_chunks_layer1_edit",
+                                                       [&empty_slots](tiled_img::LxChunkEditorDialog& dialog) {
+                                                           // Slots 5 to 8; the demo town fills slot 6 only.
+                                                           for (int i = 1; i <= 4; ++i) {
+                                                               const std::string id =
+                                                                   "icon_view_animated_tiles" + std::to_string(i);
+                                                               if (!find_child<Gtk::IconView>(dialog, id)) ++empty_slots;
+                                                           }
+                                                           find_child<Gtk::Button>(dialog, "add_chunk")->clicked();
+                                                           return Gtk::RESPONSE_CANCEL;
+                                                       }),
+              1u);
+    EXPECT_EQ(empty_slots, 3);
+    EXPECT_EQ(layer, before);
+    EXPECT_TRUE(project->get_modified_paths().empty());
+
+    EXPECT_EQ(run_menu<tiled_img::LxChunkEditorDialog>("men_chunks_layer1_edit",
+                                                       [](tiled_img::LxChunkEditorDialog& dialog) {
+                                                           find_child<Gtk::Button>(dialog, "add_chunk")->clicked();
+                                                           find_child<Gtk::Button>(dialog, "add_chunk")->clicked();
+                                                           return Gtk::RESPONSE_OK;
+                                                       }),
+              1u);
+    EXPECT_EQ(layer.chunk_tilemap_len, before.chunk_tilemap_len + 2);
+    EXPECT_EQ(layer.tilemap.size(), before.tilemap.size() + 18);
+    EXPECT_EQ(shown.get_bpc()->layers.at(0), other_before);
+    EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bma"));
+    // The page shows the new chunks: the first chunk images are those of layer 1.
+    EXPECT_EQ(shown.preparation().chunks_surfaces.at(0).size(), before.chunk_tilemap_len + 2u);
+    auto* view = find_child<Gtk::IconView>(shown, "bg_chunks_view");
+    EXPECT_EQ(static_cast<size_t>(view->get_model()->children().size()), before.chunk_tilemap_len + 2u);
+}
+
+TEST_F(MapBgMenuTest, SecondLayerAndPaletteAnimationNeedWhatTheMapLacks) {
+    show("S05P01A");
+    ASSERT_FALSE(page->get_bpl()->has_palette_animation);
+    EXPECT_EQ(menu_message("men_chunks_layer2_edit"), std::make_pair(std::string("This map has no second layer."),
+                                                                     std::string()));
+    EXPECT_EQ(menu_message("men_palettes_ani_edit"),
+              std::make_pair(std::string("Palette Animation is not enabled."), std::string("Warning!")));
+    EXPECT_TRUE(project->get_modified_paths().empty());
+}
+
+TEST_F(MapBgMenuTest, PaletteEditorsStoreTheirPalettes) {
+    auto& shown = show("T00P01");
+    auto& bpl = *shown.get_bpl();
+    const size_t frames = bpl.animation_palette.size();
+    std::vector<std::string> tabs;
+    EXPECT_EQ(run_menu<tiled_img::LxPaletteEditorDialog>("men_palettes_edit",
+                                                         [&tabs](tiled_img::LxPaletteEditorDialog& dialog) {
+                                                             tabs = dialog.get_tab_keys();
+                                                             dialog.set_color(1, 0.5, 0.25, 1.0);
+                                                             return Gtk::RESPONSE_OK;
+                                                         }),
+              1u);
+    ASSERT_EQ(tabs.size(), bpl.number_palettes);
+    EXPECT_EQ(tabs.front(), "0");
+    EXPECT_EQ(std::vector<int>(bpl.palettes[0].begin() + 3, bpl.palettes[0].begin() + 6),
+              (std::vector<int>{127, 63, 255}));
+    EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bpl"));
+
+    EXPECT_EQ(run_menu<tiled_img::LxPaletteEditorDialog>("men_palettes_ani_edit",
+                                                         [&tabs](tiled_img::LxPaletteEditorDialog& dialog) {
+                                                             tabs = dialog.get_tab_keys();
+                                                             dialog.add_palette(false);
+                                                             return Gtk::RESPONSE_OK;
+                                                         }),
+              1u);
+    ASSERT_EQ(tabs.size(), frames);
+    EXPECT_EQ(tabs.front(), "F1");
+    EXPECT_EQ(bpl.animation_palette.size(), frames + 1);
+    EXPECT_EQ(bpl.animation_palette[1], bpl.animation_palette[0]);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/map_bg/controller/bg_menu.h"
 #include "lanternox/module/map_bg/drawer_cell_renderer.h"
 #include "lanternox/module/map_bg/module.h"
 #include "lanternox/module/map_bg/scene_bg_cache.h"
@@ -87,13 +88,6 @@ int round_half_even(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
-std::vector<std::vector<int>> chunk_mappings(const lanternox_files::Bma& bma) {
-    std::vector<std::vector<int>> mappings(2);
-    mappings[0].assign(bma.layer0.begin(), bma.layer0.end());
-    if (bma.layer1) mappings[1].assign(bma.layer1->begin(), bma.layer1->end());
-    return mappings;
-}
-
 }  // namespace
 
 LxMapBgBgPage* LxMapBgBgPage::create(MapBgModule& module, const ItemData& item_data) {
@@ -103,7 +97,10 @@ LxMapBgBgPage* LxMapBgBgPage::create(MapBgModule& module, const ItemData& item_d
 
 LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                              MapBgModule& module_, const ItemData& item_data)
-    : Gtk::Box(cobject), module(module_), item_id(item_data.as_int()) {
+    : Gtk::Box(cobject),
+      module(module_),
+      item_id(item_data.as_int()),
+      menu_controller(std::make_unique<BgMenuController>(*this)) {
     builder->get_widget("bg_layers", bg_layers);
     builder->get_widget("bg_layers_toolbox_layers", bg_layers_toolbox_layers);
     builder->get_widget("bg_layers_toolbox_collision", bg_layers_toolbox_collision);
@@ -164,6 +161,15 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
     SceneBgCache::instance().clear();
 
     switch_page_connection = notebook->signal_switch_page().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_bg_notebook_switch_page));
+    // A container that takes the page's widgets down before the page is deleted hides its tabs one
+    // by one, which switches pages: nothing may be set up from then on.
+    destroy_handler = g_signal_connect_swapped(gobj(), "destroy", G_CALLBACK(+[](LxMapBgBgPage* page) {
+                                                   page->switch_page_connection.disconnect();
+                                                   page->icon_view_connection.disconnect();
+                                                   // The object's handlers go with it.
+                                                   page->destroy_handler = 0;
+                                               }),
+                                               this);
     collison_switch->signal_state_set().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_collison_switch_state_set),
                                                 false);
     data_combo_box->signal_changed().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_data_combo_box_changed));
@@ -185,6 +191,16 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
     item->signal_activate().connect(sigc::mem_fun(*this, &LxMapBgBgPage::goto_scene));
     builder->get_widget("men_tools_tessellar", item);
     item->signal_activate().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_converter_tool_clicked));
+    const std::pair<const char*, void (BgMenuController::*)()> menu_commands[] = {
+        {"men_chunks_layer1_edit", &BgMenuController::on_men_chunks_layer1_edit_activate},
+        {"men_chunks_layer2_edit", &BgMenuController::on_men_chunks_layer2_edit_activate},
+        {"men_palettes_edit", &BgMenuController::on_men_palettes_edit_activate},
+        {"men_palettes_ani_edit", &BgMenuController::on_men_palettes_ani_edit_activate},
+    };
+    for (const auto& [id, command] : menu_commands) {
+        builder->get_widget(id, item);
+        item->signal_activate().connect(sigc::mem_fun(*menu_controller, command));
+    }
     Gtk::Button* button = nullptr;
     builder->get_widget("btn_about_palettes", button);
     button->signal_clicked().connect([this] { MapBgPreparation::on_btn_about_palettes_clicked(parent_window()); });
@@ -208,6 +224,8 @@ LxMapBgBgPage::~LxMapBgBgPage() {
 }
 
 void LxMapBgBgPage::on_self_destroy() {
+    if (destroy_handler != 0) g_signal_handler_disconnect(gobj(), destroy_handler);
+    destroy_handler = 0;
     // Taking the tabs down switches pages: nothing may be set up any more.
     switch_page_connection.disconnect();
     icon_view_connection.disconnect();
@@ -492,25 +510,22 @@ void LxMapBgBgPage::snapped_position(double ex, double ey, int& x, int& y) const
     y -= y % step_y;
 }
 
-void LxMapBgBgPage::paint_cell(int x, int y) {
-    if (!drawer || x < 0 || y < 0) return;
+bool LxMapBgBgPage::paint_cell(int x, int y) {
+    if (!drawer || x < 0 || y < 0) return false;
     switch (drawer->get_interaction_mode()) {
         case DrawerInteraction::CHUNKS: {
             const int column = x / (bma->tiling_width * BPC_TILE_DIM);
             const int row = y / (bma->tiling_height * BPC_TILE_DIM);
-            if (column >= bma->map_width_chunks || row >= bma->map_height_chunks) return;
-            mark_as_modified();
+            if (column >= bma->map_width_chunks || row >= bma->map_height_chunks) return false;
             bma->place_chunk(static_cast<size_t>(current_chunks_icon_layer), static_cast<size_t>(column),
                              static_cast<size_t>(row), static_cast<uint16_t>(drawer->get_selected_chunk_id()));
-            drawer->mappings = chunk_mappings(*bma);
-            break;
+            return true;
         }
         case DrawerInteraction::COL:
         case DrawerInteraction::DAT: {
             const int column = x / BPC_TILE_DIM;
             const int row = y / BPC_TILE_DIM;
-            if (column >= bma->map_width_camera || row >= bma->map_height_camera) return;
-            mark_as_modified();
+            if (column >= bma->map_width_camera || row >= bma->map_height_camera) return false;
             if (drawer->get_interaction_mode() == DrawerInteraction::COL) {
                 bma->place_collision(static_cast<size_t>(drawer->get_edited_collision()),
                                      static_cast<size_t>(column), static_cast<size_t>(row),
@@ -519,18 +534,20 @@ void LxMapBgBgPage::paint_cell(int x, int y) {
                 bma->place_data(static_cast<size_t>(column), static_cast<size_t>(row),
                                 static_cast<uint8_t>(drawer->get_interaction_dat_value()));
             }
-            break;
+            return true;
         }
         case DrawerInteraction::NONE:
             break;
     }
+    return false;
 }
+
 
 void LxMapBgBgPage::press_at(double ex, double ey) {
     if (!bg_draw_is_clicked) last_bma = bma->deepcopy();
     bg_draw_is_clicked = true;
     snapped_position(ex, ey, first_x, first_y);
-    paint_cell(first_x, first_y);
+    if (paint_cell(first_x, first_y)) mark_as_modified();
     if (drawer) drawer->reset_bma(bma.get());
 }
 
@@ -543,21 +560,23 @@ void LxMapBgBgPage::move_to(double ex, double ey) {
     if (!bg_draw_is_clicked) return;
     if (tb_rectangle->get_active() && last_bma) {
         // Every motion starts again from the press-time state, undoing the previous preview.
-        auto base = last_bma->deepcopy();
-        bma->layer0 = std::move(base->layer0);
-        bma->layer1 = std::move(base->layer1);
-        bma->collision = std::move(base->collision);
-        bma->collision2 = std::move(base->collision2);
-        bma->unknown_data_block = std::move(base->unknown_data_block);
+        bma->layer0 = last_bma->layer0;
+        bma->layer1 = last_bma->layer1;
+        bma->collision = last_bma->collision;
+        bma->collision2 = last_bma->collision2;
+        bma->unknown_data_block = last_bma->unknown_data_block;
         int step_x = 1;
         int step_y = 1;
         grid_step(step_x, step_y);
+        bool any = false;
         for (int cy = std::min(first_y, y); cy <= std::max(first_y, y); cy += step_y) {
-            for (int cx = std::min(first_x, x); cx <= std::max(first_x, x); cx += step_x) paint_cell(cx, cy);
+            for (int cx = std::min(first_x, x); cx <= std::max(first_x, x); cx += step_x) any |= paint_cell(cx, cy);
         }
-    } else {
-        paint_cell(x, y);
+        if (any) mark_as_modified();
+    } else if (paint_cell(x, y)) {
+        mark_as_modified();
     }
+    // The drawer takes the chunks, collision and data from the map again.
     drawer->reset_bma(bma.get());
 }
 

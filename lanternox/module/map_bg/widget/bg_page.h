@@ -38,6 +38,7 @@ class Bpl;
 
 namespace lanternox::map_bg {
 
+class BgMenuController;
 class DrawerCellRenderer;
 class MapBgModule;
 
@@ -73,6 +74,10 @@ public:
 
     int64_t get_item_id() const { return item_id; }
     const std::shared_ptr<lanternox_files::Bma>& get_bma() const { return bma; }
+    const std::shared_ptr<lanternox_files::Bpc>& get_bpc() const { return bpc; }
+    const std::shared_ptr<lanternox_files::Bpl>& get_bpl() const { return bpl; }
+    // The eight animated-tile slots; null for an empty slot.
+    const std::vector<std::shared_ptr<lanternox_files::Bpa>>& get_bpas() const { return bpas; }
     Drawer* get_drawer() const { return drawer.get(); }
     Gtk::DrawingArea* get_canvas() const { return bg_draw; }
     DrawerCellRenderer* get_icon_view_renderer() const { return current_icon_view_renderer; }
@@ -105,7 +110,9 @@ private:
     // The position snapped to the grid of the drawer's mode, in map pixels.
     void snapped_position(double ex, double ey, int& x, int& y) const;
     void grid_step(int& step_x, int& step_y) const;
-    void paint_cell(int x, int y);
+    // Paints the cell under map position (x, y) in the drawer's mode; false when it lies off the map.
+    // The caller marks the map and hands it to the drawer.
+    bool paint_cell(int x, int y);
     void show_tab_message(Gtk::Box& tab, const std::string& text);
     Gtk::Window* parent_window();
 
@@ -116,6 +123,7 @@ private:
     std::shared_ptr<lanternox_files::Bpc> bpc;
     std::vector<std::shared_ptr<lanternox_files::Bpa>> bpas;
     MapBgPreparation prep;
+    std::unique_ptr<BgMenuController> menu_controller;
 
     std::unique_ptr<Drawer> drawer;
     Gtk::DrawingArea* bg_draw = nullptr;
@@ -123,6 +131,7 @@ private:
     DrawerCellRenderer* current_icon_view_renderer = nullptr;
     sigc::connection icon_view_connection;
     sigc::connection switch_page_connection;
+    gulong destroy_handler = 0;  // the widget's "destroy" signal, cut when the page goes
     int current_chunks_icon_layer = 0;
     CanvasScale scale_factor{1.0};
     bool bg_draw_is_clicked = false;
