@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "lanternox_files/monster/monster_enums.h"
+
 namespace lanternox_files {
 
 class Pmd2Data;
@@ -50,9 +52,8 @@ struct HardcodedIq {
     static void set_nectar_gain(long long value, std::vector<uint8_t>& overlay29, const Pmd2Data& data);
 };
 
-// The IQ groups in the game's order; a monster's IQ group decides which skills it can learn.
-// INVALID is last and holds no skills the game uses.
-enum class IQGroup : uint8_t { A, B, C, D, E, F, G, H, I, J, INVALID };
+// The IQ groups that hold skill lists, in the game's order (IQGroup of the monster data; its
+// unused groups hold none): A to J, then INVALID, which holds no skills the game uses.
 
 struct IQGroupMember {
     IQGroup group;
