@@ -1,6 +1,7 @@
 // The words the static data checks to tell whether a built-in patch is applied. The plain demo
 // holds the original instructions there, the expanded variant the patched ones, so the editor
-// sees the list-expansion and ATUPX patches applied exactly on the expanded variant.
+// sees the list-expansion and ATUPX patches applied exactly on the expanded variant. One patch of
+// the code area is applied in every variant, so the patch list always shows an applied patch.
 #include <charconv>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 namespace lanternox_demo {
 
 namespace {
+
+constexpr const char* DEMO_APPLIED_PATCH = "DemoFastText";
 
 void write_word(nds::Rom& rom, const std::string& section, uint32_t offset, uint32_t value) {
     std::vector<uint8_t> bytes;
@@ -37,9 +40,8 @@ void add_patch_markers(DemoContext& context) {
     auto data = lanternox_files::get_orvik_config_for_game_code(DEMO_GAME_CODE);
     for (const auto& patch : data->asm_patches_constants.patches) {
         for (const auto& marker : patch.markers) {
-            const auto& block = data->bin_sections.get(marker.binary).blocks.get(marker.block);
-            write_word(context.rom, marker.binary, block.offset,
-                       context.options.expanded ? marker.applied : marker.original);
+            const bool applied = context.options.expanded || patch.name == DEMO_APPLIED_PATCH;
+            write_word(context.rom, marker.binary, marker.offset, applied ? marker.applied : marker.original);
         }
     }
 }
