@@ -30,11 +30,13 @@ void BM_ApplyEveryCompatiblePatch(benchmark::State& state) {
     const auto data = lanternox_files::get_orvik_config_for_rom(full_demo());
     size_t hunks = 0;
     size_t patches = 0;
+    double applying_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         nds::Rom rom = full_demo();
         Patcher patcher(rom, data);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         hunks = 0;
         patches = 0;
         // The static data lists dependencies before the patches that need them.
@@ -54,12 +56,12 @@ void BM_ApplyEveryCompatiblePatch(benchmark::State& state) {
             hunks += patch.hunks.size();
             ++patches;
         }
+        applying_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["patches"] = static_cast<double>(patches);
     state.counters["hunks"] = static_cast<double>(hunks);
-    state.counters["ms_per_hunk"] = benchmark::Counter(static_cast<double>(hunks) * 1e-3,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms_per_hunk"] = hunks ? applying_ms / runs / static_cast<double>(hunks) : 0.0;
 }
 BENCHMARK(BM_ApplyEveryCompatiblePatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
