@@ -51,5 +51,6 @@ void add_monster_content(DemoContext& context);  // level-up, move, personality,
 void add_dungeon_content(DemoContext& context);  // dungeon list, floors, ground tileset table, fixed rooms
 void add_misc_graphics_content(DemoContext& context);  // CHR, PAL and W16 files, the cartridge-removed picture
 void add_portrait_content(DemoContext& context);  // FONT/kaomado.kao
+void add_effect_code_content(DemoContext& context);  // effect-code tables and the metronome pool in BALANCE/
 
 }  // namespace lanternox_demo

@@ -19,14 +19,27 @@ public:
     explicit ValList(std::vector<uint16_t> values) : list(std::move(values)) {}
 
     const std::vector<uint16_t>& get_list() const { return list; }
-    void set_list(std::vector<uint16_t> values) { list = std::move(values); }
+    void set_list(std::vector<uint16_t> values) {
+        list = std::move(values);
+        wide_list.clear();
+        wide = false;
+    }
+    // Lists of 2-byte or 4-byte values (the metronome pool holds u32 move numbers). The element
+    // size is the file's; get_list with the other size throws Error. set_list makes it the file's.
+    std::vector<uint32_t> get_list(int element_size) const;
+    void set_list(std::vector<uint32_t> values, int element_size);
+    int element_size() const { return wide ? 4 : 2; }
 
     std::string to_string() const override;
     std::unique_ptr<Model> clone() const override { return std::make_unique<ValList>(*this); }
-    friend bool operator==(const ValList& a, const ValList& b) { return a.list == b.list; }
+    friend bool operator==(const ValList& a, const ValList& b) {
+        return a.list == b.list && a.wide == b.wide && a.wide_list == b.wide_list;
+    }
 
 private:
     std::vector<uint16_t> list;
+    bool wide = false;                 // 4-byte values, kept in wide_list
+    std::vector<uint32_t> wide_list;
 };
 
 class ValListHandler : public TypedHandler<ValList> {

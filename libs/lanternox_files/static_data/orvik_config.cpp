@@ -14,6 +14,7 @@
 
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
+#include "lanternox_files/patch/patch_category.h"
 #include "lanternox_files/sprconf/sprconf_handler.h"
 #include "lanternox_files/static_data/pmd2_data_xml.h"
 #include "nds/rom.h"
@@ -30,9 +31,11 @@ namespace {
 //                         <Block name offset length [type] [description]/>
 //     <Languages>       <Language name name_localized locale filename m2n n2m i2n/>
 //     <StringBlocks>    <StringBlock name begin end/>
-//     <AsmPatches>      <Patch name [description]>
+//     <AsmPatches>      <Patch name [description] [author] [category]>
 //                         <Parameter name label type [default]> <Option label value/>
-//                         <Marker binary block original applied/>
+//                         <Marker binary (block | offset) original applied/>
+//                         <DependsOn name/>
+//                         <Hunk binary (block | offset) [maxsize]>assembly source</Hunk>
 //     <ScriptData>      <GameVariables> <Var id name type nbvalues offset bitshift/>
 //                       <Objects> <Object id name unk1 unk2 unk3/>
 //                       <Entities> <Entity id name type entid unk3 unk4/>
@@ -329,6 +332,9 @@ private:
             Pmd2Patch patch;
             patch.name = e.text("name");
             patch.description = e.text_or("description", "");
+            patch.author = e.text_or("author", "");
+            patch.category = e.text_or("category", "other");
+            if (!patch_category_from_key(patch.category)) e.fail("has the unknown category '" + patch.category + "'");
             for (pugi::xml_node child : node.children()) {
                 if (child.type() != pugi::node_element || !applies(child)) continue;
                 Element c(*this, child);
@@ -338,11 +344,29 @@ private:
                 } else if (kind == "Marker") {
                     Pmd2PatchMarker marker;
                     marker.binary = c.text("binary");
-                    marker.block = c.text("block");
+                    auto block_name = c.optional_text("block");
+                    auto offset = c.optional_text("offset");
+                    if (block_name.has_value() == offset.has_value()) c.fail("needs either a block or an offset");
+                    const Pmd2Binary* binary = data.bin_sections.find(marker.binary);
+                    if (!binary) c.fail("names the unknown binary '" + marker.binary + "'");
+                    if (block_name) {
+                        marker.block = *block_name;
+                        const Pmd2BinaryBlock* block = binary->blocks.find(marker.block);
+                        if (block) marker.offset = block->offset;  // a missing block fails in the final check
+                    } else {
+                        marker.offset = c.number<uint32_t>("offset");
+                        if (marker.offset > binary->length || binary->length - marker.offset < 4) {
+                            c.fail("lies outside the binary '" + marker.binary + "'");
+                        }
+                    }
                     marker.original = c.number<uint32_t>("original");
                     marker.applied = c.number<uint32_t>("applied");
                     if (marker.original == marker.applied) c.fail("cannot tell applied from original");
                     patch.markers.push_back(std::move(marker));
+                } else if (kind == "DependsOn") {
+                    patch.depends_on.push_back(c.text("name"));
+                } else if (kind == "Hunk") {
+                    patch.hunks.push_back(read_hunk(c, child, data));
                 } else {
                     c.fail("is not allowed in <Patch>");
                 }
@@ -350,6 +374,29 @@ private:
             }
             add_named(data.asm_patches_constants.patches, std::move(patch), e);
         });
+    }
+
+    // Binaries are read before the patches, so a hunk on a block takes the block's place and size.
+    Pmd2PatchHunk read_hunk(Element& e, pugi::xml_node node, const Pmd2Data& data) {
+        Pmd2PatchHunk hunk;
+        hunk.binary = e.text("binary");
+        hunk.line = static_cast<int>(line_of(node));
+        const Pmd2Binary* binary = data.bin_sections.find(hunk.binary);
+        if (!binary) e.fail("names the unknown binary '" + hunk.binary + "'");
+        auto block_name = e.optional_text("block");
+        auto offset = e.optional_text("offset");
+        if (block_name.has_value() == offset.has_value()) e.fail("needs either a block or an offset");
+        if (block_name) {
+            const Pmd2BinaryBlock* block = binary->blocks.find(*block_name);
+            if (!block) e.fail("names the unknown block '" + *block_name + "'");
+            hunk.offset = block->offset;
+            hunk.max_size = block->length;
+        } else {
+            hunk.offset = e.number<uint32_t>("offset");
+        }
+        if (e.optional_text("maxsize")) hunk.max_size = e.number<uint32_t>("maxsize");
+        hunk.source = node.text().get();
+        return hunk;
     }
 
     Pmd2PatchParameter read_parameter(Element& e, pugi::xml_node node) {
@@ -490,11 +537,19 @@ private:
         }
         for (const Pmd2Patch& patch : data.asm_patches_constants.patches) {
             for (const Pmd2PatchMarker& marker : patch.markers) {
+                if (marker.block.empty()) continue;  // given by place, checked when read
                 const Pmd2Binary* binary = data.bin_sections.find(marker.binary);
                 const Pmd2BinaryBlock* block = binary ? binary->blocks.find(marker.block) : nullptr;
                 if (!block || block->length != 4) {
                     throw Error(where + "a marker of the patch '" + patch.name + "' needs a 4-byte block '" +
                                 marker.block + "' in the binary '" + marker.binary + "'.");
+                }
+            }
+            for (const Pmd2PatchHunk& hunk : patch.hunks) {
+                const Pmd2Binary& binary = data.bin_sections.get(hunk.binary);
+                if (hunk.offset > binary.length || (hunk.max_size && *hunk.max_size > binary.length - hunk.offset)) {
+                    throw Error(where + "a hunk of the patch '" + patch.name + "' at line " + std::to_string(hunk.line) +
+                                " lies outside the binary '" + hunk.binary + "'.");
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lanternox_files/static_data/named_list.h"
+#include "lanternox_files/static_data/pmd2_patch_hunk.h"
 #include "lanternox_files/static_data/pmd2_patch_marker.h"
 #include "lanternox_files/static_data/pmd2_patch_parameter.h"
 
@@ -16,6 +17,10 @@ struct Pmd2Patch {
     std::string description;
     NamedList<Pmd2PatchParameter> parameters;  // in display order
     std::vector<Pmd2PatchMarker> markers;
+    std::string author;
+    std::string category = "other";        // a key of PatchCategory ("utility" ...)
+    std::vector<std::string> depends_on;  // names of patches applied before it, in order
+    std::vector<Pmd2PatchHunk> hunks;     // what applying writes on this edition
 };
 
 // The built-in patches by name.

@@ -2,19 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/byte_writer.h"
 #include "base/error.h"
 #include "demo_rom.h"
+#include "lanternox_files/patch/patch_errors.h"
 #include "lanternox_files/patch/patch_not_implemented_error.h"
+#include "lanternox_files/patch/patch_warnings.h"
 #include "lanternox_files/patch/unknown_patch_error.h"
 #include "lanternox_files/static_data/orvik_config.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 #include "nds/rom.h"
+#include "package_writer.h"
+#include "support/temp_dir.h"
 
 namespace lanternox_files {
 namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const nds::Rom& small_demo() {
+    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+    return rom;
+}
 
 TEST(Patcher, MarkedPatchesAreAppliedOnlyOnTheExpandedDemo) {
     struct Variant {
@@ -29,11 +43,13 @@ TEST(Patcher, MarkedPatchesAreAppliedOnlyOnTheExpandedDemo) {
         EXPECT_EQ(patcher.is_applied("ProvideATUPXSupport"), v.applied);
         EXPECT_EQ(patcher.is_applied("ChangePokemonGroundAnim"), v.applied);
         EXPECT_EQ(patcher.is_applied("SpriteSizeInMonsterData"), v.applied);
+        // The one patch the demo is built with, in every variant.
+        EXPECT_TRUE(patcher.is_applied("DemoFastText"));
     }
 }
 
 TEST(Patcher, EachMarkerDecidesForItsOwnPatch) {
-    nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+    nds::Rom rom = small_demo();
     auto data = get_orvik_config_for_rom(rom);
     // Apply only the list expansion by hand, at the place the static data names.
     const Pmd2PatchMarker& marker = data->asm_patches_constants.patches.get("ExpandPokeList").markers.at(0);
@@ -49,10 +65,11 @@ TEST(Patcher, EachMarkerDecidesForItsOwnPatch) {
 }
 
 TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
-    nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+    nds::Rom rom = small_demo();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     for (const char* name :
          {"EditGuestPokemon", "ExtractDungeonData", "ChangeFixedFloorProperties", "UnusedDungeonChance"}) {
+        SCOPED_TRACE(name);
         try {
             patcher.is_applied(name);
             ADD_FAILURE() << name << " answered";
@@ -60,18 +77,320 @@ TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
             EXPECT_NE(std::string(e.what()).find("not implemented for this ROM"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
         }
+        EXPECT_THROW(patcher.apply(name), PatchNotImplementedError);
     }
     EXPECT_THROW(patcher.is_applied("NoSuchPatch"), UnknownPatchError);
-    auto names = patcher.list();
-    EXPECT_EQ(names.size(), 10u);
-    EXPECT_EQ(names.front(), "ExpandPokeList");
+    EXPECT_THROW(patcher.get("NoSuchPatch"), UnknownPatchError);
+    EXPECT_THROW(patcher.apply("NoSuchPatch"), UnknownPatchError);
 }
 
 TEST(Patcher, ABinaryTooShortForItsMarkerIsAFormatError) {
-    nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+    nds::Rom rom = small_demo();
     auto data = get_orvik_config_for_rom(rom);
     rom.set_overlay(29, std::vector<uint8_t>(16));
     EXPECT_THROW(Patcher(rom, data).is_applied("ExpandPokeList"), lxbase::FormatError);
+}
+
+TEST(Patcher, ListsHandlersWithCategoriesAndDependencies) {
+    nds::Rom rom = small_demo();
+    Patcher patcher(rom, get_orvik_config_for_rom(rom));
+    auto handlers = patcher.list();
+    ASSERT_EQ(handlers.size(), 15u);
+    EXPECT_EQ(handlers.front()->name(), "ExpandPokeList");
+    std::set<std::string> names;
+    std::set<PatchCategory> categories;
+    for (const auto& h : handlers) {
+        names.insert(h->name());
+        categories.insert(h->category());
+        EXPECT_FALSE(h->author().empty()) << h->name();
+    }
+    EXPECT_EQ(names.size(), handlers.size());
+    EXPECT_GE(categories.size(), 3u);
+
+    // The diamond: the quest log needs the text filter and the camera shake, both the routines.
+    auto depends = [&](const char* name) {
+        auto* dependant = dynamic_cast<const DependantPatch*>(patcher.get(name).get());
+        return dependant ? dependant->depends_on() : std::vector<std::string>{"<none>"};
+    };
+    EXPECT_EQ(depends("DemoQuestLog"), (std::vector<std::string>{"DemoTextFilter", "DemoCameraShake"}));
+    EXPECT_EQ(depends("DemoTextFilter"), std::vector<std::string>{"DemoBaseRoutines"});
+    EXPECT_EQ(depends("DemoCameraShake"), std::vector<std::string>{"DemoBaseRoutines"});
+    EXPECT_TRUE(depends("DemoBaseRoutines").empty());
+    EXPECT_EQ(patcher.get("DemoTextFilter")->category(), PatchCategory::IMPROVEMENT_TWEAK);
+    EXPECT_EQ(print_name(PatchCategory::BUG_FIXES), "Bug Fixes");
+}
+
+// Every byte of the two binaries but those in [offset, offset + size) of `binary` is the same.
+void expect_only_changed(const nds::Rom& before, const nds::Rom& after, const std::string& binary, uint32_t offset,
+                         size_t size) {
+    auto bytes_of = [](const nds::Rom& rom, const std::string& name) {
+        return name == "arm9" ? rom.arm9() : rom.overlay(static_cast<uint32_t>(std::stoul(name.substr(7)))).data;
+    };
+    for (const std::string name : {"arm9", "overlay11", "overlay29"}) {
+        Bytes a = bytes_of(before, name), b = bytes_of(after, name);
+        ASSERT_EQ(a.size(), b.size()) << name;
+        if (name == binary) {
+            std::copy(b.begin() + offset, b.begin() + offset + static_cast<std::ptrdiff_t>(size), a.begin() + offset);
+        }
+        EXPECT_TRUE(a == b) << name << " changed outside the hunk";
+    }
+}
+
+TEST(Patcher, AppliedHunksHoldExactlyTheAssembledBytes) {
+    struct Case {
+        const char* name;
+        std::optional<PatchParameters> parameters;
+        const char* binary;
+        uint32_t offset;  // in the North American edition
+        Bytes code;
+    };
+    const Bytes BX_LR = {0x1e, 0xff, 0x2f, 0xe1};
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<Case> cases = {
+        {"ExpandPokeList", {}, "overlay29", 0x3a5c0, {0x02, 0x0b, 0xa0, 0xe3}},
+        {"ProvideATUPXSupport", {}, "arm9", 0x18e40, {0x01, 0x00, 0xa0, 0xe3}},
+        {"AddTypes", {}, "arm9", 0x40d10, {0x13, 0x00, 0xa0, 0xe3}},
+        {"CompressIQData", {}, "arm9", 0x40d14, {0x01, 0x00, 0xd1, 0xe5}},
+        {"ChangePokemonGroundAnim", {}, "overlay11", 0x29ff0, {0x01, 0x10, 0xa0, 0xe3}},
+        {"SpriteSizeInMonsterData", {}, "arm9", 0x18e50, {0x2c, 0x00, 0xd0, 0xe5}},
+        {"DemoBaseRoutines", {}, "arm9", 0x4a900, cat({{0x01, 0xc0, 0xa0, 0xe3}, {0x01, 0x00, 0x80, 0xe0}, BX_LR})},
+        // bl 0x0204a900 from 0x0204a984: (0x4a900 - 0x4a984 - 8) / 4 = -0x23.
+        {"DemoCameraShake", {}, "arm9", 0x4a980, cat({{0x03, 0xc0, 0xa0, 0xe3}, {0xdd, 0xff, 0xff, 0xeb}, BX_LR})},
+        {"DemoQuestLog",
+         {},
+         "arm9",
+         0x4a9c0,
+         cat({{0x04, 0xc0, 0xa0, 0xe3}, {0xd5, 0xff, 0xff, 0xeb}, {0xec, 0xff, 0xff, 0xeb}, BX_LR})},
+        {"DemoTextFilter",
+         PatchParameters{{"Strength", int64_t{12}}, {"Title", std::string("Hi")}, {"Mode", std::string("2")}},
+         "arm9",
+         0x4a920,
+         cat({{0x02, 0xc0, 0xa0, 0xe3},
+              {0x0c, 0x00, 0xa0, 0xe3},
+              {0x05, 0x10, 0xa0, 0xe3},  // Speed: its default
+              {0x02, 0x20, 0xa0, 0xe3},
+              BX_LR,
+              {'H', 'i', 0, 0}})},
+        {"DemoFastText", {}, "arm9", 0x4aa00, cat({{0x05, 0xc0, 0xa0, 0xe3}, BX_LR})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nds::Rom rom = small_demo();
+        Patcher patcher(rom, get_orvik_config_for_rom(rom));
+        if (std::string(c.name) != "DemoFastText") {
+            EXPECT_FALSE(patcher.is_applied(c.name));
+        }
+        PatchWarningSink sink;
+        patcher.apply(c.name, c.parameters);
+        EXPECT_TRUE(sink.warnings().empty());
+        EXPECT_TRUE(patcher.is_applied(c.name));
+        const Bytes& binary = std::string(c.binary) == "arm9" ? rom.arm9() : rom.overlay(c.binary[8] == '9' ? 29 : 11).data;
+        EXPECT_EQ(Bytes(binary.begin() + c.offset, binary.begin() + c.offset + c.code.size()), c.code);
+        expect_only_changed(small_demo(), rom, c.binary, c.offset, c.code.size());
+    }
+}
+
+TEST(Patcher, ParametersThatDoNotFitAreNotConfiguredAndChangeNothing) {
+    struct Case {
+        const char* what;
+        PatchParameters parameters;
+        const char* faulty;
+    };
+    const std::vector<Case> cases = {
+        {"no title", {{"Mode", std::string("1")}}, "Title"},
+        {"strength is text", {{"Title", std::string("")}, {"Mode", std::string("1")}, {"Strength", std::string("x")}}, "Strength"},
+        {"no such mode", {{"Title", std::string("")}, {"Mode", std::string("3")}}, "Mode"},
+        {"name the assembler cannot use", {{"Title", std::string("")}, {"Mode", std::string("1")}, {"a b", int64_t{1}}}, "a b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nds::Rom rom = small_demo();
+        Patcher patcher(rom, get_orvik_config_for_rom(rom));
+        try {
+            patcher.apply("DemoTextFilter", c.parameters);
+            ADD_FAILURE() << "applied";
+        } catch (const PatchNotConfiguredError& e) {
+            EXPECT_EQ(e.config_parameter, c.faulty);
+            EXPECT_FALSE(e.error.empty());
+        }
+        EXPECT_TRUE(rom.save() == small_demo().save());
+    }
+    // A title with quotes and line breaks is data, not more assembly.
+    nds::Rom rom = small_demo();
+    Patcher patcher(rom, get_orvik_config_for_rom(rom));
+    patcher.apply("DemoTextFilter", PatchParameters{{"Title", std::string("a\"\n.word 7")}, {"Mode", std::string("1")}});
+    const Bytes& arm9 = rom.arm9();
+    EXPECT_EQ(std::string(arm9.begin() + 0x4a920 + 20, arm9.begin() + 0x4a920 + 30), std::string("a\"\n.word 7"));
+}
+
+// --- Packages -------------------------------------------------------------------------------------
+
+std::string manifest(const std::string& name, const std::string& hunks, const std::string& extra = "") {
+    return R"({"version": 1, "name": ")" + name + R"(", "author": "Tester", "description": "A test patch.",
+               "category": "utility", "depends_on": ["DemoBaseRoutines"])" + extra + R"(,
+               "editions": {"LX_NA": {"markers": [{"binary": "arm9", "offset": "0x4aa40", "original": 0,
+                                                  "applied": "0xe3a0c009"}],
+                                      "hunks": [)" + hunks + "]}}}";
+}
+
+TEST(PatchPackages, AValidPackagePutsItsBytesAndIsListedOnce) {
+    lxtest::TempDir dir;
+    const auto path = dir.path() / "fixture.vornpatch";
+    lxtest::write_zip(path, {{"patch.json", manifest("FixturePatch", R"({"binary": "arm9", "offset": "0x4aa40", "source": "main.s", "max_size": 16},
+                                                                         {"binary": "overlay29", "offset": 256, "blob": "data.bin"})")},
+                             {"main.s", ".include \"consts.inc\"\nmov r12, #MARK\nbl 0x02000000\n"},
+                             {"consts.inc", ".set MARK, 9\n"},
+                             {"data.bin", std::string("\x01\x02\x03", 3)}});
+    nds::Rom rom = small_demo();
+    {  // the area holds filler until the marker word is cleared
+        Bytes arm9 = rom.arm9();
+        lxbase::put_u32(arm9, 0x4aa40, 0);
+        rom.set_arm9(arm9);
+    }
+    const nds::Rom before = rom;
+    Patcher patcher(rom, get_orvik_config_for_rom(rom));
+    auto handler = patcher.add_pkg(path);
+    EXPECT_EQ(handler->name(), "FixturePatch");
+    EXPECT_EQ(handler->author(), "Tester");
+    EXPECT_EQ(handler->category(), PatchCategory::UTILITY);
+    patcher.add_pkg(path);  // again: replaces, never doubles
+    auto listed = patcher.list();
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const auto& h) { return h->name() == "FixturePatch"; }), 1);
+    EXPECT_EQ(listed.back()->name(), "FixturePatch");
+
+    EXPECT_FALSE(patcher.is_applied("FixturePatch"));
+    patcher.apply("FixturePatch");
+    EXPECT_TRUE(patcher.is_applied("FixturePatch"));
+    // bl 0x02000000 from 0x0204aa44: (0 - 0x4aa44 - 8) / 4 = -0x12a93.
+    const Bytes& arm9 = rom.arm9();
+    EXPECT_EQ(Bytes(arm9.begin() + 0x4aa40, arm9.begin() + 0x4aa48),
+              (Bytes{0x09, 0xc0, 0xa0, 0xe3, 0x6d, 0xd5, 0xfe, 0xeb}));
+    const Bytes& overlay = rom.overlay(29).data;
+    EXPECT_EQ(Bytes(overlay.begin() + 256, overlay.begin() + 259), (Bytes{1, 2, 3}));
+    Bytes expected_arm9 = before.arm9();
+    std::copy(arm9.begin() + 0x4aa40, arm9.begin() + 0x4aa48, expected_arm9.begin() + 0x4aa40);
+    EXPECT_TRUE(expected_arm9 == arm9);
+    Bytes expected_overlay = before.overlay(29).data;
+    std::copy(overlay.begin() + 256, overlay.begin() + 259, expected_overlay.begin() + 256);
+    EXPECT_TRUE(expected_overlay == overlay);
+}
+
+TEST(PatchPackages, AFailingHunkLeavesTheWholeRomAsItWas) {
+    struct Case {
+        const char* what;
+        std::string second_hunk;
+        std::string second_source;
+    };
+    const std::vector<Case> cases = {
+        {"does not assemble", R"({"binary": "overlay29", "offset": 0, "source": "two.s"})", "mov r0, #1\nfoo r1\n"},
+        {"ends past its binary", R"({"binary": "overlay29", "offset": "0x76ffe", "source": "two.s"})", "mov r0, #1\n"},
+        {"exceeds its size", R"({"binary": "overlay29", "offset": 0, "source": "two.s", "max_size": 4})",
+         "mov r0, #1\nmov r0, #2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lxtest::TempDir dir;
+        const auto path = dir.path() / "broken.vornpatch";
+        lxtest::write_zip(path, {{"patch.json", manifest("Broken", R"({"binary": "arm9", "offset": "0x4aa40", "source": "one.s"}, )" +
+                                                                       c.second_hunk)},
+                                 {"one.s", "mov r12, #9\n"},
+                                 {"two.s", c.second_source}});
+        nds::Rom rom = small_demo();
+        Patcher patcher(rom, get_orvik_config_for_rom(rom));
+        patcher.add_pkg(path);
+        EXPECT_ANY_THROW(patcher.apply("Broken"));
+        EXPECT_TRUE(rom.save() == small_demo().save());
+    }
+}
+
+TEST(PatchPackages, PackagesThatCannotBeUsedAreRefused) {
+    const std::string good_hunk = R"({"binary": "arm9", "offset": "0x4aa40", "source": "a.s"})";
+    struct Case {
+        const char* what;
+        std::vector<lxtest::ZipEntry> entries;  // empty: the file is not a zip
+        const char* message;
+    };
+    std::vector<lxtest::ZipEntry> many = {{"patch.json", manifest("Many", good_hunk)}, {"a.s", "nop\n"}};
+    for (int i = 0; i < 255; ++i) many.push_back({"f" + std::to_string(i), ""});
+    const std::vector<Case> cases = {
+        {"not a zip", {}, "is not a zip archive"},
+        {"no manifest", {{"a.s", "nop\n"}}, "the file is missing"},
+        {"bad JSON", {{"patch.json", "{\"version\": 1,"}}, "not valid JSON"},
+        {"unknown category",
+         {{"patch.json", R"({"version": 1, "name": "X", "category": "misc", "editions": {}})"}},
+         "category \"misc\" is unknown"},
+        {"other version", {{"patch.json", R"({"version": 2, "name": "X", "category": "other", "editions": {}})"}}, "version is not 1"},
+        {"missing hunk file", {{"patch.json", manifest("X", good_hunk)}}, "\"a.s\" is not in the package"},
+        {"parent path", {{"patch.json", manifest("X", good_hunk)}, {"a.s", "nop\n"}, {"../x", "nop\n"}}, "points outside"},
+        {"absolute path", {{"patch.json", manifest("X", good_hunk)}, {"a.s", "nop\n"}, {"/etc/x", ""}}, "points outside"},
+        {"link", {{"patch.json", manifest("X", good_hunk)}, {"a.s", "/etc/passwd", true}}, "is a link"},
+        {"too many entries", many, "more than 256 entries"},
+        {"too large", {{"patch.json", manifest("X", good_hunk)}, {"a.s", std::string(16 * 1024 * 1024 + 1, ' ')}}, "more than 16 MiB"},
+        {"built-in name", {{"patch.json", manifest("ExpandPokeList", good_hunk)}, {"a.s", "nop\n"}}, "name of a built-in patch"},
+    };
+    nds::Rom rom = small_demo();
+    Patcher patcher(rom, get_orvik_config_for_rom(rom));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lxtest::TempDir dir;
+        const auto path = dir.path() / "bad.vornpatch";
+        if (c.entries.empty()) {
+            std::ofstream(path) << "plain text";
+        } else {
+            lxtest::write_zip(path, c.entries);
+        }
+        try {
+            patcher.add_pkg(path);
+            ADD_FAILURE() << "added";
+        } catch (const PatchPackageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(patcher.list().size(), 15u);
+}
+
+TEST(PatchPackages, ADeprecatedPackageWarnsWithItsRemovalVersion) {
+    lxtest::TempDir dir;
+    const auto path = dir.path() / "old.vornpatch";
+    lxtest::write_zip(path, {{"patch.json", manifest("OldPatch", R"({"binary": "arm9", "offset": "0x4aa40", "source": "a.s"})",
+                                                     R"(, "removal_version": [2, 1])")},
+                             {"a.s", "nop\n"}});
+    nds::Rom rom = small_demo();
+    Patcher patcher(rom, get_orvik_config_for_rom(rom));
+    PatchWarningSink outer;
+    {
+        PatchWarningSink sink;
+        patcher.add_pkg(path);
+        ASSERT_EQ(sink.warnings().size(), 1u);
+        const PatchWarning& w = sink.warnings()[0];
+        EXPECT_EQ(w.kind, "DeprecatedToBeRemovedWarning");
+        EXPECT_EQ(w.expected_removal, (std::vector<int>{2, 1}));
+        EXPECT_EQ(w.file, "old.vornpatch");
+        EXPECT_NE(w.message.find("2.1"), std::string::npos) << w.message;
+    }
+    EXPECT_TRUE(outer.warnings().empty()) << "the inner sink took the warning";
+}
+
+TEST(PatchPackages, AssemblerWarningsReachTheSinkWithTheirLine) {
+    lxtest::TempDir dir;
+    const auto path = dir.path() / "warn.vornpatch";
+    lxtest::write_zip(path, {{"patch.json", manifest("Warns", R"({"binary": "arm9", "offset": "0x4aa40", "source": "a.s"})")},
+                             {"a.s", "mov r12, #9\n.warning \"check this\"\n"}});
+    nds::Rom rom = small_demo();
+    Patcher patcher(rom, get_orvik_config_for_rom(rom));
+    patcher.add_pkg(path);
+    PatchWarningSink sink;
+    patcher.apply("Warns");
+    ASSERT_EQ(sink.warnings().size(), 1u);
+    const PatchWarning& w = sink.warnings()[0];
+    EXPECT_EQ(w.kind, "AssemblerWarning");
+    EXPECT_EQ(w.file, "a.s");
+    EXPECT_EQ(w.line, 2);
+    EXPECT_EQ(w.report(), "a.s:2: AssemblerWarning: check this\n  .warning \"check this\"");
 }
 
 }  // namespace

@@ -273,6 +273,23 @@ TEST(OrvikConfigReader, RefusesFaultyDataNamingTheFault) {
          document(
              R"(<AsmPatches><Patch name="P"><Marker binary="arm9" block="B" original="1" applied="1"/></Patch></AsmPatches>)"),
          "cannot tell applied from original"},
+        {"marker outside its binary",
+         document(
+             R"(<AsmPatches><Patch name="P"><Marker binary="overlay13" offset="0xfe" original="1" applied="2"/></Patch></AsmPatches>)"),
+         "lies outside the binary 'overlay13'"},
+        {"marker with block and offset",
+         document(
+             R"(<AsmPatches><Patch name="P"><Marker binary="arm9" block="B" offset="0" original="1" applied="2"/></Patch></AsmPatches>)"),
+         "either a block or an offset"},
+        {"unknown patch category",
+         document(R"(<AsmPatches><Patch name="P" category="misc"/></AsmPatches>)"), "unknown category 'misc'"},
+        {"hunk on a missing block",
+         document(R"(<AsmPatches><Patch name="P"><Hunk binary="arm9" block="Nowhere">nop</Hunk></Patch></AsmPatches>)"),
+         "unknown block 'Nowhere'"},
+        {"hunk outside its binary",
+         document(
+             R"(<AsmPatches><Patch name="P"><Hunk binary="overlay13" offset="0xf0" maxsize="0x20">nop</Hunk></Patch></AsmPatches>)"),
+         "lies outside the binary 'overlay13'"},
         {"unknown edition", document(R"(<Languages editions="A C"/>)"), "unknown edition 'C'"},
         {"required binary missing", document("", no_overlay13), "overlay13"},
         {"select without options",
