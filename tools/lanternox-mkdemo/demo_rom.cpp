@@ -25,6 +25,7 @@ nds::Rom build_demo_rom(const DemoOptions& options) {
     add_dungeon_content(context);
     add_misc_graphics_content(context);
     add_portrait_content(context);
+    add_symbol_content(context);
     return rom;
 }
 

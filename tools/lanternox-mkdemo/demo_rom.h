@@ -50,5 +50,6 @@ void add_monster_content(DemoContext& context);  // level-up, move, personality,
 void add_dungeon_content(DemoContext& context);  // dungeon list, floors, ground tileset table, fixed rooms
 void add_misc_graphics_content(DemoContext& context);  // CHR, PAL and W16 files, the cartridge-removed picture
 void add_portrait_content(DemoContext& context);  // FONT/kaomado.kao
+void add_symbol_content(DemoContext& context);    // values of the data symbols in the binaries
 
 }  // namespace lanternox_demo
