@@ -26,6 +26,7 @@ nds::Rom build_demo_rom(const DemoOptions& options) {
     add_misc_graphics_content(context);
     add_portrait_content(context);
     add_effect_code_content(context);
+    add_symbol_content(context);
     return rom;
 }
 

@@ -52,5 +52,6 @@ void add_dungeon_content(DemoContext& context);  // dungeon list, floors, ground
 void add_misc_graphics_content(DemoContext& context);  // CHR, PAL and W16 files, the cartridge-removed picture
 void add_portrait_content(DemoContext& context);  // FONT/kaomado.kao
 void add_effect_code_content(DemoContext& context);  // effect-code tables and the metronome pool in BALANCE/
+void add_symbol_content(DemoContext& context);    // values of the data symbols in the binaries
 
 }  // namespace lanternox_demo

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -199,6 +200,10 @@ public:
     std::vector<uint8_t> get_binary(BinaryName binary);
     std::vector<uint8_t> get_binary(std::string_view section_name);
     std::vector<uint8_t> get_binary(const lanternox_files::Pmd2Binary& section);
+    // Hands the binary's current bytes to `read` without copying them; they are valid only during
+    // the call, which must not change the project.
+    void read_binary(const lanternox_files::Pmd2Binary& section,
+                     const std::function<void(std::span<const uint8_t>)>& read);
     // Hands a copy of the binary to `change` and writes it back (nothing is written when `change`
     // throws); marks the project modified. Tables inside binaries are changed only this way.
     void modify_binary(BinaryName binary, const BinaryChange& change);

@@ -1,4 +1,4 @@
-// RomProject's patches and the game's binaries (the ARM9 program and its overlays).
+// RomProject's patches and the game's binaries (the ARM9 and ARM7 programs and the overlays).
 #include "lanternox/core/project/rom_project.h"
 
 #include <charconv>
@@ -56,7 +56,7 @@ const lanternox_files::Pmd2Binary& RomProject::binary_section(std::string_view s
 
 namespace {
 
-// "arm9" is the ARM9 program; "overlayN" the ARM9 overlay N.
+// "arm9" and "arm7" are the programs; "overlayN" the ARM9 overlay N.
 std::optional<uint32_t> rom_project_overlay_id(std::string_view section_name) {
     constexpr std::string_view PREFIX = "overlay";
     if (!section_name.starts_with(PREFIX)) return std::nullopt;
@@ -78,9 +78,17 @@ std::vector<uint8_t> RomProject::get_binary(std::string_view section_name) {
 }
 
 std::vector<uint8_t> RomProject::get_binary(const lanternox_files::Pmd2Binary& section) {
+    std::vector<uint8_t> copy;
+    read_binary(section, [&](std::span<const uint8_t> bytes) { copy.assign(bytes.begin(), bytes.end()); });
+    return copy;
+}
+
+void RomProject::read_binary(const lanternox_files::Pmd2Binary& section,
+                             const std::function<void(std::span<const uint8_t>)>& read) {
     std::lock_guard guard(cache_mutex);
-    if (section.name == "arm9") return container().arm9();
-    if (auto id = rom_project_overlay_id(section.name)) return container().overlay(*id).data;
+    if (section.name == "arm9") return read(container().arm9());
+    if (section.name == "arm7") return read(container().arm7());
+    if (auto id = rom_project_overlay_id(section.name)) return read(container().overlay(*id).data);
     throw lanternox_files::Error("The binary " + section.name + " is not stored in the ROM as a program or overlay.");
 }
 
@@ -100,6 +108,8 @@ void RomProject::modify_binary(const lanternox_files::Pmd2Binary& section, const
         std::lock_guard guard(cache_mutex);
         if (section.name == "arm9") {
             container().set_arm9(std::move(buffer));
+        } else if (section.name == "arm7") {
+            container().set_arm7(std::move(buffer));
         } else {
             container().set_overlay(*rom_project_overlay_id(section.name), std::move(buffer));
         }

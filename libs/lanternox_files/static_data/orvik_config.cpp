@@ -49,6 +49,10 @@ namespace {
 //                       <Items> <Item id name/>
 //                       <Dungeons> <Dungeon id name/>
 //     <AnimationNames>  <Sprite id> <Index id> <Name>text</Name>
+//     <Symbols>         <Enum name size> <Value name value/>
+//                       <Struct name size> <Field name offset type/>
+//                       <Equivalent name enum size/>
+//                       <Binary name> <Symbol name offset [type] [description]/>
 //
 // Every element below <Editions> may carry editions="ID ID ...": it then belongs to those
 // editions only. Editions differ by such alternatives, so one file describes them all and a later
@@ -209,6 +213,8 @@ public:
                 read_dungeon_data(section, data->dungeon_data);
             } else if (name == "AnimationNames") {
                 read_animation_names(section, *data);
+            } else if (name == "Symbols") {
+                read_symbols(section, data->symbols);
             } else {
                 Element(*this, section).fail("is not a section of the static data");
             }
@@ -527,12 +533,66 @@ private:
         });
     }
 
+    void read_symbols(pugi::xml_node section, Pmd2SymbolTables& tables) {
+        for (pugi::xml_node node : section.children()) {
+            if (node.type() != pugi::node_element) continue;
+            if (!applies(node)) continue;
+            Element e(*this, node);
+            std::string kind = node.name();
+            if (kind == "Enum") {
+                Pmd2SymbolEnum type;
+                type.name = e.text("name");
+                type.size = e.number<uint32_t>("size");
+                if (type.size != 1 && type.size != 2 && type.size != 4) e.fail("has a size other than 1, 2 or 4");
+                for_each(node, "Value", [&](Element& v, pugi::xml_node) {
+                    type.values.push_back({v.text("name"), v.number<int64_t>("value")});
+                });
+                add_named(tables.enums, std::move(type), e);
+            } else if (kind == "Struct") {
+                Pmd2SymbolStruct type;
+                type.name = e.text("name");
+                type.size = e.number<uint32_t>("size");
+                for_each(node, "Field", [&](Element& f, pugi::xml_node) {
+                    Pmd2SymbolStructField field{f.text("name"), f.number<uint32_t>("offset"), f.text("type")};
+                    if (field.offset >= type.size) f.fail("lies outside its struct '" + type.name + "'");
+                    type.fields.push_back(std::move(field));
+                });
+                add_named(tables.structs, std::move(type), e);
+            } else if (kind == "Equivalent") {
+                Pmd2SymbolEquivalent type{e.text("name"), e.text("enum"), e.number<uint32_t>("size")};
+                if (type.size != 1 && type.size != 2 && type.size != 4) e.fail("has a size other than 1, 2 or 4");
+                add_named(tables.equivalents, std::move(type), e);
+            } else if (kind == "Binary") {
+                Pmd2SymbolBinary binary;
+                binary.name = e.text("name");
+                for_each(node, "Symbol", [&](Element& y, pugi::xml_node) {
+                    binary.symbols.push_back(
+                        {y.text("name"), y.number<uint32_t>("offset"), y.text_or("type", ""), y.text_or("description", "")});
+                });
+                add_named(tables.binaries, std::move(binary), e);
+            } else {
+                e.fail("is not allowed in <Symbols>");
+            }
+            e.finish();
+        }
+    }
+
     // Rules that span sections.
     void check(const Pmd2Data& data) const {
         std::string where = "Static data of the edition '" + edition_id + "': ";
         for (std::string_view required : Pmd2BinarySections::REQUIRED) {
             if (!data.bin_sections.contains(required)) {
                 throw Error(where + "the binary '" + std::string(required) + "' is missing.");
+            }
+        }
+        for (const Pmd2SymbolBinary& symbols : data.symbols.binaries) {
+            const Pmd2Binary* binary = data.bin_sections.find(symbols.name);
+            if (!binary) throw Error(where + "symbols are listed for the unknown binary '" + symbols.name + "'.");
+            for (const Pmd2Symbol& symbol : symbols.symbols) {
+                if (symbol.offset >= binary->length) {
+                    throw Error(where + "the symbol '" + symbol.name + "' lies outside the binary '" + symbols.name +
+                                "'.");
+                }
             }
         }
         for (const Pmd2Patch& patch : data.asm_patches_constants.patches) {

@@ -10,6 +10,7 @@
 #include "lanternox_files/static_data/pmd2_script_data.h"
 #include "lanternox_files/static_data/pmd2_sprite.h"
 #include "lanternox_files/static_data/pmd2_string_index_data.h"
+#include "lanternox_files/static_data/pmd2_symbols.h"
 
 namespace lanternox_files {
 
@@ -31,6 +32,7 @@ public:
     Pmd2DungeonData dungeon_data;
     Pmd2AsmPatchesConstants asm_patches_constants;
     std::map<uint16_t, Pmd2Sprite> animation_names;  // by sprite id
+    Pmd2SymbolTables symbols;                         // data symbols of the binaries and their C types
 
     // The text form logs and error reports show.
     std::string to_string() const { return "Pmd2Data<" + game_edition + ", " + game_code + ">"; }

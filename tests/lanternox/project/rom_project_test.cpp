@@ -228,6 +228,10 @@ TEST_F(RomProjectTest, ModifyBinaryWritesBackAndMarks) {
              p.modify_binary(p.load_rom_data()->bin_sections.overlay29(), change);
          },
          [](const nds::Rom& rom) { return rom.overlay(29).data; }},
+        {[](RomProject& p, const auto& change) { p.modify_binary("arm7", change); },
+         [](const nds::Rom& rom) { return rom.arm7(); }},
+        {[](RomProject& p, const auto& change) { p.modify_binary("overlay35", change); },
+         [](const nds::Rom& rom) { return rom.overlay(35).data; }},
     };
     std::vector<std::vector<uint8_t>> expected;
     for (const auto& c : cases) {
@@ -242,6 +246,11 @@ TEST_F(RomProjectTest, ModifyBinaryWritesBackAndMarks) {
     }
     EXPECT_EQ(project->get_binary(BinaryName::ARM9), expected[0]);
     EXPECT_EQ(project->get_binary(BinaryName::OVERLAY_13), expected[1]);
+    EXPECT_EQ(project->get_binary("arm7"), expected[3]);
+    std::vector<uint8_t> seen;
+    project->read_binary(project->load_rom_data()->bin_sections.get("overlay35"),
+                         [&](std::span<const uint8_t> bytes) { seen.assign(bytes.begin(), bytes.end()); });
+    EXPECT_EQ(seen, expected[4]);
     EXPECT_TRUE(project->has_modifications());
 
     save_and_wait(*project, host);
