@@ -367,6 +367,27 @@ TEST_F(TiledImgDialogsTest, PaletteEditorLaysColoursOutEightToARowAndKeepsUnchan
     EXPECT_EQ(result->at(1), make_palette(1, 15));
 }
 
+TEST_F(TiledImgDialogsTest, PaletteEditorAddsFromTheKeyboardToo) {
+    LxPaletteEditorDialog::NamedPalettes tabs;
+    for (int p = 0; p < 2; ++p) tabs.emplace_back("F" + std::to_string(p + 1), make_palette(p, 15));
+    auto dialog = LxPaletteEditorDialog::create(nullptr, tabs, false, true, false);
+    std::vector<std::string> after_adding;
+    ModalSteps steps({{[&dialog](Gtk::Window& shown) { return &shown == dialog.get(); },
+                       [&](Gtk::Window&) {
+                           dialog->get_notebook().set_current_page(0);
+                           pump();
+                           // Activation without a mouse event, as Enter or Space give it.
+                           find_child<Gtk::Button>(*dialog, "palette_add")->clicked();
+                           pump();
+                           after_adding = dialog->get_tab_keys();
+                           dialog->response(Gtk::RESPONSE_CANCEL);
+                           return true;
+                       }}});
+    dialog->show_dialog();
+    ASSERT_EQ(steps.steps_done(), 1u);
+    EXPECT_EQ(after_adding, (std::vector<std::string>{"F1", "*", "F2"}));
+}
+
 TEST_F(TiledImgDialogsTest, PaletteEditorAddsBeforeWithCtrlAfterWithoutAndKeepsTheLastPalette) {
     LxPaletteEditorDialog::NamedPalettes tabs;
     for (int p = 0; p < 4; ++p) tabs.emplace_back("F" + std::to_string(p + 1), make_palette(p, 15));

@@ -91,6 +91,16 @@ LxPaletteEditorDialog::LxPaletteEditorDialog(BaseObjectType* cobject, const Glib
     builder->get_widget("palette_add", button);
     button->signal_button_release_event().connect(
         sigc::mem_fun(*this, &LxPaletteEditorDialog::on_palette_add_button_release_event), false);
+    // The mouse adds on release (above); Enter or Space, or a screen reader's click, activate the
+    // button without a button event, and add the same way (before the current palette with Ctrl).
+    button->signal_clicked().connect([this] {
+        GdkEvent* current = gtk_get_current_event();
+        const bool by_mouse = current && (current->type == GDK_BUTTON_PRESS || current->type == GDK_BUTTON_RELEASE);
+        GdkModifierType state{};
+        const bool ctrl = current && gdk_event_get_state(current, &state) && (state & GDK_CONTROL_MASK) != 0;
+        if (current) gdk_event_free(current);
+        if (!by_mouse) add_palette(ctrl);
+    });
     builder->get_widget("palette_remove", button);
     button->signal_clicked().connect(sigc::mem_fun(*this, &LxPaletteEditorDialog::remove_palette));
 }
