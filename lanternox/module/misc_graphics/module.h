@@ -103,7 +103,7 @@ public:
     void set_cart_removed_data(const lximage::Image& image);
 
     // The character-table font of a FONT_DAT, FONT_SIR0 or BANNER_FONT spec (null for another
-    // kind); a banner font is handed the spec's palette, when it names one, at each call.
+    // kind); a banner font is handed the palette its FontOpenSpec names, if any, at each call.
     std::shared_ptr<lanternox_files::AbstractFont> get_font(const FontOpenSpec& spec);
     // The graphic font of a GRAPHIC_FONT spec (null for another kind), given its palette.
     std::shared_ptr<lanternox_files::GraphicFont> get_graphic_font(const FontOpenSpec& spec);

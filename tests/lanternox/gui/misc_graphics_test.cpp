@@ -395,7 +395,7 @@ TEST_F(MiscGraphicsTest, BannerRowsFollowThePalettesThatExistAndMarkTheirSibling
     ASSERT_TRUE(spec);
     EXPECT_EQ(spec->pal_filename, "FONT/b_pal.bin");
     EXPECT_EQ(spec->font_type, lanternox_files::FontType::BANNER_FONT);
-    // A graphic font is labelled with its path alone, its palette carried in the spec.
+    // A graphic font is labelled with its path alone, its palette carried in its FontOpenSpec.
     const auto staff = row_named("FONT/staffont.dat").entry().item_data.record<FontOpenSpec>();
     ASSERT_TRUE(staff);
     EXPECT_EQ(staff->pal_filename, "FONT/staffont.pal");

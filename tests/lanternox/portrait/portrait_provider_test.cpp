@@ -3,9 +3,7 @@
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "support/main_loop_marks.h"
@@ -23,16 +21,21 @@ lximage::Image face(uint8_t shade) {
     return lximage::Image::new_rgba(KAO_IMG_DIM, KAO_IMG_DIM, {shade, static_cast<uint8_t>(255 - shade), 40, 255});
 }
 
+// The provider's results come back through the main loop, so each blocking iteration ends with
+// one of them or with the deadline's own timer.
 bool run_loop_until(const std::function<bool()>& done) {
     auto context = Glib::MainContext::get_default();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!context->iteration(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    bool expired = false;
+    sigc::connection deadline = Glib::signal_timeout().connect_seconds(
+        [&expired] {
+            expired = true;
+            return false;
+        },
+        10);
+    while (!done() && !expired) context->iteration(true);
+    deadline.disconnect();
+    return done();
 }
-
 
 // A model of two gender forms: index 24 (md index 25) has slots 0 and 1; its second form
 // (624) has slot 0 of its own, nothing in slot 1.
