@@ -1,5 +1,8 @@
 #include "lanternox/core/project/file_filters.h"
 
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filefilter.h>
+
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
@@ -29,6 +32,15 @@ void add_dialog_gif_filter(Gtk::FileChooser& dialog) {
 
 void add_dialog_png_filter(Gtk::FileChooser& dialog) {
     add_filter(dialog, _("PNG image (*.png)"), "image/png", "*.png");
+}
+
+std::string choose_png_file(Gtk::Window* parent, const std::string& title, bool save) {
+    const auto action = save ? Gtk::FILE_CHOOSER_ACTION_SAVE : Gtk::FILE_CHOOSER_ACTION_OPEN;
+    auto chooser = Gtk::FileChooserNative::create(title, action, save ? _("_Save") : _("_Open"), _("_Cancel"));
+    if (parent != nullptr) chooser->set_transient_for(*parent);
+    add_dialog_png_filter(*chooser.operator->());
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return {};
+    return chooser->get_filename();
 }
 
 void add_dialog_xml_filter(Gtk::FileChooser& dialog) {

@@ -75,12 +75,7 @@ void LxMiscGraphicsCartRemovedPage::on_info_clicked() {
 }
 
 void LxMiscGraphicsCartRemovedPage::on_export_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Export image as PNG..."), Gtk::FILE_CHOOSER_ACTION_SAVE,
-                                                  _("_Save"), _("_Cancel"));
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    add_dialog_png_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_png_file(parent_window(), _("Export image as PNG..."), true);
     if (!chosen.empty()) export_to(chosen);
 }
 
@@ -93,12 +88,7 @@ void LxMiscGraphicsCartRemovedPage::export_to(const std::string& file_name) {
 }
 
 void LxMiscGraphicsCartRemovedPage::on_import_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import image as PNG..."), Gtk::FILE_CHOOSER_ACTION_OPEN,
-                                                  _("_Open"), _("_Cancel"));
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    add_dialog_png_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_png_file(parent_window(), _("Import image as PNG..."), false);
     if (!chosen.empty()) import_from(chosen);
 }
 

@@ -257,11 +257,7 @@ void LxPortraitPortraitPage::export_sheet_to(const std::string& file_name) {
 }
 
 void LxPortraitPortraitPage::on_spritebot_import_activate() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import portraits from PNG sheet..."), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    add_dialog_png_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string file_name = chooser->get_filename();
+    const std::string file_name = choose_png_file(parent_window(), _("Import portraits from PNG sheet..."), false);
     if (!file_name.empty()) import_sheet_from(file_name);
 }
 
