@@ -1,1 +1,2 @@
-// Owner of the shared precompiled gtkmm.h; it compiles nothing of its own.
+// Owner of a shared precompiled header (gtkmm.h, and for the test programs GoogleTest too); it
+// compiles nothing of its own.

@@ -1,5 +1,7 @@
 #include "demo_rom.h"
 
+#include "demo_rom_cache.h"
+
 namespace lanternox_demo {
 
 uint32_t DemoContext::next_random() {
@@ -10,7 +12,9 @@ uint32_t DemoContext::next_random() {
     return seed;
 }
 
-nds::Rom build_demo_rom(const DemoOptions& options) {
+namespace {
+
+nds::Rom build_fresh_demo_rom(const DemoOptions& options) {
     nds::Rom rom;
     DemoContext context{rom, options};
     add_base_content(context);
@@ -27,6 +31,15 @@ nds::Rom build_demo_rom(const DemoOptions& options) {
     add_portrait_content(context);
     add_effect_code_content(context);
     add_symbol_content(context);
+    return rom;
+}
+
+}  // namespace
+
+nds::Rom build_demo_rom(const DemoOptions& options) {
+    if (auto cached = load_cached_demo_rom(options)) return std::move(*cached);
+    nds::Rom rom = build_fresh_demo_rom(options);
+    store_cached_demo_rom(options, rom);
     return rom;
 }
 

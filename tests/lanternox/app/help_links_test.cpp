@@ -56,8 +56,8 @@ TEST(HelpLinks, ClassSlugs) {
 TEST(HelpLinks, UrlJoinsBasePathAndPage) {
     EXPECT_EQ(help_url("lanternox", "https://example.org/wiki/"),
               "https://example.org/wiki/index.php/Lanternox:UI-Link/lanternox");
-    EXPECT_EQ(help_url("lanternox--map-bg--folder"),
-              std::string(HELP_BASE_URL) + "/index.php/Lanternox:UI-Link/lanternox--map-bg--folder");
+    const std::string page = "/index.php/Lanternox:UI-Link/lanternox--map-bg--folder";
+    EXPECT_EQ(help_url("lanternox--map-bg--folder"), HELP_BASE_URL + page);
 }
 
 }  // namespace
