@@ -15,7 +15,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -174,10 +173,17 @@ inline bool run_main_loop_until(const std::function<bool()>& done,
                                 std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     auto context = Glib::MainContext::get_default();
     auto deadline = std::chrono::steady_clock::now() + limit;
+    // The loop blocks until a source is ready: a task's completion call, or this tick, which only
+    // lets the time limit be checked while nothing else comes.
+    sigc::connection tick = Glib::signal_timeout().connect([] { return true; }, 50);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!context->iteration(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > deadline) {
+            tick.disconnect();
+            return false;
+        }
+        context->iteration(true);
     }
+    tick.disconnect();
     // Let callbacks queued by the completion run too.
     while (context->iteration(false)) {
     }
