@@ -31,6 +31,7 @@
 #include "gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
+#include "lanternox/core/mapbg_util/map_tileset_overlay.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
@@ -249,6 +250,40 @@ TEST_F(MapBgPageTest, MissingLayersShowTheirMessages) {
     EXPECT_EQ(tab_message("bg_data"), "This map has no data layer.\nYou can add a data layer at Map > Settings.");
     show_tab("bg_layer1");
     EXPECT_TRUE(tab_has_editing_area("bg_layer1"));
+}
+
+// The pixels of the overlay painted for the map's own chunks, and for a map of empty chunks.
+std::pair<std::vector<unsigned char>, std::vector<unsigned char>> overlay_pixels(MapTilesetOverlay& overlay,
+                                                                                 const lanternox_files::Bma& bma) {
+    const std::vector<int> chunks(bma.layer0.begin(), bma.layer0.end());
+    const auto bytes = [](const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
+        surface->flush();
+        const auto* data = surface->get_data();
+        return std::vector<unsigned char>(data, data + surface->get_stride() * surface->get_height());
+    };
+    return {bytes(overlay.create(chunks, bma.map_width_chunks, bma.map_height_chunks)),
+            bytes(overlay.create(std::vector<int>(chunks.size(), 0), bma.map_width_chunks, bma.map_height_chunks))};
+}
+
+TEST_F(MapBgPageTest, RestRoomMapsAreDrawnWithTheirDungeonTileset) {
+    // V00P01 is shown by a tileset level, H01P01A by a fixed-room level, both in the ground
+    // tileset table; T00P01's tileset level is not in it.
+    for (const char* name : {"V00P01", "H01P01A"}) {
+        auto& shown = show(name);
+        const auto overlay = shown.preparation().tileset_drawer_overlay;
+        ASSERT_NE(overlay, nullptr) << name;
+        EXPECT_EQ(shown.get_drawer()->get_overlay(), overlay) << name;
+        ASSERT_NE(find_child<Gtk::Widget>(shown, "editor_rest_room_note"), nullptr) << name;
+        const auto [own, empty] = overlay_pixels(*overlay, *shown.get_bma());
+        EXPECT_GT(std::set<unsigned char>(own.begin(), own.end()).size(), 2u) << name;
+        // A tileset level takes its walls and floors from the map, a fixed room from itself.
+        EXPECT_EQ(own == empty, std::string(name) == "H01P01A") << name;
+        find_child<Gtk::Button>(shown, "btn_toggle_overlay_rendering")->clicked();
+        EXPECT_FALSE(overlay->enabled) << name;
+    }
+    auto& plain = show("T00P01");
+    EXPECT_EQ(plain.preparation().tileset_drawer_overlay, nullptr);
+    EXPECT_EQ(find_child<Gtk::Widget>(plain, "editor_rest_room_note"), nullptr);
 }
 
 TEST_F(MapBgPageTest, ZoomHalvesDownToOneSixtyFourthAndRoundsTheCanvas) {

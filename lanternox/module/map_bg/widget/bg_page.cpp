@@ -33,6 +33,7 @@
 #include "lanternox/module/map_bg/controller/bg_menu.h"
 #include "lanternox/module/map_bg/drawer_cell_renderer.h"
 #include "lanternox/module/map_bg/module.h"
+#include "lanternox/module/map_bg/rest_room_renderer.h"
 #include "lanternox/module/map_bg/scene_bg_cache.h"
 #include "lanternox_files/bg_list/bg_list.h"
 #include "lanternox_files/bma/bma_handler.h"
@@ -152,8 +153,11 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
     if (Gtk::Widget* shown = notebook->get_nth_page(notebook->get_current_page())) init_tab(shown);
     // 8.
     refresh_metadata();
-    // 9. Dungeon tilesets cannot be rendered for ground maps in this build: no level resolves.
-    if (!prep.init_rest_room_note(module.get_all_associated_script_maps(item_id), {}, drawer.get())) {
+    // 9.
+    const MapTilesetResolver resolve_tileset = [&project = module.get_project()](const lanternox_files::Pmd2ScriptLevel& level) {
+        return resolve_rest_room_renderer(project, level);
+    };
+    if (!prep.init_rest_room_note(module.get_all_associated_script_maps(item_id), resolve_tileset, drawer.get())) {
         editor_rest_room_note->get_parent()->remove(*editor_rest_room_note);
         editor_rest_room_note = nullptr;
     }
