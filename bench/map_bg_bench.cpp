@@ -1,10 +1,14 @@
 // Rendering of the largest map background of the full demo ROM (the world map: two animated
 // layers, 1008 x 1344 pixels): one animation step, as a page or the world map view asks for it,
-// and every step, as the GIF export does. The goal is 25 ms a step.
+// and every step, as the GIF export does. The goal is 25 ms a step. Also the image import of both
+// layers (goal under 1 s) and the animated GIF export.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+
+#include "image/gif_writer.h"
 
 #include "demo_rom.h"
 #include "lanternox_files/bg_list/bg_list_handler.h"
@@ -96,6 +100,37 @@ void BM_LargestMapAllFrames(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LargestMapAllFrames)->Unit(benchmark::kMillisecond);
+
+void BM_LargestMapImportBothLayers(benchmark::State& state) {
+    const LargestMap& map = largest_map();
+    const auto lower = map.bma->to_image_single_layer(*map.bpc, map.bpl->palettes, map.bpas, 0);
+    const bool two = map.bma->number_of_layers > 1;
+    const auto upper = two ? map.bma->to_image_single_layer(*map.bpc, map.bpl->palettes, map.bpas, 2) : lower;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bma bma = *map.bma;
+        Bpc bpc = *map.bpc;
+        Bpl bpl = *map.bpl;
+        state.ResumeTiming();
+        bma.from_image(bpc, bpl, &lower, two ? &upper : nullptr, true, 16);
+        benchmark::DoNotOptimize(bma.layer0.data());
+    }
+}
+BENCHMARK(BM_LargestMapImportBothLayers)->Unit(benchmark::kMillisecond);
+
+void BM_LargestMapGifExport(benchmark::State& state) {
+    const LargestMap& map = largest_map();
+    const auto file = std::filesystem::temp_directory_path() / "lanternox_map_bg_bench.gif";
+    size_t frames = 0;
+    for (auto _ : state) {
+        auto images = map.bma->to_image(*map.bpc, *map.bpl, map.bpas, false, false);
+        frames = images.size();
+        lximage::save_animated_gif(file, images, 100);
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_LargestMapGifExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

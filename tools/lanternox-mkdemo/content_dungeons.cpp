@@ -211,6 +211,10 @@ std::vector<lanternox_files::GroundTilesetMapping> demo_ground_tilesets() {
         {.ground_level = 3, .dungeon_id = 1, .floor_id = 2, .unk3 = 0},
         {.ground_level = 4, .dungeon_id = 7, .floor_id = 1, .unk3 = 0},
         {.ground_level = 6, .dungeon_id = 60, .floor_id = 18, .unk3 = 0x00010002},
+        // A tileset level (V00P01's rest room) and a fixed-room level (H01P01A's; fixed room 12
+        // in the small variant).
+        {.ground_level = 17, .dungeon_id = 1, .floor_id = 1, .unk3 = 0},
+        {.ground_level = 24, .dungeon_id = 2, .floor_id = 1, .unk3 = 0},
     };
 }
 

@@ -70,6 +70,21 @@ public:
     lximage::Image to_image_single_layer(const Bpc& bpc, const std::vector<Palette>& palettes, BpaSlots bpas,
                                          int layer) const;
 
+    // Builds the chunk layers from images of them, as to_image_single_layer writes them: `lower`
+    // for layer 0 and `upper` for layer 1, either may be null (that layer stays as it is; `upper`
+    // needs a two-layer map). Each image (indexed, colour index = palette x 16 + colour, colour 0
+    // transparent) is cut into chunks of 3x3 tiles; the layer's BPC layer gets the image's tiles
+    // and chunks (chunk 0 blank, equal chunks stored once) and the map cells their chunk numbers.
+    // Layer 0 may use palettes below `how_many_palettes_lower_layer` and layer 1 those from it
+    // (with 16 or more, both use all 16); the BPL takes those palettes of each image and counts at
+    // least the palettes the tiles use. An image of another size than the map fails unless
+    // `resize_to_image`, which gives the map the image's size (camera 3 tiles per chunk); two
+    // images must have one size. Everything is built apart and stored only when every step
+    // worked: a failure (UserValueError for what the images cannot be stored as) changes no
+    // model.
+    void from_image(Bpc& bpc, Bpl& bpl, const lximage::Image* lower, const lximage::Image* upper,
+                    bool resize_to_image, size_t how_many_palettes_lower_layer = 16);
+
     std::shared_ptr<Bma> deepcopy() const { return std::make_shared<Bma>(*this); }
     std::string to_string() const override;
     std::unique_ptr<Model> clone() const override { return std::make_unique<Bma>(*this); }

@@ -71,6 +71,22 @@ public:
     lximage::Image chunks_to_image(size_t layer, const std::vector<Palette>& palettes, size_t chunks_per_row = 20,
                                    BpaSlots bpas = {}) const;
 
+    // Replaces the tiles and chunks of `layer` by those of an indexed image laid out as
+    // chunks_to_image writes them (chunks of 3x3 tiles row by row, any number to a row; colour
+    // index = palette x 16 + colour, colour 0 transparent) and returns the image's 16 palettes for
+    // the caller to store. Tile 0 stays the blank tile; equal and mirrored tiles are stored once.
+    // Blank chunks at the end past the layer's chunk count are dropped (an export fills its last
+    // row with them). The animated-tile slots keep their counts. Fails with UserValueError, the
+    // layer unchanged, for what from_image refuses and for more tiles than fit beside the
+    // animated tiles.
+    std::vector<Palette> image_to_chunks(size_t layer, const lximage::Image& image);
+    // Replaces the own tiles of `layer` by the 8x8 cells of an indexed image laid out as
+    // tiles_to_image writes them (row by row; the first cell stands for the blank tile 0 and is not
+    // read; colour indices count modulo 16). Blank cells at the end past the layer's tile count are
+    // dropped. The chunks and palettes stay. Fails with UserValueError, the layer unchanged, for an
+    // RGBA image, sides that are not multiples of 8, or more tiles than fit beside the animated
+    // tiles.
+    void image_to_tiles(size_t layer, const lximage::Image& image);
     // Slot `slot_index` (0 to 7) now holds `tile_count` animated tiles: tile numbers of the later
     // slots of its layer move with it, and entries that showed tiles the slot no longer has show
     // tile 0. Throws UserValueError (nothing changed) when the layer would pass 1024 tile numbers,

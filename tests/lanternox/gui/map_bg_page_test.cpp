@@ -15,6 +15,10 @@
 #include <gtkmm/toggletoolbutton.h>
 #include <gtkmm/treemodel.h>
 #include <gtkmm/window.h>
+#include <gtkmm/spinbutton.h>
+#include <gtkmm/radiobutton.h>
+#include <gtkmm/filechooserbutton.h>
+#include <gtkmm/entry.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +35,7 @@
 #include "gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
+#include "lanternox/core/mapbg_util/map_tileset_overlay.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
@@ -46,6 +51,7 @@
 #include "lanternox_files/bpa/bpa_handler.h"
 #include "lanternox_files/bpc/bpc_handler.h"
 #include "lanternox_files/bpl/bpl_handler.h"
+#include "lanternox/module/map_bg/controller/bg_menu.h"
 #include "modal_steps.h"
 #include "support/temp_config_dir.h"
 #include "widget_lookup.h"
@@ -249,6 +255,40 @@ TEST_F(MapBgPageTest, MissingLayersShowTheirMessages) {
     EXPECT_EQ(tab_message("bg_data"), "This map has no data layer.\nYou can add a data layer at Map > Settings.");
     show_tab("bg_layer1");
     EXPECT_TRUE(tab_has_editing_area("bg_layer1"));
+}
+
+// The pixels of the overlay painted for the map's own chunks, and for a map of empty chunks.
+std::pair<std::vector<unsigned char>, std::vector<unsigned char>> overlay_pixels(MapTilesetOverlay& overlay,
+                                                                                 const lanternox_files::Bma& bma) {
+    const std::vector<int> chunks(bma.layer0.begin(), bma.layer0.end());
+    const auto bytes = [](const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
+        surface->flush();
+        const auto* data = surface->get_data();
+        return std::vector<unsigned char>(data, data + surface->get_stride() * surface->get_height());
+    };
+    return {bytes(overlay.create(chunks, bma.map_width_chunks, bma.map_height_chunks)),
+            bytes(overlay.create(std::vector<int>(chunks.size(), 0), bma.map_width_chunks, bma.map_height_chunks))};
+}
+
+TEST_F(MapBgPageTest, RestRoomMapsAreDrawnWithTheirDungeonTileset) {
+    // V00P01 is shown by a tileset level, H01P01A by a fixed-room level, both in the ground
+    // tileset table; T00P01's tileset level is not in it.
+    for (const char* name : {"V00P01", "H01P01A"}) {
+        auto& shown = show(name);
+        const auto overlay = shown.preparation().tileset_drawer_overlay;
+        ASSERT_NE(overlay, nullptr) << name;
+        EXPECT_EQ(shown.get_drawer()->get_overlay(), overlay) << name;
+        ASSERT_NE(find_child<Gtk::Widget>(shown, "editor_rest_room_note"), nullptr) << name;
+        const auto [own, empty] = overlay_pixels(*overlay, *shown.get_bma());
+        EXPECT_GT(std::set<unsigned char>(own.begin(), own.end()).size(), 2u) << name;
+        // A tileset level takes its walls and floors from the map, a fixed room from itself.
+        EXPECT_EQ(own == empty, std::string(name) == "H01P01A") << name;
+        find_child<Gtk::Button>(shown, "btn_toggle_overlay_rendering")->clicked();
+        EXPECT_FALSE(overlay->enabled) << name;
+    }
+    auto& plain = show("T00P01");
+    EXPECT_EQ(plain.preparation().tileset_drawer_overlay, nullptr);
+    EXPECT_EQ(find_child<Gtk::Widget>(plain, "editor_rest_room_note"), nullptr);
 }
 
 TEST_F(MapBgPageTest, ZoomHalvesDownToOneSixtyFourthAndRoundsTheCanvas) {
@@ -518,6 +558,327 @@ TEST_F(MapBgMenuTest, PaletteEditorsStoreTheirPalettes) {
     EXPECT_EQ(tabs.front(), "F1");
     EXPECT_EQ(bpl.animation_palette.size(), frames + 1);
     EXPECT_EQ(bpl.animation_palette[1], bpl.animation_palette[0]);
+}
+
+}  // namespace
+}  // namespace lanternox
+
+namespace lanternox {
+namespace {
+
+using test::answer;
+
+// The menus that run the page's own dialogs. File choosers are answered by the controller's seam
+// with paths in a scratch folder.
+class MapBgDialogMenuTest : public MapBgMenuTest {
+protected:
+    void SetUp() override {
+        MapBgMenuTest::SetUp();
+        scratch = temp_config->path() / "files";
+        std::filesystem::create_directories(scratch);
+    }
+    LxMapBgBgPage& open(const std::string& name) {
+        auto& shown = show(name);
+        shown.menu().set_file_chooser([this](const std::string& title, map_bg::BgMenuController::FileChoice) {
+            chooser_titles.push_back(title);
+            return chosen_path;
+        });
+        return shown;
+    }
+    template <typename T>
+    T& widget(const std::string& id) {
+        auto* found = page->template_widget<T>(id);
+        EXPECT_NE(found, nullptr) << id;
+        return *found;
+    }
+    Gtk::Dialog& dialog(const std::string& id) { return widget<Gtk::Dialog>(id); }
+    // A step that answers the message box, keeping its text.
+    static ModalSteps::Step message_step(std::string& text) {
+        return {[](Gtk::Window& shown) { return dynamic_cast<Gtk::MessageDialog*>(&shown) != nullptr; },
+                [&text](Gtk::Window& shown) {
+                    auto& box = dynamic_cast<Gtk::MessageDialog&>(shown);
+                    text = box.property_text().get_value();
+                    box.response(Gtk::RESPONSE_OK);
+                    return true;
+                }};
+    }
+    // Activates the menu item with the steps answering what it shows; how many steps ran.
+    size_t activate(const std::string& id, std::vector<ModalSteps::Step> answers) {
+        ModalSteps steps(std::move(answers));
+        find_child<Gtk::MenuItem>(*page, id)->activate();
+        pump();
+        return steps.steps_done();
+    }
+    std::vector<lximage::Image> first_frame() {
+        return page->get_bma()->to_image(*page->get_bpc(), *page->get_bpl(), page->get_bpas(), false, false, true);
+    }
+
+    std::filesystem::path scratch;
+    std::string chosen_path;
+    std::vector<std::string> chooser_titles;
+};
+
+TEST_F(MapBgDialogMenuTest, SettingsRemoveTheSecondLayerAndCollisionInOrder) {
+    auto& shown = open("T00P01");
+    const auto names_before = module->get_level_entry(shown.get_item_id()).bpa_names;
+    ASSERT_TRUE(names_before[5].has_value());
+    ASSERT_EQ(shown.get_bma()->number_of_collision_layers, 2);
+    EXPECT_EQ(activate("men_map_settings", {answer(dialog("dialog_settings"), Gtk::RESPONSE_OK, [&] {
+                           EXPECT_EQ(widget<Gtk::SpinButton>("dialog_settings_number_layers").get_value_as_int(), 2);
+                           widget<Gtk::SpinButton>("dialog_settings_number_layers").set_value(1);
+                           widget<Gtk::SpinButton>("dialog_settings_number_collision").set_value(0);
+                       })}),
+              1u);
+    const auto& bma = *shown.get_bma();
+    EXPECT_EQ(bma.number_of_layers, 1);
+    EXPECT_EQ(bma.number_of_collision_layers, 0);
+    EXPECT_FALSE(bma.collision || bma.collision2);
+    // Slots 5 to 8 moved to 1 to 4.
+    const auto names = module->get_level_entry(shown.get_item_id()).bpa_names;
+    for (size_t slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(names[slot], names_before[slot + 4]) << slot;
+        EXPECT_FALSE(names[slot + 4].has_value()) << slot;
+    }
+    EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bma"));
+    EXPECT_FALSE(dialog("dialog_settings").get_visible());
+}
+
+TEST_F(MapBgDialogMenuTest, SizeEntriesFollowTheLinkAndRefuseOutOfRangeValues) {
+    auto& shown = open("S05P01A");
+    const auto before = *shown.get_bma();
+    std::string shown_tiles, error;
+    EXPECT_EQ(activate("men_map_width_height",
+                       {answer(dialog("dialog_width_height"), Gtk::RESPONSE_OK,
+                               [&] {
+                                   EXPECT_TRUE(widget<Gtk::Switch>("map_wh_link").get_active());
+                                   EXPECT_FALSE(widget<Gtk::Widget>("map_wh_link_target").get_sensitive());
+                                   widget<Gtk::Entry>("map_width_chunks").set_text("25");
+                                   shown_tiles = widget<Gtk::Entry>("map_width_tiles").get_text();
+                                   widget<Gtk::Entry>("map_height_chunks").set_text("256");
+                               }),
+                        message_step(error)}),
+              2u);
+    EXPECT_EQ(shown_tiles, "75");
+    EXPECT_EQ(error, "Incorrect values.\nOnly enter numbers from 1 to 255 for chunks and tiles dimensions.");
+    EXPECT_EQ(*shown.get_bma(), before);
+    EXPECT_TRUE(project->get_modified_paths().empty());
+
+    // Unlinked, the tile entries are free; a valid size resizes the map.
+    EXPECT_EQ(activate("men_map_width_height", {answer(dialog("dialog_width_height"), Gtk::RESPONSE_OK, [&] {
+                           widget<Gtk::Switch>("map_wh_link").set_active(false);
+                           EXPECT_TRUE(widget<Gtk::Widget>("map_wh_link_target").get_sensitive());
+                           widget<Gtk::Entry>("map_width_chunks").set_text("10");
+                           widget<Gtk::Entry>("map_width_tiles").set_text("31");
+                       })}),
+              1u);
+    EXPECT_EQ(shown.get_bma()->map_width_chunks, 10);
+    EXPECT_EQ(shown.get_bma()->map_width_camera, 31);
+    EXPECT_TRUE(project->is_modified("MAP_BG/s05p01a.bma"));
+}
+
+TEST_F(MapBgDialogMenuTest, LayersExportedAsPngComeBackAsTheSameMap) {
+    open("S05P01A");
+    chosen_path = scratch.string();
+    EXPECT_EQ(activate("men_map_export", {answer(dialog("dialog_map_export"), Gtk::RESPONSE_OK)}), 1u);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "S05P01A_layer1.png"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "S05P01A_layer2.png"));
+    chosen_path = (scratch / "s05").string();
+    find_child<Gtk::MenuItem>(*page, "men_map_export_gif")->activate();
+    EXPECT_TRUE(std::filesystem::exists(scratch / "s05.gif"));
+    EXPECT_EQ(chooser_titles, (std::vector<std::string>{"Export PNGs of map...", "Save GIF of map..."}));
+
+    auto& shown = open("T00P01");
+    chosen_path = scratch.string();
+    ASSERT_EQ(activate("men_map_export", {answer(dialog("dialog_map_export"), Gtk::RESPONSE_OK)}), 1u);
+    const auto before = first_frame();
+    // The import takes the map's pictures as they are: drop the tiles first to see them return.
+    shown.get_bpc()->layers[0].tilemap.assign(shown.get_bpc()->layers[0].tilemap.size(), {});
+    shown.get_bpc()->layers[1].tilemap.assign(shown.get_bpc()->layers[1].tilemap.size(), {});
+    ASSERT_NE(first_frame(), before);
+    EXPECT_EQ(activate("men_map_import", {answer(dialog("dialog_map_import"), Gtk::RESPONSE_OK, [&] {
+                           EXPECT_TRUE(widget<Gtk::FileChooserButton>("map_import_layer1_file")
+                                           .set_filename((scratch / "T00P01_layer1.png").string()));
+                           EXPECT_TRUE(widget<Gtk::FileChooserButton>("map_import_layer2_file")
+                                           .set_filename((scratch / "T00P01_layer2.png").string()));
+                       })}),
+              1u);
+    EXPECT_EQ(first_frame(), before);
+    EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bpc"));
+}
+
+TEST_F(MapBgDialogMenuTest, RefusedImagesLeaveTheModelsAsTheyWere) {
+    auto& shown = open("T00P01");
+    const auto bma = *shown.get_bma();
+    const auto bpc = *shown.get_bpc();
+    const auto bpl = *shown.get_bpl();
+    // 16 colours only.
+    auto small = lximage::Image::new_indexed(24, 24, std::vector<lximage::Rgba>(16));
+    small.save_png(scratch / "small.png");
+    // 17 colours in the first tile.
+    auto crowded = shown.get_bma()->to_image_single_layer(bpc, bpl.palettes, shown.get_bpas(), 0);
+    for (int i = 0; i < 17; ++i) crowded.set_index(i % 8, i / 8, static_cast<uint8_t>(i == 16 ? 17 : i));
+    crowded.save_png(scratch / "crowded.png");
+    struct Case {
+        std::string file;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"small.png", "The image for the first layer has less than 256 colors. Please make sure "
+                                            "the image contains 256 colors, even if less are used."},
+                          Case{"crowded.png", "Each tile may use at most 16 colours"}}) {
+        std::string error;
+        EXPECT_EQ(activate("men_map_import",
+                           {answer(dialog("dialog_map_import"), Gtk::RESPONSE_OK,
+                                   [&] {
+                                       widget<Gtk::FileChooserButton>("map_import_layer1_file")
+                                           .set_filename((scratch / c.file).string());
+                                   }),
+                            message_step(error)}),
+                  2u)
+            << c.file;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(*shown.get_bma(), bma) << c.file;
+        EXPECT_EQ(*shown.get_bpc(), bpc) << c.file;
+        EXPECT_EQ(*shown.get_bpl(), bpl) << c.file;
+    }
+}
+
+TEST_F(MapBgDialogMenuTest, SlotsGetTheirOwnFilesAndKeepThemWhenTurnedOff) {
+    auto& shown = open("S05P01A");
+    const int64_t item = shown.get_item_id();
+    const std::string bpl_name = module->get_level_entry(item).bpl_name;
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    // Another entry names <bpl>3 already: slot 3 gets a name of its own.
+    const int64_t other = index_of("S01P01A");
+    module->set_level_entry_bpa(other, 2, bpl_name + "3");
+    auto run_settings = [&](size_t slot, bool on) {
+        return activate("men_tiles_ani_settings", {answer(dialog("dialog_tiles_animated_settings"), Gtk::RESPONSE_OK,
+                                                          [&] {
+                                                              widget<Gtk::Switch>("bpa_enable" + std::to_string(slot))
+                                                                  .set_active(on);
+                                                          })});
+    };
+    ASSERT_EQ(run_settings(3, true), 1u);
+    const auto named = module->get_level_entry(item).bpa_names[2];
+    ASSERT_TRUE(named.has_value());
+    EXPECT_NE(lower(*named), lower(bpl_name + "3"));
+    EXPECT_TRUE(project->file_exists("MAP_BG/" + lower(*named) + ".bpa"));
+    ASSERT_NE(shown.get_bpas()[2], nullptr);
+    EXPECT_TRUE(project->is_modified("MAP_BG/bg_list.dat"));
+    // Slots 5 to 8 need a second layer.
+    EXPECT_FALSE(widget<Gtk::Switch>("bpa_enable5").get_sensitive());
+
+    ASSERT_EQ(run_settings(3, false), 1u);
+    EXPECT_FALSE(module->get_level_entry(item).bpa_names[2].has_value());
+    EXPECT_EQ(shown.get_bpas()[2], nullptr);
+    EXPECT_TRUE(project->file_exists("MAP_BG/" + lower(*named) + ".bpa"));
+
+    // A file that no entry names any more is reused: slot 4 takes <bpl>4, which slot 3 left.
+    ASSERT_EQ(run_settings(4, true), 1u);
+    EXPECT_EQ(lower(module->get_level_entry(item).bpa_names[3].value_or("")), lower(bpl_name + "4"));
+}
+
+TEST_F(MapBgDialogMenuTest, AnimatedTilesExportedToAFolderComeBackIntoTheSlot) {
+    auto& shown = open("T00P01");
+    const auto bpa = shown.get_bpas()[5];  // slot 6, BPC layer 1
+    ASSERT_NE(bpa, nullptr);
+    const lanternox_files::Bpa before = *bpa;
+    std::vector<std::string> listed;
+    EXPECT_EQ(activate("men_tiles_ani_export",
+                       {answer(dialog("dialog_tiles_animated_export"), Gtk::RESPONSE_CLOSE,
+                               [&] {
+                                   auto& select = widget<Gtk::ComboBox>("dialog_tiles_animated_export_select_bpa");
+                                   for (const auto& row : select.get_model()->children()) {
+                                       Glib::ustring text;
+                                       row.get_value(0, text);
+                                       listed.push_back(text);
+                                   }
+                               })}),
+              1u);
+    EXPECT_EQ(listed, (std::vector<std::string>{"BPA2", "BPA6"}));
+    EXPECT_NE(widget<Gtk::Label>("dialog_tiles_animated_export_label_sep").get_text().find("T00P01_bpaX_Y.png"),
+              std::string::npos);
+
+    // The buttons work on the slot chosen when they are clicked.
+    widget<Gtk::ComboBox>("dialog_tiles_animated_export_select_bpa").set_active(1);
+    widget<Gtk::RadioButton>("dialog_tiles_animated_export_radio_sep").set_active(true);
+    chosen_path = scratch.string();
+    std::string success;
+    {
+        ModalSteps steps({message_step(success)});
+        shown.menu().on_dialog_tiles_animated_export_export_btn_clicked();
+        EXPECT_EQ(steps.steps_done(), 1u);
+    }
+    EXPECT_EQ(success, "The animated tiles were successfully exported.");
+    ASSERT_GE(before.number_of_frames(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "T00P01_bpa6_0.png"));
+    EXPECT_TRUE(std::filesystem::exists(scratch / "T00P01_bpa6_1.png"));
+    // A frame of another slot in the folder is not taken.
+    std::filesystem::copy_file(scratch / "T00P01_bpa6_0.png", scratch / "T00P01_bpa2_0.png");
+
+    bpa->tiles.assign(bpa->tiles.size(), lanternox_files::Tile{});
+    {
+        ModalSteps steps({message_step(success)});
+        shown.menu().on_dialog_tiles_animated_export_import_btn_clicked();
+        EXPECT_EQ(steps.steps_done(), 1u);
+    }
+    std::string files;
+    for (size_t f = 0; f < before.number_of_frames(); ++f) {
+        files += (f ? ", " : "") + std::string("T00P01_bpa6_") + std::to_string(f) + ".png";
+    }
+    EXPECT_EQ(success, "The animated tiles were successfully imported, using the files: " + files + ".");
+    EXPECT_EQ(bpa->tiles, before.tiles);
+    EXPECT_EQ(shown.get_bpc()->layers[1].bpas[1], bpa->number_of_tiles);
+    EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bma"));
+}
+
+TEST_F(MapBgDialogMenuTest, PaletteAnimationSettingsStoreSixteenRowsOrNothing) {
+    auto& shown = open("T00P01");
+    auto& bpl = *shown.get_bpl();
+    ASSERT_TRUE(bpl.has_palette_animation);
+    const auto entry = [&](const char* kind, int row) -> Gtk::Entry& {
+        return widget<Gtk::Entry>(std::string("pallete_anim_setting_") + kind + "_p" + std::to_string(row));
+    };
+    std::string warning;
+    EXPECT_EQ(activate("men_palettes_ani_settings",
+                       {answer(dialog("dialog_palettes_animated_settings"), Gtk::RESPONSE_OK,
+                               [&] { entry("unk3", 1).set_text("70000"); }),
+                        message_step(warning)}),
+              2u);
+    EXPECT_EQ(warning, "Some values were invalid (not a number). They were replaced with 0.");
+    ASSERT_EQ(bpl.animation_specs.size(), 16u);
+    EXPECT_EQ(bpl.animation_specs[0].duration_per_frame, 0);
+
+    const auto kept = bpl;
+    std::string error;
+    EXPECT_EQ(activate("men_palettes_ani_settings",
+                       {answer(dialog("dialog_palettes_animated_settings"), Gtk::RESPONSE_OK,
+                               [&] {
+                                   for (int row = 1; row <= 16; ++row) entry("unk4", row).set_text("0");
+                               }),
+                        message_step(error)}),
+              2u);
+    EXPECT_EQ(error, "All \"number of frames\" values were invalid or 0. No values were saved.");
+    EXPECT_EQ(bpl, kept);
+
+    // Switched on for a map without frames: one frame of 15 black colours.
+    auto& plain = open("S05P01A");
+    ASSERT_FALSE(plain.get_bpl()->has_palette_animation);
+    EXPECT_EQ(activate("men_palettes_ani_settings",
+                       {answer(dialog("dialog_palettes_animated_settings"), Gtk::RESPONSE_OK,
+                               [&] {
+                                   widget<Gtk::Switch>("palette_animation_enabled").set_active(true);
+                                   EXPECT_TRUE(entry("unk3", 16).get_sensitive());
+                                   for (int row = 1; row <= 16; ++row) {
+                                       entry("unk3", row).set_text("4");
+                                       entry("unk4", row).set_text(row == 11 ? "1" : "0");
+                                   }
+                               })}),
+              1u);
+    EXPECT_TRUE(plain.get_bpl()->has_palette_animation);
+    EXPECT_EQ(plain.get_bpl()->animation_palette, std::vector<lanternox_files::Palette>{lanternox_files::Palette(45, 0)});
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "lanternox/module/map_bg/controller/bg_menu.h"
 #include "lanternox/module/map_bg/drawer_cell_renderer.h"
 #include "lanternox/module/map_bg/module.h"
+#include "lanternox/module/map_bg/rest_room_renderer.h"
 #include "lanternox/module/map_bg/scene_bg_cache.h"
 #include "lanternox_files/bg_list/bg_list.h"
 #include "lanternox_files/bma/bma_handler.h"
@@ -44,6 +45,17 @@
 #include "lanternox_files/tiled_image/tiled_image.h"
 
 namespace lanternox::map_bg {
+
+namespace {
+
+// The dialogs of the page's template, which the page destroys with itself.
+constexpr const char* MENU_DIALOGS[] = {
+    "dialog_settings",      "dialog_width_height",  "dialog_map_export",
+    "dialog_map_import",    "dialog_chunks_export", "dialog_chunks_import",
+    "dialog_tiles_export",  "dialog_tiles_import",  "dialog_tiles_animated_settings",
+    "dialog_tiles_animated_export", "dialog_palettes_animated_settings"};
+
+}  // namespace
 
 using lanternox_files::_;
 using lanternox_files::BPC_TILE_DIM;
@@ -100,6 +112,7 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
     : Gtk::Box(cobject),
       module(module_),
       item_id(item_data.as_int()),
+      page_builder(builder),
       menu_controller(std::make_unique<BgMenuController>(*this)) {
     builder->get_widget("bg_layers", bg_layers);
     builder->get_widget("bg_layers_toolbox_layers", bg_layers_toolbox_layers);
@@ -152,8 +165,11 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
     if (Gtk::Widget* shown = notebook->get_nth_page(notebook->get_current_page())) init_tab(shown);
     // 8.
     refresh_metadata();
-    // 9. Dungeon tilesets cannot be rendered for ground maps in this build: no level resolves.
-    if (!prep.init_rest_room_note(module.get_all_associated_script_maps(item_id), {}, drawer.get())) {
+    // 9.
+    const MapTilesetResolver resolve_tileset = [&project = module.get_project()](const lanternox_files::Pmd2ScriptLevel& level) {
+        return resolve_rest_room_renderer(project, level);
+    };
+    if (!prep.init_rest_room_note(module.get_all_associated_script_maps(item_id), resolve_tileset, drawer.get())) {
         editor_rest_room_note->get_parent()->remove(*editor_rest_room_note);
         editor_rest_room_note = nullptr;
     }
@@ -192,9 +208,25 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
     builder->get_widget("men_tools_tessellar", item);
     item->signal_activate().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_converter_tool_clicked));
     const std::pair<const char*, void (BgMenuController::*)()> menu_commands[] = {
+        {"men_map_settings", &BgMenuController::on_men_map_settings_activate},
+        {"men_map_width_height", &BgMenuController::on_men_map_width_height_activate},
+        {"men_map_export_gif", &BgMenuController::on_men_map_export_gif_activate},
+        {"men_map_export", &BgMenuController::on_men_map_export_activate},
+        {"men_map_import", &BgMenuController::on_men_map_import_activate},
         {"men_chunks_layer1_edit", &BgMenuController::on_men_chunks_layer1_edit_activate},
         {"men_chunks_layer2_edit", &BgMenuController::on_men_chunks_layer2_edit_activate},
+        {"men_chunks_layer1_export", &BgMenuController::on_men_chunks_layer1_export_activate},
+        {"men_chunks_layer1_import", &BgMenuController::on_men_chunks_layer1_import_activate},
+        {"men_chunks_layer2_export", &BgMenuController::on_men_chunks_layer2_export_activate},
+        {"men_chunks_layer2_import", &BgMenuController::on_men_chunks_layer2_import_activate},
+        {"men_tiles_layer1_export", &BgMenuController::on_men_tiles_layer1_export_activate},
+        {"men_tiles_layer1_import", &BgMenuController::on_men_tiles_layer1_import_activate},
+        {"men_tiles_layer2_export", &BgMenuController::on_men_tiles_layer2_export_activate},
+        {"men_tiles_layer2_import", &BgMenuController::on_men_tiles_layer2_import_activate},
+        {"men_tiles_ani_settings", &BgMenuController::on_men_tiles_ani_settings_activate},
+        {"men_tiles_ani_export", &BgMenuController::on_men_tiles_ani_export_activate},
         {"men_palettes_edit", &BgMenuController::on_men_palettes_edit_activate},
+        {"men_palettes_ani_settings", &BgMenuController::on_men_palettes_ani_settings_activate},
         {"men_palettes_ani_edit", &BgMenuController::on_men_palettes_ani_edit_activate},
     };
     for (const auto& [id, command] : menu_commands) {
@@ -204,6 +236,12 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
     Gtk::Button* button = nullptr;
     builder->get_widget("btn_about_palettes", button);
     button->signal_clicked().connect([this] { MapBgPreparation::on_btn_about_palettes_clicked(parent_window()); });
+    builder->get_widget("dialog_tiles_animated_export_export_btn", button);
+    button->signal_clicked().connect(
+        sigc::mem_fun(*menu_controller, &BgMenuController::on_dialog_tiles_animated_export_export_btn_clicked));
+    builder->get_widget("dialog_tiles_animated_export_import_btn", button);
+    button->signal_clicked().connect(
+        sigc::mem_fun(*menu_controller, &BgMenuController::on_dialog_tiles_animated_export_import_btn_clicked));
     builder->get_widget("btn_toggle_overlay_rendering", button);
     button->signal_clicked().connect([this] { prep.on_btn_toggle_overlay_rendering_clicked(); });
 
@@ -231,6 +269,15 @@ void LxMapBgBgPage::on_self_destroy() {
     icon_view_connection.disconnect();
     stop_icon_view_renderer();
     if (drawer) drawer->stop();
+    // The menus' dialogs are windows of their own.
+    if (page_builder) {
+        for (const char* id : MENU_DIALOGS) {
+            if (auto* dialog = dynamic_cast<Gtk::Widget*>(page_builder->get_object(id).get())) {
+                gtk_widget_destroy(GTK_WIDGET(dialog->gobj()));
+            }
+        }
+        page_builder.reset();
+    }
     for (Gtk::Box** outside :
          {&bg_layers_toolbox_collision, &bg_layers_toolbox_data, &bg_layers_toolbox_layers, &bg_layers}) {
         if (*outside == nullptr) continue;
@@ -239,6 +286,11 @@ void LxMapBgBgPage::on_self_destroy() {
         gtk_widget_destroy(GTK_WIDGET(box->gobj()));
         box->unreference();
     }
+}
+
+Glib::ObjectBase* LxMapBgBgPage::template_object(const std::string& id) const {
+    if (!page_builder) return nullptr;
+    return page_builder->get_object(id).get();
 }
 
 Gtk::Window* LxMapBgBgPage::parent_window() {

@@ -14,6 +14,10 @@
 #include "lanternox/core/ui/item_data.h"
 #include "lanternox/module/map_bg/preparation.h"
 
+namespace Glib {
+class ObjectBase;
+}
+
 namespace Gtk {
 class Builder;
 class ComboBox;
@@ -83,6 +87,16 @@ public:
     DrawerCellRenderer* get_icon_view_renderer() const { return current_icon_view_renderer; }
     int get_chunks_icon_layer() const { return current_chunks_icon_layer; }
     MapBgPreparation& preparation() { return prep; }
+    MapBgModule& get_module() { return module; }
+    BgMenuController& menu() { return *menu_controller; }
+    // An object of the page's template (its dialogs among them), or null.
+    Glib::ObjectBase* template_object(const std::string& id) const;
+    template <typename T>
+    T* template_widget(const std::string& id) const {
+        return dynamic_cast<T*>(template_object(id));
+    }
+    // The page's window (the main window or a test's), or null.
+    Gtk::Window* parent_window();
 
 private:
     void on_self_destroy();
@@ -114,10 +128,10 @@ private:
     // The caller marks the map and hands it to the drawer.
     bool paint_cell(int x, int y);
     void show_tab_message(Gtk::Box& tab, const std::string& text);
-    Gtk::Window* parent_window();
 
     MapBgModule& module;
     int64_t item_id;
+    Glib::RefPtr<Gtk::Builder> page_builder;
     std::shared_ptr<lanternox_files::Bma> bma;
     std::shared_ptr<lanternox_files::Bpl> bpl;
     std::shared_ptr<lanternox_files::Bpc> bpc;

@@ -84,7 +84,7 @@ TEST(GroundDungeonTilesets, TheDemoRowsReadBackWithTheirFourthValue) {
     const auto list =
         HardcodedGroundDungeonTilesets::get_ground_dungeon_tilesets(demo_binaries().overlay11, static_data());
     EXPECT_EQ(list, lanternox_demo::demo_ground_tilesets());
-    ASSERT_EQ(list.size(), 3u);
+    ASSERT_GE(list.size(), 3u);
     EXPECT_EQ(list[2].unk3, 0x00010002u);
 }
 

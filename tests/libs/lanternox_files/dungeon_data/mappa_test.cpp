@@ -5,6 +5,10 @@
 
 #include "demo_rom.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/dungeon_bin/dma.h"
+#include "lanternox_files/dungeon_bin/dpc.h"
+#include "lanternox_files/dungeon_bin/dpci.h"
+#include "lanternox_files/dungeon_bin/dpl.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_pack.h"
 #include "lanternox_files/dungeon_data/fixed_bin.h"
 #include "lanternox_files/dungeon_data/floor_attributes.h"
@@ -185,27 +189,94 @@ TEST(FloorAttributes, ExtendAdjustAndReorderKeepEntriesAlignedWithTheirFloors) {
               attributes.lists);
 }
 
-TEST(LevelMapping, ResolvesNothingUntilAResolverIsSet) {
-    const Pmd2ScriptLevel level{.id = 6, .mapty = 1, .name = "H01P01A"};
+// A dungeon list of dungeons 0 (floors 1-2 at positions 1-2 of list 0) and 1 (floor list 7, which
+// does not exist); floor 1 uses tileset 4 and fixed room 2, floor 2 the dungeon background 171.
+struct MappingFixture {
     MappaBin mappa;
     FixedBin fixed;
     DungeonBinPack dungeon_bin;
-    const std::vector<GroundTilesetMapping> mappings = {{6, 60, 18, 0}};
-    EXPECT_FALSE(resolve_mapping_for_level(level, mappings, mappa, fixed, dungeon_bin, {}).has_value());
+    std::vector<DungeonDefinition> dungeons = {
+        {.number_floors = 2, .mappa_index = 0, .start_after = 1, .number_floors_in_group = 3},
+        {.number_floors = 1, .mappa_index = 7, .start_after = 0, .number_floors_in_group = 1}};
 
+    MappingFixture() {
+        MappaBin::FloorList floors;
+        for (uint8_t tileset : {9, 4, 171}) {
+            auto floor = std::make_shared<MappaFloor>();
+            floor->layout.tileset_id = tileset;
+            floor->layout.fixed_floor_id = tileset == 4 ? 2 : 0;
+            floors.push_back(floor);
+        }
+        mappa.add_floor_list(floors);
+        fixed.fixed_floors.resize(3);
+        fixed.fixed_floors[2] = FixedFloor::new_floor(1, 2, {TileRule{}, TileRule{}});
+        dungeon_bin.set("dungeon4.dma", std::make_shared<Dma>());
+        dungeon_bin.set("dungeon4.dpc", std::make_shared<Dpc>());
+        dungeon_bin.set("dungeon4.dpci", std::make_shared<Dpci>());
+        dungeon_bin.set("dungeon4.dpl", std::make_shared<Dpl>());
+    }
+};
+
+TEST(LevelMapping, TilesetAndFixedRoomLevelsFindTheirFloorsTileset) {
+    MappingFixture f;
+    struct Case {
+        const char* name;
+        uint16_t mapty;
+        std::vector<GroundTilesetMapping> mappings;
+        bool resolved;
+        bool fixed_room;
+    };
+    const Case cases[] = {
+        {"tileset level", 1, {{5, 0, 1, 0}}, true, false},
+        {"fixed-room level", 2, {{5, 0, 1, 0}}, true, true},
+        {"the first entry naming the level counts", 1, {{4, 0, 9, 0}, {5, 0, 1, 0}, {5, 0, 2, 0}}, true, false},
+        {"a room level is drawn from its own chunks", 0, {{5, 0, 1, 0}}, false, false},
+        {"no entry", 1, {{4, 0, 1, 0}}, false, false},
+        {"floor 0", 1, {{5, 0, 0, 0}}, false, false},
+        {"floor past the dungeon's floors", 1, {{5, 0, 3, 0}}, false, false},
+        {"a dungeon background has no rules", 1, {{5, 0, 2, 0}}, false, false},
+        {"dungeon past the list", 1, {{5, 2, 1, 0}}, false, false},
+        {"floor list that does not exist", 1, {{5, 1, 1, 0}}, false, false},
+    };
+    for (const Case& c : cases) {
+        const Pmd2ScriptLevel level{.id = 5, .mapty = c.mapty, .name = "D05P01A"};
+        const auto resolved = resolve_mapping_for_level(level, c.mappings, f.mappa, f.fixed, f.dungeon_bin, f.dungeons);
+        ASSERT_EQ(resolved.has_value(), c.resolved) << c.name;
+        if (!resolved) continue;
+        EXPECT_EQ(resolved->dma, f.dungeon_bin.get("dungeon4.dma")) << c.name;
+        EXPECT_EQ(resolved->dpl, f.dungeon_bin.get("dungeon4.dpl")) << c.name;
+        EXPECT_EQ(resolved->unused, 4) << c.name;
+        ASSERT_EQ(resolved->fixed_room != nullptr, c.fixed_room) << c.name;
+        if (c.fixed_room) EXPECT_EQ(resolved->fixed_room->width, 2) << c.name;
+    }
+    // A fixed room id past the file leaves the level drawn from its map.
+    f.fixed.fixed_floors.resize(2);
+    const Pmd2ScriptLevel fixed_level{.id = 5, .mapty = 2, .name = "D05P01A"};
+    const auto without_room = resolve_mapping_for_level(fixed_level, {{5, 0, 1, 0}}, f.mappa, f.fixed, f.dungeon_bin,
+                                                        f.dungeons);
+    ASSERT_TRUE(without_room.has_value());
+    EXPECT_EQ(without_room->fixed_room, nullptr);
+}
+
+TEST(LevelMapping, AResolverSetForTheProcessReplacesTheBuiltInOne) {
+    MappingFixture f;
+    const Pmd2ScriptLevel level{.id = 5, .mapty = 1, .name = "D05P01A"};
+    const std::vector<GroundTilesetMapping> mappings = {{5, 0, 1, 0}};
     const Pmd2ScriptLevel* seen_level = nullptr;
     set_level_mapping_resolver([&](const Pmd2ScriptLevel& l, const std::vector<GroundTilesetMapping>& m,
                                    const MappaBin&, const FixedBin&, DungeonBinPack&,
                                    const std::vector<DungeonDefinition>&) -> std::optional<ResolvedLevelMapping> {
         seen_level = &l;
-        return ResolvedLevelMapping{.unused = static_cast<int>(m.size())};
+        return ResolvedLevelMapping{.unused = static_cast<int>(m.size()) + 100};
     });
-    const auto resolved = resolve_mapping_for_level(level, mappings, mappa, fixed, dungeon_bin, {});
+    const auto resolved = resolve_mapping_for_level(level, mappings, f.mappa, f.fixed, f.dungeon_bin, f.dungeons);
     set_level_mapping_resolver({});
     ASSERT_TRUE(resolved.has_value());
-    EXPECT_EQ(resolved->unused, 1);
+    EXPECT_EQ(resolved->unused, 101);
     EXPECT_EQ(seen_level, &level);
-    EXPECT_FALSE(resolve_mapping_for_level(level, mappings, mappa, fixed, dungeon_bin, {}).has_value());
+    const auto restored = resolve_mapping_for_level(level, mappings, f.mappa, f.fixed, f.dungeon_bin, f.dungeons);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->unused, 4);
 }
 
 }  // namespace
