@@ -247,7 +247,9 @@ TEST(LevelMapping, TilesetAndFixedRoomLevelsFindTheirFloorsTileset) {
         EXPECT_EQ(resolved->dpl, f.dungeon_bin.get("dungeon4.dpl")) << c.name;
         EXPECT_EQ(resolved->unused, 4) << c.name;
         ASSERT_EQ(resolved->fixed_room != nullptr, c.fixed_room) << c.name;
-        if (c.fixed_room) EXPECT_EQ(resolved->fixed_room->width, 2) << c.name;
+        if (c.fixed_room) {
+            EXPECT_EQ(resolved->fixed_room->width, 2) << c.name;
+        }
     }
     // A fixed room id past the file leaves the level drawn from its map.
     f.fixed.fixed_floors.resize(2);
