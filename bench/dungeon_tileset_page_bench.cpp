@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/iconview.h>
 #include <gtkmm/main.h>
+#include <gtkmm/notebook.h>
 #include <gtkmm/window.h>
 
 #include <cstdlib>

@@ -176,7 +176,11 @@ LxDungeonGraphicsTilesetPage::LxDungeonGraphicsTilesetPage(BaseObjectType* cobje
 }
 
 LxDungeonGraphicsTilesetPage::~LxDungeonGraphicsTilesetPage() {
+    // Taking the notebook and the views down switches pages and clears selections: nothing of
+    // this page may answer any more.
+    for (auto& connection : connections) connection.disconnect();
     stop_renderers();
+    chunk_renderers.clear();
     safe_destroy(widgets.dialog_chunks_export);
     safe_destroy(widgets.dialog_palettes_animated_settings);
     safe_destroy(widgets.dialog_tiles_export);
@@ -187,17 +191,20 @@ LxDungeonGraphicsTilesetPage::~LxDungeonGraphicsTilesetPage() {
 
 void LxDungeonGraphicsTilesetPage::connect_signals(const Glib::RefPtr<Gtk::Builder>& builder) {
     for (size_t i = 0; i < rule_cells.size(); ++i) {
-        rule_cells[i]->signal_toggled().connect([this, i] { on_rule_cell_toggled(i); });
+        connections.push_back(rule_cells[i]->signal_toggled().connect([this, i] { on_rule_cell_toggled(i); }));
     }
-    solid_type_choice->signal_changed().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_solid_type_changed));
+    connections.push_back(solid_type_choice->signal_changed().connect(
+        sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_solid_type_changed)));
     for (size_t v = 0; v < variation_views.size(); ++v) {
-        variation_views[v]->signal_selection_changed().connect([this, v] { on_variation_selection_changed(v + 1); });
+        connections.push_back(variation_views[v]->signal_selection_changed().connect(
+            [this, v] { on_variation_selection_changed(v + 1); }));
     }
-    extra_view->signal_selection_changed().connect(
-        sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_extra_selection_changed));
-    secondary_terrain->signal_changed().connect(
-        sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_secondary_terrain_changed));
-    tileset_notebook->signal_switch_page().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_switch_page));
+    connections.push_back(extra_view->signal_selection_changed().connect(
+        sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_extra_selection_changed)));
+    connections.push_back(secondary_terrain->signal_changed().connect(
+        sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_secondary_terrain_changed)));
+    connections.push_back(tileset_notebook->signal_switch_page().connect(
+        sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_switch_page)));
 
     auto on_menu = [&builder](const char* id, auto handler) {
         Gtk::MenuItem* item = nullptr;

@@ -9,6 +9,7 @@
 
 #include <glibmm/refptr.h>
 #include <gtkmm/box.h>
+#include <sigc++/connection.h>
 
 #include "lanternox/core/ui/item_data.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
@@ -112,6 +113,7 @@ private:
     ChunkImages images;
     std::vector<DungeonChunkCellDrawer*> chunk_renderers;
     std::unique_ptr<BgMenuController> menu_controller;
+    std::vector<sigc::connection> connections;
     // Set while the page fills its widgets: refilling a store fires selection changes.
     bool suppress_signals = true;
 
