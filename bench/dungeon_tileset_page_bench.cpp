@@ -27,6 +27,7 @@
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 #include "lanternox/module/dungeon_graphics/module.h"
 #include "lanternox/module/dungeon_graphics/widget/tileset_page.h"
+#include "lanternox/module/rom/module.h"
 #include "lanternox_files/core/project_file_manager.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
 
@@ -66,7 +67,9 @@ struct Shown {
         module = std::dynamic_pointer_cast<lanternox::dungeon_graphics::DungeonGraphicsModule>(
             project->get_module("dungeon_graphics"));
         if (!module) throw std::runtime_error("no dungeon graphics module");
+        lanternox::rom::rom_module_of(*project)->load_tree_items(tree);
         module->load_tree_items(tree);
+        tree.finalize();
     }
 
     LxDungeonGraphicsTilesetPage& show(size_t tileset) {
