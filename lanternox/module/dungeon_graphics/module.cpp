@@ -14,6 +14,7 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/dungeon_graphics/widget/main_page.h"
+#include "lanternox/module/dungeon_graphics/widget/tileset_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dma.h"
@@ -42,15 +43,18 @@ const ViewClass& main_page_view() {
     return view;
 }
 
+const ViewClass& tileset_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonGraphicsTilesetPage, DungeonGraphicsModule>();
+    return view;
+}
+
 // The entries whose editors are not part of this version open a status page that names them;
 // their item data stays what their editors will read (the tileset or background number, the
 // image type).
-enum class PendingKind { TILESET, BACKGROUND, ICONS, COLOR_MAP };
+enum class PendingKind { BACKGROUND, ICONS, COLOR_MAP };
 
 std::string pending_title(PendingKind kind, const ItemData& item_data) {
     switch (kind) {
-        case PendingKind::TILESET:
-            return _("Tileset") + " " + std::to_string(item_data.as_int());
         case PendingKind::BACKGROUND:
             return _("Background") + " " + std::to_string(item_data.as_int() + int64_t{NUMBER_OF_TILESETS});
         case PendingKind::ICONS:
@@ -134,7 +138,7 @@ void DungeonGraphicsModule::load_tree_items(ItemTree& tree) {
                                                                .icon = TILESET_ICON,
                                                                .name = _("Tileset") + " " + std::to_string(i),
                                                                .module = this,
-                                                               .view_class = &pending_page_view<PendingKind::TILESET>(),
+                                                               .view_class = &tileset_page_view(),
                                                                .item_data = i,
                                                            }));
     }

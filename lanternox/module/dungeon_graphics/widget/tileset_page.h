@@ -1,0 +1,135 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glibmm/refptr.h>
+#include <gtkmm/box.h>
+#include <sigc++/connection.h>
+
+#include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/chunk_images.h"
+#include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
+
+namespace Gtk {
+class Builder;
+class CheckButton;
+class ComboBox;
+class ComboBoxText;
+class IconView;
+class Label;
+class ListStore;
+class Notebook;
+class Widget;
+}  // namespace Gtk
+
+namespace lanternox_files {
+class Dma;
+enum class DmaType : uint8_t;
+}  // namespace lanternox_files
+
+namespace lanternox::dungeon_graphics {
+
+class DungeonGraphicsModule;
+class DungeonChunkCellDrawer;
+
+// The view of one dungeon tileset: its rules (which chunk the game draws for a floor, wall or
+// water cell given its neighbours, in three variations, and the extra rules), its secondary
+// terrain, and the menus that edit its chunks, tiles and palettes. The five models are the
+// container's own: every edit changes them in place and marks the tileset.
+class LxDungeonGraphicsTilesetPage : public Gtk::Box, public BgMenuParent {
+public:
+    static const char* class_name() { return "LxDungeonGraphicsTilesetPage"; }
+    static constexpr int RULES_TAB = 1;
+    static constexpr size_t EXTRA_RULES = 48;
+
+    // Loads widget/dungeon_graphics/tileset.ui; the caller owns the page. The item data is the
+    // tileset number.
+    static LxDungeonGraphicsTilesetPage* create(DungeonGraphicsModule& module, const ItemData& item_data);
+    LxDungeonGraphicsTilesetPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
+                                 DungeonGraphicsModule& module, const ItemData& item_data);
+    ~LxDungeonGraphicsTilesetPage() override;
+
+    // Rebuilds the chunk images and refills every view from the models.
+    void reload_all() override;
+    void mark_as_modified() override;
+
+    std::shared_ptr<lanternox_files::Dpc> menu_dpc() override { return dpc; }
+    std::shared_ptr<lanternox_files::Dpci> menu_dpci() override { return dpci; }
+    std::shared_ptr<lanternox_files::Dpl> menu_dpl() override { return dpl; }
+    std::shared_ptr<lanternox_files::Dpla> menu_dpla() override { return dpla; }
+    int menu_pal_ani_durations() const override { return images.pal_ani_durations; }
+    BgMenuWidgets& menu_widgets() override { return widgets; }
+
+    // The tab the next tileset page opens on.
+    static int last_open_tab() { return last_tab; }
+
+    const ChunkImages& chunk_images() const { return images; }
+    BgMenuController& menu() { return *menu_controller; }
+    // Variation views 1, 2, 3, the extra rules view, the chunk picker.
+    const std::vector<DungeonChunkCellDrawer*>& renderers() const { return chunk_renderers; }
+    Gtk::IconView& variation_view(size_t v) { return *variation_views.at(v - 1); }
+    Gtk::IconView& extra_rules_view() { return *extra_view; }
+    Gtk::IconView& chunk_picker() { return *picker_view; }
+    Gtk::Notebook& notebook() { return *tileset_notebook; }
+
+private:
+    void connect_signals(const Glib::RefPtr<Gtk::Builder>& builder);
+    void build_chunk_images();
+    DungeonChunkCellDrawer* add_renderer(Gtk::IconView& view, bool selection_draw_solid);
+    lanternox_files::DmaType solid_type() const;
+    void fill_variation_views();
+    void fill_extra_rules_view();
+    void fill_chunk_picker();
+    void fill_secondary_terrain();
+    std::optional<int> picked_chunk() const;
+    static std::optional<int> selected_position(Gtk::IconView& view);
+
+    void on_rule_cell_toggled(size_t cell);
+    void on_solid_type_changed();
+    void on_variation_selection_changed(size_t v);
+    void on_extra_selection_changed();
+    void on_secondary_terrain_changed();
+    void on_switch_page(Gtk::Widget* page, guint page_number);
+    void start_renderers();
+    void stop_renderers();
+
+    static int last_tab;
+
+    DungeonGraphicsModule& module;
+    size_t item_id;
+    std::shared_ptr<lanternox_files::Dma> dma;
+    std::shared_ptr<lanternox_files::Dpl> dpl;
+    std::shared_ptr<lanternox_files::Dpla> dpla;
+    std::shared_ptr<lanternox_files::Dpc> dpc;
+    std::shared_ptr<lanternox_files::Dpci> dpci;
+    // Cell i of the neighbourhood at [i / 3][i % 3]; true is solid (wall or water). Only chooses
+    // what the variation views show.
+    std::vector<std::vector<bool>> rules = std::vector<std::vector<bool>>(3, std::vector<bool>(3, false));
+    ChunkImages images;
+    std::vector<DungeonChunkCellDrawer*> chunk_renderers;
+    std::unique_ptr<BgMenuController> menu_controller;
+    std::vector<sigc::connection> connections;
+    // Set while the page fills its widgets: refilling a store fires selection changes.
+    bool suppress_signals = true;
+
+    BgMenuWidgets widgets;
+    std::array<Gtk::CheckButton*, 9> rule_cells{};
+    std::array<Gtk::IconView*, 3> variation_views{};
+    std::array<Glib::RefPtr<Gtk::ListStore>, 3> variation_stores;
+    Gtk::IconView* extra_view = nullptr;
+    Glib::RefPtr<Gtk::ListStore> extra_store;
+    Gtk::IconView* picker_view = nullptr;
+    Glib::RefPtr<Gtk::ListStore> picker_store;
+    Gtk::ComboBoxText* solid_type_choice = nullptr;
+    Gtk::ComboBox* secondary_terrain = nullptr;
+    Gtk::Notebook* tileset_notebook = nullptr;
+    Gtk::Label* rules_heading = nullptr;
+    Gtk::Label* exchange_heading = nullptr;
+};
+
+}  // namespace lanternox::dungeon_graphics
