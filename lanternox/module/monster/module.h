@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/project/model_context.h"
 #include "lanternox/core/ui/item_tree_entry.h"
@@ -150,6 +151,12 @@ public:
     // imports mark N modified, give N a new sprite id, and read and set N's shadow size. The
     // caller owns the widget.
     std::unique_ptr<Gtk::Widget> get_sprite_view(int64_t sprite_index, size_t md_index);
+
+    // --- Name sort lists ----------------------------------------------------------------------
+    // Rewrites both name sort lists of the language (a record, or its locale or name) from its
+    // monster names and marks them modified: n2m gets num_entities values, m2n max_possible.
+    // Throws lanternox_files::Error for a language the ROM does not have.
+    void update_monster_sort_lists(const LanguageSpec& language);
 
     // --- Modification marks -------------------------------------------------------------------
     void mark_md_as_modified(size_t md_index);
