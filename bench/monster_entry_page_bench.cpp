@@ -20,6 +20,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/module/monster/module.h"
+#include "lanternox/module/monster/widget/chart_web_view.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
 #include "lanternox/module/monster/widget/monster_page.h"
 #include "lanternox_files/core/project_file_manager.h"
@@ -66,6 +67,8 @@ struct FullDemo {
     std::shared_ptr<lanternox::monster::MonsterModule> module;
 };
 
+// state.range(0): 1 builds the level-up page's chart view as the application does (a web view
+// where WebKit is there), 0 with the image path instead, to tell the two costs apart.
 void BM_BuildMonsterEntryPage(benchmark::State& state) {
     static FullDemo* demo = nullptr;
     try {
@@ -73,6 +76,13 @@ void BM_BuildMonsterEntryPage(benchmark::State& state) {
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;
+    }
+    if (state.range(0) == 0) {
+        lanternox::monster::set_chart_web_view_factory([]() -> std::unique_ptr<lanternox::monster::ChartWebView> {
+            throw std::runtime_error("no web view in this run");
+        });
+    } else {
+        lanternox::monster::set_chart_web_view_factory(nullptr);
     }
     int rendered = 0;
     for (auto _ : state) {
@@ -88,7 +98,7 @@ void BM_BuildMonsterEntryPage(benchmark::State& state) {
     // Zero: no chart was drawn while building.
     state.counters["charts_drawn"] = rendered;
 }
-BENCHMARK(BM_BuildMonsterEntryPage)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(false)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildMonsterEntryPage)->Arg(1)->Arg(0)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
