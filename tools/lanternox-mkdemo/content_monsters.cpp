@@ -222,6 +222,31 @@ void add_sort_lists(nds::Rom& rom, const Pmd2Data& data, size_t num_entities, si
     }
 }
 
+// Cases for the monster entry page: two English monster names that differ only in case and accents
+// (they sort as equals, so by monster number), and an entry whose exclusive item id has no item.
+constexpr size_t ALIKE_NAME_FIRST = 200;
+constexpr const char* ALIKE_NAMES[] = {"\xc3\x89lodine", "elodine"};  // "Élodine", UTF-8 in the model
+constexpr size_t ODD_ITEM_ENTRY = 7;
+
+void add_entry_page_cases(nds::Rom& rom, const Pmd2Data& data, bool expanded) {
+    HandlerOptions options;
+    options.string_encoding = data.string_encoding;
+    const auto& block = data.string_index_data.string_blocks.get(expanded ? "New Pokemon Names" : "Pokemon Names");
+    std::vector<std::string> done;
+    for (const auto& language : data.string_index_data.languages) {
+        if (language.name != "English" || std::find(done.begin(), done.end(), language.filename) != done.end()) continue;
+        done.push_back(language.filename);
+        const std::string path = "MESSAGE/" + language.filename;
+        auto strings = FileType::STR.deserialize(rom.get_file(path), options);
+        for (size_t k = 0; k < 2; ++k) strings->strings.at(block.begin + ALIKE_NAME_FIRST + k) = ALIKE_NAMES[k];
+        put_file(rom, path, FileType::STR.serialize(*strings, options));
+    }
+    auto md = FileType::MD.deserialize(rom.get_file(MONSTER_MD_PATH));
+    md->at(ODD_ITEM_ENTRY).exclusive_item1 = 1500;
+    md->at(ODD_ITEM_ENTRY).exclusive_item2 = 12;
+    put_file(rom, MONSTER_MD_PATH, FileType::MD.serialize(*md));
+}
+
 void add_tables(nds::Rom& rom, const Pmd2Data& data) {
     std::vector<uint8_t> arm9 = rom.arm9();
     auto sprite_rows = HardcodedMonsterSpriteDataTable::get(arm9, data);
@@ -267,6 +292,7 @@ void add_monster_content(DemoContext& context) {
 
     put_file(rom, TBL_TALK_PATH, FileType::TBL_TALK.serialize(make_personalities(md_entries)));
     put_file(rom, MD_EVO_PATH, FileType::MD_EVO.serialize(make_evolutions(md_entries)));
+    add_entry_page_cases(rom, *data, options.expanded);
     add_sort_lists(rom, *data, num_entities, max_possible, options.expanded);
     add_tables(rom, *data);
 }

@@ -16,7 +16,9 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/module/monster/name_sort.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
+#include "lanternox/module/monster/widget/monster_page.h"
 #include "lanternox/module/portrait/module.h"
 #include "lanternox/module/sprite/module.h"
 #include "lanternox_files/bin_pack/bin_pack.h"
@@ -27,8 +29,10 @@
 #include "lanternox_files/monster/level_bin_entry.h"
 #include "lanternox_files/monster/md_evo.h"
 #include "lanternox_files/monster/tbl_talk.h"
+#include "lanternox_files/monster/val_list.h"
 #include "lanternox_files/monster/waza_p.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "lanternox_files/str/str.h"
 
 namespace lanternox::monster {
 
@@ -60,7 +64,7 @@ ViewClass monster_view_not_built(const char* class_name) {
 }
 
 const ViewClass& monster_page_view() {
-    static const ViewClass view = monster_view_not_built(MONSTER_PAGE_CLASS);
+    static const ViewClass view = ViewClass::page<LxMonsterMonsterPage, MonsterModule>();
     return view;
 }
 
@@ -354,6 +358,31 @@ void MonsterModule::set_pokemon_sprite_data_table(const std::vector<lanternox_fi
     project.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& binary) {
         lanternox_files::HardcodedMonsterSpriteDataTable::set(rows, binary, *static_data);
     });
+}
+
+// --- Name sort lists -----------------------------------------------------------------------------
+
+void MonsterModule::update_monster_sort_lists(const LanguageSpec& language_spec) {
+    auto strings = project.get_string_provider();
+    const auto language = strings->get_language(language_spec);
+    const auto model = strings->get_model(language);
+    const auto& properties = lanternox_files::FileType::MD.properties();
+    // The names run on past the end of the name block when there are more monsters than names;
+    // a string file too short for them gives empty names.
+    const size_t first = strings->get_index(StringType::POKEMON_NAMES, 0);
+    std::vector<std::string> names;
+    names.reserve(properties.num_entities);
+    for (size_t i = 0; i < properties.num_entities; ++i) {
+        const size_t at = first + i;
+        names.push_back(at < model->strings.size() ? model->strings[at] : std::string());
+    }
+    auto lists = make_monster_sort_lists(names, properties.max_possible);
+    const std::string m2n_path = "BALANCE/" + language.sort_lists.m2n;
+    const std::string n2m_path = "BALANCE/" + language.sort_lists.n2m;
+    project.open_file_in_rom(m2n_path, lanternox_files::FileType::VAL_LIST)->set_list(std::move(lists.m2n));
+    project.mark_as_modified(m2n_path);
+    project.open_file_in_rom(n2m_path, lanternox_files::FileType::VAL_LIST)->set_list(std::move(lists.n2m));
+    project.mark_as_modified(n2m_path);
 }
 
 // --- Modification marks -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/project/model_context.h"
 #include "lanternox/core/ui/item_tree_entry.h"
@@ -18,6 +19,7 @@
 #include "lanternox_files/monster/monster_enums.h"
 
 namespace lanternox_files {
+class KaoImage;
 class Md;
 struct MdEntry;
 class BinPack;
@@ -31,6 +33,10 @@ namespace lanternox {
 class LxStatusPageData;
 }
 
+namespace pugi {
+class xml_node;
+}
+
 namespace Gtk {
 class Widget;
 }
@@ -38,6 +44,7 @@ class Widget;
 namespace lanternox::monster {
 
 class LxMonsterLevelUpPage;
+struct MonsterExportData;  // monster_exchange.h
 
 // The label of the tree's root; a name of the game, never translated.
 inline constexpr const char* MONSTER_NAME = "Pokémon";
@@ -150,6 +157,28 @@ public:
     // imports mark N modified, give N a new sprite id, and read and set N's shadow size. The
     // caller owns the widget.
     std::unique_ptr<Gtk::Widget> get_sprite_view(int64_t sprite_index, size_t md_index);
+
+    // --- Monster XML exchange (the types in monster_exchange.h) -------------------------------
+    // Per language name of the ROM: the monster name and category at that string index.
+    std::map<std::string, std::pair<std::string, std::string>> get_pokemon_names_and_categories(size_t index);
+    // The slots of portrait index p and of num_entities + p; none where the index is outside the
+    // portrait file.
+    std::pair<std::optional<std::vector<std::optional<lanternox_files::KaoImage>>>,
+              std::optional<std::vector<std::optional<lanternox_files::KaoImage>>>>
+    get_portraits_for_export(int64_t portrait_index);
+    // Both forms, names, learnsets, level-up data, portraits, personalities and idle animations of
+    // the entry's monster (one form only once the list is expanded).
+    MonsterExportData get_export_data(const lanternox_files::MdEntry& entry);
+    // Applies the monster document to each md index in turn, leaving the other gender form of
+    // each alone. The document is checked whole before the first monster changes: a bad one
+    // throws lanternox_files::FormatError and changes and marks nothing.
+    void import_from_xml(const std::vector<size_t>& md_indices, const pugi::xml_node& element);
+
+    // --- Name sort lists ----------------------------------------------------------------------
+    // Rewrites both name sort lists of the language (a record, or its locale or name) from its
+    // monster names and marks them modified: n2m gets num_entities values, m2n max_possible.
+    // Throws lanternox_files::Error for a language the ROM does not have.
+    void update_monster_sort_lists(const LanguageSpec& language);
 
     // --- Modification marks -------------------------------------------------------------------
     void mark_md_as_modified(size_t md_index);

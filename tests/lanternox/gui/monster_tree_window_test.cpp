@@ -1,5 +1,6 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <fmt/format.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/builder.h>
 #include <gtkmm/label.h>
@@ -15,6 +16,9 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "lanternox/module/monster/widget/chart_web_view.h"
+#include "lanternox/module/monster/widget/level_up_page.h"
+#include "lanternox/module/monster/widget/monster_page.h"
 #include "lanternox/app/controller/browser.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_view_host.h"
@@ -33,6 +37,7 @@
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/module/monster/module.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/md/md_handler.h"
 #include "support/temp_dir.h"
 #include "widget_lookup.h"
@@ -187,6 +192,53 @@ TEST_F(MonsterTreeWindowTest, ExpandedRomGroupsByEntityId) {
     ASSERT_NO_FATAL_FAILURE(show_first_group("monster_tree_group_expanded"));
     const std::string name = RomProject::get_current()->get_string_provider()->get_value(StringType::POKEMON_NAMES, 1);
     EXPECT_TRUE(row_labelled("$0001: Male (" + name + ")"));
+}
+
+// Opening entries from the tree: the page shows the entry, its three appended tabs draw, the stats
+// chart is drawn once, and the next entry opens on the tab the last one showed.
+TEST_F(MonsterTreeWindowTest, EntryPagesOpenFromTheTreeOnTheLastTab) {
+    monster::LxMonsterMonsterPage::reset_shared_state();
+    monster::set_chart_web_view_factory([]() -> std::unique_ptr<monster::ChartWebView> {
+        throw lanternox_files::Error("no web view in this test");
+    });
+    ASSERT_NO_FATAL_FAILURE(open_demo(false));
+    auto model = tree_view().get_model();
+    auto shown_page = [this]() -> monster::LxMonsterMonsterPage* {
+        auto* shown = stack().get_child_by_name("es__loaded_view");
+        if (!shown || stack().get_visible_child() != shown || !tree_view().get_sensitive()) return nullptr;
+        return dynamic_cast<monster::LxMonsterMonsterPage*>(shown);
+    };
+    auto open_entry = [&](size_t md_index) {
+        const std::string name =
+            RomProject::get_current()->get_string_provider()->get_value(StringType::POKEMON_NAMES, md_index);
+        tree_view().expand_row(model->get_path(row_labelled(monster::MONSTER_NAME)), false);
+        auto group = row_labelled(fmt::format("#{:03}: {}", md_index, name));
+        ASSERT_TRUE(group);
+        tree_view().expand_row(model->get_path(group), false);
+        auto entry = row_labelled(fmt::format("${:04}: Male", md_index));
+        ASSERT_TRUE(entry);
+        double_click(model->get_path(entry));
+        ASSERT_TRUE(iterate_until([&] { return shown_page() && shown_page()->get_item_id() == int64_t(md_index); }, 10.0));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(open_entry(1));
+    auto* page = shown_page();
+    EXPECT_FALSE(test::screenshot(*window, "monster_entry_general").empty());
+    auto& notebook = page->notebook();
+    const int stats_tab = notebook.get_n_pages() - 3;
+    const char* shots[] = {"monster_entry_stats", "monster_entry_portraits", "monster_entry_sprites"};
+    for (int k = 0; k < 3; ++k) {
+        notebook.set_current_page(stats_tab + k);
+        EXPECT_FALSE(test::screenshot(*window, shots[k]).empty());
+    }
+    ASSERT_NE(page->stats_page(), nullptr);
+    EXPECT_EQ(page->stats_page()->times_rendered(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(open_entry(2));
+    page = shown_page();
+    EXPECT_EQ(page->notebook().get_current_page(), page->sprites_tab());
+    EXPECT_FALSE(test::screenshot(*window, "monster_entry_second_sprites").empty());
+    monster::set_chart_web_view_factory(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// Building the monster entry page of md index 1 on the full demo ROM, as the main window does when
+// the entry is opened: every field, the name maps, the three tabs (level-up page, portrait editor,
+// sprite editor) and the previews. The chart is not drawn: the page opens on its first tab. Goal:
+// a median under 50 ms, the target for switching views. Needs a display (run it under xvfb-run);
+// without one it reports an error and measures nothing.
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "demo_rom.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/module/monster/module.h"
+#include "lanternox/module/monster/widget/chart_web_view.h"
+#include "lanternox/module/monster/widget/level_up_page.h"
+#include "lanternox/module/monster/widget/monster_page.h"
+#include "lanternox_files/core/project_file_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path& run_dir() {
+    static fs::path dir;
+    return dir;
+}
+
+void remove_run_dir() {
+    std::error_code ignored;
+    if (!run_dir().empty()) fs::remove_all(run_dir(), ignored);
+}
+
+struct FullDemo {
+    FullDemo() {
+        if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
+        Gtk::Main::init_gtkmm_internals();
+        gchar* made = g_dir_make_tmp("lanternox-monster-page-bench-XXXXXX", nullptr);
+        if (made == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        run_dir() = made;
+        g_free(made);
+        std::atexit(remove_run_dir);
+        fs::create_directory(run_dir() / "config");
+        ::setenv(lanternox_files::CONFIG_DIR_ENV_VAR, (run_dir() / "config").c_str(), 1);
+        const fs::path rom = run_dir() / "demo.nds";
+        lanternox_demo::write_demo_rom(rom, {});
+        settings = std::make_unique<lanternox::LanternoxSettingsStore>();
+        lanternox::Modules::reset();
+        lanternox::load_modules(*settings);
+        project = std::make_shared<lanternox::RomProject>(rom, nullptr);
+        project->load();
+        project->init_patch_properties();
+        module = std::dynamic_pointer_cast<lanternox::monster::MonsterModule>(project->get_module("monster"));
+        if (!module) throw std::runtime_error("no monster module");
+    }
+
+    std::unique_ptr<lanternox::LanternoxSettingsStore> settings;
+    std::shared_ptr<lanternox::RomProject> project;
+    std::shared_ptr<lanternox::monster::MonsterModule> module;
+};
+
+// state.range(0): 1 builds the level-up page's chart view as the application does (a web view
+// where WebKit is there), 0 with the image path instead, to tell the two costs apart.
+void BM_BuildMonsterEntryPage(benchmark::State& state) {
+    static FullDemo* demo = nullptr;
+    try {
+        if (demo == nullptr) demo = new FullDemo();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    if (state.range(0) == 0) {
+        lanternox::monster::set_chart_web_view_factory([]() -> std::unique_ptr<lanternox::monster::ChartWebView> {
+            throw std::runtime_error("no web view in this run");
+        });
+    } else {
+        lanternox::monster::set_chart_web_view_factory(nullptr);
+    }
+    int rendered = 0;
+    for (auto _ : state) {
+        lanternox::monster::LxMonsterMonsterPage::reset_shared_state();
+        std::unique_ptr<lanternox::monster::LxMonsterMonsterPage> page(
+            lanternox::monster::LxMonsterMonsterPage::create(*demo->module, lanternox::ItemData(int64_t{1})));
+        if (page->stats_page() != nullptr) rendered += page->stats_page()->times_rendered();
+        state.PauseTiming();
+        page.reset();
+        while (gtk_events_pending()) gtk_main_iteration();
+        state.ResumeTiming();
+    }
+    // Zero: no chart was drawn while building.
+    state.counters["charts_drawn"] = rendered;
+}
+BENCHMARK(BM_BuildMonsterEntryPage)->Arg(1)->Arg(0)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(false)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
