@@ -67,9 +67,11 @@ std::optional<std::string> selected_label(const ShownView& shown) {
 // "<map> / <scene>": an enter scene ("sse") hangs right below its map's entry, the other scenes
 // one level further down, below their kind's folder.
 std::optional<std::string> scene_label(const ShownView& shown) {
-    const auto* fields = fields_of_item(shown);
-    if (fields == nullptr) return std::nullopt;
-    auto type = fields->presence_text("type");
+    // The scene page knows its kind; so may the entry's item data.
+    std::optional<std::string> type;
+    for (const auto* fields : {fields_of_view(shown.view), fields_of_item(shown)}) {
+        if (fields != nullptr && !type) type = fields->presence_text("type");
+    }
     if (!type) return std::nullopt;
     const size_t map_level = *type == "sse" ? 1 : 2;
     if (shown.breadcrumbs.size() <= map_level) return std::nullopt;

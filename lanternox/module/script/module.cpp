@@ -26,6 +26,7 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/module/script/widget/main_page.h"
 #include "lanternox/module/script/widget/map_page.h"
+#include "lanternox/module/script/widget/ssa_page.h"
 #include "lanternox/module/script/widget/ssb_page.h"
 #include "lanternox_files/bg_list/bg_list_handler.h"
 #include "lanternox_files/core/errors.h"
@@ -97,24 +98,6 @@ lanternox_files::RomFolderTree list_folder(const RomProject& project, const std:
     return tree;
 }
 
-// Stand-in views of the pages that the script editor's entries open, until this build has them:
-// a status page naming what the entry holds, so that selecting it stays harmless.
-const ViewClass& stand_in_view(const char* class_name, const char* description) {
-    static std::map<std::string, std::unique_ptr<ViewClass>> views;
-    auto& slot = views[class_name];
-    if (!slot) {
-        slot = std::make_unique<ViewClass>(
-            ViewClass::widget(class_name, [description](AbstractModule& module, const ItemData& item_data) {
-                std::string title = _(SCRIPT_SCENES);
-                if (item_data.is_text()) title = item_data.as_text();
-                if (auto scene = item_data.record<SceneItemData>()) title = scene->file;
-                auto data = std::make_shared<LxStatusPageData>(ILLUST_ICON, title, _(description));
-                return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(module, ItemData(data)));
-            }));
-    }
-    return *slot;
-}
-
 const ViewClass& main_page_view() {
     static const ViewClass view = ViewClass::page<LxScriptMainPage, ScriptModule>();
     return view;
@@ -128,7 +111,8 @@ const ViewClass& map_page_view() {
     return view;
 }
 const ViewClass& ssa_page_view() {
-    return stand_in_view("LxScriptSsaPage", gettext_noop("The scene editor is not available in this version."));
+    static const ViewClass view = ViewClass::page<LxScriptSsaPage, ScriptModule>();
+    return view;
 }
 
 // A scene name as the user typed it: refused with the message the caller shows.

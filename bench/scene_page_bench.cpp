@@ -1,0 +1,136 @@
+// Opening the scene editor page on T00P01's enter scene of the full demo ROM: building the page
+// (scene, drawer, lists, background) and painting its first frame in a shown window. Every
+// iteration opens a new page, as switching to the scene in the tree does; the background comes
+// from the scene pages' cache after the first opening. Reports the median and the worst opening.
+// Goal: within the 50 ms view budget. Needs a display (run it under xvfb-run).
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+#include <gtkmm/widget.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "demo_rom.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/module/rom/module.h"
+#include "lanternox/module/script/module.h"
+#include "lanternox/module/script/widget/ssa_page.h"
+#include "lanternox_files/core/project_file_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path& run_dir() {
+    static fs::path dir;
+    return dir;
+}
+
+void remove_run_dir() {
+    std::error_code ignored;
+    if (!run_dir().empty()) fs::remove_all(run_dir(), ignored);
+}
+
+void pump() {
+    while (gtk_events_pending()) gtk_main_iteration();
+}
+
+struct DemoScene {
+    DemoScene() {
+        if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
+        Gtk::Main::init_gtkmm_internals();
+        gchar* made = g_dir_make_tmp("lanternox-scene-page-bench-XXXXXX", nullptr);
+        if (made == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        run_dir() = made;
+        g_free(made);
+        std::atexit(remove_run_dir);
+        fs::create_directory(run_dir() / "config");
+        ::setenv(lanternox_files::CONFIG_DIR_ENV_VAR, (run_dir() / "config").c_str(), 1);
+        const fs::path rom = run_dir() / "demo.nds";
+        lanternox_demo::write_demo_rom(rom, {});
+
+        settings = std::make_unique<lanternox::LanternoxSettingsStore>();
+        lanternox::Modules::reset();
+        lanternox::load_modules(*settings);
+        project = std::make_shared<lanternox::RomProject>(rom, nullptr);
+        project->load();
+        module = std::dynamic_pointer_cast<lanternox::script::ScriptModule>(project->get_module("script"));
+        if (!module) throw std::runtime_error("no script module");
+        // The tree's store needs gtkmm's types, so it is made after they are set up.
+        tree = std::make_unique<lanternox::ItemTree>();
+        lanternox::rom::rom_module_of(*project)->load_tree_items(*tree);
+        module->load_tree_items(*tree);
+        tree->finalize();
+        auto [enter, acting, sub] = module->get_subnodes("T00P01");
+        if (!enter) throw std::runtime_error("no enter scene of T00P01");
+        item = enter->entry().item_data;
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(1400, 900);
+        window->show();
+    }
+
+    std::unique_ptr<lanternox::LanternoxSettingsStore> settings;
+    std::shared_ptr<lanternox::RomProject> project;
+    std::shared_ptr<lanternox::script::ScriptModule> module;
+    std::unique_ptr<lanternox::ItemTree> tree;
+    lanternox::ItemData item;
+    std::unique_ptr<Gtk::Window> window;
+};
+
+void BM_OpenScenePage(benchmark::State& state) {
+    static DemoScene* scene = nullptr;
+    try {
+        if (scene == nullptr) scene = new DemoScene();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<lanternox::script::LxScriptSsaPage> page(
+            lanternox::script::LxScriptSsaPage::create(*scene->module, scene->item));
+        bool painted = false;
+        page->child("ssa_draw")
+            ->signal_draw()
+            .connect(
+                [&painted](const Cairo::RefPtr<Cairo::Context>&) {
+                    painted = true;
+                    return false;
+                },
+                true);
+        scene->window->add(*page);
+        page->show_all();
+        // The first frame: layout and painting of the canvas.
+        while (!painted) g_main_context_iteration(nullptr, TRUE);
+        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        scene->window->remove();
+        page.reset();
+        pump();
+        state.ResumeTiming();
+    }
+    std::sort(millis.begin(), millis.end());
+    if (!millis.empty()) {
+        state.counters["median_ms"] = millis[millis.size() / 2];
+        state.counters["worst_ms"] = millis.back();
+    }
+}
+BENCHMARK(BM_OpenScenePage)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
