@@ -257,6 +257,8 @@ void LxDungeonFloorPage::build() {
     connect_layout_handlers();
     connect_help_buttons();
     connect_spawn_handlers();
+    active_item_list = last_open_tab_item_lists;
+    connect_item_handlers();
 
     // 4. to 9. under the loading flag: the handlers that the fill runs store back what was just
     // read and mark nothing.
@@ -271,6 +273,8 @@ void LxDungeonFloorPage::build() {
     recalculate_monster_chances();
     init_trap_spawns();
     recalculate_trap_chances();
+    init_item_spawns();
+    recalculate_item_chances();
     if (!module.get_project().is_patch_applied("ExpandPokeList")) {
         safe_destroy(switch_kecleon_gender);
         switch_kecleon_gender = nullptr;
@@ -281,6 +285,7 @@ void LxDungeonFloorPage::build() {
     // 11.
     loading = false;
     floor_notebook->set_current_page(last_open_tab_id);
+    item_list_notebook->set_current_page(static_cast<int>(active_item_list));
 }
 
 LxDungeonFloorPage::~LxDungeonFloorPage() {
@@ -294,6 +299,11 @@ void LxDungeonFloorPage::on_self_destroy() {
     for (auto& connection : connections) connection.disconnect();
     connections.clear();
     if (trap_icon_renderer) trap_icon_renderer->unload();
+    for (auto& table : item_tables) {
+        if (table->icons) table->icons->unload();
+    }
+    safe_destroy(dialog_category_add);
+    dialog_category_add = nullptr;
 }
 
 // --- Construction --------------------------------------------------------------------------------

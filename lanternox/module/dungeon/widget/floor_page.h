@@ -22,6 +22,8 @@ class Pixbuf;
 namespace Gtk {
 class Builder;
 class Button;
+class Dialog;
+class ScrolledWindow;
 class CellEditable;
 class CellRendererText;
 class ComboBox;
@@ -38,6 +40,8 @@ class Widget;
 
 namespace lanternox_files {
 struct MappaFloor;
+struct MappaItemList;
+struct Pmd2DungeonItemCategory;
 }
 
 namespace lanternox {
@@ -88,8 +92,10 @@ public:
                        const ItemData& item_data);
     ~LxDungeonFloorPage() override;
 
-    // Remembered by every floor page of the run: the tab of the floor notebook selected last.
+    // Remembered by every floor page of the run: the tab of the floor notebook selected last, and
+    // the item list selected last.
     static int last_open_tab_id;
+    static FloorEditItemList last_open_tab_item_lists;
 
     // Nothing while the page is loading; otherwise marks the floor (and, with `modified_mappag`, the
     // floor summary file) modified through the module.
@@ -113,7 +119,36 @@ public:
     void on_monster_spawns_add_clicked();
     void on_monster_spawns_remove_clicked();
 
+    // --- Item tab handlers (public for the cell signals' tests) ---------------------------------
+    // The item list the item tab edits.
+    lanternox_files::MappaItemList& get_current_item_list();
+    // The row takes the chosen category (run at the idle turn after the combo cell's signal).
+    void on_cr_items_cat_name_changed(const Glib::ustring& path, int category_id, const Glib::ustring& label);
+    void on_cr_items_cat_weight_edited(const Glib::ustring& path, const Glib::ustring& text);
+    void on_item_categories_add_clicked();
+    void on_item_categories_remove_clicked();
+    // The item tables by position: thrown pierce, thrown rock, berries, foods, hold items, TMs,
+    // orbs, others.
+    void on_cat_item_name_changed(size_t table, const Glib::ustring& path, const Glib::ustring& text);
+    void on_cat_item_guaranteed_toggled(size_t table, const Glib::ustring& path);
+    void on_cat_item_weight_changed(size_t table, const Glib::ustring& path, const Glib::ustring& text);
+    void on_cat_item_add_clicked(size_t table);
+    void on_cat_item_remove_clicked(size_t table);
+    // What the item table's name cell completes to, in order.
+    std::vector<std::string> get_item_completion(size_t table) const;
+
 private:
+    // One item table of the item tab and what belongs to it.
+    struct ItemTable {
+        ~ItemTable();
+        std::string key;
+        uint16_t category = 0;
+        Glib::RefPtr<Gtk::ListStore> store;
+        Gtk::TreeView* tree = nullptr;
+        Glib::RefPtr<Gtk::ListStore> completion_store;
+        Glib::RefPtr<Gtk::EntryCompletion> completion;
+        std::unique_ptr<ListIconRenderer> icons;
+    };
     struct LayoutField;
     static const std::vector<LayoutField>& layout_fields();
 
@@ -153,6 +188,17 @@ private:
     bool on_switch_kecleon_gender_state_set(bool state);
     void on_btn_help_spawn_tables_clicked();
     Glib::RefPtr<Gdk::Pixbuf> get_icon(int md_index, int row);
+
+    // --- The item tab (floor_page_items.cpp) ---------------------------------------------------
+    void connect_item_handlers();
+    void init_item_completion_store();
+    void init_item_spawns();
+    void recalculate_item_chances();
+    std::vector<uint16_t> fill_available_categories_into_store(const Glib::RefPtr<Gtk::ListStore>& store);
+    void update_cr_item_cat_name_store();
+    void save_item_spawn_rates();
+    void on_item_list_notebook_switch_page(Gtk::Widget* page, guint page_num);
+    Glib::RefPtr<Gdk::Pixbuf> item_icon(ItemTable& table, int item_id, size_t row);
     void reload_icon(int md_index, int row, bool was_loading);
     void reload_icons_in_tree();
 
@@ -165,6 +211,11 @@ private:
     // Expires with the page: sprite loads that finish later find it gone.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::map<int, std::string> monster_names;
+    std::map<int, std::string> item_names;
+    // The categories the item tab shows (all but the unused one), by id.
+    std::map<uint16_t, lanternox_files::Pmd2DungeonItemCategory> item_categories;
+    FloorEditItemList active_item_list = FloorEditItemList::FLOOR;
+    std::vector<std::unique_ptr<ItemTable>> item_tables;
     sigc::connection icon_refresh_timer;
     std::unique_ptr<ListIconRenderer> trap_icon_renderer;
     std::vector<sigc::connection> connections;
@@ -184,6 +235,14 @@ private:
     Glib::RefPtr<Gtk::ListStore> trap_spawns_store;
     Glib::RefPtr<Gtk::ListStore> completion_monsters_store;
     Glib::RefPtr<Gtk::EntryCompletion> completion_monsters;
+    Gtk::Notebook* item_list_notebook = nullptr;
+    Gtk::ScrolledWindow* sw_item_editor = nullptr;
+    Gtk::Dialog* dialog_category_add = nullptr;
+    Gtk::ComboBox* category_add_cb = nullptr;
+    Gtk::TreeView* item_categories_tree = nullptr;
+    Glib::RefPtr<Gtk::ListStore> item_categories_store;
+    Glib::RefPtr<Gtk::ListStore> cr_item_cat_name_store;
+    Glib::RefPtr<Gtk::ListStore> category_add_store;
 };
 
 }  // namespace lanternox::dungeon
