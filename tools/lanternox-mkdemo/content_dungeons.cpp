@@ -7,10 +7,12 @@
 // - dungeons 10, 11 and 12 sharing list 10 (3, 4 and 5 floors);
 // - dungeons 60 and 61 sharing list 52 (18 floors and 1 floor).
 // List 53 holds the floors of the dojo dungeons, which are not in the list.
-// The floor rank and mission-forbidden files hold zeros.
+// The floor rank and mission-forbidden files hold zeros, except for the floors of list 1: ranks
+// counting up from E and missions forbidden on its second floor.
 // Floors: tilesets below 170 and backgrounds from 170 (dungeon 5), fixed room 12 on the last
 // floor of dungeon 2, every monster list ending with the Kecleon (383) and the decoy, guaranteed
-// items, and category weights for money (6), the unused category (7) and the link box (10).
+// items, and category weights for money (6), the unused category (7) and the link box (10), with
+// items of category 7 and second items of 6 and 10 (see content_items.cpp).
 // Fixed rooms: see demo_fixed_bin and demo_fixed_floor_tables below.
 #include <algorithm>
 #include <span>
@@ -72,6 +74,9 @@ MappaItemList demo_item_list(DemoContext& context, bool with_guaranteed) {
     const std::vector<uint16_t> items = {1, 10, 69, 71, 120, 183, 362};
     auto item_weights = cumulative(context, items.size());
     for (size_t i = 0; i < items.size(); ++i) list.items.emplace_back(items[i], item_weights[i]);
+    // An item of the unused category 7 and further items of the money and link box categories,
+    // which the floor editor does not show.
+    for (const uint16_t extra : {184, 363, 364}) list.items.emplace_back(extra, uint16_t{10000});
     return list;
 }
 
@@ -81,7 +86,8 @@ std::shared_ptr<MappaFloor> demo_floor(DemoContext& context, int list_index, int
     layout.structure = static_cast<lanternox_files::MappaFloorStructureType>(context.next_random() % 12);
     layout.room_density = static_cast<int8_t>(3 + context.next_random() % 6);
     layout.tileset_id = static_cast<uint8_t>((list_index * 3 + position) % 170);
-    layout.music_id = static_cast<uint8_t>(1 + list_index % 100);
+    // Every entry of the dungeon music list is used (the list has 40).
+    layout.music_id = static_cast<uint8_t>(list_index % 40);
     layout.weather = static_cast<lanternox_files::MappaFloorWeather>(context.next_random() % 9);
     layout.floor_connectivity = static_cast<uint8_t>(10 + context.next_random() % 20);
     layout.initial_enemy_density = static_cast<int8_t>(2 + context.next_random() % 6);
@@ -132,9 +138,18 @@ std::shared_ptr<MappaFloor> demo_floor(DemoContext& context, int list_index, int
     return floor;
 }
 
-std::vector<uint8_t> demo_attribute_file(const lanternox_files::MappaBin& mappa) {
+std::vector<uint8_t> demo_attribute_file(const lanternox_files::MappaBin& mappa, bool ranks) {
     lanternox_files::FloorAttributes attributes;
     for (size_t l = 0; l < mappa.floor_lists.size(); ++l) attributes.adjust_nb_floors(l, mappa.floor_lists[l].size() + 1);
+    if (mappa.floor_lists.size() > 1) {
+        for (size_t number = 1; number <= mappa.floor_lists[1].size(); ++number) {
+            if (ranks) {
+                attributes.set_floor_attr(1, number, static_cast<int>(number % 16));
+            } else if (number == 2) {
+                attributes.set_floor_attr(1, number, 1);
+            }
+        }
+    }
     return lanternox_files::FileType::FLOOR_ATTRIBUTES.serialize(attributes);
 }
 
@@ -408,8 +423,8 @@ void add_dungeon_content(DemoContext& context) {
     rom.create_file(lanternox_files::MAPPAG_PATH,
                     lanternox_files::FileType::MAPPA_G_BIN.serialize(lanternox_files::convert_mappa_to_mappag(mappa)));
     if (!context.options.no_floor_attributes) {
-        rom.create_file(lanternox_files::FLOOR_RANKS_PATH, demo_attribute_file(mappa));
-        rom.create_file(lanternox_files::FLOOR_MISSION_FORBIDDEN_PATH, demo_attribute_file(mappa));
+        rom.create_file(lanternox_files::FLOOR_RANKS_PATH, demo_attribute_file(mappa, true));
+        rom.create_file(lanternox_files::FLOOR_MISSION_FORBIDDEN_PATH, demo_attribute_file(mappa, false));
     }
 
     auto overlay11 = rom.overlay(11).data;

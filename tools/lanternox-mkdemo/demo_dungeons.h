@@ -7,6 +7,7 @@
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/fixed_room/fixed_bin.h"
 #include "lanternox_files/fixed_room/hardcoded_fixed_floor_tables.h"
+#include "lanternox_files/item/item_p.h"
 
 namespace lanternox_demo {
 
@@ -44,5 +45,9 @@ struct DemoFixedFloorTables {
     std::vector<uint8_t> overrides;
 };
 DemoFixedFloorTables demo_fixed_floor_tables();
+
+// BALANCE/item_p.bin (content_items.cpp): MAX_ITEM_ID items over the categories 0 to 10; money is
+// 183 and 364, the link box 362 and 363, the unused category 7 holds 184 to 187.
+lanternox_files::ItemP demo_item_data();
 
 }  // namespace lanternox_demo

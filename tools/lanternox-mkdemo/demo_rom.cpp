@@ -31,6 +31,7 @@ nds::Rom build_fresh_demo_rom(const DemoOptions& options) {
     add_portrait_content(context);
     add_effect_code_content(context);
     add_symbol_content(context);
+    add_item_content(context);
     return rom;
 }
 

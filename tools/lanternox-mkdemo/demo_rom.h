@@ -53,5 +53,6 @@ void add_misc_graphics_content(DemoContext& context);  // CHR, PAL and W16 files
 void add_portrait_content(DemoContext& context);  // FONT/kaomado.kao
 void add_effect_code_content(DemoContext& context);  // effect-code tables and the metronome pool in BALANCE/
 void add_symbol_content(DemoContext& context);    // values of the data symbols in the binaries
+void add_item_content(DemoContext& context);      // BALANCE/item_p.bin
 
 }  // namespace lanternox_demo

@@ -32,6 +32,7 @@
 #include "lanternox_files/dungeon_bin/mappa_trap_type.h"
 #include "lanternox_files/fixed_room/fixed_bin.h"
 #include "lanternox/module/dungeon/widget/fixed_rooms_page.h"
+#include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 
@@ -56,16 +57,9 @@ std::string dungeon_module_type_name(const std::exception& e) {
     return name;
 }
 
-// The editors of dungeons and floors come later; until then their entries show what they are.
+// The dungeon editor comes later; until then its entries show what they are.
 std::shared_ptr<LxStatusPageData> dungeon_module_placeholder(AbstractModule& module, const ItemData& item_data) {
     auto& dungeons = ViewClass::cast_module<DungeonModule>(module);
-    if (auto floor = item_data.record<FloorViewInfo>()) {
-        return std::make_shared<LxStatusPageData>(
-            "lanternox-illust-dungeons",
-            dungeons.generate_dungeon_label(floor->dungeon->dungeon_id) + " – " +
-                dungeons.generate_floor_label(floor->floor_id),
-            _("The floor editor is not part of this version yet."));
-    }
     if (auto dungeon = item_data.record<DungeonViewInfo>()) {
         return std::make_shared<LxStatusPageData>("lanternox-illust-dungeons",
                                                   dungeons.generate_dungeon_label(dungeon->dungeon_id),
@@ -94,6 +88,11 @@ const ViewClass& fixed_room_placeholder_view() {
                   "under \"Fixed Rooms\"."));
             return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(module, ItemData(data)));
         });
+    return view;
+}
+
+const ViewClass& floor_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonFloorPage, DungeonModule>();
     return view;
 }
 
@@ -267,8 +266,7 @@ void DungeonModule::fill_floors(int dungeon_id, int first_floor_key) {
                                                                               .icon = ICON_FLOOR,
                                                                               .name = generate_floor_label(key),
                                                                               .module = this,
-                                                                              .view_class =
-                                                                                  &dungeon_module_placeholder_view(),
+                                                                              .view_class = &floor_page_view(),
                                                                               .item_data = ItemData(
                                                                                   std::make_shared<FloorViewInfo>(
                                                                                       key, info)),

@@ -18,6 +18,7 @@
 #include "lanternox_files/dungeon_data/floor_attributes.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/fixed_room/hardcoded_fixed_floor_tables.h"
+#include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 
 namespace pugi {
 class xml_node;
@@ -31,6 +32,7 @@ class DungeonBinPack;
 class DungeonValidator;
 class Md;
 struct FixedFloor;
+struct ItemPEntry;
 }  // namespace lanternox_files
 
 namespace lanternox {
@@ -45,6 +47,10 @@ inline constexpr int TILESET_FIRST_BG = 170;
 inline constexpr int MAX_ITEMS = 1400;
 inline constexpr int SPECIAL_ITEMS = 100;
 inline constexpr int SPECIAL_MONSTERS = 10;
+// Fixed room ids a floor can name (0: none).
+inline constexpr int COUNT_VALID_FIXED_FLOORS = 256;
+// The Kecleon shopkeeper; the second index is the other gender.
+inline constexpr int KECLEON_MD_INDEX[2] = {383, 983};
 
 inline constexpr int DOJO_DUNGEONS_FIRST = 180;
 inline constexpr int DOJO_DUNGEONS_LAST = 191;
@@ -219,6 +225,16 @@ public:
     std::string desc_fixed_floor_stats(int i, const lanternox_files::MonsterSpawnStats& entry);
     // The monster data of the monster module.
     std::shared_ptr<lanternox_files::Md> get_monster_md();
+
+    // --- Shared floor resources ----------------------------------------------------------------
+    // The dungeon music list and the random music lists, read afresh from overlay 10.
+    std::pair<std::vector<lanternox_files::DungeonMusicEntry>, std::vector<lanternox_files::RandomMusicList>>
+    get_dungeon_music_spec();
+    // An item's data (BALANCE/item_p.bin); std::out_of_range for an id the file does not hold.
+    lanternox_files::ItemPEntry get_item(int item_id);
+    size_t item_count();
+    // Stored spawn weights of one list to the relative weights the floor page shows.
+    static std::vector<int64_t> calculate_relative_weights(const std::vector<int64_t>& stored);
 
 private:
     std::shared_ptr<lanternox_files::FloorAttributes> attributes(const char* path);

@@ -37,6 +37,15 @@
 
 namespace lanternox_files {
 
+int32_t round_max_coin_amount(int64_t value) {
+    if (value < MAX_COIN_AMOUNT_MIN || value > MAX_COIN_AMOUNT_MAX) {
+        throw OverflowError(std::to_string(value) + " is no money amount a floor can hold", MAX_COIN_AMOUNT_MIN,
+                            MAX_COIN_AMOUNT_MAX);
+    }
+    const int64_t remainder = value % 5;
+    return static_cast<int32_t>(remainder > 0 ? value + (5 - remainder) : value - remainder);
+}
+
 namespace FileType {
 const MappaBinHandler MAPPA_BIN;
 const MappaGBinHandler MAPPA_G_BIN;

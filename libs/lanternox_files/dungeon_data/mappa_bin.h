@@ -26,6 +26,13 @@ inline constexpr uint16_t GUARANTEED = 0xFFFF;
 inline constexpr uint16_t POKE_ID = 183;
 // Item ids below this have names.
 inline constexpr uint16_t MAX_ITEM_ID = 1400;
+// The game keeps a floor's money amount divided by 5: amounts are multiples of 5, and these are
+// the bounds of what the field holds.
+inline constexpr int64_t MAX_COIN_AMOUNT_MIN = -2147483648LL;
+inline constexpr int64_t MAX_COIN_AMOUNT_MAX = 2147483645;
+// A typed money amount rounded up to the next multiple of 5 (-7 gives -5). OverflowError when the
+// amount lies outside the two bounds above.
+int32_t round_max_coin_amount(int64_t value);
 // The floor generator's grid.
 inline constexpr int SIZE_X = 56;
 inline constexpr int SIZE_Y = 32;

@@ -14,6 +14,7 @@
 
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
+#include "lanternox_files/item/item_p.h"
 #include "lanternox_files/patch/patch_category.h"
 #include "lanternox_files/sprconf/sprconf_handler.h"
 #include "lanternox_files/static_data/pmd2_data_xml.h"
@@ -649,8 +650,33 @@ std::shared_ptr<Pmd2Data> get_orvik_config_for_game_code(std::string_view game_c
     return std::make_shared<Pmd2Data>(*data);
 }
 
+namespace {
+
+// Each dungeon item category lists the items whose data names it, in ascending id. Item data that
+// does not parse leaves the lists empty: it must not keep the ROM from opening, and the item
+// editor reports it when it opens the file.
+void fill_item_categories(Pmd2Data& data, const nds::Rom& rom) {
+    if (!rom.file_exists(ITEM_P_PATH)) return;
+    std::shared_ptr<ItemP> items;
+    try {
+        items = FileType::ITEM_P.deserialize(rom.file_view(ITEM_P_PATH));
+    } catch (const FormatError&) {
+        return;
+    }
+    for (auto& [id, category] : data.dungeon_data.item_categories) category.items.clear();
+    for (size_t item_id = 0; item_id < items->item_list.size(); ++item_id) {
+        const auto category = data.dungeon_data.item_categories.find(items->item_list[item_id].category);
+        if (category != data.dungeon_data.item_categories.end()) {
+            category->second.items.push_back(static_cast<uint16_t>(item_id));
+        }
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<Pmd2Data> get_orvik_config_for_rom(const nds::Rom& rom) {
     auto data = get_orvik_config_for_game_code(rom.id_code());
+    fill_item_categories(*data, rom);
     // Animation names the editor recorded in the ROM replace the data file's for their sprites.
     // A configuration that does not parse leaves the data file's names: it must not keep the ROM
     // from opening, and the sprite module reports it when it next records names.

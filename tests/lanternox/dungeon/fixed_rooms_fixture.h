@@ -48,10 +48,11 @@ protected:
         GtkTest::TearDown();
     }
 
-    // Opens the small demo ROM, changed by `edit` first.
-    void open(const std::function<void(nds::Rom&)>& edit = {}) {
+    // Opens the small demo ROM (or the one `options` ask for), changed by `edit` first.
+    void open(const std::function<void(nds::Rom&)>& edit = {},
+              const lanternox_demo::DemoOptions& options = {.small = true}) {
         const std::filesystem::path rom_path = temp_config->path() / "demo.nds";
-        auto rom = lanternox_demo::build_demo_rom({.small = true});
+        auto rom = lanternox_demo::build_demo_rom(options);
         if (edit) edit(rom);
         rom.save_to_file(rom_path);
         project = std::make_shared<RomProject>(rom_path, nullptr);
