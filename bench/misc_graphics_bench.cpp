@@ -1,12 +1,18 @@
 // Miscellaneous graphics on the full-size demo ROM: the module built with its project and its
 // tree rows (the container already read); the largest character-table font decoded from its bytes; and that font's page built
-// (every table rendered, the first one's characters listed and enlarged). Needs a display
-// (xvfb-run).
+// (every table rendered, the first one's characters listed and enlarged); a change of the
+// selected rectangles on the largest texture's page (canvas rendered again and drawn with its
+// outlines). Needs a display (xvfb-run).
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <gtk/gtk.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/main.h>
+#include <gtkmm/offscreenwindow.h>
+#include <gtkmm/treeview.h>
+#include <cairomm/context.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,15 +24,20 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/font_page.h"
+#include "lanternox/module/misc_graphics/widget/wte_wtu_page.h"
 #include "lanternox_files/core/project_file_manager.h"
 #include "lanternox_files/font/font_handlers.h"
+#include "lanternox_files/wte/wte.h"
+#include "lanternox_files/wte/wtu.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lanternox::misc_graphics::FontOpenSpec;
 using lanternox::misc_graphics::LxMiscGraphicsFontPage;
+using lanternox::misc_graphics::LxMiscGraphicsWteWtuPage;
 using lanternox::misc_graphics::MiscGraphicsModule;
+using lanternox::misc_graphics::WteOpenSpec;
 
 constexpr const char* LARGEST_FONT = "FONT/kanji.dat";
 
@@ -105,6 +116,52 @@ void BM_LargestFontPageBuilt(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LargestFontPageBuilt)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_TextureSelectionChanged(benchmark::State& state) {
+    auto& module = *bench_project().module;
+    // The ROM's texture of the largest canvas that has a rectangle table of at least two rows.
+    std::string largest;
+    int largest_area = -1;
+    for (const auto& path : module.list_of_wtes) {
+        const std::string table = path.substr(0, path.size() - 3) + "wtu";
+        if (std::find(module.list_of_wtus.begin(), module.list_of_wtus.end(), table) == module.list_of_wtus.end()) continue;
+        if (module.get_wtu(table)->entries.size() < 2) continue;
+        const auto wte = module.get_wte(path);
+        if (wte->width * wte->height > largest_area) {
+            largest_area = wte->width * wte->height;
+            largest = path;
+        }
+    }
+    if (largest.empty()) throw std::runtime_error("the demo ROM has no texture with a table");
+    const std::string table = largest.substr(0, largest.size() - 3) + "wtu";
+    const lanternox::ItemData item_data(std::make_shared<WteOpenSpec>(largest, table));
+    std::unique_ptr<LxMiscGraphicsWteWtuPage> page(LxMiscGraphicsWteWtuPage::create(module, item_data));
+    Gtk::OffscreenWindow window;
+    window.add(*page);
+    window.show_all();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    auto& area = page->canvas_area();
+    auto target = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, page->shown_surface()->get_width(),
+                                              page->shown_surface()->get_height());
+    auto selection = page->table_list().get_selection();
+    selection->select(Gtk::TreePath("0"));
+    // One selection change an iteration: row 1 joins the selection, then leaves it.
+    bool joined = false;
+    for (auto _ : state) {
+        if (joined) {
+            selection->unselect(Gtk::TreePath("1"));
+        } else {
+            selection->select(Gtk::TreePath("1"));
+        }
+        joined = !joined;
+        gtk_widget_draw(GTK_WIDGET(area.gobj()), Cairo::Context::create(target)->cobj());
+        benchmark::DoNotOptimize(page->shown_surface());
+    }
+    state.SetLabel(largest);
+    window.remove();
+}
+BENCHMARK(BM_TextureSelectionChanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

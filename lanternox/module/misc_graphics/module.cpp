@@ -22,6 +22,8 @@
 #include "lanternox/module/misc_graphics/widget/font_page.h"
 #include "lanternox/module/misc_graphics/widget/graphic_font_page.h"
 #include "lanternox/module/misc_graphics/widget/w16_page.h"
+#include "lanternox/module/misc_graphics/widget/wte_wtu_page.h"
+#include "lanternox/module/misc_graphics/widget/zmappat_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_pack.h"
@@ -82,30 +84,13 @@ const ViewClass& graphic_font_page_view() {
     static const ViewClass view = ViewClass::page<LxMiscGraphicsGraphicFontPage, MiscGraphicsModule>();
     return view;
 }
-// Stand-in views of the texture and minimap pattern pages until this build has them: a status
-// page naming the entry, so that selecting it stays harmless.
-const ViewClass& misc_graphics_stand_in_view(const char* class_name, const char* description) {
-    static std::map<std::string, std::unique_ptr<ViewClass>> views;
-    auto& slot = views[class_name];
-    if (!slot) {
-        slot = std::make_unique<ViewClass>(
-            ViewClass::widget(class_name, [description](AbstractModule& owner, const ItemData& item_data) {
-                std::string title = _("Misc. Graphics");
-                if (item_data.is_text()) title = item_data.as_text();
-                if (auto spec = item_data.record<WteOpenSpec>()) title = spec->wte_filename;
-                auto data = std::make_shared<LxStatusPageData>("lanternox-illust-misc_graphics", title, _(description));
-                return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(owner, ItemData(data)));
-            }));
-    }
-    return *slot;
-}
 const ViewClass& wte_page_view() {
-    return misc_graphics_stand_in_view("LxMiscGraphicsWteWtuPage",
-                                       gettext_noop("The texture editor is not available in this version."));
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsWteWtuPage, MiscGraphicsModule>();
+    return view;
 }
 const ViewClass& zmappat_page_view() {
-    return misc_graphics_stand_in_view("LxMiscGraphicsZMappaTPage",
-                                       gettext_noop("The minimap pattern editor is not available in this version."));
+    static const ViewClass view = ViewClass::page<LxMiscGraphicsZMappaTPage, MiscGraphicsModule>();
+    return view;
 }
 const ViewClass& cart_removed_page_view() {
     static const ViewClass view = ViewClass::page<LxMiscGraphicsCartRemovedPage, MiscGraphicsModule>();

@@ -2,7 +2,6 @@
 
 #include <gtkmm/builder.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/toolbutton.h>
 #include <gtkmm/window.h>
 
@@ -15,6 +14,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/misc_graphics/module.h"
+#include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/paths.h"
 
@@ -47,7 +47,7 @@ LxMiscGraphicsCartRemovedPage::LxMiscGraphicsCartRemovedPage(BaseObjectType* cob
 }
 
 Gtk::Window* LxMiscGraphicsCartRemovedPage::parent_window() {
-    return dynamic_cast<Gtk::Window*>(get_toplevel());
+    return page_window(*this);
 }
 
 void LxMiscGraphicsCartRemovedPage::render() {
@@ -57,11 +57,7 @@ void LxMiscGraphicsCartRemovedPage::render() {
 }
 
 bool LxMiscGraphicsCartRemovedPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context) {
-    if (surface) {
-        context->set_source(surface, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
-        context->paint();
-    }
+    paint_surface_nearest(context, surface);
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include <gtkmm/combobox.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/toolbutton.h>
@@ -26,6 +25,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/misc_graphics/module.h"
+#include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
@@ -48,16 +48,6 @@ std::string font_column_title(const std::string& key) {
     if (key == "cat") return _("Category");
     if (key == "padding") return _("Padding");
     return key;
-}
-
-// The image enlarged `zoom` times, each pixel repeated, in RGBA.
-lximage::Image font_zoomed_rgba(const lximage::Image& image, int zoom) {
-    const lximage::Image rgba = image.to_rgba();
-    auto out = lximage::Image::new_rgba(rgba.width() * zoom, rgba.height() * zoom);
-    for (int y = 0; y < out.height(); ++y) {
-        for (int x = 0; x < out.width(); ++x) out.set_rgba(x, y, rgba.get_rgba(x / zoom, y / zoom));
-    }
-    return out;
 }
 
 fs::path font_table_file(const fs::path& folder, int id) {
@@ -146,7 +136,7 @@ LxMiscGraphicsFontPage::~LxMiscGraphicsFontPage() {
 }
 
 Gtk::Window* LxMiscGraphicsFontPage::parent_window() {
-    return dynamic_cast<Gtk::Window*>(get_toplevel());
+    return page_window(*this);
 }
 
 int LxMiscGraphicsFontPage::selected_table() const {
@@ -194,7 +184,7 @@ void LxMiscGraphicsFontPage::show_table() {
     }
     const auto image = tables.find(static_cast<uint8_t>(std::max(id, 0)));
     if (id >= 0 && image != tables.end()) {
-        surface = image_to_cairo_surface(font_zoomed_rgba(image->second, FONT_IMAGE_ZOOM));
+        surface = image_to_cairo_surface(zoomed_rgba(image->second, FONT_IMAGE_ZOOM));
         draw->set_size_request(surface->get_width(), surface->get_height());
     } else {
         surface.clear();
@@ -221,9 +211,7 @@ std::vector<std::array<double, 4>> LxMiscGraphicsFontPage::marker_rectangles() c
 
 bool LxMiscGraphicsFontPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context) {
     if (!surface) return true;
-    context->set_source(surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
-    context->paint();
+    paint_surface_nearest(context, surface);
     const bool large = font->get_entry_image_size() > 12;
     for (const auto& [x, y, w, h] : marker_rectangles()) {
         context->rectangle(x, y, w, h);
@@ -322,11 +310,7 @@ void LxMiscGraphicsFontPage::remove_selected() {
 }
 
 void LxMiscGraphicsFontPage::on_export_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Export font in folder..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                  _("_Save"), _("_Cancel"));
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_folder(parent_window(), _("Export font in folder..."), _("_Save"));
     if (!chosen.empty()) export_to(chosen);
 }
 
@@ -353,11 +337,7 @@ void LxMiscGraphicsFontPage::on_import_clicked() {
         info.set_title(_("Import Font"));
         info.run();
     }
-    auto chooser = Gtk::FileChooserNative::create(_("Import font from folder..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                  _("_Open"), _("_Cancel"));
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_folder(parent_window(), _("Import font from folder..."), _("_Open"));
     if (!chosen.empty()) import_from(chosen);
 }
 

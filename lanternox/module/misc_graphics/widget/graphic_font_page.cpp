@@ -3,7 +3,6 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/toolbutton.h>
@@ -22,6 +21,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/misc_graphics/module.h"
+#include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/font/graphic_font.h"
@@ -86,7 +86,7 @@ LxMiscGraphicsGraphicFontPage::~LxMiscGraphicsGraphicFontPage() {
 }
 
 Gtk::Window* LxMiscGraphicsGraphicFontPage::parent_window() {
-    return dynamic_cast<Gtk::Window*>(get_toplevel());
+    return page_window(*this);
 }
 
 void LxMiscGraphicsGraphicFontPage::reset() {
@@ -102,14 +102,7 @@ void LxMiscGraphicsGraphicFontPage::show_entry() {
     std::optional<lximage::Image> image;
     if (index < font->get_nb_entries()) image = font->get_entry(index);
     if (image) {
-        const lximage::Image rgba = image->to_rgba();
-        auto zoomed = lximage::Image::new_rgba(rgba.width() * GRAPHIC_FONT_ZOOM, rgba.height() * GRAPHIC_FONT_ZOOM);
-        for (int y = 0; y < zoomed.height(); ++y) {
-            for (int x = 0; x < zoomed.width(); ++x) {
-                zoomed.set_rgba(x, y, rgba.get_rgba(x / GRAPHIC_FONT_ZOOM, y / GRAPHIC_FONT_ZOOM));
-            }
-        }
-        surface = image_to_cairo_surface(zoomed);
+        surface = image_to_cairo_surface(zoomed_rgba(*image, GRAPHIC_FONT_ZOOM));
         entry_stack->set_visible_child(*entry_viewer);
     } else {
         surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1);
@@ -120,19 +113,12 @@ void LxMiscGraphicsGraphicFontPage::show_entry() {
 }
 
 bool LxMiscGraphicsGraphicFontPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context) {
-    if (!surface) return true;
-    context->set_source(surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
-    context->paint();
+    paint_surface_nearest(context, surface);
     return true;
 }
 
 void LxMiscGraphicsGraphicFontPage::on_export_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Export font in folder..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                  _("_Save"), _("_Cancel"));
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_folder(parent_window(), _("Export font in folder..."), _("_Save"));
     if (!chosen.empty()) export_to(chosen);
 }
 
@@ -156,11 +142,7 @@ void LxMiscGraphicsGraphicFontPage::on_import_clicked() {
         info.set_title(_("Import Font"));
         info.run();
     }
-    auto chooser = Gtk::FileChooserNative::create(_("Import font from folder..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                  _("_Open"), _("_Cancel"));
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_folder(parent_window(), _("Import font from folder..."), _("_Open"));
     if (chosen.empty()) return;
 
     nb_entries_import->set_increments(1, 10);

@@ -2,7 +2,6 @@
 
 #include <gtkmm/builder.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <gtkmm/toolbutton.h>
@@ -21,6 +20,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/misc_graphics/module.h"
+#include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/misc_graphics/w16.h"
 
@@ -84,7 +84,7 @@ LxMiscGraphicsW16Page::LxMiscGraphicsW16Page(BaseObjectType* cobject, const Glib
 }
 
 Gtk::Window* LxMiscGraphicsW16Page::parent_window() {
-    return dynamic_cast<Gtk::Window*>(get_toplevel());
+    return page_window(*this);
 }
 
 void LxMiscGraphicsW16Page::rebuild() {
@@ -116,11 +116,7 @@ void LxMiscGraphicsW16Page::rebuild() {
 }
 
 void LxMiscGraphicsW16Page::on_export_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Export all images as PNGs..."),
-                                                  Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, _("_Save"), _("_Cancel"));
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_folder(parent_window(), _("Export all images as PNGs..."), _("_Save"));
     if (!chosen.empty()) export_to(chosen);
 }
 
@@ -142,11 +138,7 @@ void LxMiscGraphicsW16Page::on_import_clicked() {
         info.set_title(_("Import Images"));
         info.run();
     }
-    auto chooser = Gtk::FileChooserNative::create(_("Import images from PNGs..."),
-                                                  Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, _("_Open"), _("_Cancel"));
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_folder(parent_window(), _("Import images from PNGs..."), _("_Open"));
     if (!chosen.empty()) import_from(chosen);
 }
 

@@ -1,10 +1,13 @@
 #include "lanternox/module/portrait/widget/portrait_page.h"
 
+#include <atkmm/object.h>
 #include <glibmm/main.h>
+#include <gtk/gtk.h>
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/filechoosernative.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
@@ -43,6 +46,9 @@ using lanternox_files::f;
 namespace {
 
 constexpr int SLOTS = lanternox_files::Kao::SUBENTRIES;
+// Slots are drawn at twice their size, eight to a row.
+constexpr int SLOT_SIDE = 2 * lanternox_files::KAO_IMG_DIM;
+constexpr int GRID_COLUMNS = 8;
 
 const std::shared_ptr<spdlog::logger>& portrait_page_logger() {
     static const auto instance = get_logger("lanternox.module.portrait.page");
@@ -68,21 +74,12 @@ LxPortraitPortraitPage::LxPortraitPortraitPage(BaseObjectType* cobject, const Gl
       kao(module_.kao) {
     builder->get_widget("import_menu", import_menu);
     builder->get_widget("export_menu", export_menu);
-    for (int slot = 0; slot < SLOTS; ++slot) {
-        const std::string number = std::to_string(slot + 1);
-        const auto i = static_cast<size_t>(slot);
-        builder->get_widget("portrait_draw" + number, portrait_draws[i]);
-        builder->get_widget("portrait_label" + number, portrait_labels[i]);
-        builder->get_widget("image" + number, images[i]);
-        Gtk::Button* delete_button = nullptr;
-        builder->get_widget("portrait_delete" + number, delete_button);
-
-        portrait_labels[i]->set_text(module.get_portrait_name(slot));
-        portrait_draws[i]->signal_draw().connect(
-            [this, slot](const Cairo::RefPtr<Cairo::Context>& context) { return draw_slot(slot, context); });
-        Gtk::Label* label = portrait_labels[i];
-        delete_button->signal_clicked().connect([this, label] { on_delete_clicked(*label); });
-    }
+    Gtk::Grid* grid = nullptr;
+    builder->get_widget("portrait_grid", grid);
+    // The slot cells are built here rather than by the builder: forty cells of the template took
+    // most of the page's construction time.
+    for (int slot = 0; slot < SLOTS; ++slot) build_slot_cell(*grid, slot);
+    grid->show_all();
 
     Gtk::MenuToolButton* button_import = nullptr;
     Gtk::MenuToolButton* button_export = nullptr;
@@ -106,16 +103,46 @@ LxPortraitPortraitPage::LxPortraitPortraitPage(BaseObjectType* cobject, const Gl
     connect_item("spritebot_export", &LxPortraitPortraitPage::on_spritebot_export_activate, this);
 }
 
+void LxPortraitPortraitPage::build_slot_cell(Gtk::Grid& grid, int slot) {
+    const auto i = static_cast<size_t>(slot);
+    const std::string number = std::to_string(slot + 1);
+    auto* cell = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 3);
+    auto* area = Gtk::make_managed<Gtk::DrawingArea>();
+    area->set_size_request(SLOT_SIDE, SLOT_SIDE);
+    area->set_halign(Gtk::ALIGN_CENTER);
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 3);
+    line->set_halign(Gtk::ALIGN_CENTER);
+    auto* label = Gtk::make_managed<Gtk::Label>(module.get_portrait_name(slot));
+    auto* delete_button = Gtk::make_managed<Gtk::Button>();
+    delete_button->set_image_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
+    delete_button->set_relief(Gtk::RELIEF_NONE);
+    const std::string delete_text = _("Delete this portrait");
+    delete_button->set_tooltip_text(delete_text);
+    delete_button->get_accessible()->set_name(delete_text);
+    // The names the cells had in the template, for lookups by name.
+    gtk_buildable_set_name(GTK_BUILDABLE(cell->gobj()), ("portrait_box" + number).c_str());
+    gtk_buildable_set_name(GTK_BUILDABLE(area->gobj()), ("portrait_draw" + number).c_str());
+    gtk_buildable_set_name(GTK_BUILDABLE(label->gobj()), ("portrait_label" + number).c_str());
+    gtk_buildable_set_name(GTK_BUILDABLE(delete_button->gobj()), ("portrait_delete" + number).c_str());
+    line->pack_start(*label, false, true);
+    line->pack_start(*delete_button, false, true);
+    cell->pack_start(*area, false, true);
+    cell->pack_start(*line, false, true);
+    grid.attach(*cell, slot % GRID_COLUMNS, slot / GRID_COLUMNS);
+    portrait_draws[i] = area;
+    portrait_labels[i] = label;
+
+    area->signal_draw().connect(
+        [this, slot](const Cairo::RefPtr<Cairo::Context>& context) { return draw_slot(slot, context); });
+    delete_button->signal_clicked().connect([this, label] { on_delete_clicked(*label); });
+}
+
 LxPortraitPortraitPage::~LxPortraitPortraitPage() {
     *alive = false;
     on_self_destroy();
 }
 
 void LxPortraitPortraitPage::on_self_destroy() {
-    for (auto*& image : images) {
-        safe_destroy(image);
-        image = nullptr;
-    }
     safe_destroy(import_menu);
     import_menu = nullptr;
     safe_destroy(export_menu);

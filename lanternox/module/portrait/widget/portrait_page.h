@@ -15,7 +15,7 @@
 namespace Gtk {
 class Builder;
 class DrawingArea;
-class Image;
+class Grid;
 class Label;
 class Menu;
 class Window;
@@ -61,6 +61,7 @@ public:
     void on_delete_clicked(Gtk::Label& label);
 
 private:
+    void build_slot_cell(Gtk::Grid& grid, int slot);
     bool draw_slot(int slot, const Cairo::RefPtr<Cairo::Context>& context);
     void on_self_destroy();
     void on_button_import_clicked();
@@ -84,7 +85,6 @@ private:
     std::array<Gtk::DrawingArea*, 40> portrait_draws{};
     std::array<Gtk::Label*, 40> portrait_labels{};
     // Top-levels of the template: the page destroys them with itself.
-    std::array<Gtk::Image*, 40> images{};
     Gtk::Menu* import_menu = nullptr;
     Gtk::Menu* export_menu = nullptr;
 };

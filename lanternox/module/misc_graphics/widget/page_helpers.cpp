@@ -1,0 +1,40 @@
+#include "lanternox/module/misc_graphics/widget/page_helpers.h"
+
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/widget.h>
+#include <gtkmm/window.h>
+
+#include "lanternox_files/core/i18n.h"
+
+namespace lanternox::misc_graphics {
+
+Gtk::Window* page_window(Gtk::Widget& page) {
+    return dynamic_cast<Gtk::Window*>(page.get_toplevel());
+}
+
+void paint_surface_nearest(const Cairo::RefPtr<Cairo::Context>& context,
+                           const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
+    if (!surface) return;
+    context->set_source(surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context->cobj()), CAIRO_FILTER_NEAREST);
+    context->paint();
+}
+
+lximage::Image zoomed_rgba(const lximage::Image& image, int zoom) {
+    const lximage::Image rgba = image.to_rgba();
+    auto out = lximage::Image::new_rgba(rgba.width() * zoom, rgba.height() * zoom);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) out.set_rgba(x, y, rgba.get_rgba(x / zoom, y / zoom));
+    }
+    return out;
+}
+
+std::string choose_folder(Gtk::Window* parent, const std::string& title, const std::string& accept) {
+    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, accept,
+                                                  lanternox_files::_("_Cancel"));
+    if (parent) chooser->set_transient_for(*parent);
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return {};
+    return chooser->get_filename();
+}
+
+}  // namespace lanternox::misc_graphics

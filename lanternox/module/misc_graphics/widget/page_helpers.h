@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include <cairomm/context.h>
+#include <cairomm/refptr.h>
+#include <cairomm/surface.h>
+
+#include "image/image.h"
+
+namespace Gtk {
+class Widget;
+class Window;
+}  // namespace Gtk
+
+namespace lanternox::misc_graphics {
+
+// Pieces the miscellaneous graphics pages share.
+
+// The window the page sits in, or null while it has none.
+Gtk::Window* page_window(Gtk::Widget& page);
+
+// Paints the surface unscaled at the top left, nearest-neighbour filtered; nothing without one.
+void paint_surface_nearest(const Cairo::RefPtr<Cairo::Context>& context,
+                           const Cairo::RefPtr<Cairo::ImageSurface>& surface);
+
+// The image enlarged `zoom` times (each pixel repeated), in RGBA.
+lximage::Image zoomed_rgba(const lximage::Image& image, int zoom);
+
+// Asks for a folder in a chooser titled `title` whose accept button reads `accept`; empty when
+// the user cancelled.
+std::string choose_folder(Gtk::Window* parent, const std::string& title, const std::string& accept);
+
+}  // namespace lanternox::misc_graphics
