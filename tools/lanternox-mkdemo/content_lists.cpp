@@ -15,6 +15,7 @@
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
 #include "lanternox_files/hardcoded/hardcoded_spawn_rate.h"
+#include "lanternox_files/hardcoded/hardcoded_starters.h"
 #include "lanternox_files/hardcoded/hardcoded_text_speed.h"
 #include "lanternox_files/lists/actor_list_bin.h"
 #include "lanternox_files/lists/anim.h"
@@ -128,6 +129,22 @@ void add_rank_and_tactics_content(std::vector<uint8_t>& arm9, const Pmd2Data& da
     }
     HardcodedRankUpTable::set_rank_up_table(ranks, arm9, data);
     HardcodedTactics::set_unlock_levels({1, 1, 5, 10, 15, 20, 25, 30, 35, 40, 45, 99}, arm9, data);
+}
+
+// Default starters 4 (player) and 7 (partner) at levels 5 and 6; the personality test gives
+// monster 3 + 7 x row to the player rows and 10 + 20 x row to the partner rows.
+void add_starter_content(nds::Rom& rom, std::vector<uint8_t>& arm9, const Pmd2Data& data) {
+    HardcodedDefaultStarters::set_player_md_id(4, arm9, data);
+    HardcodedDefaultStarters::set_partner_md_id(7, arm9, data);
+    HardcodedDefaultStarters::set_player_level(5, arm9, data);
+    HardcodedDefaultStarters::set_partner_level(6, arm9, data);
+    std::vector<uint16_t> players, partners;
+    for (uint16_t row = 0; row < 32; ++row) players.push_back(static_cast<uint16_t>(3 + 7 * row));
+    for (uint16_t row = 0; row < 21; ++row) partners.push_back(static_cast<uint16_t>(10 + 20 * row));
+    change_overlay(rom, 13, [&](std::vector<uint8_t>& overlay13) {
+        HardcodedPersonalityTestStarters::set_player_md_ids(players, overlay13, data);
+        HardcodedPersonalityTestStarters::set_partner_md_ids(partners, overlay13, data);
+    });
 }
 
 void put_list_file(nds::Rom& rom, const std::string& path, std::vector<uint8_t> bytes) {
@@ -250,6 +267,7 @@ void add_list_content(DemoContext& context) {
     add_iq_content(arm9, data);
     add_menu_content(rom, arm9, data);
     add_rank_and_tactics_content(arm9, data);
+    add_starter_content(rom, arm9, data);
     rom.set_arm9(std::move(arm9));
 
     std::vector<uint8_t> overlay0 = rom.overlay(0).data;
