@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo_rom.h"
+#include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/hardcoded/binary_table.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
@@ -147,6 +148,26 @@ void add_starter_content(nds::Rom& rom, std::vector<uint8_t>& arm9, const Pmd2Da
     });
 }
 
+// 200 world map markers: most on the world map (level 268) inside its 504 x 336 visible part,
+// every ninth on a small ground map, every seventeenth on no map, every eleventh using the
+// position of the marker three before it.
+std::vector<MapMarkerPlacement> demo_markers() {
+    std::vector<MapMarkerPlacement> markers;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 17 == 16) {
+            markers.push_back({-1, -1, -1, -1});
+        } else if (i % 11 == 10) {
+            markers.push_back({268, static_cast<int16_t>(i - 3), 0, 0});
+        } else if (i % 9 == 4) {
+            markers.push_back({static_cast<int16_t>(i % 10), -1, static_cast<int16_t>(16 + i % 12 * 8),
+                               static_cast<int16_t>(12 + i % 9 * 4)});
+        } else {
+            markers.push_back({268, -1, static_cast<int16_t>(20 + i * 37 % 460), static_cast<int16_t>(16 + i * 53 % 300)});
+        }
+    }
+    return markers;
+}
+
 void put_list_file(nds::Rom& rom, const std::string& path, std::vector<uint8_t> bytes) {
     if (rom.file_exists(path)) {
         rom.set_file(path, std::move(bytes));
@@ -268,6 +289,7 @@ void add_list_content(DemoContext& context) {
     add_menu_content(rom, arm9, data);
     add_rank_and_tactics_content(arm9, data);
     add_starter_content(rom, arm9, data);
+    HardcodedDungeons::set_marker_placements(demo_markers(), arm9, data);
     rom.set_arm9(std::move(arm9));
 
     std::vector<uint8_t> overlay0 = rom.overlay(0).data;

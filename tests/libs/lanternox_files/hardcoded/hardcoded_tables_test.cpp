@@ -15,6 +15,7 @@
 
 #include "demo_rom.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/hardcoded/binary_table.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
@@ -323,6 +324,30 @@ std::vector<Family> families() {
          },
          {[](Binaries& b, const Pmd2Data& d) { DS::set_player_level(256, b["arm9"], d); },
           [](Binaries& b, const Pmd2Data& d) { DS::set_partner_level(-1, b["arm9"], d); }}},
+        {"HardcodedDungeons marker placements",
+         {{"arm9", "MapMarkerPlacements"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
+             ASSERT_EQ(markers.size(), 200u);
+             EXPECT_EQ(markers[16], (MapMarkerPlacement{-1, -1, -1, -1}));
+             EXPECT_EQ(markers[10], (MapMarkerPlacement{268, 7, 0, 0}));
+             EXPECT_EQ(markers[4], (MapMarkerPlacement{4, -1, 16 + 4 * 8, 12 + 4 * 4}));
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
+             markers[199] = {-32768, 32767, -2, 300};
+             HardcodedDungeons::set_marker_placements(markers, b["arm9"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
+             EXPECT_EQ(markers[199], (MapMarkerPlacement{-32768, 32767, -2, 300}));
+             EXPECT_EQ(markers[16], (MapMarkerPlacement{-1, -1, -1, -1}));
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+             auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
+             markers.pop_back();
+             HardcodedDungeons::set_marker_placements(markers, b["arm9"], d);
+         }}},
         {"HardcodedPersonalityTestStarters",
          {{"overlay13", "PersonalityTestPlayers"}, {"overlay13", "PersonalityTestPartners"}},
          [](const Binaries& b, const Pmd2Data& d) {
