@@ -23,11 +23,14 @@
 #include "lanternox/module/lists/controller/starters_list_controller.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/project_file_manager.h"
+#include "lanternox_files/hardcoded/hardcoded_starters.h"
 #include "lanternox_files/lists/actor_list_bin.h"
 #include "lanternox_files/lists/object_list_bin.h"
 #include "lanternox_files/md/md.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "lanternox_files/sir0/sir0_handler.h"
 #include "lanternox_files/str/str.h"
+#include "nds/rom.h"
 #include "lists_fixture.h"
 #include "widget_lookup.h"
 
@@ -152,10 +155,13 @@ TEST_F(ListControllersTest, TheMonsterNameStoreLeavesOutIndexZeroAndNamesBothGen
 TEST_F(ListControllersTest, OpeningThePagesWritesNothing) {
     open<ActorListController>("Actors");
     settle();
+    test::screenshot(*window, "lists_actors");
     open<ObjectListController>("Objects");
     settle();
+    test::screenshot(*window, "lists_objects");
     open<StartersListController>("Starters");
     settle();
+    test::screenshot(*window, "lists_starters");
     EXPECT_FALSE(project->has_modifications());
     for (const char* name : {"Actors", "Objects", "Starters"}) EXPECT_EQ(label(child_row(name)), name);
     EXPECT_EQ(label(lists_row()), "Lists");
@@ -408,6 +414,30 @@ TEST_F(ListControllersTest, RetypingTheDefaultSpeciesWritesNothing) {
     settle();
     EXPECT_EQ(module->get_starter_default_ids(), (std::pair<uint16_t, uint16_t>{4, 25}));
     expect_marked("Starters", true);
+}
+
+TEST_F(ListControllersTest, EditsOfTheThreePagesAreSaved) {
+    open<ActorListController>("Actors").on_cr_name_edited("2", "GUIDE");
+    settle();
+    open<ObjectListController>("Objects").on_cr_flag_toggled("4");
+    settle();
+    open<StartersListController>("Starters");
+    entry("partner_start_level").set_text("42");
+    settle();
+    project->prepare_save_model(lanternox_files::ACTOR_LIST_PATH);
+    project->prepare_save_model(lanternox_files::OBJECT_LIST_PATH);
+    project->save_as_is();
+
+    namespace FileType = lanternox_files::FileType;
+    const nds::Rom saved = nds::Rom::from_file(rom_path);
+    const auto actors = FileType::SIR0.unwrap_obj<lanternox_files::ActorListBin>(
+        *FileType::SIR0.deserialize(saved.get_file(lanternox_files::ACTOR_LIST_PATH)));
+    EXPECT_EQ(actors->list.at(2).name, "GUIDE");
+    const auto objects = std::dynamic_pointer_cast<lanternox_files::ObjectListBin>(
+        FileType::OBJECT_LIST_BIN.deserialize(saved.get_file(lanternox_files::OBJECT_LIST_PATH)));
+    ASSERT_TRUE(objects);
+    EXPECT_EQ(objects->list.at(4).unk3, 1);
+    EXPECT_EQ(lanternox_files::HardcodedDefaultStarters::get_partner_level(saved.arm9(), data()), 42);
 }
 
 }  // namespace
