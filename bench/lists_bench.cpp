@@ -1,6 +1,9 @@
-// The animations page of the lists on the full-size demo ROM: building it with every table filled
-// (traps and about 1,400 items sorted by name, the general, move and special tables, the move
-// filter and the monster labels). Needs a display (run it under xvfb-run).
+// Pages of the lists on the full-size demo ROM. The animations page: building it with every table
+// filled (traps and about 1,400 items sorted by name, the general, move and special tables, the
+// move filter and the monster labels). The actor and starters pages: building the controller and
+// its view, with the monster name store of every md entry (about 1,150 names) and every row's
+// icon requested from an emptied sprite cache, so the sprites are still loading when the page is
+// shown. Needs a display (run it under xvfb-run).
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -15,15 +18,18 @@
 
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
+#include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/core/project_file_manager.h"
 #include "lanternox_files/lists/anim.h"
+#include "lanternox_files/md/md.h"
 
 namespace {
 
@@ -70,6 +76,8 @@ struct DemoLists {
             if (root.entry().module != module.get()) continue;
             for (const auto& child : root.children()) {
                 if (child.entry().name == "Animations") animations = child.entry();
+                if (child.entry().name == "Actors") actors = child.entry();
+                if (child.entry().name == "Starters") starters = child.entry();
             }
         }
         if (animations.view_class == nullptr) throw std::runtime_error("no Animations entry");
@@ -80,6 +88,8 @@ struct DemoLists {
     std::shared_ptr<lanternox::lists::ListsModule> module;
     std::unique_ptr<lanternox::ItemTree> tree;
     lanternox::ItemTreeEntry animations;
+    lanternox::ItemTreeEntry actors;
+    lanternox::ItemTreeEntry starters;
 };
 
 DemoLists* demo_lists(benchmark::State& state) {
@@ -110,6 +120,40 @@ void BM_BuildAnimationsPage(benchmark::State& state) {
     state.counters["special"] = static_cast<double>(anim->special_move_table.size());
 }
 BENCHMARK(BM_BuildAnimationsPage)->Unit(benchmark::kMillisecond);
+
+// Builds the controller of `entry` and its view, as the view loader does.
+void open_controller_page(benchmark::State& state, const lanternox::ItemTreeEntry DemoLists::*entry_of) {
+    DemoLists* demo = demo_lists(state);
+    if (demo == nullptr) return;
+    const lanternox::ItemTreeEntry& entry = demo->*entry_of;
+    if (entry.view_class == nullptr) {
+        state.SkipWithError("no such entry");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        demo->project->get_sprite_provider()->reset();
+        state.ResumeTiming();
+        auto controller = entry.view_class->create_controller(*demo->module, entry.item_data);
+        benchmark::DoNotOptimize(controller->get_view());
+        state.PauseTiming();
+        controller->unload();
+        controller.reset();
+        drain_main_loop();
+        state.ResumeTiming();
+    }
+    state.counters["monsters"] = static_cast<double>(demo->module->get_monster_md()->entries.size());
+}
+
+void BM_OpenActorsPage(benchmark::State& state) {
+    open_controller_page(state, &DemoLists::actors);
+}
+BENCHMARK(BM_OpenActorsPage)->Unit(benchmark::kMillisecond);
+
+void BM_OpenStartersPage(benchmark::State& state) {
+    open_controller_page(state, &DemoLists::starters);
+}
+BENCHMARK(BM_OpenStartersPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

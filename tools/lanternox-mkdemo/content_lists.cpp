@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo_rom.h"
+#include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/hardcoded/binary_table.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
@@ -15,6 +16,7 @@
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
 #include "lanternox_files/hardcoded/hardcoded_spawn_rate.h"
+#include "lanternox_files/hardcoded/hardcoded_starters.h"
 #include "lanternox_files/hardcoded/hardcoded_text_speed.h"
 #include "lanternox_files/lists/actor_list_bin.h"
 #include "lanternox_files/lists/anim.h"
@@ -128,6 +130,42 @@ void add_rank_and_tactics_content(std::vector<uint8_t>& arm9, const Pmd2Data& da
     }
     HardcodedRankUpTable::set_rank_up_table(ranks, arm9, data);
     HardcodedTactics::set_unlock_levels({1, 1, 5, 10, 15, 20, 25, 30, 35, 40, 45, 99}, arm9, data);
+}
+
+// Default starters 4 (player) and 7 (partner) at levels 5 and 6; the personality test gives
+// monster 3 + 7 x row to the player rows and 10 + 20 x row to the partner rows.
+void add_starter_content(nds::Rom& rom, std::vector<uint8_t>& arm9, const Pmd2Data& data) {
+    HardcodedDefaultStarters::set_player_md_id(4, arm9, data);
+    HardcodedDefaultStarters::set_partner_md_id(7, arm9, data);
+    HardcodedDefaultStarters::set_player_level(5, arm9, data);
+    HardcodedDefaultStarters::set_partner_level(6, arm9, data);
+    std::vector<uint16_t> players, partners;
+    for (uint16_t row = 0; row < 32; ++row) players.push_back(static_cast<uint16_t>(3 + 7 * row));
+    for (uint16_t row = 0; row < 21; ++row) partners.push_back(static_cast<uint16_t>(10 + 20 * row));
+    change_overlay(rom, 13, [&](std::vector<uint8_t>& overlay13) {
+        HardcodedPersonalityTestStarters::set_player_md_ids(players, overlay13, data);
+        HardcodedPersonalityTestStarters::set_partner_md_ids(partners, overlay13, data);
+    });
+}
+
+// 200 world map markers: most on the world map (level 268) inside its 504 x 336 visible part,
+// every ninth on a small ground map, every seventeenth on no map, every eleventh using the
+// position of the marker three before it.
+std::vector<MapMarkerPlacement> demo_markers() {
+    std::vector<MapMarkerPlacement> markers;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 17 == 16) {
+            markers.push_back({-1, -1, -1, -1});
+        } else if (i % 11 == 10) {
+            markers.push_back({268, static_cast<int16_t>(i - 3), 0, 0});
+        } else if (i % 9 == 4) {
+            markers.push_back({static_cast<int16_t>(i % 10), -1, static_cast<int16_t>(16 + i % 12 * 8),
+                               static_cast<int16_t>(12 + i % 9 * 4)});
+        } else {
+            markers.push_back({268, -1, static_cast<int16_t>(20 + i * 37 % 460), static_cast<int16_t>(16 + i * 53 % 300)});
+        }
+    }
+    return markers;
 }
 
 void put_list_file(nds::Rom& rom, const std::string& path, std::vector<uint8_t> bytes) {
@@ -250,6 +288,8 @@ void add_list_content(DemoContext& context) {
     add_iq_content(arm9, data);
     add_menu_content(rom, arm9, data);
     add_rank_and_tactics_content(arm9, data);
+    add_starter_content(rom, arm9, data);
+    HardcodedDungeons::set_marker_placements(demo_markers(), arm9, data);
     rom.set_arm9(std::move(arm9));
 
     std::vector<uint8_t> overlay0 = rom.overlay(0).data;

@@ -11,6 +11,9 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/module/lists/controller/actor_list_controller.h"
+#include "lanternox/module/lists/controller/object_list_controller.h"
+#include "lanternox/module/lists/controller/starters_list_controller.h"
 #include "lanternox/module/lists/widget/dungeon_music_page.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/module/lists/widget/iq_page.h"
@@ -20,6 +23,7 @@
 #include "lanternox/module/lists/widget/misc_settings_page.h"
 #include "lanternox/module/lists/widget/animations_page.h"
 #include "lanternox/module/lists/widget/dungeon_interrupt_page.h"
+#include "lanternox_files/hardcoded/hardcoded_starters.h"
 #include "lanternox_files/lists/actor_list_bin.h"
 #include "lanternox_files/lists/anim.h"
 #include "lanternox_files/lists/inter_d.h"
@@ -35,6 +39,21 @@ using lanternox_files::_;
 namespace {
 
 constexpr const char* LIST_ICON = "lanternox-view-list-symbolic";
+
+const ViewClass& actor_list_view() {
+    static const ViewClass view = ViewClass::controller_class<ActorListController, ListsModule>();
+    return view;
+}
+
+const ViewClass& starters_list_view() {
+    static const ViewClass view = ViewClass::controller_class<StartersListController, ListsModule>();
+    return view;
+}
+
+const ViewClass& object_list_view() {
+    static const ViewClass view = ViewClass::controller_class<ObjectListController, ListsModule>();
+    return view;
+}
 
 const ViewClass& misc_settings_view() {
     static const ViewClass view = ViewClass::page<LxListsMiscSettingsPage, ListsModule>();
@@ -106,6 +125,12 @@ void ListsModule::load_tree_items(ItemTree& tree) {
                                         .item_data = 0,
                                     });
     };
+    auto add_entry = [&](const char* icon, const char* name, const ViewClass& view) {
+        return tree.add_entry(root, {.icon = icon, .name = _(name), .module = this, .view_class = &view, .item_data = 0});
+    };
+    actors_entry = add_entry("lanternox-e-actor-symbolic", "Actors", actor_list_view());
+    starters_entry = add_entry("lanternox-e-monster-symbolic", "Starters", starters_list_view());
+    objects_entry = add_entry("lanternox-e-object-symbolic", "Objects", object_list_view());
     rank_list_entry = add_list("Rank List", rank_list_view());
     menu_list_entry = add_list("Menu List", menu_list_view());
     dungeon_interrupt_entry = add_list("Dungeon Interruptions", dungeon_interrupt_view());
@@ -212,6 +237,81 @@ void ListsModule::mark_iq_as_modified() {
 
 void ListsModule::mark_string_as_modified() {
     get_project().get_string_provider()->mark_as_modified();
+}
+
+void ListsModule::mark_str_as_modified() {
+    get_project().get_string_provider()->mark_as_modified();
+    mark_entry(starters_entry);
+}
+
+std::pair<uint16_t, uint16_t> ListsModule::get_starter_default_ids() {
+    using lanternox_files::HardcodedDefaultStarters;
+    RomProject& rom = get_project();
+    const std::vector<uint8_t> arm9 = rom.get_binary(BinaryName::ARM9);
+    const auto data = rom.load_rom_data();
+    return {HardcodedDefaultStarters::get_player_md_id(arm9, *data),
+            HardcodedDefaultStarters::get_partner_md_id(arm9, *data)};
+}
+
+void ListsModule::set_starter_default_ids(uint16_t player, uint16_t partner) {
+    using lanternox_files::HardcodedDefaultStarters;
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        HardcodedDefaultStarters::set_player_md_id(player, arm9, *data);
+        HardcodedDefaultStarters::set_partner_md_id(partner, arm9, *data);
+    });
+    mark_entry(starters_entry);
+}
+
+uint8_t ListsModule::get_starter_level_player() {
+    RomProject& rom = get_project();
+    return lanternox_files::HardcodedDefaultStarters::get_player_level(rom.get_binary(BinaryName::ARM9),
+                                                                      *rom.load_rom_data());
+}
+
+void ListsModule::set_starter_level_player(uint8_t level) {
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::HardcodedDefaultStarters::set_player_level(level, arm9, *data);
+    });
+    mark_entry(starters_entry);
+}
+
+uint8_t ListsModule::get_starter_level_partner() {
+    RomProject& rom = get_project();
+    return lanternox_files::HardcodedDefaultStarters::get_partner_level(rom.get_binary(BinaryName::ARM9),
+                                                                       *rom.load_rom_data());
+}
+
+void ListsModule::set_starter_level_partner(uint8_t level) {
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::HardcodedDefaultStarters::set_partner_level(level, arm9, *data);
+    });
+    mark_entry(starters_entry);
+}
+
+std::pair<std::vector<uint16_t>, std::vector<uint16_t>> ListsModule::get_starter_ids() {
+    using lanternox_files::HardcodedPersonalityTestStarters;
+    RomProject& rom = get_project();
+    const std::vector<uint8_t> overlay13 = rom.get_binary(BinaryName::OVERLAY_13);
+    const auto data = rom.load_rom_data();
+    return {HardcodedPersonalityTestStarters::get_player_md_ids(overlay13, *data),
+            HardcodedPersonalityTestStarters::get_partner_md_ids(overlay13, *data)};
+}
+
+void ListsModule::set_starter_ids(const std::vector<uint16_t>& players, const std::vector<uint16_t>& partners) {
+    using lanternox_files::HardcodedPersonalityTestStarters;
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::OVERLAY_13, [&](std::vector<uint8_t>& overlay13) {
+        HardcodedPersonalityTestStarters::set_player_md_ids(players, overlay13, *data);
+        HardcodedPersonalityTestStarters::set_partner_md_ids(partners, overlay13, *data);
+    });
+    mark_entry(starters_entry);
 }
 
 std::vector<lanternox_files::MenuEntry> ListsModule::get_menu(int menu_id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,21 @@ public:
 
     // The string files of every open language; no tree entry (the menu list page).
     void mark_string_as_modified();
+    // The string files of every open language, and "Starters" upwards (the default names).
+    void mark_str_as_modified();
+
+    // The default player and partner species of ARM9.
+    std::pair<uint16_t, uint16_t> get_starter_default_ids();
+    void set_starter_default_ids(uint16_t player, uint16_t partner);
+    // The starting levels of ARM9.
+    uint8_t get_starter_level_player();
+    void set_starter_level_player(uint8_t level);
+    uint8_t get_starter_level_partner();
+    void set_starter_level_partner(uint8_t level);
+    // The personality test's player species (one per nature and gender) and partner species, in
+    // overlay 13. The setter writes both lists in one change and marks "Starters".
+    std::pair<std::vector<uint16_t>, std::vector<uint16_t>> get_starter_ids();
+    void set_starter_ids(const std::vector<uint16_t>& players, const std::vector<uint16_t>& partners);
 
     // The entries of a menu (a MenuType value), from the binary the menu lives in.
     std::vector<lanternox_files::MenuEntry> get_menu(int menu_id);
@@ -87,6 +103,7 @@ private:
 
     ItemTree* item_tree = nullptr;
     std::optional<ItemTreeEntryRef> actors_entry;
+    std::optional<ItemTreeEntryRef> starters_entry;
     std::optional<ItemTreeEntryRef> objects_entry;
     std::optional<ItemTreeEntryRef> dungeon_interrupt_entry;
     std::optional<ItemTreeEntryRef> animations_entry;

@@ -22,6 +22,17 @@ struct DungeonDefinition {
     friend bool operator==(const DungeonDefinition&, const DungeonDefinition&) = default;
 };
 
+// One marker of the world map: the script level on whose map it is drawn (-1: on none), the marker
+// whose position it uses instead of its own (-1: none) and its position in map pixels.
+struct MapMarkerPlacement {
+    int16_t level_id = -1;
+    int16_t reference_id = -1;
+    int16_t x = 0;
+    int16_t y = 0;
+
+    friend bool operator==(const MapMarkerPlacement&, const MapMarkerPlacement&) = default;
+};
+
 // Tables of dungeon data that the game keeps inside its binaries, at the blocks the static data
 // names.
 class HardcodedDungeons {
@@ -49,6 +60,14 @@ public:
     // entry count, OverflowError for a field outside 0..255; `arm9` is unchanged on failure.
     static void set_dungeon_list(const std::vector<DungeonDefinition>& list, std::vector<uint8_t>& arm9,
                                  const Pmd2Data& static_data);
+
+    // The block "MapMarkerPlacements" of ARM9: one marker per location of the world map (dungeons,
+    // then ground places), four i16 each. FormatError when the binary is too short for the block.
+    static std::vector<MapMarkerPlacement> get_marker_placements(std::span<const uint8_t> arm9,
+                                                                 const Pmd2Data& static_data);
+    // Writes the whole table. Error (nothing written) for a list of another length than the block's.
+    static void set_marker_placements(const std::vector<MapMarkerPlacement>& markers, std::vector<uint8_t>& arm9,
+                                      const Pmd2Data& static_data);
 };
 
 }  // namespace lanternox_files

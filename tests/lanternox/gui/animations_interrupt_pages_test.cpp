@@ -434,7 +434,8 @@ TEST_F(ListFilePagesTest, TheListFilesComeFromTheCacheAndMarkTheirPath) {
     EXPECT_GT(module->get_monster_md()->size(), 1u);
     module->mark_objects_as_modified();
     EXPECT_TRUE(project->is_modified(lanternox_files::OBJECT_LIST_PATH));
-    EXPECT_EQ(label(lists_row()), "Lists");  // no Objects entry yet
+    EXPECT_EQ(label(child_row("Objects")), "*Objects");
+    EXPECT_EQ(label(lists_row()), "*Lists");
     ASSERT_TRUE(module->get_animations());  // a path is marked only once it was opened
     module->mark_animations_as_modified();
     EXPECT_EQ(label(child_row("Animations")), "*Animations");

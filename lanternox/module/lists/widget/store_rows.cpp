@@ -1,5 +1,6 @@
 #include "lanternox/module/lists/widget/store_rows.h"
 
+#include <gdkmm/pixbuf.h>
 #include <glibmm/ustring.h>
 #include <gtkmm/liststore.h>
 
@@ -23,6 +24,31 @@ Glib::ValueBase bool_value(bool flag) {
     Glib::Value<bool> value;
     value.init(Glib::Value<bool>::value_type());
     value.set(flag);
+    return value;
+}
+
+Glib::ValueBase pixbuf_value(const Glib::RefPtr<Gdk::Pixbuf>& pixbuf) {
+    Glib::Value<Glib::RefPtr<Gdk::Pixbuf>> value;
+    value.init(Glib::Value<Glib::RefPtr<Gdk::Pixbuf>>::value_type());
+    value.set(pixbuf);
+    return value;
+}
+
+std::string text_at(const Gtk::TreeIter& iter, int column) {
+    Glib::ustring text;
+    iter->get_value(column, text);
+    return text.raw();
+}
+
+int int_at(const Gtk::TreeIter& iter, int column) {
+    int value = 0;
+    iter->get_value(column, value);
+    return value;
+}
+
+Glib::ValueBase null_text_value() {
+    Glib::ValueBase value;
+    value.init(G_TYPE_STRING);
     return value;
 }
 

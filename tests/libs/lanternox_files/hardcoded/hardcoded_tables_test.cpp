@@ -15,6 +15,7 @@
 
 #include "demo_rom.h"
 #include "lanternox_files/core/errors.h"
+#include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/hardcoded/binary_table.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
@@ -24,6 +25,7 @@
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
 #include "lanternox_files/hardcoded/hardcoded_spawn_rate.h"
+#include "lanternox_files/hardcoded/hardcoded_starters.h"
 #include "lanternox_files/hardcoded/hardcoded_text_speed.h"
 #include "lanternox_files/static_data/orvik_config.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -72,6 +74,8 @@ std::vector<Family> families() {
     using SR = HardcodedSpawnRate;
     using DMu = HardcodedDungeonMusic;
     using IQ = HardcodedIq;
+    using DS = HardcodedDefaultStarters;
+    using PT = HardcodedPersonalityTestStarters;
     return {
         {"HardcodedIq gummi tables, both layouts",
          {{"arm9", "IqGummiGain"}, {"arm9", "IqGummiGainTypes"}},
@@ -300,6 +304,84 @@ std::vector<Family> families() {
                   &HP::set_oran_berry_hp, 100),
         u16_value("HardcodedHpItems sitrus berry", "overlay10", "SitrusBerryHp", &HP::get_sitrus_berry_hp,
                   &HP::set_sitrus_berry_hp, 50),
+        u16_value("HardcodedDefaultStarters player", "arm9", "DefaultPlayerId", &DS::get_player_md_id,
+                  &DS::set_player_md_id, 4),
+        u16_value("HardcodedDefaultStarters partner", "arm9", "DefaultPartnerId", &DS::get_partner_md_id,
+                  &DS::set_partner_md_id, 7),
+        {"HardcodedDefaultStarters levels",
+         {{"arm9", "PlayerStartLevel"}, {"arm9", "PartnerStartLevel"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(DS::get_player_level(b.at("arm9"), d), 5);
+             EXPECT_EQ(DS::get_partner_level(b.at("arm9"), d), 6);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             DS::set_player_level(255, b["arm9"], d);
+             DS::set_partner_level(0, b["arm9"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(DS::get_player_level(b.at("arm9"), d), 255);
+             EXPECT_EQ(DS::get_partner_level(b.at("arm9"), d), 0);
+         },
+         {[](Binaries& b, const Pmd2Data& d) { DS::set_player_level(256, b["arm9"], d); },
+          [](Binaries& b, const Pmd2Data& d) { DS::set_partner_level(-1, b["arm9"], d); }}},
+        {"HardcodedDungeons marker placements",
+         {{"arm9", "MapMarkerPlacements"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
+             ASSERT_EQ(markers.size(), 200u);
+             EXPECT_EQ(markers[16], (MapMarkerPlacement{-1, -1, -1, -1}));
+             EXPECT_EQ(markers[10], (MapMarkerPlacement{268, 7, 0, 0}));
+             EXPECT_EQ(markers[4], (MapMarkerPlacement{4, -1, 16 + 4 * 8, 12 + 4 * 4}));
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
+             markers[199] = {-32768, 32767, -2, 300};
+             HardcodedDungeons::set_marker_placements(markers, b["arm9"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
+             EXPECT_EQ(markers[199], (MapMarkerPlacement{-32768, 32767, -2, 300}));
+             EXPECT_EQ(markers[16], (MapMarkerPlacement{-1, -1, -1, -1}));
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+             auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
+             markers.pop_back();
+             HardcodedDungeons::set_marker_placements(markers, b["arm9"], d);
+         }}},
+        {"HardcodedPersonalityTestStarters",
+         {{"overlay13", "PersonalityTestPlayers"}, {"overlay13", "PersonalityTestPartners"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto players = PT::get_player_md_ids(b.at("overlay13"), d);
+             ASSERT_EQ(players.size(), 32u);
+             EXPECT_EQ(players[0], 3);
+             EXPECT_EQ(players[31], 3 + 7 * 31);
+             const auto partners = PT::get_partner_md_ids(b.at("overlay13"), d);
+             ASSERT_EQ(partners.size(), 21u);
+             EXPECT_EQ(partners[20], 10 + 20 * 20);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto players = PT::get_player_md_ids(b.at("overlay13"), d);
+             players[31] = 65535;
+             PT::set_player_md_ids(players, b["overlay13"], d);
+             auto partners = PT::get_partner_md_ids(b.at("overlay13"), d);
+             partners[0] = 0;
+             PT::set_partner_md_ids(partners, b["overlay13"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             EXPECT_EQ(PT::get_player_md_ids(b.at("overlay13"), d)[31], 65535);
+             EXPECT_EQ(PT::get_player_md_ids(b.at("overlay13"), d)[30], 3 + 7 * 30);
+             EXPECT_EQ(PT::get_partner_md_ids(b.at("overlay13"), d)[0], 0);
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              auto players = PT::get_player_md_ids(b.at("overlay13"), d);
+              players.pop_back();
+              PT::set_player_md_ids(players, b["overlay13"], d);
+          },
+          [](Binaries& b, const Pmd2Data& d) {
+              auto partners = PT::get_partner_md_ids(b.at("overlay13"), d);
+              partners.push_back(1);
+              PT::set_partner_md_ids(partners, b["overlay13"], d);
+          }}},
     };
 }
 
