@@ -7,6 +7,7 @@
 #include "lanternox/core/modules/shown_view.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
+#include "lanternox/core/ui/rom_reload.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"
 
@@ -50,6 +51,7 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::A
     set_report_state_provider([this] { return report_state(); });
     set_tessellar_dialog_opener([this](int num_pals, int num_colors) { show_tessellar_dialog(num_pals, num_colors); });
     set_view_reloader([this] { reload_view(); });
+    set_rom_save_and_reload([this] { save([this] { reload_project(); }); });
     set_shown_view_source([this] {
         const ViewInfo info = view_info();
         return ShownView{.module = info.module, .view_class = info.view_class, .item_data = info.item_data};
@@ -73,6 +75,7 @@ MainController::~MainController() {
     set_report_state_provider(nullptr);
     set_tessellar_dialog_opener(nullptr);
     set_view_reloader(nullptr);
+    set_rom_save_and_reload(nullptr);
     set_shown_view_source(nullptr);
     view_host->discard_current_view();
 }

@@ -1,10 +1,13 @@
 #include "lanternox/module/patch/module.h"
 
 #include "lanternox/core/modules/module_class.h"
+#include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/module/patch/widget/asm_page.h"
+#include "lanternox/module/patch/widget/quelt_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/data_cd/data_cd.h"
 #include "lanternox_files/monster/val_list.h"
@@ -14,8 +17,20 @@ namespace lanternox::patch {
 using lanternox_files::_;
 
 namespace {
+
 constexpr const char* PATCH_ICON = "lanternox-e-patch-symbolic";
+
+const ViewClass& asm_page_view() {
+    static const ViewClass view = ViewClass::page<LxPatchAsmPage, PatchModule>();
+    return view;
 }
+
+const ViewClass& quelt_page_view() {
+    static const ViewClass view = ViewClass::page<LxPatchQueltPage, PatchModule>();
+    return view;
+}
+
+}  // namespace
 
 PatchModule::PatchModule(RomProject& rom_project) : AbstractModule(rom_project) {}
 
@@ -39,6 +54,20 @@ void PatchModule::load_tree_items(ItemTree& tree) {
                      .item_data = ItemData(std::make_shared<LxStatusPageData>("lanternox-illust-patch", _("Patches"),
                                                                               description)),
                  });
+    asm_entry = tree.add_entry(*root_entry, {
+                                                .icon = PATCH_ICON,
+                                                .name = _("ASM"),
+                                                .module = this,
+                                                .view_class = &asm_page_view(),
+                                                .item_data = 0,
+                                            });
+    tree.add_entry(*root_entry, {
+                                    .icon = PATCH_ICON,
+                                    .name = _("C / Rust"),
+                                    .module = this,
+                                    .view_class = &quelt_page_view(),
+                                    .item_data = 0,
+                                });
 }
 
 bool PatchModule::has_sp_effects() const {

@@ -31,7 +31,7 @@ public:
 
     explicit PatchModule(RomProject& rom_project);
     const ModuleClass& module_class() const override;
-    // The "Patches" root, a status page.
+    // The "Patches" root (a status page), with "ASM" and "C / Rust" below it.
     void load_tree_items(ItemTree& item_tree) override;
 
     bool has_sp_effects() const;

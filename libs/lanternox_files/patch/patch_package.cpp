@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cctype>
 #include <map>
+#include <optional>
+#include <set>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -148,6 +151,113 @@ bool plain_name(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && safe_entry_name(name);
 }
 
+// The statements of an assembly text as the assembler splits them (at line breaks and ';'),
+// with comments ("@" to the end of the line, "#" starting a line, "/* */") taken out and strings
+// kept whole, so nothing inside a string can hide a statement from the check below.
+std::vector<std::string> asm_statements(const std::string& text) {
+    std::vector<std::string> statements(1);
+    enum class State { CODE, STRING, LINE_COMMENT, BLOCK_COMMENT } state = State::CODE;
+    bool line_start = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (state) {
+            case State::STRING:
+                statements.back() += c;
+                if (c == '\\' && i + 1 < text.size()) {
+                    statements.back() += text[++i];
+                } else if (c == '"') {
+                    state = State::CODE;
+                }
+                continue;
+            case State::BLOCK_COMMENT:
+                if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
+                    state = State::CODE;
+                    ++i;
+                }
+                continue;
+            case State::LINE_COMMENT:
+                if (c != '\n') continue;
+                state = State::CODE;
+                break;
+            case State::CODE:
+                break;
+        }
+        if (c == '\n' || c == ';') {
+            statements.emplace_back();
+            line_start = c == '\n';
+            continue;
+        }
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '@') {
+            // A macro's "\@" (its expansion count) starts no comment. Only this pair is joined:
+            // joining others ("\;", "\"") could hide from the check a statement the assembler sees.
+            statements.back() += c;
+            statements.back() += text[++i];
+            line_start = false;
+        } else if (c == '@' || (c == '#' && line_start)) {
+            state = State::LINE_COMMENT;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            state = State::BLOCK_COMMENT;
+            ++i;
+        } else {
+            if (c == '"') state = State::STRING;
+            statements.back() += c;
+            if (c != ' ' && c != '\t') line_start = false;
+        }
+    }
+    return statements;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A package's sources are assembled on the user's computer, so they may read no file but the
+// package's own: every .include and .incbin names a plain file of the package in a plain string,
+// and no directive is made up by macro substitution (a statement starting "\arg" or ".inc\arg")
+// or under .altmacro, where the check could not see what it reads. Returns why a statement is refused, or nothing.
+// `included` gets the package file an accepted .include names.
+std::optional<std::string> refused_statement(const std::string& statement,
+                                             const std::map<std::string, std::vector<uint8_t>>& entries,
+                                             std::optional<std::string>& included) {
+    included.reset();
+    size_t at = 0;
+    std::string token;
+    while (true) {
+        at = statement.find_first_not_of(" \t\r", at);
+        if (at == std::string::npos) return std::nullopt;
+        const size_t end = statement.find_first_of(" \t\r\"", at);
+        token = statement.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+        // Labels ("name:", "1:") come before the statement proper.
+        if (token.size() > 1 && token.back() == ':') {
+            if (at == std::string::npos) return std::nullopt;
+            continue;
+        }
+        break;
+    }
+    const std::string name = lower(token);
+    if (token.front() == '\\' || (token.front() == '.' && token.find('\\') != std::string::npos)) {
+        return "builds a directive by macro substitution";
+    }
+    if (name == ".altmacro") return "uses .altmacro";
+    if (name != ".include" && name != ".incbin") return std::nullopt;
+    const std::string rest = at == std::string::npos ? std::string() : statement.substr(at);
+    const size_t open = rest.find_first_not_of(" \t\r");
+    if (open == std::string::npos || rest[open] != '"') return name + " without a quoted file name";
+    const size_t close = rest.find('"', open + 1);
+    if (close == std::string::npos) return name + " without a quoted file name";
+    const std::string file = rest.substr(open + 1, close - open - 1);
+    if (file.find('\\') != std::string::npos || !plain_name(file) || file == MANIFEST) {
+        return name + " of \"" + file + "\", which is no file of the package";
+    }
+    if (!entries.contains(file) && !(name == ".include" && file == "parameters.inc")) {
+        return name + " of \"" + file + "\", which is no file of the package";
+    }
+    if (name == ".include" && file != "parameters.inc") included = file;
+    return std::nullopt;
+}
+
 }  // namespace
 
 PatchDefinition read_patch_package(std::span<const uint8_t> bytes, const std::string& package_name) {
@@ -236,6 +346,30 @@ PatchDefinition read_patch_package(std::span<const uint8_t> bytes, const std::st
             edition.hunks.push_back(std::move(hunk));
         }
         patch.editions.emplace(edition_id, std::move(edition));
+    }
+    // The hunk sources and every file they include, followed through the includes.
+    std::vector<std::pair<std::string, std::string>> pending;
+    for (const auto& edition : patch.editions) {
+        for (const PatchHunk& hunk : edition.second.hunks) {
+            if (!hunk.blob) pending.emplace_back(hunk.origin, hunk.source);
+        }
+    }
+    std::set<std::string> checked;
+    while (!pending.empty()) {
+        auto [file, text] = std::move(pending.back());
+        pending.pop_back();
+        if (!checked.insert(file).second) continue;
+        for (const std::string& statement : asm_statements(text)) {
+            std::optional<std::string> included;
+            if (auto why = refused_statement(statement, entries, included)) {
+                throw PatchPackageError("The patch package " + package_name + " reads outside itself: " + file + " " +
+                                        *why + ".");
+            }
+            if (included) {
+                const auto& bytes = entries.at(*included);
+                pending.emplace_back(*included, std::string(bytes.begin(), bytes.end()));
+            }
+        }
     }
     return patch;
 }

@@ -146,6 +146,20 @@ TEST_F(PatchModuleTest, PatchesIsAStatusPageWithItsFiveLines) {
               "You will also find information on how to write your own\n"
               "patches and effects in the C and Rust programming languages.");
 
+    // Below it the assembly patches, then the page about C and Rust.
+    const auto children = patches_row().children();
+    ASSERT_EQ(children.size(), 2u);
+    const std::pair<const char*, const char*> expected[] = {{"ASM", "LxPatchAsmPage"}, {"C / Rust", "LxPatchQueltPage"}};
+    for (size_t i = 0; i < children.size(); ++i) {
+        const ItemTreeEntry child = children[i].entry();
+        EXPECT_EQ(child.name, expected[i].first);
+        EXPECT_EQ(child.icon, "lanternox-e-patch-symbolic");
+        EXPECT_EQ(child.module, module.get());
+        ASSERT_NE(child.view_class, nullptr);
+        EXPECT_EQ(child.view_class->name(), expected[i].second);
+        EXPECT_EQ(child.item_data, ItemData(0));
+    }
+
     view = entry.view_class->create_widget(*module, entry.item_data);
     window = std::make_unique<Gtk::Window>();
     window->set_default_size(700, 460);
@@ -186,6 +200,8 @@ TEST_F(PatchModuleTest, ApplyingPatchesMarksTheProjectWithoutAFile) {
     module->mark_asm_patches_as_modified();
     EXPECT_TRUE(project->has_modifications());
     EXPECT_TRUE(project->get_modified_paths().empty());
+    EXPECT_TRUE(patches_row().children().at(0).is_modified()) << "the ASM entry";
+    EXPECT_FALSE(patches_row().children().at(1).is_modified());
     EXPECT_TRUE(patches_row().is_modified());
 }
 

@@ -331,6 +331,31 @@ TEST(PatchPackages, PackagesThatCannotBeUsedAreRefused) {
         {"too many entries", many, "more than 256 entries"},
         {"too large", {{"patch.json", manifest("X", good_hunk)}, {"a.s", std::string(16 * 1024 * 1024 + 1, ' ')}}, "more than 16 MiB"},
         {"built-in name", {{"patch.json", manifest("ExpandPokeList", good_hunk)}, {"a.s", "nop\n"}}, "name of a built-in patch"},
+        // Sources run through the assembler on the user's computer: they read only the package.
+        {"incbin of a host file", {{"patch.json", manifest("X", good_hunk)}, {"a.s", "nop\n.incbin \"/etc/passwd\"\n"}},
+         "reads outside itself"},
+        {"include of a parent file", {{"patch.json", manifest("X", good_hunk)}, {"a.s", "lbl: .INCLUDE \"../x.inc\"\n"}},
+         "reads outside itself"},
+        {"incbin of a missing file", {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".incbin \"home.bin\"\n"}},
+         "which is no file of the package"},
+        {"escaped name", {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".incbin \"\\057etc\\057passwd\"\n"}},
+         "reads outside itself"},
+        {"directive built by a macro",
+         {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".macro m k, f\n.inc\\k \"\\f\"\n.endm\nm bin, a.s\n"}},
+         "macro substitution"},
+        {"directive as a macro argument",
+         {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".macro m d\n  \\d \"x\"\n.endm\n"}}, "macro substitution"},
+        {"altmacro", {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".altmacro\n"}}, "uses .altmacro"},
+        {"string hiding a comment start",
+         {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".ascii \"/*\"; .incbin \"/etc/passwd\" @ \"*/\"\n"}},
+         "reads outside itself"},
+        {"escaped separator", {{"patch.json", manifest("X", good_hunk)}, {"a.s", "nop \\; .incbin \"/etc/passwd\"\n"}},
+         "reads outside itself"},
+        {"escaped quote", {{"patch.json", manifest("X", good_hunk)}, {"a.s", "\\\"a\" ; .incbin \"/etc/passwd\" \"\n"}},
+         "reads outside itself"},
+        {"through an included file",
+         {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".include \"b.inc\"\n"}, {"b.inc", ".incbin \"/etc/passwd\"\n"}},
+         "b.inc .incbin"},
     };
     nds::Rom rom = small_demo();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
@@ -351,6 +376,30 @@ TEST(PatchPackages, PackagesThatCannotBeUsedAreRefused) {
         }
     }
     EXPECT_EQ(patcher.list().size(), 15u);
+}
+
+TEST(PatchPackages, SourcesReadingTheirOwnFilesAreAccepted) {
+    lxtest::TempDir dir;
+    const auto path = dir.path() / "own.vornpatch";
+    // Comments and strings that only mention other files, macros with local labels, and reads of
+    // the package's own files and of the parameters.
+    const std::string source =
+        "@ never .incbin \"/etc/passwd\"\n"
+        "/* nor .include \"../x\" */\n"
+        ".include \"parameters.inc\"\n"
+        ".macro skip\n b .Lend\\@\n.Lend\\@:\n.endm\n"
+        "mov r12, #9 ; skip\n"
+        ".ascii \".incbin \\\"/etc\\\"\"\n"
+        "lbl: .incbin \"data.bin\"\n";
+    lxtest::write_zip(path, {{"patch.json", manifest("Own", R"({"binary": "arm9", "offset": "0x4aa40", "source": "a.s"})")},
+                             {"a.s", source},
+                             {"data.bin", std::string("\x05\x06\x07\x08", 4)}});
+    nds::Rom rom = small_demo();
+    Patcher patcher(rom, get_orvik_config_for_rom(rom));
+    patcher.add_pkg(path);
+    patcher.apply("Own");
+    const Bytes& arm9 = rom.arm9();
+    EXPECT_EQ(Bytes(arm9.begin() + 0x4aa40, arm9.begin() + 0x4aa44), (Bytes{0x09, 0xc0, 0xa0, 0xe3}));
 }
 
 TEST(PatchPackages, ADeprecatedPackageWarnsWithItsRemovalVersion) {

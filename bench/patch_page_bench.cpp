@@ -1,0 +1,121 @@
+// The ASM patch page refreshing its tab with 20 patch packages in the project's patch folder: each
+// refresh reads every package again (unzipping and checking it) and lists the tab's patches with
+// their state. Goal: under 100 ms a refresh. Needs a display (run it under xvfb-run); without one
+// it reports an error and measures nothing.
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/window.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "demo_patch_packages.h"
+#include "demo_rom.h"
+#include "lanternox/app/startup.h"
+#include "lanternox/core/modules/modules.h"
+#include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/settings/settings_store.h"
+#include "lanternox/module/patch/module.h"
+#include "lanternox/module/patch/widget/asm_page.h"
+#include "lanternox_files/core/project_file_manager.h"
+#include "lanternox_files/patch/patch_category.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PACKAGES = 20;
+
+fs::path& run_dir() {
+    static fs::path dir;
+    return dir;
+}
+
+void remove_run_dir() {
+    std::error_code ignored;
+    if (!run_dir().empty()) fs::remove_all(run_dir(), ignored);
+}
+
+// The page on the demo ROM, in a window, with the packages trusted; once for the whole run.
+struct PageWithPackages {
+    PageWithPackages() {
+        if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
+        Gtk::Main::init_gtkmm_internals();
+        gchar* made = g_dir_make_tmp("lanternox-patch-page-bench-XXXXXX", nullptr);
+        if (made == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        run_dir() = made;
+        g_free(made);
+        std::atexit(remove_run_dir);
+        fs::create_directory(run_dir() / "config");
+        ::setenv(lanternox_files::CONFIG_DIR_ENV_VAR, (run_dir() / "config").c_str(), 1);
+        const fs::path rom = run_dir() / "demo.nds";
+        lanternox_demo::write_demo_rom(rom, {.small = true});
+
+        settings = std::make_unique<lanternox::LanternoxSettingsStore>();
+        lanternox::Modules::reset();
+        lanternox::load_modules(*settings);
+        project = std::make_shared<lanternox::RomProject>(rom, nullptr);
+        project->load();
+        module = std::dynamic_pointer_cast<lanternox::patch::PatchModule>(project->get_module("patch"));
+        if (!module) throw std::runtime_error("no patch module");
+
+        // Built on the empty folder, so the first refresh below is the one that asks.
+        page.reset(lanternox::patch::LxPatchAsmPage::create(*module, lanternox::ItemData(0)));
+        window.add(*page);
+        window.set_default_size(1200, 800);
+        window.show_all();
+        const fs::path folder = page->patch_dir();
+        fs::create_directories(folder);
+        for (int i = 0; i < PACKAGES; ++i) {
+            lanternox_demo::write_demo_patch_package(folder / ("bench_" + std::to_string(i) + ".vornpatch"),
+                                                     "BenchPatch" + std::to_string(i));
+        }
+        // Trust the packages: the one prompt of the page is answered Yes.
+        auto answer = Glib::signal_timeout().connect(
+            [] {
+                for (Gtk::Window* shown : Gtk::Window::list_toplevels()) {
+                    if (auto* box = dynamic_cast<Gtk::MessageDialog*>(shown); box && box->get_mapped()) {
+                        box->response(Gtk::RESPONSE_YES);
+                    }
+                }
+                return true;
+            },
+            10);
+        page->refresh(lanternox_files::PatchCategory::BUG_FIXES);
+        answer.disconnect();
+        if (page->store()->children().size() != PACKAGES + 1) throw std::runtime_error("the packages were not listed");
+    }
+
+    std::unique_ptr<lanternox::LanternoxSettingsStore> settings;
+    std::shared_ptr<lanternox::RomProject> project;
+    std::shared_ptr<lanternox::patch::PatchModule> module;
+    Gtk::Window window;
+    std::unique_ptr<lanternox::patch::LxPatchAsmPage> page;
+};
+
+void BM_RefreshWithPackages(benchmark::State& state) {
+    static std::unique_ptr<PageWithPackages> fixture;
+    try {
+        if (!fixture) fixture = std::make_unique<PageWithPackages>();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    for (auto _ : state) {
+        fixture->page->refresh(lanternox_files::PatchCategory::BUG_FIXES);
+        while (gtk_events_pending()) gtk_main_iteration();
+    }
+    state.counters["rows"] = static_cast<double>(fixture->page->store()->children().size());
+}
+BENCHMARK(BM_RefreshWithPackages)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
