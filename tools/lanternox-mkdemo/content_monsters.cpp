@@ -228,17 +228,22 @@ constexpr size_t ALIKE_NAME_FIRST = 200;
 constexpr const char* ALIKE_NAMES[] = {"\xc3\x89lodine", "elodine"};  // "Élodine", UTF-8 in the model
 constexpr size_t ODD_ITEM_ENTRY = 7;
 
-void add_entry_page_cases(nds::Rom& rom, const Pmd2Data& data, bool expanded) {
+void add_entry_page_cases(nds::Rom& rom, const Pmd2Data& data) {
     HandlerOptions options;
     options.string_encoding = data.string_encoding;
-    const auto& block = data.string_index_data.string_blocks.get(expanded ? "New Pokemon Names" : "Pokemon Names");
+    // Both name lists: the expanded one starts with the monsters of the plain one.
+    const auto& plain = data.string_index_data.string_blocks.get("Pokemon Names");
+    const auto& expanded = data.string_index_data.string_blocks.get("New Pokemon Names");
     std::vector<std::string> done;
     for (const auto& language : data.string_index_data.languages) {
         if (language.name != "English" || std::find(done.begin(), done.end(), language.filename) != done.end()) continue;
         done.push_back(language.filename);
         const std::string path = "MESSAGE/" + language.filename;
         auto strings = FileType::STR.deserialize(rom.get_file(path), options);
-        for (size_t k = 0; k < 2; ++k) strings->strings.at(block.begin + ALIKE_NAME_FIRST + k) = ALIKE_NAMES[k];
+        for (size_t k = 0; k < 2; ++k) {
+            strings->strings.at(plain.begin + ALIKE_NAME_FIRST + k) = ALIKE_NAMES[k];
+            strings->strings.at(expanded.begin + ALIKE_NAME_FIRST + k) = ALIKE_NAMES[k];
+        }
         put_file(rom, path, FileType::STR.serialize(*strings, options));
     }
     auto md = FileType::MD.deserialize(rom.get_file(MONSTER_MD_PATH));
@@ -292,7 +297,7 @@ void add_monster_content(DemoContext& context) {
 
     put_file(rom, TBL_TALK_PATH, FileType::TBL_TALK.serialize(make_personalities(md_entries)));
     put_file(rom, MD_EVO_PATH, FileType::MD_EVO.serialize(make_evolutions(md_entries)));
-    add_entry_page_cases(rom, *data, options.expanded);
+    add_entry_page_cases(rom, *data);
     add_sort_lists(rom, *data, num_entities, max_possible, options.expanded);
     add_tables(rom, *data);
 }

@@ -366,8 +366,8 @@ PatchDefinition read_patch_package(std::span<const uint8_t> bytes, const std::st
                                         *why + ".");
             }
             if (included) {
-                const auto& bytes = entries.at(*included);
-                pending.emplace_back(*included, std::string(bytes.begin(), bytes.end()));
+                const auto& included_bytes = entries.at(*included);
+                pending.emplace_back(*included, std::string(included_bytes.begin(), included_bytes.end()));
             }
         }
     }

@@ -35,6 +35,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/map_bg/module.h"
+#include "lanternox/module/map_bg/rest_room_renderer.h"
 #include "lanternox/module/map_bg/scene_bg_cache.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/ssa_event_dialog.h"
@@ -427,8 +428,14 @@ Gtk::Widget* LxScriptSsaPage::child(const char* id) const {
 
 void LxScriptSsaPage::init_rest_room_note() {
     using lanternox_files::Pmd2ScriptLevelMapType;
-    const auto& resolver = class_state().tileset_resolver;
-    if (level && resolver) {
+    // The map background editor's own resolver, unless another one was given.
+    const map_bg::MapTilesetResolver resolver =
+        class_state().tileset_resolver
+            ? class_state().tileset_resolver
+            : [&project = module.get_project()](const lanternox_files::Pmd2ScriptLevel& level_to_draw) {
+                  return map_bg::resolve_rest_room_renderer(project, level_to_draw);
+              };
+    if (level) {
         const auto map_type = level->mapty_enum();
         if (map_type == Pmd2ScriptLevelMapType::TILESET || map_type == Pmd2ScriptLevelMapType::FIXED_ROOM) {
             if (auto renderer = resolver(*level))

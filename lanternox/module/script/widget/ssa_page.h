@@ -78,7 +78,7 @@ public:
     std::optional<std::string> presence_text(std::string_view field) const override;
 
     // How a ground level drawn with a dungeon tileset is drawn on scene pages; without one (the
-    // start), no level gets the dungeon-tile overlay.
+    // start), the map background editor's resolver draws it.
     static void set_tileset_resolver(map_bg::MapTilesetResolver resolver);
     // Forgets the last notebook page, divider position and zoom that new pages start with.
     static void forget_class_state();
