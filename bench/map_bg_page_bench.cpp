@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_run_dir.h"
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -32,15 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path& run_dir() {
-    static fs::path dir;
-    return dir;
-}
-
-void remove_run_dir() {
-    std::error_code ignored;
-    if (!run_dir().empty()) fs::remove_all(run_dir(), ignored);
-}
+using lxbench::run_dir;
 
 template <typename W>
 W* find_by_id(Gtk::Widget& widget, const std::string& id) {
@@ -59,13 +52,7 @@ struct LargestMapPage {
     LargestMapPage() {
         if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
         Gtk::Main::init_gtkmm_internals();
-        gchar* made = g_dir_make_tmp("lanternox-map-bg-page-bench-XXXXXX", nullptr);
-        if (made == nullptr) throw std::runtime_error("cannot make a temporary folder");
-        run_dir() = made;
-        g_free(made);
-        std::atexit(remove_run_dir);
-        fs::create_directory(run_dir() / "config");
-        ::setenv(lanternox_files::CONFIG_DIR_ENV_VAR, (run_dir() / "config").c_str(), 1);
+        lxbench::start_run_dir("lanternox-map-bg-page-bench-XXXXXX");
         const fs::path rom = run_dir() / "demo.nds";
         lanternox_demo::write_demo_rom(rom, {});
 
