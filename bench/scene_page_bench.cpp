@@ -91,14 +91,14 @@ void BM_OpenScenePage(benchmark::State& state) {
         std::unique_ptr<lanternox::script::LxScriptSsaPage> page(
             lanternox::script::LxScriptSsaPage::create(*scene->module, scene->item));
         bool painted = false;
-        page->child("ssa_draw")
-            ->signal_draw()
-            .connect(
-                [&painted](const Cairo::RefPtr<Cairo::Context>&) {
-                    painted = true;
-                    return false;
-                },
-                true);
+        // Connected before the page's own handler, which ends the emission: the page then draws in
+        // the same main-loop iteration, so the frame is complete when that iteration returns.
+        page->child("ssa_draw")->signal_draw().connect(
+            [&painted](const Cairo::RefPtr<Cairo::Context>&) {
+                painted = true;
+                return false;
+            },
+            false);
         scene->window->add(*page);
         page->show_all();
         // The first frame: layout and painting of the canvas.
