@@ -1,5 +1,6 @@
 #include <gtkmm/cellrenderercombo.h>
 #include <gtkmm/cellrenderertext.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/notebook.h>
@@ -15,6 +16,7 @@
 
 #include "lanternox/dungeon/fixed_rooms_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/gui/modal_steps.h"
 #include "lanternox/gui/widget_lookup.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox_files/dungeon_data/item_spawn_list.h"
@@ -245,6 +247,81 @@ TEST_F(FloorItemsTest, ItemLabelsAndTheRefusalsOfTheTables) {
     EXPECT_EQ(refusal([&] { page->on_item_categories_add_clicked(); }),
               std::make_pair(std::string("All categories are already in the list."),
                              std::string("Can not add category")));
+}
+
+TEST_F(FloorItemsTest, AddingACategoryAndChangingOneInItsCellAreStored) {
+    open();
+    build_page(4, 0);
+    auto stored_categories = [&] {
+        std::set<int> found;
+        for (const auto& [category, weight] : floor().floor_items.categories) found.insert(category);
+        return found;
+    };
+    auto offered = [](const Glib::RefPtr<Gtk::TreeModel>& model) {
+        std::set<int> found;
+        for (const auto& row : model->children()) {
+            int id = 0;
+            row.get_value(0, id);
+            found.insert(id);
+        }
+        return found;
+    };
+    auto& categories = child<Gtk::TreeView>("item_categories_tree");
+    Gtk::CellRendererCombo* name_cell = nullptr;
+    for (auto* column : categories.get_columns()) {
+        for (auto* cell : column->get_cells()) {
+            if (auto* combo = dynamic_cast<Gtk::CellRendererCombo*>(cell)) name_cell = combo;
+        }
+    }
+    ASSERT_NE(name_cell, nullptr);
+    auto answer_add = [](int response) {
+        return test::ModalSteps::Step{[](Gtk::Window& shown) {
+                                          return dynamic_cast<Gtk::Dialog*>(&shown) &&
+                                                 shown.get_title() == "Add category";
+                                      },
+                                      [response](Gtk::Window& shown) {
+                                          static_cast<Gtk::Dialog&>(shown).response(response);
+                                          return true;
+                                      }};
+    };
+
+    // Cancelled: nothing changes.
+    const auto before = ids("item_categories_tree");
+    {
+        test::ModalSteps steps({answer_add(Gtk::RESPONSE_CANCEL)});
+        page->on_item_categories_add_clicked();
+        ASSERT_EQ(steps.steps_done(), 1u);
+    }
+    EXPECT_EQ(ids("item_categories_tree"), before);
+
+    // Added: a new last row, stored, and no longer offered by the category cell.
+    {
+        test::ModalSteps steps({answer_add(Gtk::RESPONSE_APPLY)});
+        page->on_item_categories_add_clicked();
+        ASSERT_EQ(steps.steps_done(), 1u);
+    }
+    const auto after = ids("item_categories_tree");
+    ASSERT_EQ(after.size(), before.size() + 1);
+    const int added = after.back();
+    EXPECT_EQ(std::count(before.begin(), before.end(), added), 0);
+    EXPECT_TRUE(stored_categories().contains(added));
+    EXPECT_FALSE(offered(name_cell->property_model().get_value()).contains(added));
+
+    // The first row changed to a category the cell offers: stored in its place, and the old one
+    // is offered instead.
+    const int old = after.front();
+    auto cell_model = name_cell->property_model().get_value();
+    ASSERT_FALSE(cell_model->children().empty());
+    const auto chosen = cell_model->children().begin();
+    int replacement = 0;
+    chosen->get_value(0, replacement);
+    g_signal_emit_by_name(name_cell->gobj(), "changed", "0", chosen.gobj());
+    EXPECT_TRUE(test::iterate_until([&] { return ids("item_categories_tree").front() == replacement; }, 2.0));
+    EXPECT_TRUE(stored_categories().contains(replacement));
+    EXPECT_FALSE(stored_categories().contains(old));
+    const auto now_offered = offered(name_cell->property_model().get_value());
+    EXPECT_TRUE(now_offered.contains(old));
+    EXPECT_FALSE(now_offered.contains(replacement));
 }
 
 }  // namespace
