@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench_run_dir.h"
+#include "bench_demo_project.h"
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -39,18 +39,8 @@ using lanternox::dungeon_graphics::LxDungeonGraphicsTilesetPage;
 
 using lxbench::run_dir;
 
-struct Shown {
-    Shown() {
-        if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
-        Gtk::Main::init_gtkmm_internals();
-        lxbench::start_run_dir("lanternox-tileset-page-bench-XXXXXX");
-        const fs::path rom = run_dir() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom, {});
-        settings = std::make_unique<lanternox::LanternoxSettingsStore>();
-        lanternox::Modules::reset();
-        lanternox::load_modules(*settings);
-        project = std::make_shared<lanternox::RomProject>(rom, nullptr);
-        project->load();
+struct Shown : lxbench::DemoProject {
+    Shown() : DemoProject("lanternox-tileset-page-bench-XXXXXX") {
         module = std::dynamic_pointer_cast<lanternox::dungeon_graphics::DungeonGraphicsModule>(
             project->get_module("dungeon_graphics"));
         if (!module) throw std::runtime_error("no dungeon graphics module");
@@ -72,8 +62,6 @@ struct Shown {
         return *page;
     }
 
-    std::unique_ptr<lanternox::LanternoxSettingsStore> settings;
-    std::shared_ptr<lanternox::RomProject> project;
     std::shared_ptr<lanternox::dungeon_graphics::DungeonGraphicsModule> module;
     lanternox::ItemTree tree;
     std::unique_ptr<Gtk::Window> window;

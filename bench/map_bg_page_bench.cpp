@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench_run_dir.h"
+#include "bench_demo_project.h"
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -48,19 +48,8 @@ W* find_by_id(Gtk::Widget& widget, const std::string& id) {
 }
 
 // The page of the largest map, in a window, with the rectangle tool on; once for the whole run.
-struct LargestMapPage {
-    LargestMapPage() {
-        if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
-        Gtk::Main::init_gtkmm_internals();
-        lxbench::start_run_dir("lanternox-map-bg-page-bench-XXXXXX");
-        const fs::path rom = run_dir() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom, {});
-
-        settings = std::make_unique<lanternox::LanternoxSettingsStore>();
-        lanternox::Modules::reset();
-        lanternox::load_modules(*settings);
-        project = std::make_shared<lanternox::RomProject>(rom, nullptr);
-        project->load();
+struct LargestMapPage : lxbench::DemoProject {
+    LargestMapPage() : DemoProject("lanternox-map-bg-page-bench-XXXXXX") {
         module = std::dynamic_pointer_cast<lanternox::map_bg::MapBgModule>(project->get_module("map_bg"));
         if (!module) throw std::runtime_error("no map background module");
         int64_t largest = 0;
@@ -90,8 +79,6 @@ struct LargestMapPage {
 
     static constexpr int PAINTED_CHUNK = 5;
 
-    std::unique_ptr<lanternox::LanternoxSettingsStore> settings;
-    std::shared_ptr<lanternox::RomProject> project;
     std::shared_ptr<lanternox::map_bg::MapBgModule> module;
     std::unique_ptr<Gtk::Window> window;
     std::unique_ptr<lanternox::map_bg::LxMapBgBgPage> page;

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench_run_dir.h"
+#include "bench_demo_project.h"
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -32,25 +32,13 @@ namespace fs = std::filesystem;
 
 using lxbench::run_dir;
 
-struct FullDemo {
-    FullDemo() {
-        if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
-        Gtk::Main::init_gtkmm_internals();
-        lxbench::start_run_dir("lanternox-monster-page-bench-XXXXXX");
-        const fs::path rom = run_dir() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom, {});
-        settings = std::make_unique<lanternox::LanternoxSettingsStore>();
-        lanternox::Modules::reset();
-        lanternox::load_modules(*settings);
-        project = std::make_shared<lanternox::RomProject>(rom, nullptr);
-        project->load();
+struct FullDemo : lxbench::DemoProject {
+    FullDemo() : DemoProject("lanternox-monster-page-bench-XXXXXX") {
         project->init_patch_properties();
         module = std::dynamic_pointer_cast<lanternox::monster::MonsterModule>(project->get_module("monster"));
         if (!module) throw std::runtime_error("no monster module");
     }
 
-    std::unique_ptr<lanternox::LanternoxSettingsStore> settings;
-    std::shared_ptr<lanternox::RomProject> project;
     std::shared_ptr<lanternox::monster::MonsterModule> module;
 };
 

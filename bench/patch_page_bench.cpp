@@ -18,7 +18,7 @@
 #include <string>
 
 #include "demo_patch_packages.h"
-#include "bench_run_dir.h"
+#include "bench_demo_project.h"
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -38,19 +38,8 @@ constexpr int PACKAGES = 20;
 using lxbench::run_dir;
 
 // The page on the demo ROM, in a window, with the packages trusted; once for the whole run.
-struct PageWithPackages {
-    PageWithPackages() {
-        if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
-        Gtk::Main::init_gtkmm_internals();
-        lxbench::start_run_dir("lanternox-patch-page-bench-XXXXXX");
-        const fs::path rom = run_dir() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom, {.small = true});
-
-        settings = std::make_unique<lanternox::LanternoxSettingsStore>();
-        lanternox::Modules::reset();
-        lanternox::load_modules(*settings);
-        project = std::make_shared<lanternox::RomProject>(rom, nullptr);
-        project->load();
+struct PageWithPackages : lxbench::DemoProject {
+    PageWithPackages() : DemoProject("lanternox-patch-page-bench-XXXXXX", {.small = true}) {
         module = std::dynamic_pointer_cast<lanternox::patch::PatchModule>(project->get_module("patch"));
         if (!module) throw std::runtime_error("no patch module");
 
@@ -81,8 +70,6 @@ struct PageWithPackages {
         if (page->store()->children().size() != PACKAGES + 1) throw std::runtime_error("the packages were not listed");
     }
 
-    std::unique_ptr<lanternox::LanternoxSettingsStore> settings;
-    std::shared_ptr<lanternox::RomProject> project;
     std::shared_ptr<lanternox::patch::PatchModule> module;
     Gtk::Window window;
     std::unique_ptr<lanternox::patch::LxPatchAsmPage> page;

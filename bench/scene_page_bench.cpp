@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_run_dir.h"
+#include "bench_demo_project.h"
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -41,19 +41,8 @@ void pump() {
     while (gtk_events_pending()) gtk_main_iteration();
 }
 
-struct DemoScene {
-    DemoScene() {
-        if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display: run under xvfb-run");
-        Gtk::Main::init_gtkmm_internals();
-        lxbench::start_run_dir("lanternox-scene-page-bench-XXXXXX");
-        const fs::path rom = run_dir() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom, {});
-
-        settings = std::make_unique<lanternox::LanternoxSettingsStore>();
-        lanternox::Modules::reset();
-        lanternox::load_modules(*settings);
-        project = std::make_shared<lanternox::RomProject>(rom, nullptr);
-        project->load();
+struct DemoScene : lxbench::DemoProject {
+    DemoScene() : DemoProject("lanternox-scene-page-bench-XXXXXX") {
         module = std::dynamic_pointer_cast<lanternox::script::ScriptModule>(project->get_module("script"));
         if (!module) throw std::runtime_error("no script module");
         // The tree's store needs gtkmm's types, so it is made after they are set up.
@@ -69,8 +58,6 @@ struct DemoScene {
         window->show();
     }
 
-    std::unique_ptr<lanternox::LanternoxSettingsStore> settings;
-    std::shared_ptr<lanternox::RomProject> project;
     std::shared_ptr<lanternox::script::ScriptModule> module;
     std::unique_ptr<lanternox::ItemTree> tree;
     lanternox::ItemData item;
