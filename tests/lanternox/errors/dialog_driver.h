@@ -59,14 +59,13 @@ inline Gtk::Button* find_button(Gtk::Widget& widget, const std::string& label) {
     return nullptr;
 }
 
-// Runs the main loop until `done` holds or `seconds` passed; returns whether it held.
+// Runs the main loop until `done` holds or `seconds` passed; returns whether it held. Each iteration
+// blocks until the loop has something to do: what a test waits for comes from the main loop or the
+// X server, and the time limit is a source of its own.
 inline bool iterate_until(const std::function<bool()>& done, double seconds = 5.0) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-    }
-    return true;
+    lxtest::TimeoutMark bound(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    while (!done() && !bound.fired()) g_main_context_iteration(nullptr, TRUE);
+    return done();
 }
 
 // Runs what the main loop has ready, then waits until the X server has handled every request made

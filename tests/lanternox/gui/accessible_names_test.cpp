@@ -22,6 +22,7 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "support/main_loop_marks.h"
 #include "main_window_environment.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
@@ -41,10 +42,6 @@ namespace lanternox {
 namespace {
 
 namespace fs = std::filesystem;
-
-void iterate() {
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-}
 
 std::string accessible_name(Gtk::Widget& widget) { return widget.get_accessible()->get_name().raw(); }
 
@@ -93,7 +90,7 @@ void destroy_windows(Glib::RefPtr<Gtk::Builder>& builder) {
         gtk_widget_destroy(window);
         g_object_unref(window);
     }
-    iterate();
+    lxtest::drain_main_loop();
 }
 
 // Every builder file of the program: the application folder's .glade files, the data folder's .ui
@@ -247,7 +244,7 @@ protected:
         prompts = made.get();
         controller = std::make_unique<MainController>(builder, *window, *env->settings, std::move(made));
         window->show();
-        iterate();
+        lxtest::drain_main_loop();
     }
 
     void close_window() {
@@ -255,7 +252,7 @@ protected:
         if (window) window->hide();
         window.reset();
         builder.reset();
-        iterate();
+        lxtest::drain_main_loop();
     }
 
     // The widgets of the window, its internal children and its title bar included, whose accessible
@@ -307,7 +304,7 @@ TEST_F(MainWindowAccessibilityTest, TheHeaderBarButtonsAreFoundByTheirAccessible
         env->settings->set_csd_enabled(csd);
         make_controller();
         controller->lifecycle().open_file(rom_path);
-        iterate();
+        lxtest::drain_main_loop();
         ASSERT_NE(RomProject::get_current(), nullptr);
         EXPECT_EQ(prompts->error_titles, std::vector<std::string>{});
         EXPECT_EQ(prompts->questions, 0);

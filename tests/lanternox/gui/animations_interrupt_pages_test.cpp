@@ -40,10 +40,7 @@ using lanternox_files::SpecMoveAnim;
 using lists::LxListsAnimationsPage;
 using lists::LxListsDungeonInterruptPage;
 
-std::string range_text(long long min, long long max) {
-    return "The value you entered is invalid.\n\nValid values must be in the range [" + std::to_string(min) + "," +
-           std::to_string(max) + "].";
-}
+using test::range_text;
 
 class ListFilePagesTest : public test::ListsTest {
 protected:

@@ -19,6 +19,7 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "support/main_loop_marks.h"
 #include "main_window_environment.h"
 #include "lanternox/app/controller/dialog_project_prompts.h"
 #include "lanternox/app/controller/main_controller.h"
@@ -40,10 +41,6 @@ namespace lanternox {
 namespace {
 
 namespace fs = std::filesystem;
-
-void iterate() {
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-}
 
 std::vector<uint8_t> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -95,7 +92,7 @@ protected:
         controller = std::make_unique<MainController>(builder, *window, *env->settings,
                                                       std::make_unique<DiscardingPrompts>(*window));
         window->show();
-        iterate();
+        lxtest::drain_main_loop();
     }
 
     void TearDown() override {
@@ -103,7 +100,7 @@ protected:
         window->hide();
         window.reset();
         builder.reset();
-        iterate();
+        lxtest::drain_main_loop();
         env.reset();
         GtkTest::TearDown();
     }
@@ -232,7 +229,7 @@ TEST_F(BackupAtOpenTest, OpenPathsGiveTheQuestionOrMessageTheirFilesCallFor) {
                 if (dialog.get_mapped()) dialog.hide();
             });
             controller->lifecycle().open_file(rom.string());
-            iterate();
+            lxtest::drain_main_loop();
         }
         EXPECT_EQ(question.shown, c.question_starts != nullptr);
         if (c.question_starts != nullptr) {
@@ -257,7 +254,7 @@ TEST_F(BackupAtOpenTest, OpenPathsGiveTheQuestionOrMessageTheirFilesCallFor) {
             test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { error = read_box(dialog); });
             project->force_mark_as_modified();
             controller->lifecycle().save();
-            iterate();
+            lxtest::drain_main_loop();
         }
         EXPECT_EQ(error.shown, c.save_error != nullptr);
         if (c.save_error != nullptr) {

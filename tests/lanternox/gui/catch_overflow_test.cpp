@@ -18,10 +18,7 @@ namespace {
 
 using test::DialogDriver;
 
-std::string range_text(long long min, long long max) {
-    return "The value you entered is invalid.\n\nValid values must be in the range [" + std::to_string(min) + "," +
-           std::to_string(max) + "].";
-}
+using test::range_text;
 
 class CatchOverflowTest : public test::GtkTest {
 protected:

@@ -81,4 +81,10 @@ private:
     static inline bool initialised = false;
 };
 
+// The message that a number entry shows for a value outside [min, max].
+inline std::string range_text(long long min, long long max) {
+    return "The value you entered is invalid.\n\nValid values must be in the range [" + std::to_string(min) + "," +
+           std::to_string(max) + "].";
+}
+
 }  // namespace lanternox::test

@@ -50,17 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void iterate() {
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-}
-
-// Runs the main loop until `done` holds; false when `limit` passed first. Blocking iterations:
-// what these tests wait for comes from the main loop or the X server.
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    lxtest::TimeoutMark bound(limit);
-    while (!done() && !bound.fired()) g_main_context_iteration(nullptr, TRUE);
-    return done();
-}
+using test::iterate_until;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -120,7 +110,7 @@ protected:
         if (window) window->hide();
         window.reset();
         builder.reset();
-        iterate();
+        lxtest::drain_main_loop();
         env.reset();
         GtkTest::TearDown();
     }
@@ -140,7 +130,7 @@ protected:
         // What the loading dialog said each time it came up.
         dialog->signal_show().connect([this, label] { dialog_labels.push_back(label->get_text()); });
         window->show();
-        iterate();
+        lxtest::drain_main_loop();
         return *prompts;
     }
 
@@ -152,7 +142,7 @@ protected:
         }
         controller->lifecycle().open_file(path);
         prompts->questions = 0;
-        iterate();
+        lxtest::drain_main_loop();
     }
 
     template <typename W>
@@ -180,7 +170,7 @@ protected:
         ASSERT_TRUE(controller->views().item_tree().root());
         project->force_mark_as_modified();
         controller->views().item_tree().mark_as_modified(*controller->views().item_tree().root());
-        iterate();
+        lxtest::drain_main_loop();
     }
 
     void send_key(guint keyval, GdkModifierType state) {
@@ -192,7 +182,7 @@ protected:
         gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
         gtk_widget_event(GTK_WIDGET(window->gobj()), event);
         gdk_event_free(event);
-        iterate();
+        lxtest::drain_main_loop();
     }
 
     void send_delete() {
@@ -201,7 +191,7 @@ protected:
         event->any.send_event = TRUE;
         gtk_main_do_event(event);
         gdk_event_free(event);
-        iterate();
+        lxtest::drain_main_loop();
     }
 
     void screenshot(const std::string& name) {
@@ -303,7 +293,7 @@ TEST_F(MainControllerTest, SaveAsAddsTheExtensionRenamesTheRootAndSavesEvenUnmod
     scripted.save_as_names.push_back(new_name);
 
     widget<Gtk::Button>("save_as_button").clicked();
-    iterate();
+    lxtest::drain_main_loop();
 
     const std::string saved = new_name + ".nds";
     EXPECT_TRUE(fs::exists(saved));
@@ -325,7 +315,7 @@ TEST_F(MainControllerTest, AFailedSaveAsKeepsTheProjectOnItsFile) {
     scripted.save_as_names.push_back((fs::path(other_path) / "renamed").string());
 
     widget<Gtk::Button>("save_as_button").clicked();
-    iterate();
+    lxtest::drain_main_loop();
 
     EXPECT_EQ(scripted.error_titles, std::vector<std::string>{"Error saving the ROM"});
     EXPECT_EQ(RomProject::get_current()->filename(), rom_path);
@@ -337,7 +327,7 @@ TEST_F(MainControllerTest, AFailedSaveAsKeepsTheProjectOnItsFile) {
 
     // The next save goes to the file the project came from.
     widget<Gtk::Button>("save_button").clicked();
-    iterate();
+    lxtest::drain_main_loop();
     EXPECT_EQ(scripted.error_titles.size(), 1u);
     EXPECT_FALSE(RomProject::get_current()->has_modifications());
     EXPECT_EQ(header_title(), "demo.nds (Lanternox)");
@@ -351,7 +341,7 @@ TEST_F(MainControllerTest, ReloadOpensTheSameFileAgainAfterTheQuestion) {
     scripted.answers = {DONT_SAVE};
 
     widget<Gtk::Button>("reload_button").clicked();
-    iterate();
+    lxtest::drain_main_loop();
 
     EXPECT_EQ(scripted.questions, 1);
     auto reloaded = RomProject::get_current();
@@ -388,7 +378,7 @@ TEST_F(MainControllerTest, OpeningOverAModifiedProjectAsksFirst) {
         scripted.files_to_open.push_back(other_path);
 
         widget<Gtk::Button>("open_more").clicked();
-        iterate();
+        lxtest::drain_main_loop();
 
         EXPECT_EQ(scripted.questions, 1) << "one question, also after saving";
         if (c.answer == SAVE) {
@@ -454,12 +444,12 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
     auto& tree = widget<Gtk::TreeView>("open_tree_main");
     auto before = RomProject::get_current();
     tree.grab_focus();
-    iterate();
+    lxtest::drain_main_loop();
     EXPECT_EQ(RomProject::get_current(), before);
     const Gtk::TreeModel::Path second(store->children()[1]);
     tree.set_cursor(second);
     tree.row_activated(second, *tree.get_column(0));
-    iterate();
+    lxtest::drain_main_loop();
     ASSERT_NE(RomProject::get_current(), nullptr);
     EXPECT_EQ(RomProject::get_current()->filename(), other_path);
     EXPECT_EQ(controller->lifecycle().recent_files(), (std::vector<std::string>{other_path, rom_path}));

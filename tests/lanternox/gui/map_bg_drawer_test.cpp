@@ -23,6 +23,7 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "lanternox/errors/dialog_driver.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/module/map_bg/drawer_cell_renderer.h"
 #include "lanternox/module/map_bg/preparation.h"
@@ -64,12 +65,7 @@ Drawer::SurfaceTable flat_chunks(int layers, int count) {
     return table;
 }
 
-// Runs the main loop until `done` holds, for at most two seconds.
-bool iterate_until(const std::function<bool()>& done) {
-    const gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
-    return done();
-}
+using test::iterate_until;
 
 // Iterates until a timeout of `ticks` drawer periods has run.
 void let_ticks_pass(int ticks) {

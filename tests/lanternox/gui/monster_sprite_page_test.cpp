@@ -94,11 +94,11 @@ std::map<std::pair<int, int>, std::tuple<uint8_t, uint8_t, uint8_t>> visible(con
 }
 
 // A message box seen during a test: its text and title.
-struct Seen {
+struct MessageSeen {
     std::string text, title;
 };
 
-test::ModalSteps::Step answer_message(std::vector<Seen>& seen, int response = Gtk::RESPONSE_OK) {
+test::ModalSteps::Step answer_message(std::vector<MessageSeen>& seen, int response = Gtk::RESPONSE_OK) {
     return {[](Gtk::Window& window) { return dynamic_cast<Gtk::MessageDialog*>(&window) != nullptr; },
             [&seen, response](Gtk::Window& window) {
                 auto& box = dynamic_cast<Gtk::MessageDialog&>(window);
@@ -351,7 +351,7 @@ TEST_F(MonsterSpritePageTest, ZipSheetsExportedAndImportedAsANewSprite) {
     child<Gtk::CheckButton>("import_export_zip").set_active(true);
     EXPECT_EQ(shown.make_export_chooser()->get_current_name(), "spritesheet.zip");
 
-    std::vector<Seen> seen;
+    std::vector<MessageSeen> seen;
     std::string suggested;
     {
         test::ModalSteps steps({{[](Gtk::Window& shown_window) { return GTK_IS_FILE_CHOOSER_DIALOG(shown_window.gobj()); },
@@ -401,7 +401,7 @@ TEST_F(MonsterSpritePageTest, AFailedImportChangesNothing) {
     lxtest::TempDir dir;
     LxSpriteMonsterSpritePage& shown = show(3);
     {
-        std::vector<Seen> seen;
+        std::vector<MessageSeen> seen;
         test::ModalSteps steps({answer_message(seen)});
         ASSERT_TRUE(shown.export_sheets_to(dir.path()));
     }
@@ -412,7 +412,7 @@ TEST_F(MonsterSpritePageTest, AFailedImportChangesNothing) {
     const std::vector<size_t> sizes = pack_sizes();
     const std::vector<std::string> modified = project->get_modified_paths();
     for (int64_t id : {int64_t{3}, module->get_monster_sprite_count()}) {
-        std::vector<Seen> seen;
+        std::vector<MessageSeen> seen;
         bool called = false;
         {
             test::ModalSteps steps({answer_message(seen)});
@@ -432,7 +432,7 @@ TEST_F(MonsterSpritePageTest, AFailedImportChangesNothing) {
 TEST_F(MonsterSpritePageTest, ImportedNamesSurviveSavingAndReopening) {
     lxtest::TempDir dir;
     {
-        std::vector<Seen> seen;
+        std::vector<MessageSeen> seen;
         test::ModalSteps steps({answer_message(seen)});
         show(3).export_sheets_to(dir.path());
     }
@@ -446,7 +446,7 @@ TEST_F(MonsterSpritePageTest, ImportedNamesSurviveSavingAndReopening) {
     std::ofstream(dir.path() / "AnimData.xml", std::ios::trunc) << xml;
     fs::rename(dir.path() / (old_name + "-Anim.png"), dir.path() / "Stroll-Anim.png");
     {
-        std::vector<Seen> seen;
+        std::vector<MessageSeen> seen;
         test::ModalSteps steps({answer_message(seen)});
         ASSERT_TRUE(page->import_sheets_from(dir.path(), 3, {}));
     }
@@ -459,7 +459,7 @@ TEST_F(MonsterSpritePageTest, ImportedNamesSurviveSavingAndReopening) {
 
     lxtest::TempDir again;
     {
-        std::vector<Seen> seen;
+        std::vector<MessageSeen> seen;
         test::ModalSteps steps({answer_message(seen)});
         ASSERT_TRUE(show(3).export_sheets_to(again.path()));
     }
@@ -469,7 +469,7 @@ TEST_F(MonsterSpritePageTest, ImportedNamesSurviveSavingAndReopening) {
     // Another sprite still falls back to sprite 0's names.
     lxtest::TempDir other;
     {
-        std::vector<Seen> seen;
+        std::vector<MessageSeen> seen;
         test::ModalSteps steps({answer_message(seen)});
         ASSERT_TRUE(show(4).export_sheets_to(other.path()));
     }

@@ -28,6 +28,7 @@
 #include "demo_patch_packages.h"
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "lanternox/errors/dialog_driver.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
 #include "lanternox/app/controller/project_view_host.h"
@@ -54,11 +55,7 @@ using patch::LxPatchQueltPage;
 using test::ModalSteps;
 using Mode = LxPatchAsmPage::IssueMode;
 
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    lxtest::TimeoutMark bound(limit);
-    while (!done() && !bound.fired()) g_main_context_iteration(nullptr, TRUE);
-    return done();
-}
+using test::iterate_until;
 
 std::string text_of(Gtk::MessageDialog& box) {
     return box.property_text().get_value().raw();
@@ -143,7 +140,7 @@ protected:
 
     void open_rom() {
         controller->lifecycle().open_file(rom_path.string());
-        ASSERT_TRUE(iterate_until([] { return RomProject::get_current() != nullptr; }));
+        ASSERT_TRUE(iterate_until([] { return RomProject::get_current() != nullptr; }, 30));
         project = RomProject::get_current();
         lxtest::drain_main_loop();
     }
@@ -167,7 +164,7 @@ protected:
         auto row = entry("Patches", name);
         if (!row) return nullptr;
         controller->load_view_main_list(*row);
-        iterate_until([&] { return test::find_child<Page>(*window, Page::class_name()) != nullptr; });
+        iterate_until([&] { return test::find_child<Page>(*window, Page::class_name()) != nullptr; }, 30);
         lxtest::drain_main_loop();
         return test::find_child<Page>(*window, Page::class_name());
     }
@@ -219,7 +216,7 @@ protected:
         const bool reopened = iterate_until([&] {
             auto now = RomProject::get_current();
             return now && now != before && !now->has_modifications();
-        });
+        }, 30);
         project = RomProject::get_current();
         lxtest::drain_main_loop();
         return reopened;

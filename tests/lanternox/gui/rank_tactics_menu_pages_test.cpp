@@ -32,10 +32,7 @@ using lists::LxListsRankListPage;
 using lists::LxListsTacticsPage;
 using Bytes = std::vector<uint8_t>;
 
-std::string range_text(long long min, long long max) {
-    return "The value you entered is invalid.\n\nValid values must be in the range [" + std::to_string(min) + "," +
-           std::to_string(max) + "].";
-}
+using test::range_text;
 
 class ListPagesTest : public test::ListsTest {
 protected:

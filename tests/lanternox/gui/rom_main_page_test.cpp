@@ -21,6 +21,7 @@
 
 #include "demo_rom.h"
 #include "gtk_test.h"
+#include "support/main_loop_marks.h"
 #include "image/image.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/item_tree.h"
@@ -46,10 +47,6 @@ using rom::RomModule;
 namespace fs = std::filesystem;
 
 using test::find_child;
-
-void iterate() {
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-}
 
 std::string buffer_text(Gtk::TextView* view) {
     auto buffer = view->get_buffer();
@@ -100,7 +97,7 @@ protected:
         window->set_default_size(760, 560);
         window->add(*page);
         window->show_all();
-        iterate();
+        lxtest::drain_main_loop();
         return *page;
     }
 

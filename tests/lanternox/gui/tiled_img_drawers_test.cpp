@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gtk_test.h"
+#include "lanternox/errors/dialog_driver.h"
 #include "lanternox/module/tiled_img/drawer_tiled.h"
 
 namespace lanternox {
@@ -53,13 +54,7 @@ uint32_t pixel_at(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, int 
     return word;
 }
 
-// Runs the main loop until `done` holds, for at most two seconds.
-template <typename Done>
-bool iterate_until(Done done) {
-    const gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
-    return done();
-}
+using test::iterate_until;
 
 class TiledImgDrawersTest : public test::GtkTest {
 protected:

@@ -165,7 +165,7 @@ TEST_F(MapBgPreparationTest, ChunkImagesAreCairoSurfacesOfTheRenderedChunks) {
     }
 }
 
-class FlatTileset : public lanternox::AbstractMapTilesetRenderer {
+class OneColourTileset : public lanternox::AbstractMapTilesetRenderer {
 public:
     lximage::Image render(std::span<const int>, int width) const override {
         return lximage::Image::new_rgba(width * 24, 24, {255, 255, 0, 255});
@@ -200,7 +200,7 @@ TEST(MapBgRestRoom, TheFirstTilesetOrFixedRoomLevelGetsTheOverlay) {
         const auto resolve = [&](const Pmd2ScriptLevel& l) -> std::shared_ptr<const lanternox::AbstractMapTilesetRenderer> {
             asked.push_back(l.id);
             if (!c.resolves) return nullptr;
-            return std::make_shared<FlatTileset>();
+            return std::make_shared<OneColourTileset>();
         };
         lanternox::map_bg::Drawer drawer(nullptr, nullptr, 0, 0, {});
         MapBgPreparation preparation;
