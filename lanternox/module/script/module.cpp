@@ -194,7 +194,10 @@ std::unique_ptr<PositionMarkEditor> ScriptModule::get_pos_mark_editor_controller
     const auto level = levels.find(map);
     if (level == levels.end()) throw lanternox_files::UserValueError(_("Map not found."));
     const std::string stem = scene_name.size() >= 4 ? scene_name.substr(0, scene_name.size() - 4) : scene_name;
-    auto ssa = get_ssa(map_dir(map) + "/" + stem + "." + scene_type);
+    const std::string scene_path = map_dir(map) + "/" + stem + "." + scene_type;
+    // A script of the map folder that belongs to no scene names no scene file.
+    if (!project.file_exists(scene_path)) throw lanternox_files::UserValueError(_("A scene for this script was not found."));
+    auto ssa = get_ssa(scene_path);
     auto bg_module = std::dynamic_pointer_cast<map_bg::MapBgModule>(project.get_module("map_bg"));
     if (!bg_module) throw std::logic_error("The position-mark editor needs the map background module.");
     return std::make_unique<LxPosMarkEditorDialog>(ssa, parent, get_sprite_provider(), level->second, *bg_module, *this,

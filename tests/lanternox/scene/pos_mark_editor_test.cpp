@@ -256,14 +256,23 @@ TEST_F(PosMarkEditorTest, DungeonTileLevelsShowTheNoteBarAndOthersThePlainBackgr
     }
 }
 
-TEST_F(PosMarkEditorTest, AMapWithoutLevelIsNotFound) {
+TEST_F(PosMarkEditorTest, AMapWithoutLevelOrASceneThatIsNotThereIsRefused) {
     std::vector<SourceMapPositionMark> marks(1);
     Gtk::Window window;
-    try {
-        module->get_pos_mark_editor_controller(window, "NOPE99", "enter.sse", "sse", marks, 0);
-        ADD_FAILURE() << "no error";
-    } catch (const lanternox_files::UserValueError& error) {
-        EXPECT_STREQ(error.what(), "Map not found.");
+    struct Case {
+        std::string map, scene, type, message;
+    } cases[] = {
+        {"NOPE99", "enter.sse", "sse", "Map not found."},
+        {MAP, "t00p01.ssb", "", "A scene for this script was not found."},
+        {MAP, "gone.ssa", "ssa", "A scene for this script was not found."},
+    };
+    for (const auto& c : cases) {
+        try {
+            module->get_pos_mark_editor_controller(window, c.map, c.scene, c.type, marks, 0);
+            ADD_FAILURE() << "no error for " << c.scene;
+        } catch (const lanternox_files::UserValueError& error) {
+            EXPECT_EQ(error.what(), c.message) << c.scene;
+        }
     }
 }
 

@@ -92,7 +92,12 @@ TEST_F(ScenePageTest, PlacingGoesToTheHighlightedSectorThenReturnsToTheMoveTool)
     widget<Gtk::TreeView>(page, "ssa_layers").get_selection()->select(Gtk::TreeModel::Path("3"));
     widget<Gtk::RadioToolButton>(page, "tool_scene_add_actor").set_active(true);
     EXPECT_EQ(page.get_drawer()->interaction_mode, InteractionMode::PLACE_ACTOR);
+    // The tool's hint shows until the pointer reaches the canvas.
+    auto& hint = widget<Gtk::Popover>(page, "ovl_add_actor");
+    EXPECT_TRUE(hint.get_visible());
+    EXPECT_EQ(hint.get_relative_to(), &widget<Gtk::Widget>(page, "tool_scene_add_actor"));
     send(page, GDK_MOTION_NOTIFY, at(page, 13), at(page, 21));
+    EXPECT_FALSE(hint.get_visible());
     send(page, GDK_BUTTON_RELEASE, at(page, 13), at(page, 21));
     ASSERT_EQ(layer(page, 3).actors.size(), 1u);
     const auto actor = layer(page, 3).actors.front();
@@ -453,6 +458,7 @@ TEST_F(ScenePageTest, EventsAreAddedEditedInPlaceAndRemovedWithTheirAreasFollowi
     EXPECT_EQ(title, "New Event");
     ASSERT_EQ(ssa->triggers.size(), 4u);
     EXPECT_EQ(ssa->triggers.back()->script_id, -1);
+    EXPECT_EQ(ssa->triggers.back()->unk2, 0);  // left empty
     EXPECT_EQ(ssa->triggers.back()->unk3, 0);
     EXPECT_EQ(widget<Gtk::ComboBox>(page, "po_trigger_id").get_model()->children().size(), 4u);
 

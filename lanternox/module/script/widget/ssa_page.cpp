@@ -380,10 +380,8 @@ void LxScriptSsaPage::on_tool_toggled(Gtk::RadioToolButton* button, InteractionM
     if (!button->get_active() || !drawer) return;
     if (mode != InteractionMode::SELECT) select(std::monostate{}, std::nullopt);
     drawer->interaction_mode = mode;
-    // The hint of a placing tool shows below its button while the tool is on.
-    for (Gtk::Popover* hint : {ovl_add_actor, ovl_add_object, ovl_add_performer, ovl_add_trigger}) {
-        if (hint) hint->popdown();
-    }
+    // The hint of a placing tool shows below its button until the pointer reaches the canvas.
+    hide_place_hints();
     Gtk::Popover* hint = mode == InteractionMode::PLACE_ACTOR       ? ovl_add_actor
                          : mode == InteractionMode::PLACE_OBJECT    ? ovl_add_object
                          : mode == InteractionMode::PLACE_PERFORMER ? ovl_add_performer
@@ -445,8 +443,15 @@ void LxScriptSsaPage::press_at(double x, double y, guint button) {
     queue_canvas_redraw();
 }
 
+void LxScriptSsaPage::hide_place_hints() {
+    for (Gtk::Popover* hint : {ovl_add_actor, ovl_add_object, ovl_add_performer, ovl_add_trigger}) {
+        if (hint && hint->get_visible()) hint->popdown();
+    }
+}
+
 void LxScriptSsaPage::move_to(double x, double y) {
     if (!drawer) return;
+    hide_place_hints();
     const auto [mx, my] = map_position(x, y);
     drawer->set_mouse_position(mx, my);
     if (!is_nothing(current_entity) && press_point && !dragging) {

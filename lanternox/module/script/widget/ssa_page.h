@@ -190,6 +190,7 @@ private:
     void remove_sector(size_t sector);
     void init_events_list();
     void init_file_lists();
+    void hide_place_hints();
     void on_ssa_scenes_selection_changed();
     std::pair<int, std::string> show_generic_input(const std::string& label, const std::string& ok_text);
     void show_error(const std::string& text);

@@ -281,9 +281,8 @@ void LxScriptSsaPage::import_from(const std::string& file_name) {
             document.load_buffer(content.data(), content.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!parsed) throw std::runtime_error(std::string("The file is not valid XML: ") + parsed.description());
         // Replaces the scene only when the whole file could be read; it marks the scene and
-        // reloads the shown view itself.
+        // reloads the shown view itself, which may replace this page: nothing follows.
         module.import_from_xml(mapname, type, filename, document.document_element());
-        mark_modified();
     } catch (const std::exception& failure) {
         display_error(std::current_exception(), failure.what(),
                       {.error_title = _("Error importing the scene."), .should_report = false});
