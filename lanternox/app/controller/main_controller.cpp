@@ -26,6 +26,7 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::A
             debugger->on_script_added(ssb_path, map, type, scene);
         });
     script::ScriptModule::set_debugger_opener([this] { debugger->open(app_window); });
+    script::ScriptModule::set_script_opener([this](const std::string& path) { debugger->open_ssb(path, app_window); });
     view_host = std::make_unique<ProjectViewHost>(builder, app_window, *window_frame);
     project_lifecycle = std::make_unique<ProjectLifecycle>(builder, app_window, settings, *window_frame, *view_host,
                                                            *debugger, *prompts, *this);
@@ -66,6 +67,7 @@ MainController::MainController(const Glib::RefPtr<Gtk::Builder>& builder, Gtk::A
 MainController::~MainController() {
     script::ScriptModule::set_script_added_listener({});
     script::ScriptModule::set_debugger_opener({});
+    script::ScriptModule::set_script_opener({});
     sentry_idle.disconnect();
     window_frame->stop_geometry_timer();
     project_lifecycle->disconnect();

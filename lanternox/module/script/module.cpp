@@ -24,7 +24,9 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/module/map_bg/module.h"
 #include "lanternox/module/script/widget/main_page.h"
+#include "lanternox/module/script/widget/pos_mark_editor.h"
 #include "lanternox/module/script/widget/map_page.h"
 #include "lanternox/module/script/widget/ssa_page.h"
 #include "lanternox/module/script/widget/ssb_page.h"
@@ -60,6 +62,11 @@ constexpr std::array<const char*, 7> CATEGORY_LABELS = {
 ScriptModule::ScriptAddedListener& script_added_listener() {
     static ScriptModule::ScriptAddedListener listener;
     return listener;
+}
+
+ScriptModule::ScriptOpener& script_opener() {
+    static ScriptModule::ScriptOpener opener;
+    return opener;
 }
 
 ScriptModule::DebuggerOpener& debugger_opener() {
@@ -153,6 +160,48 @@ void ScriptModule::set_debugger_opener(DebuggerOpener opener) {
 
 void ScriptModule::open_debugger() {
     if (debugger_opener()) debugger_opener()();
+}
+
+void ScriptModule::set_script_opener(ScriptOpener opener) {
+    script_opener() = std::move(opener);
+}
+
+void ScriptModule::open_script(const std::string& ssb_path) {
+    if (script_opener()) script_opener()(ssb_path);
+}
+
+void ScriptModule::notify_script_added(const std::string& ssb_path, const std::string& map,
+                                       const std::string& scene_type, const std::string& scene_name) {
+    if (script_added_listener()) script_added_listener()(ssb_path, map, scene_type, scene_name);
+}
+
+void ScriptModule::create_script_file(const std::string& ssb_path) {
+    const auto data = static_data();
+    const auto project_fm = project.get_project_file_manager();
+    lanternox_files::HandlerOptions script_options;
+    script_options.filename = ssb_path;
+    script_options.static_data = data;
+    script_options.project_fm = project_fm;
+    auto script = SsbLoadedFileHandler::create(ssb_path, data, project_fm);
+    project.create_new_file(ssb_path, *script, SsbLoadedFileHandler::instance(), script_options);
+}
+
+std::unique_ptr<PositionMarkEditor> ScriptModule::get_pos_mark_editor_controller(
+    Gtk::Window& parent, const std::string& map, const std::string& scene_name, const std::string& scene_type,
+    std::vector<roamscript::SourceMapPositionMark>& pos_marks, std::size_t index) {
+    const auto data = static_data();
+    const auto levels = data->script_data.level_list__by_name();
+    const auto level = levels.find(map);
+    if (level == levels.end()) throw lanternox_files::UserValueError(_("Map not found."));
+    const std::string stem = scene_name.size() >= 4 ? scene_name.substr(0, scene_name.size() - 4) : scene_name;
+    const std::string scene_path = map_dir(map) + "/" + stem + "." + scene_type;
+    // A script of the map folder that belongs to no scene names no scene file.
+    if (!project.file_exists(scene_path)) throw lanternox_files::UserValueError(_("A scene for this script was not found."));
+    auto ssa = get_ssa(scene_path);
+    auto bg_module = std::dynamic_pointer_cast<map_bg::MapBgModule>(project.get_module("map_bg"));
+    if (!bg_module) throw std::logic_error("The position-mark editor needs the map background module.");
+    return std::make_unique<LxPosMarkEditorDialog>(ssa, parent, get_sprite_provider(), level->second, *bg_module, *this,
+                                                   pos_marks, index);
 }
 
 ScriptModule::ScriptModule(RomProject& rom_project) : AbstractModule(rom_project) {
@@ -421,7 +470,8 @@ bool ScriptModule::import_from_xml(const std::string& map, const std::string& ty
             trigger->coroutine = routines.begin()->second;
             replaced = true;
         }
-        if (bad_script(trigger->script_id, 0)) {
+        // -1 is an event without a script ("None"), as the event dialog offers it.
+        if (bad_script(trigger->script_id, -1)) {
             trigger->script_id = 0;
             replaced = true;
         }
@@ -547,15 +597,8 @@ void ScriptModule::add_scene(const std::string& map, const std::string& scene_na
     auto empty = lanternox_files::FileType::SSA.deserialize(lxbase::read_file(data_dir() / "empty.ssx"));
     project.create_new_file(scene_path, *empty, lanternox_files::FileType::SSA);
 
-    const auto data = static_data();
-    const auto project_fm = project.get_project_file_manager();
-    lanternox_files::HandlerOptions script_options;
-    script_options.filename = script_path;
-    script_options.static_data = data;
-    script_options.project_fm = project_fm;
-    auto script = SsbLoadedFileHandler::create(script_path, data, project_fm);
-    project.create_new_file(script_path, *script, SsbLoadedFileHandler::instance(), script_options);
-    if (script_added_listener()) script_added_listener()(script_path, map, ext, scene_file);
+    create_script_file(script_path);
+    notify_script_added(script_path, map, ext, scene_file);
 
     ItemTreeEntryRef entry = *node;
     std::string label = scene_name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
+#include "lanternox/core/ssb_debugger/position_mark_editor.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/map_bg/dungeon_assets.h"
 #include "lanternox_files/dungeon_data/ground_dungeon_tilesets.h"
@@ -66,7 +67,7 @@ public:
 // The script maps and their scenes: the "Script Scenes" branch of the tree, the open requests for
 // scenes, scene files for the scene pages, new levels and scenes, scene XML import, the level list
 // and the display names of levels. Main thread only.
-class ScriptModule : public AbstractModule {
+class ScriptModule : public AbstractModule, public PositionMarkEditorProvider {
 public:
     static const char* name() { return "script"; }
     static const char* class_name() { return "ScriptModule"; }
@@ -83,6 +84,14 @@ public:
     using DebuggerOpener = std::function<void()>;
     static void set_debugger_opener(DebuggerOpener opener);
     static void open_debugger();
+    // Opens a script (its ROM path) in the script debugger over the main window; the main window
+    // installs the opener while it exists, and without one nothing opens.
+    using ScriptOpener = std::function<void(const std::string& ssb_path)>;
+    static void set_script_opener(ScriptOpener opener);
+    static void open_script(const std::string& ssb_path);
+    // Tells the script-added listener of a script created outside this module (by a scene page).
+    static void notify_script_added(const std::string& ssb_path, const std::string& map, const std::string& scene_type,
+                                    const std::string& scene_name);
 
     explicit ScriptModule(RomProject& rom_project);
     ~ScriptModule() override;
@@ -137,10 +146,20 @@ public:
     void add_scene_acting(const std::string& map, const std::string& scene_name);
     void add_scene_sub(const std::string& map, const std::string& scene_name);
 
+    // A new empty script file at `ssb_path` in the project, kept as the debugger's loaded file.
+    // Nobody is told; the caller checks that the path is free.
+    void create_script_file(const std::string& ssb_path);
+
     // The script folder as read when the module was built.
     const lanternox_files::ScriptFiles& script_files() const { return script_engine_file_tree; }
     std::optional<ItemTreeEntryRef> root_entry() const { return root_node; }
     std::optional<ItemTreeEntryRef> map_entry(const std::string& map) const;
+
+    // The position-mark editor of the scene `scene_name` (with its extension) of map `map`; a map
+    // the level list lacks throws UserValueError "Map not found.".
+    std::unique_ptr<PositionMarkEditor> get_pos_mark_editor_controller(
+        Gtk::Window& parent, const std::string& map, const std::string& scene_name, const std::string& scene_type,
+        std::vector<roamscript::SourceMapPositionMark>& pos_marks, std::size_t index) override;
 
     static std::shared_ptr<LxStatusPageData> make_status_page_data_folder(const std::optional<std::string>& label);
     static std::shared_ptr<LxStatusPageDataLsd> make_status_page_data_lsd(const std::string& map);

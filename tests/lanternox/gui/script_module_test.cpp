@@ -252,8 +252,9 @@ TEST_F(ScriptModuleTest, ImportingXmlRepairsInvalidReferencesWithOneWarning) {
     auto ssa = module->get_ssa(path);
     pugi::xml_document doc;
     doc.load_string(R"(<Scene><Events>
-        <Event coroutine="9999" script="-1" unk2="0" unk3="0"/>
+        <Event coroutine="9999" script="-2" unk2="0" unk3="0"/>
         <Event coroutine="2" script="0" unk2="1" unk3="2"/>
+        <Event coroutine="2" script="-1" unk2="0" unk3="0"/>
       </Events><Sectors><Sector>
         <Actor kind="900" x="1" y="1" x_offset="0" y_offset="0" direction="1" script="0" unk_e="-1"/>
         <Object kind="2" width="1" height="1" x="2" y="2" x_offset="0" y_offset="0" direction="1" script="5" unk_12="-1"/>
@@ -278,6 +279,7 @@ TEST_F(ScriptModuleTest, ImportingXmlRepairsInvalidReferencesWithOneWarning) {
     EXPECT_EQ(ssa->triggers.at(0)->script_id, 0);
     EXPECT_EQ(ssa->triggers.at(0)->coroutine.id, 0);
     EXPECT_EQ(ssa->triggers.at(1)->coroutine.name, "LOOK_AROUND");
+    EXPECT_EQ(ssa->triggers.at(2)->script_id, -1);  // no script: kept
     EXPECT_TRUE(project->is_modified(path));
     EXPECT_TRUE(modified(*request(REQUEST_TYPE_SCENE_SSA, pair("D01P11A", "m01a0101.ssa"))));
 

@@ -39,6 +39,7 @@
 #include "lanternox/module/map_bg/scene_bg_cache.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/ssa_event_dialog.h"
+#include "lanternox/module/script/widget/ssa_page_stores.h"
 #include "lanternox_files/bg_list/bg_list.h"
 #include "lanternox_files/bma/bma.h"
 #include "lanternox_files/bpl/bpl.h"
@@ -72,8 +73,6 @@ struct ClassState {
     std::optional<int> last_open_tab;
     std::optional<int> paned_pos;
     std::optional<double> last_scale_factor;
-    map_bg::MapTilesetResolver tileset_resolver;
-    int renderings = 0;
 };
 
 ClassState& class_state() {
@@ -160,97 +159,6 @@ bool is_nothing(const SceneEntity& entity) {
 
 }  // namespace
 
-// The list and choice columns; named, since the page's stores hold them.
-namespace ssa_page_columns {
-
-template <typename T>
-struct EntityColumns : Gtk::TreeModelColumnRecord {
-    Gtk::TreeModelColumn<int> sector;
-    Gtk::TreeModelColumn<std::shared_ptr<T>> entity;
-    Gtk::TreeModelColumn<Glib::ustring> name;
-    Gtk::TreeModelColumn<Glib::ustring> script;
-    EntityColumns() {
-        add(sector);
-        add(entity);
-        add(name);
-        add(script);
-    }
-};
-
-struct LayerColumns : Gtk::TreeModelColumnRecord {
-    Gtk::TreeModelColumn<int> number;
-    Gtk::TreeModelColumn<Glib::ustring> label;
-    Gtk::TreeModelColumn<bool> visible;
-    Gtk::TreeModelColumn<bool> solo;
-    LayerColumns() {
-        add(number);
-        add(label);
-        add(visible);
-        add(solo);
-    }
-};
-
-struct EventColumns : Gtk::TreeModelColumnRecord {
-    Gtk::TreeModelColumn<std::shared_ptr<SsaTrigger>> event;
-    Gtk::TreeModelColumn<Glib::ustring> coroutine;
-    Gtk::TreeModelColumn<Glib::ustring> script;
-    Gtk::TreeModelColumn<int> unk2;
-    Gtk::TreeModelColumn<int> unk3;
-    EventColumns() {
-        add(event);
-        add(coroutine);
-        add(script);
-        add(unk2);
-        add(unk3);
-    }
-};
-
-struct ChoiceColumns : Gtk::TreeModelColumnRecord {
-    Gtk::TreeModelColumn<int> id;
-    Gtk::TreeModelColumn<Glib::ustring> label;
-    ChoiceColumns() {
-        add(id);
-        add(label);
-    }
-};
-
-struct EventChoiceColumns : Gtk::TreeModelColumnRecord {
-    Gtk::TreeModelColumn<std::shared_ptr<SsaTrigger>> event;
-    Gtk::TreeModelColumn<Glib::ustring> label;
-    EventChoiceColumns() {
-        add(event);
-        add(label);
-    }
-};
-
-}  // namespace ssa_page_columns
-
-using namespace ssa_page_columns;
-
-struct LxScriptSsaPage::Stores {
-    LayerColumns layer_columns;
-    EntityColumns<SsaActor> actor_columns;
-    EntityColumns<SsaObject> object_columns;
-    EntityColumns<SsaPerformer> performer_columns;
-    EntityColumns<SsaEvent> trigger_columns;
-    ChoiceColumns choice_columns;
-    EventChoiceColumns event_columns;
-    EventColumns events_list_columns;
-    Glib::RefPtr<Gtk::ListStore> layers = Gtk::ListStore::create(layer_columns);
-    Glib::RefPtr<Gtk::ListStore> actors = Gtk::ListStore::create(actor_columns);
-    Glib::RefPtr<Gtk::ListStore> objects = Gtk::ListStore::create(object_columns);
-    Glib::RefPtr<Gtk::ListStore> performers = Gtk::ListStore::create(performer_columns);
-    Glib::RefPtr<Gtk::ListStore> triggers = Gtk::ListStore::create(trigger_columns);
-    Glib::RefPtr<Gtk::ListStore> sector_choices = Gtk::ListStore::create(choice_columns);
-    Glib::RefPtr<Gtk::ListStore> direction_choices = Gtk::ListStore::create(choice_columns);
-    Glib::RefPtr<Gtk::ListStore> script_choices = Gtk::ListStore::create(choice_columns);
-    Glib::RefPtr<Gtk::ListStore> actor_kind_choices = Gtk::ListStore::create(choice_columns);
-    Glib::RefPtr<Gtk::ListStore> object_kind_choices = Gtk::ListStore::create(choice_columns);
-    Glib::RefPtr<Gtk::ListStore> performer_type_choices = Gtk::ListStore::create(choice_columns);
-    Glib::RefPtr<Gtk::ListStore> event_choices = Gtk::ListStore::create(event_columns);
-    Glib::RefPtr<Gtk::ListStore> bg_choices = Gtk::ListStore::create(choice_columns);
-    Glib::RefPtr<Gtk::ListStore> events = Gtk::ListStore::create(events_list_columns);
-};
 
 LxScriptSsaPage* LxScriptSsaPage::create(ScriptModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/script/ssa.ui");
@@ -258,7 +166,7 @@ LxScriptSsaPage* LxScriptSsaPage::create(ScriptModule& module, const ItemData& i
 }
 
 void LxScriptSsaPage::set_tileset_resolver(map_bg::MapTilesetResolver resolver) {
-    class_state().tileset_resolver = std::move(resolver);
+    SceneBackground::set_tileset_resolver(std::move(resolver));
 }
 
 void LxScriptSsaPage::forget_class_state() {
@@ -269,7 +177,7 @@ void LxScriptSsaPage::forget_class_state() {
 }
 
 int LxScriptSsaPage::background_renderings() {
-    return class_state().renderings;
+    return SceneBackground::renderings();
 }
 
 LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,
@@ -304,6 +212,10 @@ LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
     builder->get_widget("po_trigger", po_trigger);
     builder->get_widget("ssa_events", ssa_events);
     builder->get_widget("dialog_event", dialog_event);
+    builder->get_widget("ovl_add_actor", ovl_add_actor);
+    builder->get_widget("ovl_add_object", ovl_add_object);
+    builder->get_widget("ovl_add_performer", ovl_add_performer);
+    builder->get_widget("ovl_add_trigger", ovl_add_trigger);
 
     // 2. The level of this map and its background.
     const auto& script_data = static_data->script_data;
@@ -318,7 +230,6 @@ LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
             }
         }
     }
-    mapbg_id = level ? static_cast<int>(level->mapid) : -1;
 
     // 3. and 4. Zoom and a fresh sprite cache, so that every opening reloads the sprites.
     auto& state = class_state();
@@ -377,20 +288,21 @@ LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
         builder->get_widget(id, button);
         button->signal_toggled().connect([this, button, mode = mode] { on_tool_toggled(button, mode); });
     }
-    Gtk::Button* toggle_overlay = nullptr;
-    builder->get_widget("btn_toggle_overlay_rendering", toggle_overlay);
-    toggle_overlay->signal_clicked().connect([this] { on_btn_toggle_overlay_rendering_clicked(); });
-    tool_choose_map_bg_cb->signal_changed().connect([this] { on_tool_choose_map_bg_cb_changed(); });
     init_tree_views();
     init_popovers();
 
     // 8. The dungeon-tile overlay of levels the game draws with a dungeon tileset.
-    init_rest_room_note();
+    Gtk::Button* toggle_overlay = nullptr;
+    builder->get_widget("btn_toggle_overlay_rendering", toggle_overlay);
+    background = std::make_unique<SceneBackground>(module.get_project(), *map_bg_module, level, *tool_choose_map_bg_cb,
+                                                   editor_rest_room_note, *toggle_overlay, true,
+                                                   [this] { set_drawer_bg(); });
 
     // 9. Lists and choices; choosing the background renders it.
     suppress_events = true;
-    init_background_choice();
+    background->fill(level ? static_cast<int>(level->mapid) : -1);
     init_events_list();
+    init_file_lists();
     init_lists();
     suppress_events = false;
 
@@ -404,13 +316,16 @@ LxScriptSsaPage::~LxScriptSsaPage() {
 
 void LxScriptSsaPage::on_self_destroy() {
     if (drawer) drawer->drawing_is_active = false;
-    for (Gtk::Popover** popover : {&po_actor, &po_object, &po_performer, &po_trigger}) {
+    for (Gtk::Popover** popover : {&po_actor, &po_object, &po_performer, &po_trigger, &ovl_add_actor, &ovl_add_object,
+                                   &ovl_add_performer, &ovl_add_trigger}) {
         safe_destroy(*popover);
         *popover = nullptr;
     }
     currently_open_popover = nullptr;
     safe_destroy(dialog_event);
     dialog_event = nullptr;
+    safe_destroy(generic_input_dialog);
+    generic_input_dialog = nullptr;
 }
 
 std::optional<std::string> LxScriptSsaPage::presence_text(std::string_view field) const {
@@ -426,110 +341,24 @@ Gtk::Widget* LxScriptSsaPage::child(const char* id) const {
 
 // --- Background ------------------------------------------------------------------------------
 
-void LxScriptSsaPage::init_rest_room_note() {
-    using lanternox_files::Pmd2ScriptLevelMapType;
-    // The map background editor's own resolver, unless another one was given.
-    const map_bg::MapTilesetResolver resolver =
-        class_state().tileset_resolver
-            ? class_state().tileset_resolver
-            : [&project = module.get_project()](const lanternox_files::Pmd2ScriptLevel& level_to_draw) {
-                  return map_bg::resolve_rest_room_renderer(project, level_to_draw);
-              };
-    if (level) {
-        const auto map_type = level->mapty_enum();
-        if (map_type == Pmd2ScriptLevelMapType::TILESET || map_type == Pmd2ScriptLevelMapType::FIXED_ROOM) {
-            if (auto renderer = resolver(*level))
-                tileset_drawer_overlay = std::make_shared<MapTilesetOverlay>(renderer);
-        }
-    }
-    if (!tileset_drawer_overlay) {
-        safe_destroy(editor_rest_room_note);
-        editor_rest_room_note = nullptr;
-    }
-}
-
-void LxScriptSsaPage::init_background_choice() {
-    const auto& columns = stores->choice_columns;
-    auto& store = stores->bg_choices;
-    auto none = *store->append();
-    none[columns.id] = -1;
-    none[columns.label] = _("None");
-    const auto& bgs = map_bg_module->bgs().level;
-    for (size_t i = 0; i < bgs.size(); ++i) {
-        auto row = *store->append();
-        row[columns.id] = static_cast<int>(i);
-        row[columns.label] = bgs[i].bma_name;
-    }
-    fast_set_combobox_store(*tool_choose_map_bg_cb, store, columns.label);
-    // A background past the list starts on "None". Making a row active renders its background.
-    const int wanted = mapbg_id;
-    Gtk::TreeModel::iterator active = store->children().begin();
-    for (const auto& row : store->children()) {
-        if (row.get_value(columns.id) == wanted) {
-            active = row;
-            break;
-        }
-    }
-    tool_choose_map_bg_cb->set_active(active);
-}
-
-void LxScriptSsaPage::on_tool_choose_map_bg_cb_changed() {
-    auto active = tool_choose_map_bg_cb->get_active();
-    if (!active) return;
-    mapbg_id = active->get_value(stores->choice_columns.id);
-    if (mapbg_id < 0) {
-        map_bg_surface.clear();
-        map_bg_width = SIZE_REQUEST_NONE;
-        map_bg_height = SIZE_REQUEST_NONE;
-    } else {
-        auto bma = map_bg_module->get_bma(mapbg_id);
-        map_bg_width = bma->map_width_camera * TILE;
-        map_bg_height = bma->map_height_camera * TILE;
-        auto& cache = map_bg::SceneBgCache::instance();
-        if (tileset_drawer_overlay && tileset_drawer_overlay->enabled) {
-            std::vector<int> chunks(bma->layer0.begin(), bma->layer0.end());
-            map_bg_surface = tileset_drawer_overlay->create(chunks, bma->map_width_chunks, bma->map_height_chunks);
-        } else if (cache.holds(mapbg_id)) {
-            map_bg_surface = cache.surface;
-        } else {
-            auto bpl = map_bg_module->get_bpl(mapbg_id);
-            auto bpc = map_bg_module->get_bpc(mapbg_id);
-            auto bpas = map_bg_module->get_bpas(mapbg_id);
-            auto images = bma->to_image(*bpc, *bpl, bpas, false, false, true);
-            if (images.empty()) throw std::runtime_error("The map background rendered no image.");
-            map_bg_surface = image_to_cairo_surface(images.front());
-            ++class_state().renderings;
-            cache.bg_id = mapbg_id;
-            cache.surface = map_bg_surface;
-        }
-    }
-    set_drawer_bg();
-}
-
 void LxScriptSsaPage::set_drawer_bg() {
     if (!drawer) return;
-    ssa_draw->set_size_request(static_cast<int>(std::nearbyint(map_bg_width * scale_factor)),
-                               static_cast<int>(std::nearbyint(map_bg_height * scale_factor)));
-    drawer->map_bg = map_bg_surface;
+    ssa_draw->set_size_request(static_cast<int>(std::nearbyint(background->width() * scale_factor)),
+                               static_cast<int>(std::nearbyint(background->height() * scale_factor)));
+    drawer->map_bg = background->surface();
     queue_canvas_redraw();
 }
 
-void LxScriptSsaPage::on_btn_toggle_overlay_rendering_clicked() {
-    if (!tileset_drawer_overlay) return;
-    tileset_drawer_overlay->enabled = !tileset_drawer_overlay->enabled;
-    on_tool_choose_map_bg_cb_changed();
-}
-
 void LxScriptSsaPage::on_tool_scene_goto_bg_clicked() {
-    module.get_project().request_open(OpenRequest(REQUEST_TYPE_MAP_BG, ItemData(static_cast<int64_t>(mapbg_id))));
+    module.get_project().request_open(OpenRequest(REQUEST_TYPE_MAP_BG, ItemData(static_cast<int64_t>(background->mapbg_id()))));
 }
 
 // --- Zoom and tools --------------------------------------------------------------------------
 
 void LxScriptSsaPage::update_scales() {
     // nearbyint rounds a half to the even neighbour.
-    ssa_draw->set_size_request(static_cast<int>(std::nearbyint(map_bg_width * scale_factor)),
-                               static_cast<int>(std::nearbyint(map_bg_height * scale_factor)));
+    ssa_draw->set_size_request(static_cast<int>(std::nearbyint(background->width() * scale_factor)),
+                               static_cast<int>(std::nearbyint(background->height() * scale_factor)));
     if (drawer) drawer->set_scale(scale_factor);
     queue_canvas_redraw();
 }
@@ -551,6 +380,17 @@ void LxScriptSsaPage::on_tool_toggled(Gtk::RadioToolButton* button, InteractionM
     if (!button->get_active() || !drawer) return;
     if (mode != InteractionMode::SELECT) select(std::monostate{}, std::nullopt);
     drawer->interaction_mode = mode;
+    // The hint of a placing tool shows below its button until the pointer reaches the canvas.
+    hide_place_hints();
+    Gtk::Popover* hint = mode == InteractionMode::PLACE_ACTOR       ? ovl_add_actor
+                         : mode == InteractionMode::PLACE_OBJECT    ? ovl_add_object
+                         : mode == InteractionMode::PLACE_PERFORMER ? ovl_add_performer
+                         : mode == InteractionMode::PLACE_TRIGGER   ? ovl_add_trigger
+                                                                    : nullptr;
+    if (hint && button->get_mapped()) {
+        hint->set_relative_to(*button);
+        hint->popup();
+    }
 }
 
 void LxScriptSsaPage::queue_canvas_redraw() {
@@ -603,8 +443,15 @@ void LxScriptSsaPage::press_at(double x, double y, guint button) {
     queue_canvas_redraw();
 }
 
+void LxScriptSsaPage::hide_place_hints() {
+    for (Gtk::Popover* hint : {ovl_add_actor, ovl_add_object, ovl_add_performer, ovl_add_trigger}) {
+        if (hint && hint->get_visible()) hint->popdown();
+    }
+}
+
 void LxScriptSsaPage::move_to(double x, double y) {
     if (!drawer) return;
+    hide_place_hints();
     const auto [mx, my] = map_position(x, y);
     drawer->set_mouse_position(mx, my);
     if (!is_nothing(current_entity) && press_point && !dragging) {

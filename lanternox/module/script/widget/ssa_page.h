@@ -20,6 +20,7 @@
 #include "lanternox/core/ui/item_data.h"
 #include "lanternox/module/map_bg/preparation.h"
 #include "lanternox/module/script/drawer.h"
+#include "lanternox/module/script/widget/scene_background.h"
 #include "lanternox_files/static_data/pmd2_script_level.h"
 
 namespace Gtk {
@@ -66,7 +67,7 @@ class LxScriptSsaPage : public Gtk::Box, public PresenceFields {
 public:
     static const char* class_name() { return "LxScriptSsaPage"; }
     // Width and height in map pixels of the canvas without a background.
-    static constexpr int SIZE_REQUEST_NONE = 500;
+    static constexpr int SIZE_REQUEST_NONE = SceneBackground::SIZE_REQUEST_NONE;
 
     // Loads widget/script/ssa.ui; the caller owns the page. The item data is a SceneItemData.
     static LxScriptSsaPage* create(ScriptModule& module, const ItemData& item_data);
@@ -104,6 +105,20 @@ public:
     void on_tool_events_remove_clicked();
     double get_scale() const { return scale_factor; }
 
+    // Scripts: the selected one opens in the script debugger; a new one is made by its number
+    // (not in acting scenes, which have exactly one); none is ever removed.
+    void on_tool_script_edit_clicked();
+    void on_tool_script_add_clicked();
+    void on_tool_script_remove_clicked();
+
+    // The scene as an XML file: export asks for the file, import for the file to read. Import
+    // goes through the script module, which replaces the scene only when the whole file is read;
+    // a failure shows the error box and leaves the scene and its canvas as they were.
+    void on_tool_scene_export_clicked();
+    void on_tool_scene_import_clicked();
+    void export_to(const std::string& file_name);
+    void import_from(const std::string& file_name);
+
     // The selection: an entity with its sector, with its popover open or not.
     void select(SceneEntity entity, std::optional<size_t> sector, bool open_popover = true);
     const SceneEntity& selected_entity() const { return current_entity; }
@@ -121,11 +136,11 @@ public:
 
     const std::shared_ptr<lanternox_files::Ssa>& get_ssa() const { return ssa; }
     Drawer* get_drawer() const { return drawer.get(); }
-    int get_mapbg_id() const { return mapbg_id; }
-    std::pair<int, int> get_map_bg_size() const { return {map_bg_width, map_bg_height}; }
-    const Cairo::RefPtr<Cairo::Surface>& get_map_bg_surface() const { return map_bg_surface; }
+    int get_mapbg_id() const { return background->mapbg_id(); }
+    std::pair<int, int> get_map_bg_size() const { return {background->width(), background->height()}; }
+    const Cairo::RefPtr<Cairo::Surface>& get_map_bg_surface() const { return background->surface(); }
     const std::optional<lanternox_files::Pmd2ScriptLevel>& get_level() const { return level; }
-    std::shared_ptr<MapTilesetOverlay> get_tileset_overlay() const { return tileset_drawer_overlay; }
+    std::shared_ptr<MapTilesetOverlay> get_tileset_overlay() const { return background->overlay(); }
     // How many times a page rendered a map background itself (not from the cache or overlay),
     // counted over the whole run.
     static int background_renderings();
@@ -137,13 +152,9 @@ private:
     enum class Kind { ACTOR, OBJECT, PERFORMER, TRIGGER };
 
     void on_self_destroy();
-    void init_rest_room_note();
-    void init_background_choice();
     void init_lists();
     void init_tree_views();
     void init_popovers();
-    void on_tool_choose_map_bg_cb_changed();
-    void on_btn_toggle_overlay_rendering_clicked();
     void on_tool_scene_goto_bg_clicked();
     void set_drawer_bg();
     void update_scales();
@@ -178,6 +189,11 @@ private:
     void refresh_layer(size_t sector);
     void remove_sector(size_t sector);
     void init_events_list();
+    void init_file_lists();
+    void hide_place_hints();
+    void on_ssa_scenes_selection_changed();
+    std::pair<int, std::string> show_generic_input(const std::string& label, const std::string& ok_text);
+    void show_error(const std::string& text);
     void write_event_row(const Gtk::TreeRow& row, const std::shared_ptr<lanternox_files::SsaTrigger>& event);
     void refresh_all_trigger_rows();
     std::map<int, std::string> event_dialog_script_names() const;
@@ -200,20 +216,16 @@ private:
     std::string filename;
     std::string type;
     std::optional<lanternox_files::Pmd2ScriptLevel> level;
-    int mapbg_id = -1;
     CanvasScale scale_factor{1.0};
     std::optional<std::pair<int, int>> press_point;
     bool dragging = false;
-    int map_bg_width = SIZE_REQUEST_NONE;
-    int map_bg_height = SIZE_REQUEST_NONE;
-    Cairo::RefPtr<Cairo::Surface> map_bg_surface;
     bool suppress_events = false;
     Gtk::Popover* currently_open_popover = nullptr;
     SceneEntity current_entity;
     std::optional<size_t> current_sector;
     bool selected_by_map_click = false;
     std::unique_ptr<Drawer> drawer;
-    std::shared_ptr<MapTilesetOverlay> tileset_drawer_overlay;
+    std::unique_ptr<SceneBackground> background;
     std::shared_ptr<lanternox_files::Ssa> ssa;
 
     Glib::RefPtr<Gtk::Builder> builder;
@@ -232,12 +244,19 @@ private:
     Gtk::TreeView* ssa_performers = nullptr;
     Gtk::TreeView* ssa_triggers = nullptr;
     Gtk::TreeView* ssa_events = nullptr;
+    Gtk::TreeView* ssa_scripts = nullptr;
+    Gtk::TreeView* ssa_scenes = nullptr;
     // Outside the page's widget tree: the page destroys them.
     Gtk::Popover* po_actor = nullptr;
     Gtk::Popover* po_object = nullptr;
     Gtk::Popover* po_performer = nullptr;
     Gtk::Popover* po_trigger = nullptr;
     Gtk::Dialog* dialog_event = nullptr;
+    Gtk::Dialog* generic_input_dialog = nullptr;
+    Gtk::Popover* ovl_add_actor = nullptr;
+    Gtk::Popover* ovl_add_object = nullptr;
+    Gtk::Popover* ovl_add_performer = nullptr;
+    Gtk::Popover* ovl_add_trigger = nullptr;
 };
 
 }  // namespace lanternox::script

@@ -1,0 +1,157 @@
+#include "lanternox/module/script/widget/scene_background.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/cellrenderertext.h>
+#include <gtkmm/combobox.h>
+#include <gtkmm/infobar.h>
+#include <gtkmm/liststore.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "lanternox/core/mapbg_util/map_tileset_overlay.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/map_bg/module.h"
+#include "lanternox/module/map_bg/rest_room_renderer.h"
+#include "lanternox/module/map_bg/scene_bg_cache.h"
+#include "lanternox_files/bg_list/bg_list.h"
+#include "lanternox_files/bma/bma.h"
+#include "lanternox_files/bpl/bpl.h"
+#include "lanternox_files/core/i18n.h"
+
+namespace lanternox::script {
+
+namespace {
+
+constexpr int BG_TILE = 8;  // the map tile edge in pixels
+
+struct SceneBackgroundColumns : Gtk::TreeModelColumnRecord {
+    Gtk::TreeModelColumn<int> id;
+    Gtk::TreeModelColumn<Glib::ustring> name;
+    SceneBackgroundColumns() {
+        add(id);
+        add(name);
+    }
+};
+
+const SceneBackgroundColumns& background_columns() {
+    static const SceneBackgroundColumns record;
+    return record;
+}
+
+struct SceneBackgroundShared {
+    map_bg::MapTilesetResolver resolver;
+    int renderings = 0;
+};
+
+SceneBackgroundShared& background_shared() {
+    static SceneBackgroundShared state;
+    return state;
+}
+
+}  // namespace
+
+void SceneBackground::set_tileset_resolver(map_bg::MapTilesetResolver resolver) {
+    background_shared().resolver = std::move(resolver);
+}
+
+int SceneBackground::renderings() {
+    return background_shared().renderings;
+}
+
+SceneBackground::SceneBackground(RomProject& project, map_bg::MapBgModule& map_bg_module_,
+                                 std::optional<lanternox_files::Pmd2ScriptLevel> level, Gtk::ComboBox& choice_,
+                                 Gtk::InfoBar*& note, Gtk::Button& toggle, bool use_cache_,
+                                 std::function<void()> changed_)
+    : map_bg_module(map_bg_module_), choice(choice_), use_cache(use_cache_), changed(std::move(changed_)) {
+    using lanternox_files::Pmd2ScriptLevelMapType;
+    // Connected first: the button goes with the note bar.
+    choice.signal_changed().connect([this] { on_changed(); });
+    toggle.signal_clicked().connect([this] { toggle_overlay(); });
+    if (level) {
+        const auto map_type = level->mapty_enum();
+        if (map_type == Pmd2ScriptLevelMapType::TILESET || map_type == Pmd2ScriptLevelMapType::FIXED_ROOM) {
+            const auto renderer = background_shared().resolver ? background_shared().resolver(*level)
+                                                    : map_bg::resolve_rest_room_renderer(project, *level);
+            if (renderer) tileset_overlay = std::make_shared<MapTilesetOverlay>(renderer);
+        }
+    }
+    if (!tileset_overlay) {
+        safe_destroy(note);
+        note = nullptr;
+    }
+}
+
+SceneBackground::~SceneBackground() = default;
+
+void SceneBackground::fill(int wanted) {
+    const auto& c = background_columns();
+    store = Gtk::ListStore::create(c);
+    auto none = *store->append();
+    none[c.id] = -1;
+    none[c.name] = lanternox_files::_("None");
+    const auto& bgs = map_bg_module.bgs().level;
+    for (size_t i = 0; i < bgs.size(); ++i) {
+        auto row = *store->append();
+        row[c.id] = static_cast<int>(i);
+        row[c.name] = bgs[i].bma_name;
+    }
+    choice.clear();
+    choice.set_model(store);
+    auto* renderer = Gtk::manage(new Gtk::CellRendererText());
+    choice.pack_start(*renderer, true);
+    choice.add_attribute(*renderer, "text", c.name);
+    // A background past the list starts on "None". Making a row active renders its background.
+    Gtk::TreeModel::iterator active = store->children().begin();
+    for (const auto& row : store->children()) {
+        if (row.get_value(c.id) == wanted) {
+            active = row;
+            break;
+        }
+    }
+    choice.set_active(active);
+}
+
+void SceneBackground::on_changed() {
+    auto active = choice.get_active();
+    if (!active) return;
+    bg_id = active->get_value(background_columns().id);
+    if (bg_id < 0) {
+        bg_surface.clear();
+        bg_width = SIZE_REQUEST_NONE;
+        bg_height = SIZE_REQUEST_NONE;
+    } else {
+        auto bma = map_bg_module.get_bma(bg_id);
+        bg_width = bma->map_width_camera * BG_TILE;
+        bg_height = bma->map_height_camera * BG_TILE;
+        auto& cache = map_bg::SceneBgCache::instance();
+        if (tileset_overlay && tileset_overlay->enabled) {
+            std::vector<int> chunks(bma->layer0.begin(), bma->layer0.end());
+            bg_surface = tileset_overlay->create(chunks, bma->map_width_chunks, bma->map_height_chunks);
+        } else if (use_cache && cache.holds(bg_id)) {
+            bg_surface = cache.surface;
+        } else {
+            auto bpl = map_bg_module.get_bpl(bg_id);
+            auto bpc = map_bg_module.get_bpc(bg_id);
+            auto bpas = map_bg_module.get_bpas(bg_id);
+            auto images = bma->to_image(*bpc, *bpl, bpas, false, false, true);
+            if (images.empty()) throw std::runtime_error("The map background rendered no image.");
+            bg_surface = image_to_cairo_surface(images.front());
+            ++background_shared().renderings;
+            if (use_cache) {
+                cache.bg_id = bg_id;
+                cache.surface = bg_surface;
+            }
+        }
+    }
+    if (changed) changed();
+}
+
+void SceneBackground::toggle_overlay() {
+    if (!tileset_overlay) return;
+    tileset_overlay->enabled = !tileset_overlay->enabled;
+    on_changed();
+}
+
+}  // namespace lanternox::script
