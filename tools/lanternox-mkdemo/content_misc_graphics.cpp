@@ -243,18 +243,38 @@ Wtu demo_wtu(const Wte& wte, size_t count) {
     return wtu;
 }
 
+// 32 mini-tiles as the room renderers read them: the markers 2 to 10 (a dot of its own colour on
+// the backdrop) and the floors 16 to 31 (a light edge on each side whose bit is set: below 1,
+// right 2, above 4, left 8); the rest patterned. The variations differ in the backdrop.
 ZMappaT demo_zmappat(uint8_t shade) {
-    std::vector<lximage::Image> tiles, masks;
+    constexpr int MINIS = 32;
     std::vector<lximage::Rgba> colours = ramp({0, 0, shade, 255}, {255, 255, 255, 255});
+    const std::vector<lximage::Rgba> markers = {{230, 40, 40, 255},  {40, 90, 255, 255},  {240, 140, 30, 255},
+                                                {40, 230, 230, 255}, {250, 250, 250, 255}, {200, 60, 220, 255},
+                                                {250, 220, 40, 255}, {160, 160, 160, 255}, {40, 200, 70, 255}};
+    for (size_t i = 0; i < markers.size(); ++i) colours[7 + i] = markers[i];
+    std::vector<lximage::Image> tiles, masks;
     for (size_t v = 0; v < ZMAPPAT_NB_VARIATIONS; ++v) {
-        auto sheet = lximage::Image::new_indexed(16, 12, colours);
-        auto mask = lximage::Image::new_indexed(16, 12, {{0, 0, 0, 255}, {255, 255, 255, 255}});
-        for (int y = 0; y < 12; ++y) {
+        auto sheet = lximage::Image::new_indexed(16, MINIS / 4 * 4, colours);
+        auto mask = lximage::Image::new_indexed(16, MINIS / 4 * 4, {{0, 0, 0, 255}, {255, 255, 255, 255}});
+        for (int y = 0; y < sheet.height(); ++y) {
             for (int x = 0; x < 16; ++x) {
                 const int mini = y / 4 * 4 + x / 4;
-                const bool edge = x % 4 == 0 || y % 4 == 0;
-                sheet.set_index(x, y, static_cast<uint8_t>(edge ? (mini + static_cast<int>(v)) % 16 : 15 - mini % 8));
-                mask.set_index(x, y, static_cast<uint8_t>((x + y + mini) % 3 != 0 ? 1 : 0));
+                const int px = x % 4, py = y % 4;
+                int index = 0;
+                if (mini >= 16) {
+                    const int walls = mini - 16;
+                    const bool edge = ((walls & 1) && py == 3) || ((walls & 2) && px == 3) || ((walls & 4) && py == 0) ||
+                                      ((walls & 8) && px == 0);
+                    index = edge ? 6 : 3 + static_cast<int>(v);
+                } else if (mini >= 2 && mini <= 10) {
+                    const bool dot = px >= 1 && px <= 2 && py >= 1 && py <= 2;
+                    index = dot ? 7 + (mini - 2) : 0;
+                } else {
+                    index = (px + py + mini + static_cast<int>(v)) % 6;
+                }
+                sheet.set_index(x, y, static_cast<uint8_t>(index));
+                mask.set_index(x, y, static_cast<uint8_t>(v == 0 || (x + y + mini) % 3 != 0 ? 1 : 0));
             }
         }
         tiles.push_back(std::move(sheet));

@@ -15,6 +15,7 @@
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/project/model_context.h"
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon/room_graphics.h"
 #include "lanternox_files/dungeon_data/floor_attributes.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/fixed_room/hardcoded_fixed_floor_tables.h"
@@ -29,6 +30,7 @@ class MappaBin;
 struct MappaFloor;
 class FixedBin;
 class DungeonBinPack;
+class ZMappaT;
 class DungeonValidator;
 class Md;
 struct FixedFloor;
@@ -236,7 +238,17 @@ public:
     // Stored spawn weights of one list to the relative weights the floor page shows.
     static std::vector<int64_t> calculate_relative_weights(const std::vector<int64_t>& stored);
 
+    // --- Dungeon graphics of the room drawers --------------------------------------------------
+    // Taken out of DUNGEON/dungeon.bin under its lock, used without it; the same models on every
+    // call. std::out_of_range for an id past the tilesets (0..169) or backgrounds (0..28).
+    DungeonTilesetModels get_dungeon_tileset(int tileset_id);
+    DungeonBackgroundModels get_dungeon_background(int background_id);
+    std::shared_ptr<lanternox_files::ZMappaT> get_zmappa();
+    // Read from the data folder on every call.
+    static DummyTileset get_dummy_tileset();
+
 private:
+    ModelContext<lanternox_files::DungeonBinPack>& dungeon_bin_context();
     std::shared_ptr<lanternox_files::FloorAttributes> attributes(const char* path);
     void fill_fixed_rooms_branch();
     std::optional<int> floor_list_of(int dungeon_id);

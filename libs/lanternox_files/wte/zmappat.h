@@ -21,8 +21,16 @@ struct ZMappaTVariation {
     const char* filename;
     const char* description;
     static const std::vector<ZMappaTVariation>& members();
+
+    // The variation drawn with every mini-tile fully covered: the sheet the editors show rooms with.
+    static constexpr int OPAQUE = 0;
 };
 inline constexpr size_t ZMAPPAT_NB_VARIATIONS = 3;
+// Edge of a mini-tile in pixels.
+inline constexpr int ZMAPPAT_DIM = 4;
+// Mini-tiles a line of the game's minimap holds. The room renderers use four lines of half that
+// many patterns: mini-tiles 0 to 4 x (ZMAPPAT_NB_TILES_PER_LINE / 2) - 1, by their index.
+inline constexpr int ZMAPPAT_NB_TILES_PER_LINE = 16;
 
 // Minimap patterns: per variation, mini-tiles of 4 x 4 pixels, each kept as four 8 x 8 tiles (one
 // for each quarter it may be drawn in: top left, top right, bottom left, bottom right) with a
