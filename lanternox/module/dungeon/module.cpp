@@ -31,6 +31,8 @@
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/dungeon_bin/mappa_trap_type.h"
 #include "lanternox_files/fixed_room/fixed_bin.h"
+#include "lanternox/module/dungeon/widget/dungeon_main_page.h"
+#include "lanternox/module/dungeon/widget/dungeon_page.h"
 #include "lanternox/module/dungeon/widget/fixed_rooms_page.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox/module/monster/module.h"
@@ -57,24 +59,18 @@ std::string dungeon_module_type_name(const std::exception& e) {
     return name;
 }
 
-// The dungeon editor comes later; until then its entries show what they are.
-std::shared_ptr<LxStatusPageData> dungeon_module_placeholder(AbstractModule& module, const ItemData& item_data) {
-    auto& dungeons = ViewClass::cast_module<DungeonModule>(module);
-    if (auto dungeon = item_data.record<DungeonViewInfo>()) {
-        return std::make_shared<LxStatusPageData>("lanternox-illust-dungeons",
-                                                  dungeons.generate_dungeon_label(dungeon->dungeon_id),
-                                                  _("The dungeon editor is not part of this version yet."));
-    }
-    return std::make_shared<LxStatusPageData>("lanternox-illust-dungeons", _("Dungeons"),
-                                              _("This section lets you edit the dungeons and their floors."));
+const ViewClass& dungeon_main_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonMainPage, DungeonModule>();
+    return view;
 }
 
-const ViewClass& dungeon_module_placeholder_view() {
-    static const ViewClass view =
-        ViewClass::widget(LxStatusPage::class_name(), [](AbstractModule& module, const ItemData& item_data) {
-            return std::unique_ptr<Gtk::Widget>(
-                LxStatusPage::create(module, ItemData(dungeon_module_placeholder(module, item_data))));
-        });
+const ViewClass& dungeon_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonDungeonPage, DungeonModule>();
+    return view;
+}
+
+const ViewClass& invalid_dungeon_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonInvalidDungeonPage, DungeonModule>();
     return view;
 }
 
@@ -171,9 +167,9 @@ void DungeonModule::load_tree_items(ItemTree& tree) {
     item_tree = &tree;
     root = tree.add_entry(nullptr, {
                                        .icon = ICON_ROOT,
-                                       .name = _("Dungeons"),
+                                       .name = _(DUNGEONS_NAME),
                                        .module = this,
-                                       .view_class = &dungeon_module_placeholder_view(),
+                                       .view_class = &dungeon_main_page_view(),
                                        .item_data = 0,
                                    });
     const auto static_data = project.load_rom_data();
@@ -246,7 +242,9 @@ void DungeonModule::add_dungeon(const ItemTreeEntryRef& parent, int dungeon_id, 
                                                         .icon = ICON_DUNGEON,
                                                         .name = generate_dungeon_label(dungeon_id),
                                                         .module = this,
-                                                        .view_class = &dungeon_module_placeholder_view(),
+                                                        .view_class = is_invalid(dungeon_id)
+                                                                          ? &invalid_dungeon_page_view()
+                                                                          : &dungeon_page_view(),
                                                         .item_data = ItemData(info),
                                                     });
     dungeon_entries.insert_or_assign(dungeon_id, entry);

@@ -173,6 +173,23 @@ public:
     // load_dungeons found them. They are shown without floors.
     const std::vector<int>& inconsistent_dungeons() const { return inconsistent; }
 
+    // --- Restrictions, regrouping, floor counts (dungeon_list_operations.cpp) -------------------
+    // The restrictions of every dungeon, read afresh from ARM9 on every call (never cached).
+    std::vector<lanternox_files::DungeonRestriction> get_dungeon_restrictions();
+    // Reads the table, replaces one dungeon's record and writes the table back.
+    void update_dungeon_restrictions(int dungeon_id, const lanternox_files::DungeonRestriction& restriction);
+    void save_dungeon_restrictions(const std::vector<lanternox_files::DungeonRestriction>& list);
+    // Lays the floor lists out anew: one list per element, in order, with the dojo floors kept as
+    // list 53; rewrites the dungeon list and the attribute tables and rebuilds the tree. Every
+    // regular dungeon must be named once (Error otherwise); a value that would not fit its byte
+    // is an OverflowError. Nothing changes on failure.
+    void regroup_dungeons(const std::vector<DungeonGroupOrId>& groups);
+    // Removes the dungeon's last floors or adds copies of its last floor, moves the later members
+    // of its group and keeps the attribute tables aligned. A count outside 1..255 or a group total
+    // above 255 is an OverflowError, a dungeon without a floor-list entry an Error; nothing
+    // changes then. The current count changes and marks nothing.
+    void change_floor_count(int dungeon_id, int new_count);
+
     // --- Floor attributes (each does nothing without its file) ---------------------------------
     bool has_floor_ranks() const;
     bool has_mission_forbidden() const;

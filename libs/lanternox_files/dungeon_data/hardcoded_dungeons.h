@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "lanternox_files/dungeon_data/tileset_properties.h"
@@ -33,6 +34,41 @@ struct MapMarkerPlacement {
     friend bool operator==(const MapMarkerPlacement&, const MapMarkerPlacement&) = default;
 };
 
+// Which way a dungeon's floors are counted on the screen: deeper floors go down ("B1F") or up
+// ("1F").
+enum class DungeonRestrictionDirection : uint8_t {
+    DOWN = 0,
+    UP = 1,
+};
+// Every member, in the order of its value (the value is the position).
+std::vector<DungeonRestrictionDirection> dungeon_restriction_directions();
+// The name shown to the user, not translated ("Downwards", "Upwards").
+std::string dungeon_restriction_direction_name(DungeonRestrictionDirection direction);
+
+// The rules of one dungeon, from the ARM9 table of restrictions (one record per dungeon, dojo
+// dungeons included). Bits and bytes of the record that no field names are kept as the binary
+// holds them.
+struct DungeonRestriction {
+    DungeonRestrictionDirection direction = DungeonRestrictionDirection::DOWN;
+    bool enemies_evolve_when_team_member_koed = false;
+    bool enemies_grant_exp = false;
+    bool recruiting_allowed = false;
+    bool level_reset = false;
+    bool money_allowed = false;
+    bool leader_can_be_changed = false;
+    bool dont_save_before_entering = false;
+    bool iq_skills_disabled = false;
+    bool traps_remain_invisible_on_attack = false;
+    bool enemies_can_drop_chests = false;
+    int8_t max_rescue_attempts = 0;
+    int8_t max_items_allowed = 0;
+    int8_t max_party_members = 0;
+    int16_t turn_limit = 0;
+    int16_t random_movement_chance = 0;
+
+    friend bool operator==(const DungeonRestriction&, const DungeonRestriction&) = default;
+};
+
 // Tables of dungeon data that the game keeps inside its binaries, at the blocks the static data
 // names.
 class HardcodedDungeons {
@@ -60,6 +96,17 @@ public:
     // entry count, OverflowError for a field outside 0..255; `arm9` is unchanged on failure.
     static void set_dungeon_list(const std::vector<DungeonDefinition>& list, std::vector<uint8_t>& arm9,
                                  const Pmd2Data& static_data);
+
+    // The block "DungeonRestrictions" of ARM9: one record per dungeon, indexed by dungeon id.
+    // FormatError when the binary is too short for the block or a record holds a direction the
+    // enumeration does not know.
+    static std::vector<DungeonRestriction> get_dungeon_restrictions(std::span<const uint8_t> arm9,
+                                                                    const Pmd2Data& static_data);
+    // Writes the whole table into `arm9`, keeping the bits no field names. Error (nothing
+    // written) when the list's length differs from the block's record count or the binary is too
+    // short.
+    static void set_dungeon_restrictions(const std::vector<DungeonRestriction>& list, std::vector<uint8_t>& arm9,
+                                         const Pmd2Data& static_data);
 
     // The block "MapMarkerPlacements" of ARM9: one marker per location of the world map (dungeons,
     // then ground places), four i16 each. FormatError when the binary is too short for the block.
