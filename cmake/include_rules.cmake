@@ -9,6 +9,7 @@ set(LX_USES_libs/image "libs/base")
 set(LX_USES_libs/nds "libs/base")
 set(LX_USES_libs/tessellar "libs/base;libs/image")
 set(LX_USES_libs/lanternox_files "libs/base;libs/http;libs/image;libs/nds")
+set(LX_USES_libs/grix "libs/base;libs/image;libs/lanternox_files")
 set(LX_USES_libs/roamscript "libs/lanternox_files")
 set(LX_USES_libs/ssb_debugger "libs/lanternox_files;libs/roamscript")
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo_rom.h"
+#include "lanternox_files/dungeon_bin/colvec.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dma.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
@@ -207,6 +208,25 @@ std::shared_ptr<Dbg> background_map(size_t i, size_t chunks) {
     return dbg;
 }
 
+// One colour map per weather: the first leaves colours as they are, the others tint, darken
+// or wash them out, each its own way.
+std::shared_ptr<Colvec> weather_colormaps(size_t count) {
+    auto colvec = std::make_shared<Colvec>();
+    for (size_t m = 0; m < count; ++m) {
+        std::vector<uint8_t> map(COLVEC_ENTRIES * 3);
+        for (size_t n = 0; n < COLVEC_ENTRIES; ++n) {
+            for (size_t k = 0; k < 3; ++k) {
+                const double v = static_cast<double>(n);
+                const double gain = m == 0 ? 1.0 : 0.55 + 0.1 * static_cast<double>((m * 3 + k * 5) % 7);
+                const double lift = m == 0 ? 0.0 : static_cast<double>((m * 37 + k * 61) % 80);
+                map[n * 3 + k] = static_cast<uint8_t>(std::clamp(std::lround(v * gain + lift), 0L, 255L));
+            }
+        }
+        colvec->colormaps.push_back(std::move(map));
+    }
+    return colvec;
+}
+
 void put_dungeon_bin(nds::Rom& rom, const DungeonBinPack& pack) {
     if (rom.file_exists(DUNGEON_BIN_PATH)) {
         rom.set_file(DUNGEON_BIN_PATH, FileType::DUNGEON_BIN.serialize(pack));
@@ -255,6 +275,8 @@ void add_dungeon_graphics_content(DemoContext& context) {
         pack->set(base + ".dpl", t.dpl);
         pack->set(base + ".dpla", t.dpla);
     }
+    const auto* weathers = data->string_index_data.string_blocks.find("Weather Names");
+    pack->set("colormap.colvec", weather_colormaps(weathers ? weathers->size() : 1));
     put_dungeon_bin(rom, *pack);
 
     // The tables: every field varies over its range.

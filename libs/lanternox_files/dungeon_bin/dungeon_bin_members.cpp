@@ -19,7 +19,7 @@ namespace lanternox_files {
 
 const Handler* dungeon_bin_member_handler(std::string_view name) {
     // One line per member kind, matched by the end of the member's name.
-    const std::array<std::pair<std::string_view, const Handler*>, 11> kinds = {{
+    const std::array<std::pair<std::string_view, const Handler*>, 12> kinds = {{
         {".trp.img", &FileType::IMG_TRP},
         {".itm.img", &FileType::IMG_ITM},
         {".dma", &FileType::DMA},
@@ -31,6 +31,7 @@ const Handler* dungeon_bin_member_handler(std::string_view name) {
         {".wte", &FileType::WTE},
         {".wtu", &FileType::WTU},
         {".zmappat", &FileType::ZMAPPAT},
+        {".colvec", &FileType::COLVEC},
     }};
     for (const auto& [suffix, handler] : kinds) {
         if (name.ends_with(suffix)) return handler;

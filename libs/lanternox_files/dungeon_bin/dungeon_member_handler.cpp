@@ -1,5 +1,6 @@
 #include "lanternox_files/dungeon_bin/dungeon_member_handler.h"
 
+#include "lanternox_files/dungeon_bin/colvec.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dma.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
@@ -15,5 +16,6 @@ const DungeonMemberHandler<Dpci> DPCI("DPCI");
 const DungeonMemberHandler<Dpl> DPL("DPL");
 const DungeonMemberHandler<Dpla> DPLA("DPLA");
 const DungeonMemberHandler<Dbg> DBG("DBG");
+const DungeonMemberHandler<Colvec> COLVEC("COLVEC");
 
 }  // namespace lanternox_files::FileType

@@ -14,6 +14,7 @@ class Dpci;
 class Dpl;
 class Dpla;
 class Dbg;
+class Colvec;
 
 // The handler of one kind of tileset or background member of dungeon.bin. Each model reads itself
 // (`M::read`, FormatError on bad bytes) and writes itself (`write`, Error for a model that cannot
@@ -41,6 +42,7 @@ extern const DungeonMemberHandler<Dpci> DPCI;
 extern const DungeonMemberHandler<Dpl> DPL;
 extern const DungeonMemberHandler<Dpla> DPLA;
 extern const DungeonMemberHandler<Dbg> DBG;
+extern const DungeonMemberHandler<Colvec> COLVEC;
 }  // namespace FileType
 
 }  // namespace lanternox_files
