@@ -54,5 +54,6 @@ void add_portrait_content(DemoContext& context);  // FONT/kaomado.kao
 void add_effect_code_content(DemoContext& context);  // effect-code tables and the metronome pool in BALANCE/
 void add_symbol_content(DemoContext& context);    // values of the data symbols in the binaries
 void add_item_content(DemoContext& context);      // BALANCE/item_p.bin
+void add_moves_items_content(DemoContext& context);  // BALANCE/item_s_p.bin
 
 }  // namespace lanternox_demo
