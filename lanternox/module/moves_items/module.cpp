@@ -14,11 +14,13 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/module/moves_items/widget/item_keys_page.h"
 #include "lanternox/module/moves_items/widget/item_page.h"
 #include "lanternox/module/moves_items/widget/move_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/item/item_p.h"
 #include "lanternox_files/item/item_s_p.h"
+#include "lanternox_files/monster/val_list.h"
 #include "lanternox_files/monster/waza_p.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 
@@ -39,6 +41,11 @@ std::shared_ptr<spdlog::logger> moves_items_log() {
 
 const ViewClass& item_page_view() {
     static const ViewClass view = ViewClass::page<LxMovesItemsItemPage, MovesItemsModule>();
+    return view;
+}
+
+const ViewClass& item_keys_page_view() {
+    static const ViewClass view = ViewClass::page<LxMovesItemsItemKeysPage, MovesItemsModule>();
     return view;
 }
 
@@ -78,6 +85,7 @@ void MovesItemsModule::load_tree_items(ItemTree& tree) {
     item_tree = &tree;
     item_iters.clear();
     move_iters.clear();
+    item_keys_iter.reset();
     const auto items_data = main_view_items_data();
     const auto moves_data = main_view_moves_data();
     const ItemTreeEntryRef items_root = tree.add_entry(nullptr, {
@@ -94,6 +102,13 @@ void MovesItemsModule::load_tree_items(ItemTree& tree) {
                                                                     .view_class = &LxStatusPage::view_class(),
                                                                     .item_data = ItemData(moves_data),
                                                                 });
+    item_keys_iter = tree.add_entry(items_root, {
+                                                    .icon = "lanternox-view-list-symbolic",
+                                                    .name = _("Item Sort Keys"),
+                                                    .module = this,
+                                                    .view_class = &item_keys_page_view(),
+                                                    .item_data = 0,
+                                                });
     auto strings = project.get_string_provider();
 
     // Rows first, references afterwards: each live reference costs time at every insertion.
@@ -122,8 +137,13 @@ void MovesItemsModule::load_tree_items(ItemTree& tree) {
                                         });
     }
     const auto& store = tree.store();
+    // The item rows follow the entries added before them.
     int64_t id = 0;
-    for (const auto& row : items_root.iter()->children()) item_iters.emplace(id++, ItemTreeEntryRef(store, row));
+    auto item_row = items_root.iter()->children().begin();
+    std::advance(item_row, static_cast<long>(items_root.iter()->children().size() - item_count));
+    for (; item_row != items_root.iter()->children().end(); ++item_row) {
+        item_iters.emplace(id++, ItemTreeEntryRef(store, item_row));
+    }
     id = 0;
     for (const auto& row : moves_root.iter()->children()) move_iters.emplace(id++, ItemTreeEntryRef(store, row));
     moves_items_log()->debug("Done building trees.");
@@ -209,6 +229,26 @@ void MovesItemsModule::mark_move_as_modified(int64_t move_id) {
     project.mark_as_modified(lf::WAZA_P_PATH);
     project.get_string_provider()->mark_as_modified();
     mark_entry(move_iters, move_id);
+}
+
+namespace {
+std::string i2n_path(StringProvider& strings, const std::string& in_lang) {
+    return "BALANCE/" + strings.get_language(in_lang).sort_lists.i2n;
+}
+}  // namespace
+
+std::vector<uint16_t> MovesItemsModule::get_i2n(const std::string& in_lang) {
+    const auto path = i2n_path(*project.get_string_provider(), in_lang);
+    return project.open_file_in_rom(path, lf::FileType::VAL_LIST)->get_list();
+}
+
+void MovesItemsModule::set_i2n(const std::string& in_lang, std::vector<uint16_t> values) {
+    const auto path = i2n_path(*project.get_string_provider(), in_lang);
+    project.open_file_in_rom(path, lf::FileType::VAL_LIST)->set_list(std::move(values));
+    project.mark_as_modified(path);
+    if (item_tree != nullptr && item_keys_iter && item_keys_iter->valid()) {
+        item_tree->mark_as_modified(*item_keys_iter, RecursionType::UP);
+    }
 }
 
 }  // namespace lanternox::moves_items

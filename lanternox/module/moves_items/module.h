@@ -13,6 +13,7 @@
 namespace lanternox_files {
 class ItemP;
 class ItemSP;
+class ValList;
 class WazaP;
 struct ItemPEntry;
 struct ItemSPEntry;
@@ -68,6 +69,12 @@ public:
     // Marks the move data, the string files and the move's tree entry upwards.
     void mark_move_as_modified(int64_t move_id);
 
+    // The item sort keys of a language (index = item id), and a new list for it: `in_lang` is a
+    // language's locale or name (lanternox_files::Error for one the ROM lacks). set_i2n marks the
+    // language's sort list file and the "Item Sort Keys" entry upwards.
+    std::vector<uint16_t> get_i2n(const std::string& in_lang);
+    void set_i2n(const std::string& in_lang, std::vector<uint16_t> values);
+
     // "#0007: name", the label of tree entries and page headers.
     static std::string entry_label(int64_t id, const std::string& name);
 
@@ -78,6 +85,7 @@ private:
     ItemTree* item_tree = nullptr;
     std::map<int64_t, ItemTreeEntryRef> item_iters;
     std::map<int64_t, ItemTreeEntryRef> move_iters;
+    std::optional<ItemTreeEntryRef> item_keys_iter;
 };
 
 }  // namespace lanternox::moves_items

@@ -48,7 +48,7 @@ protected:
 TEST_F(MovesItemsModuleTest, TheTreeHasAnEntryPerItemAndMoveLabelledByNumberAndName) {
     const auto& items = module->get_item_p()->item_list;
     const auto& moves = module->get_waza_p()->moves;
-    ASSERT_EQ(branch("Items").children().size(), items.size());
+    ASSERT_EQ(branch("Items").children().size(), items.size() + ITEM_ROWS_BEFORE);
     ASSERT_EQ(branch("Moves").children().size(), moves.size());
     auto strings = project->get_string_provider();
     struct Case {
