@@ -55,5 +55,6 @@ void add_effect_code_content(DemoContext& context);  // effect-code tables and t
 void add_symbol_content(DemoContext& context);    // values of the data symbols in the binaries
 void add_item_content(DemoContext& context);      // BALANCE/item_p.bin
 void add_dungeon_restriction_content(DemoContext& context);  // the dungeon restrictions table of ARM9
+void add_moves_items_content(DemoContext& context);  // BALANCE/item_s_p.bin
 
 }  // namespace lanternox_demo

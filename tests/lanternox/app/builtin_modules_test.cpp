@@ -72,8 +72,8 @@ TEST(BuiltinModulesTest, ListsEveryModuleWithItsClassOrderAndDependencies) {
 }
 
 TEST(BuiltinModulesTest, EachClassBuildsAnInstanceThatAddsNothingAndAnswersNothing) {
-    const std::set<std::string> EDITORS_BUILT = {"bgp", "dungeon", "dungeon_graphics", "lists", "map_bg", "music", "patch",
-                                                 "sprite", "strings", "symbols"};
+    const std::set<std::string> EDITORS_BUILT = {"bgp", "dungeon", "dungeon_graphics", "lists", "map_bg", "moves_items", "music",
+                                                 "patch", "sprite", "strings", "symbols"};
     // Modules that open their game files when they are built, as the ROM loads; without a ROM
     // building them fails, which fails the load.
     const std::set<std::string> OPEN_FILES_WHEN_BUILT = {"misc_graphics", "monster", "portrait", "script"};
