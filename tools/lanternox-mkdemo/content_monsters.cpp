@@ -15,6 +15,7 @@
 #include "lanternox_files/monster/hardcoded_monster_tables.h"
 #include "lanternox_files/monster/level_bin_entry.h"
 #include "lanternox_files/monster/md_evo.h"
+#include "lanternox_files/monster/sprite_size.h"
 #include "lanternox_files/monster/tbl_talk.h"
 #include "lanternox_files/monster/val_list.h"
 #include "lanternox_files/monster/waza_p.h"
@@ -252,14 +253,55 @@ void add_entry_page_cases(nds::Rom& rom, const Pmd2Data& data) {
     put_file(rom, MONSTER_MD_PATH, FileType::MD.serialize(*md));
 }
 
-void add_tables(nds::Rom& rom, const Pmd2Data& data) {
+// Sprite sizes agree with the sprites for every monster but the three below (plain variant only);
+// body sizes are the ideal one, or one above it for every fourth monster.
+constexpr size_t SIZE_OFF_ROW_ENTRY = 40;        // its table row is one tile unit short
+constexpr size_t SIZE_SMALL_BODY_ENTRY = 41;     // its body size is below the ideal
+constexpr size_t SIZE_OFF_EVERYTHING_ENTRY = 42;  // no file size in its row, body size 0
+
+void add_sprite_sizes(nds::Rom& rom, std::vector<MonsterSpriteDataEntry>& rows, bool expanded) {
+    auto md = FileType::MD.deserialize(rom.get_file(MONSTER_MD_PATH));
+    const auto monster_bin = FileType::BIN_PACK.deserialize(rom.get_file(MONSTER_BIN));
+    const auto attack_bin = FileType::BIN_PACK.deserialize(rom.get_file(M_ATTACK_BIN));
+    // The counts decide which entries share a row; the process's are restored afterwards.
+    const MdProperties saved = FileType::MD.properties();
+    if (expanded) FileType::MD.properties() = {EXPANDED_ENTITIES, EXPANDED_ENTITIES};
+    std::fill(rows.begin(), rows.end(), MonsterSpriteDataEntry{});
+    try {
+        for (size_t i = 0; i < md->size(); ++i) {
+            MdEntry& entry = md->at(i);
+            const size_t base = entry.md_index_base();
+            MdEntry* form2 = !expanded && base + NUM_ENTITIES < md->size() ? &md->at(base + NUM_ENTITIES) : nullptr;
+            const uint8_t drawn_body_size = entry.body_size;
+            entry.body_size = 0;
+            try {
+                // The expanded variant has the sizes in the monster data (its patch is applied).
+                check_and_correct_monster_sprite_size(entry, md->at(base), form2, *monster_bin, *attack_bin, rows,
+                                                      expanded);
+            } catch (const Error&) {
+                entry.body_size = drawn_body_size;  // no sprite or no row: nothing to agree with
+                continue;
+            }
+            if (base % 4 == 3) entry.body_size = static_cast<uint8_t>(entry.body_size + 1);
+        }
+    } catch (...) {
+        FileType::MD.properties() = saved;
+        throw;
+    }
+    FileType::MD.properties() = saved;
+    if (!expanded) {
+        rows.at(SIZE_OFF_ROW_ENTRY).sprite_tile_slots = static_cast<uint8_t>(rows.at(SIZE_OFF_ROW_ENTRY).sprite_tile_slots - 1);
+        md->at(SIZE_SMALL_BODY_ENTRY).body_size = static_cast<uint8_t>(md->at(SIZE_SMALL_BODY_ENTRY).body_size - 1);
+        rows.at(SIZE_OFF_EVERYTHING_ENTRY).sprite_file_blocks = 0;
+        md->at(SIZE_OFF_EVERYTHING_ENTRY).body_size = 0;
+    }
+    put_file(rom, MONSTER_MD_PATH, FileType::MD.serialize(*md));
+}
+
+void add_tables(nds::Rom& rom, const Pmd2Data& data, bool expanded) {
     std::vector<uint8_t> arm9 = rom.arm9();
     auto sprite_rows = HardcodedMonsterSpriteDataTable::get(arm9, data);
-    for (size_t i = 0; i < sprite_rows.size(); ++i) {
-        MonsterDice dice(static_cast<uint32_t>(i) + 15000);
-        sprite_rows[i].sprite_tile_slots = static_cast<uint8_t>(dice.range(2, 12));
-        sprite_rows[i].unk1 = static_cast<uint8_t>(dice.range(0, 3));
-    }
+    add_sprite_sizes(rom, sprite_rows, expanded);
     HardcodedMonsterSpriteDataTable::set(sprite_rows, arm9, data);
     rom.set_arm9(std::move(arm9));
 
@@ -299,7 +341,7 @@ void add_monster_content(DemoContext& context) {
     put_file(rom, MD_EVO_PATH, FileType::MD_EVO.serialize(make_evolutions(md_entries)));
     add_entry_page_cases(rom, *data);
     add_sort_lists(rom, *data, num_entities, max_possible, options.expanded);
-    add_tables(rom, *data);
+    add_tables(rom, *data, options.expanded);
 }
 
 }  // namespace lanternox_demo

@@ -38,7 +38,7 @@ std::vector<MonsterSpriteDataEntry> HardcodedMonsterSpriteDataTable::get(std::sp
     std::vector<MonsterSpriteDataEntry> rows(place.rows);
     for (size_t i = 0; i < place.rows; ++i) {
         rows[i].sprite_tile_slots = arm9[place.offset + i * ROW_SIZE];
-        rows[i].unk1 = arm9[place.offset + i * ROW_SIZE + 1];
+        rows[i].sprite_file_blocks = arm9[place.offset + i * ROW_SIZE + 1];
     }
     return rows;
 }
@@ -49,7 +49,7 @@ void HardcodedMonsterSpriteDataTable::set(const std::vector<MonsterSpriteDataEnt
     check_rows(rows.size(), place.rows, MONSTER_SPRITE_DATA_BLOCK);
     for (size_t i = 0; i < place.rows; ++i) {
         arm9[place.offset + i * ROW_SIZE] = rows[i].sprite_tile_slots;
-        arm9[place.offset + i * ROW_SIZE + 1] = rows[i].unk1;
+        arm9[place.offset + i * ROW_SIZE + 1] = rows[i].sprite_file_blocks;
     }
 }
 

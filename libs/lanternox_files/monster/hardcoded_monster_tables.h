@@ -14,12 +14,11 @@ class Pmd2Data;
 inline constexpr const char* MONSTER_SPRITE_DATA_BLOCK = "MonsterSpriteData";          // in arm9
 inline constexpr const char* MONSTER_GROUND_IDLE_ANIM_BLOCK = "MonsterGroundIdleAnim";  // in overlay11
 
-// One row of the game's monster sprite data table (one per md index base): how many tile slots
-// the monster's sprite takes in memory, and a second size value the sprite-size check keeps in
-// step with it.
+// One row of the game's monster sprite data table (one per md index base): the VRAM size and the
+// file size of the monster's sprite, in the units of sprite_size.h.
 struct MonsterSpriteDataEntry {
     uint8_t sprite_tile_slots = 0;
-    uint8_t unk1 = 0;
+    uint8_t sprite_file_blocks = 0;
     friend bool operator==(const MonsterSpriteDataEntry&, const MonsterSpriteDataEntry&) = default;
 };
 
@@ -29,7 +28,7 @@ struct MonsterSpriteDataEntry {
 // unchanged).
 class HardcodedMonsterSpriteDataTable {
 public:
-    // Two bytes a row: u8 sprite_tile_slots, u8 unk1.
+    // Two bytes a row: u8 sprite_tile_slots, u8 sprite_file_blocks.
     static constexpr size_t ROW_SIZE = 2;
     static std::vector<MonsterSpriteDataEntry> get(std::span<const uint8_t> arm9, const Pmd2Data& static_data);
     static void set(const std::vector<MonsterSpriteDataEntry>& rows, std::vector<uint8_t>& arm9,

@@ -4,6 +4,8 @@
 #include <glibmm/main.h>
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
+#include <gtkmm/cellrenderertoggle.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/combobox.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
@@ -13,6 +15,7 @@
 #include <gtkmm/notebook.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/switch.h>
+#include <gtkmm/treestore.h>
 
 #include <regex>
 #include <stdexcept>
@@ -151,6 +154,15 @@ const std::map<std::string, HelpEntry>& help_entries() {
           "Body Size determines the party size of the Pokémon. The game limits total Body Size of all party members "
           "to 6.\nThe minimal body size needed for a Pokémon is the smallest value such that Body Size x 6 is equal "
           "to or higher than Sprite VRAM Size."}},
+        {"btn_help_evo_egg",
+         {"Children Info",
+          "For missions with an egg as a reward, the egg contains a random Pokémon that is selected among the child "
+          "Pokémon of the ones in the spawn list of the mission floor.\nThis list holds the children of this Pokémon. "
+          "Without children, the game falls back to the species itself."}},
+        {"btn_help_evo_stats",
+         {"Evolution Bonus Info",
+          "These are the bonuses applied to stats when a Pokémon evolved into that species.\nNegative values are "
+          "allowed."}},
         {"btn_help_unk17",
          {"Sprite VRAM Size",
           "Effective only when SpriteSizeInMonsterData is applied.\nThis value is about fitting the party in "
@@ -240,6 +252,17 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
             on_help_clicked(button);
         });
     }
+    export_dialog_widget = builder_get_assert<Gtk::Dialog>(builder, "export_dialog");
+    export_store = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(builder->get_object("export_dialog_store"));
+    Glib::RefPtr<Gtk::CellRendererToggle>::cast_dynamic(builder->get_object("cr_export_selected"))
+        ->signal_toggled()
+        .connect(sigc::mem_fun(*this, &LxMonsterMonsterPage::on_cr_export_selected_toggled));
+    builder_get_assert<Gtk::Button>(builder, "btn_export")->signal_clicked().connect([this] {
+        on_btn_export_clicked();
+    });
+    builder_get_assert<Gtk::Button>(builder, "btn_import")->signal_clicked().connect([this] {
+        on_btn_import_clicked();
+    });
     draw_portrait->signal_draw().connect(sigc::mem_fun(*this, &LxMonsterMonsterPage::on_draw_portrait_draw));
     const int portrait_size = lanternox_files::KAO_IMG_DIM * 2;
     draw_portrait->set_size_request(portrait_size, portrait_size);
@@ -263,7 +286,7 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
 
     // 6. Entity names; the evolution lists.
     build_entity_names();
-    builder_get_assert<Gtk::Stack>(builder, "evo_stack")->set_visible_child("box_no_evo");
+    init_evolutions();
 
     // 7. The sprite preview ends the filling.
     rebuild_sprite_preview();
@@ -276,7 +299,9 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
         main_notebook->set_current_page(shared_last_tab);
     }
 
-    // 9. This entry is the one built last.
+    // 9. The sprite-size check, with its warning for an entry other than the one built last; this
+    // entry is then the one built last.
+    check_sprite_size(item_id != shared_last_built);
     shared_last_built = item_id;
 }
 
@@ -284,6 +309,7 @@ LxMonsterMonsterPage::~LxMonsterMonsterPage() {
     // Removing the pages switches between them; no handler may run on a page being destroyed.
     switch_page_connection.disconnect();
     *alive = nullptr;
+    safe_destroy(export_dialog_widget);
 }
 
 int LxMonsterMonsterPage::last_selected_tab() {
@@ -301,6 +327,9 @@ void LxMonsterMonsterPage::reset_shared_state() {
 
 bool LxMonsterMonsterPage::is_unbound_input_id(std::string_view id) {
     if (id == "entry_personality" || id == "cb_idle_anim") return true;
+    // The evolution bonuses of the evolution file.
+    static const std::regex bonus("entry_(hp|atk|spatk|def|spdef)_bonus");
+    if (std::regex_match(id.begin(), id.end(), bonus)) return true;
     // The name and category rows.
     static const std::regex language_row("entry_lang[1-5](_cat)?");
     return std::regex_match(id.begin(), id.end(), language_row);
@@ -600,6 +629,7 @@ void LxMonsterMonsterPage::on_number_changed(const Field& field) {
     mark_as_modified();
     if (name == "sprite_index") {
         if (sprites) sprites->reset();
+        check_sprite_size(false);
         rebuild_sprite_preview();
         rebuild_sprite_tab();
     }

@@ -20,7 +20,9 @@
 
 namespace Gtk {
 class Builder;
+class CellEditable;
 class ComboBox;
+class Dialog;
 class DrawingArea;
 class Entry;
 class InfoBar;
@@ -28,12 +30,20 @@ class Label;
 class ListStore;
 class Notebook;
 class Switch;
+class TreeStore;
+class TreeView;
 class Widget;
 }  // namespace Gtk
 
+namespace Glib {
+class ustring;
+}
+
 namespace lanternox_files {
+class MdEvo;
 struct MdEntry;
 struct MdEntryField;
+struct SpriteSizeChange;
 }  // namespace lanternox_files
 
 namespace lanternox {
@@ -67,7 +77,11 @@ std::optional<int64_t> parse_number(std::string_view text);
 //
 // Text fields, combo boxes and switches of the template are bound to the entry's fields by their
 // ids: entry_<field>, cb_<field> and switch_<field>, the field named as in md_entry_fields().
-// Main thread only.
+//
+// With the evolution file the page also edits the entry's evolutions, children and evolution
+// bonuses; it exports the monster as XML (to a file and/or into monsters chosen in a tree),
+// imports a monster XML file into the entry, and keeps the sprite-size values in step with the
+// entry's sprite (see sprite_size.h). Main thread only.
 class LxMonsterMonsterPage : public Gtk::Box {
 public:
     static const char* class_name() { return "LxMonsterMonsterPage"; }
@@ -100,6 +114,11 @@ public:
     // For tests: forget both, as at start-up.
     static void reset_shared_state();
 
+    // The text of the sprite-size warning for the corrections.
+    static std::string sprite_size_warning(const std::vector<lanternox_files::SpriteSizeChange>& changes);
+    // The export dialog of the page (it lives as long as the page, outside its widget tree).
+    Gtk::Dialog& export_dialog() { return *export_dialog_widget; }
+
 private:
     struct LanguageRow {
         lanternox_files::Pmd2Language language;
@@ -129,6 +148,23 @@ private:
     void on_main_notebook_switch_page(Gtk::Widget* page, guint page_number);
     bool on_draw_portrait_draw(const Cairo::RefPtr<Cairo::Context>& context);
     void on_help_clicked(const std::string& button_id);
+
+    // --- Evolutions, XML exchange, sprite sizes (monster_page_evolutions.cpp) ------------------
+    void init_evolutions();
+    void fill_evo_lists();
+    void rewrite_evo_lists();
+    std::string species_label(int64_t md_index) const;
+    void on_btn_add_species(bool children);
+    void on_btn_remove_species(bool children);
+    void on_species_edited(bool children, const Glib::ustring& path, const Glib::ustring& text);
+    void on_cr_entity_editing_started(Gtk::CellEditable* editable, const Glib::ustring& path);
+    void on_bonus_changed(size_t bonus);
+    void on_btn_export_clicked();
+    void fill_export_store();
+    void on_btn_import_clicked();
+    void on_cr_export_selected_toggled(const Glib::ustring& path);
+    // Corrects the sprite-size values of the entry; shows the warning on a correction when asked.
+    void check_sprite_size(bool show_warning);
     // What an edit of the field does after storing and before the modified mark.
     void follow_up(const std::string& field_name);
     void queue_stats_chart();
@@ -180,6 +216,15 @@ private:
     Gtk::Box* sprite_container = nullptr;
     Gtk::DrawingArea* draw_portrait = nullptr;
     Gtk::Label* label_id_name = nullptr;
+
+    // Evolutions: null without the evolution file or without a record for the entry.
+    std::shared_ptr<lanternox_files::MdEvo> md_evo;
+    Glib::RefPtr<Gtk::ListStore> evo_store;
+    Glib::RefPtr<Gtk::ListStore> egg_store;
+    Gtk::TreeView* evo_tree = nullptr;
+    Gtk::TreeView* egg_tree = nullptr;
+    Gtk::Dialog* export_dialog_widget = nullptr;
+    Glib::RefPtr<Gtk::TreeStore> export_store;
 };
 
 }  // namespace lanternox::monster
