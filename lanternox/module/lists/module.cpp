@@ -20,6 +20,7 @@
 #include "lanternox/module/lists/widget/menu_list_page.h"
 #include "lanternox/module/lists/widget/rank_list_page.h"
 #include "lanternox/module/lists/widget/tactics_page.h"
+#include "lanternox/module/lists/widget/world_map_page.h"
 #include "lanternox/module/lists/widget/misc_settings_page.h"
 #include "lanternox/module/lists/widget/animations_page.h"
 #include "lanternox/module/lists/widget/dungeon_interrupt_page.h"
@@ -90,6 +91,11 @@ const ViewClass& animations_view() {
     return view;
 }
 
+const ViewClass& world_map_view() {
+    static const ViewClass view = ViewClass::page<LxListsWorldMapPage, ListsModule>();
+    return view;
+}
+
 const ViewClass& iq_view() {
     static const ViewClass view = ViewClass::page<LxListsIqPage, ListsModule>();
     return view;
@@ -131,6 +137,7 @@ void ListsModule::load_tree_items(ItemTree& tree) {
     actors_entry = add_entry("lanternox-e-actor-symbolic", "Actors", actor_list_view());
     starters_entry = add_entry("lanternox-e-monster-symbolic", "Starters", starters_list_view());
     objects_entry = add_entry("lanternox-e-object-symbolic", "Objects", object_list_view());
+    world_map_entry = add_entry("lanternox-e-worldmap-symbolic", "World Map Markers", world_map_view());
     rank_list_entry = add_list("Rank List", rank_list_view());
     menu_list_entry = add_list("Menu List", menu_list_view());
     dungeon_interrupt_entry = add_list("Dungeon Interruptions", dungeon_interrupt_view());
@@ -358,6 +365,21 @@ void ListsModule::set_tactics(const std::vector<int16_t>& levels) {
         lanternox_files::HardcodedTactics::set_unlock_levels(levels, arm9, *data);
     });
     mark_entry(tactics_entry);
+}
+
+std::vector<lanternox_files::MapMarkerPlacement> ListsModule::get_world_map_markers() {
+    RomProject& rom = get_project();
+    return lanternox_files::HardcodedDungeons::get_marker_placements(rom.get_binary(BinaryName::ARM9),
+                                                                    *rom.load_rom_data());
+}
+
+void ListsModule::set_world_map_markers(const std::vector<lanternox_files::MapMarkerPlacement>& markers) {
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::HardcodedDungeons::set_marker_placements(markers, arm9, *data);
+    });
+    mark_entry(world_map_entry);
 }
 
 std::pair<std::vector<lanternox_files::DungeonMusicEntry>, std::vector<lanternox_files::RandomMusicList>>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
+#include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
@@ -90,6 +91,11 @@ public:
     std::vector<int16_t> get_tactics();
     void set_tactics(const std::vector<int16_t>& levels);
 
+    // The world map markers of ARM9, one per location; the setter writes the whole table and marks
+    // "World Map Markers".
+    std::vector<lanternox_files::MapMarkerPlacement> get_world_map_markers();
+    void set_world_map_markers(const std::vector<lanternox_files::MapMarkerPlacement>& markers);
+
     // The dungeon music list and the random music lists of overlay 10.
     std::pair<std::vector<lanternox_files::DungeonMusicEntry>, std::vector<lanternox_files::RandomMusicList>>
     get_dungeon_music_spec();
@@ -105,6 +111,7 @@ private:
     std::optional<ItemTreeEntryRef> actors_entry;
     std::optional<ItemTreeEntryRef> starters_entry;
     std::optional<ItemTreeEntryRef> objects_entry;
+    std::optional<ItemTreeEntryRef> world_map_entry;
     std::optional<ItemTreeEntryRef> dungeon_interrupt_entry;
     std::optional<ItemTreeEntryRef> animations_entry;
     std::optional<ItemTreeEntryRef> rank_list_entry;

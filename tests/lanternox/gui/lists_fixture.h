@@ -5,6 +5,7 @@
 #include <gtkmm/window.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,7 +45,9 @@ protected:
         saved_components = project_components();
         Modules::reset();
         load_modules(*settings);
-        project = std::make_shared<RomProject>(rom_path, nullptr);
+        project = std::make_shared<RomProject>(rom_path, [this](const ItemTreeEntryRef& entry) {
+            if (on_open_view) on_open_view(entry);
+        });
         project->load();
         rom_module = rom::rom_module_of(*project);
         module = std::dynamic_pointer_cast<lists::ListsModule>(project->get_module("lists"));
@@ -98,6 +101,8 @@ protected:
         return dynamic_cast<Page&>(*page);
     }
 
+    // What the project's open requests lead to; nothing by default.
+    std::function<void(const ItemTreeEntryRef&)> on_open_view;
     // A test suite may ask for another demo variant before SetUp.
     lanternox_demo::DemoOptions demo_options{.small = true};
     ProjectComponents saved_components;
