@@ -69,9 +69,11 @@ lanternox_files::DataCD effect_table(size_t entries, size_t effects, uint32_t fi
 void add_effect_code_content(DemoContext& context) {
     using lanternox_files::FileType::DATA_CD;
     context.rom.create_folder("BALANCE");
+    if (context.options.no_effect_tables) return;
     put_file(context.rom, "BALANCE/waza_cd.bin", DATA_CD.serialize(effect_table(550, 12, 0xea000964)));
     put_file(context.rom, "BALANCE/item_cd.bin", DATA_CD.serialize(effect_table(1400, 10, 0xea000964)));
     put_file(context.rom, "BALANCE/process.bin", DATA_CD.serialize(effect_table(60, 8, 0xea00021c)));
+    if (context.options.no_metronome_pool) return;
     // The metronome pool: every fifth move, as 4-byte move numbers.
     std::vector<uint32_t> pool;
     for (uint32_t move = 1; move < 550; move += 5) pool.push_back(move);

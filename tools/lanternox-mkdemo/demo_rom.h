@@ -23,6 +23,8 @@ struct DemoOptions {
     bool dungeon_errors = false;       // a dungeon list with one dungeon for each kind of error
     bool no_floor_attributes = false;  // without the floor rank and mission-forbidden files
     bool no_list_files = false;  // without the dungeon interruption and animation lists of BALANCE
+    bool no_metronome_pool = false;  // without BALANCE/metrono.bin
+    bool no_effect_tables = false;   // without the three effect-code tables and the metronome pool
 };
 
 // What every content contributor gets: the image being built, the options, and a deterministic

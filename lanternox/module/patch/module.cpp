@@ -7,6 +7,7 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/patch/widget/asm_page.h"
+#include "lanternox/module/patch/widget/effects_page.h"
 #include "lanternox/module/patch/widget/quelt_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/data_cd/data_cd.h"
@@ -22,6 +23,12 @@ constexpr const char* PATCH_ICON = "lanternox-e-patch-symbolic";
 
 const ViewClass& asm_page_view() {
     static const ViewClass view = ViewClass::page<LxPatchAsmPage, PatchModule>();
+    return view;
+}
+
+template <typename Page>
+const ViewClass& effects_page_view() {
+    static const ViewClass view = ViewClass::page<Page, PatchModule>();
     return view;
 }
 
@@ -61,6 +68,27 @@ void PatchModule::load_tree_items(ItemTree& tree) {
                                                 .view_class = &asm_page_view(),
                                                 .item_data = 0,
                                             });
+    sp_effects_entry = tree.add_entry(*asm_entry, {
+                                                     .icon = "lanternox-e-special-symbolic",
+                                                     .name = _("Special Process Effects"),
+                                                     .module = this,
+                                                     .view_class = &effects_page_view<LxPatchSPEffectsPage>(),
+                                                     .item_data = 0,
+                                                 });
+    item_effects_entry = tree.add_entry(*asm_entry, {
+                                                       .icon = "lanternox-e-item-symbolic",
+                                                       .name = _("Item Effects"),
+                                                       .module = this,
+                                                       .view_class = &effects_page_view<LxPatchItemEffectsPage>(),
+                                                       .item_data = 0,
+                                                   });
+    move_effects_entry = tree.add_entry(*asm_entry, {
+                                                       .icon = "lanternox-e-move-symbolic",
+                                                       .name = _("Move Effects"),
+                                                       .module = this,
+                                                       .view_class = &effects_page_view<LxPatchMoveEffectsPage>(),
+                                                       .item_data = 0,
+                                                   });
     tree.add_entry(*root_entry, {
                                     .icon = PATCH_ICON,
                                     .name = _("C / Rust"),

@@ -28,7 +28,6 @@
 #include "demo_patch_packages.h"
 #include "demo_rom.h"
 #include "gtk_test.h"
-#include "lanternox/errors/dialog_driver.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
 #include "lanternox/app/controller/project_view_host.h"
@@ -42,6 +41,7 @@
 #include "main_window_environment.h"
 #include "modal_steps.h"
 #include "nds/rom.h"
+#include "patch_page_fixture.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_dir.h"
 #include "widget_lookup.h"
@@ -52,33 +52,11 @@ namespace {
 namespace fs = std::filesystem;
 using patch::LxPatchAsmPage;
 using patch::LxPatchQueltPage;
-using test::ModalSteps;
-using Mode = LxPatchAsmPage::IssueMode;
-
 using test::iterate_until;
-
-std::string text_of(Gtk::MessageDialog& box) {
-    return box.property_text().get_value().raw();
-}
-
-// What a step saw of the window it answered.
-struct Seen {
-    std::vector<std::string> texts;
-};
-
-// A message box whose text holds `part`, answered with `response`.
-ModalSteps::Step reply(const std::string& part, int response, Seen* seen = nullptr) {
-    return {[part](Gtk::Window& window) {
-                auto* box = dynamic_cast<Gtk::MessageDialog*>(&window);
-                return box && text_of(*box).find(part) != std::string::npos;
-            },
-            [response, seen](Gtk::Window& window) {
-                auto& box = dynamic_cast<Gtk::MessageDialog&>(window);
-                if (seen) seen->texts.push_back(text_of(box));
-                box.response(response);
-                return true;
-            }};
-}
+using test::ModalSteps;
+using test::reply;
+using test::SeenTexts;
+using Mode = LxPatchAsmPage::IssueMode;
 
 // What the issue dialog showed when it was closed.
 struct IssueSeen {
@@ -90,13 +68,14 @@ struct IssueSeen {
 };
 
 // The page's issue dialog (found by its template id: it may show while the page is still being
-// built), recorded and closed.
-ModalSteps::Step close_issues(IssueSeen& seen) {
+// built), recorded (in a screenshot too when `shot` names one) and closed.
+ModalSteps::Step close_issues(IssueSeen& seen, const std::string& shot = "") {
     return {[](Gtk::Window& window) {
                 const char* id = gtk_buildable_get_name(GTK_BUILDABLE(window.gobj()));
                 return id && std::string(id) == "issue_dialog";
             },
-            [&seen](Gtk::Window& window) {
+            [&seen, shot](Gtk::Window& window) {
+                if (!shot.empty()) test::save_screenshot(window, shot);
                 const std::pair<const char*, Mode> headings[] = {{"heading_load_errors", Mode::LOAD_ERRORS},
                                                                  {"heading_load_issues", Mode::LOAD_ISSUES},
                                                                  {"heading_apply_errors", Mode::APPLY_ERRORS},
@@ -112,63 +91,8 @@ ModalSteps::Step close_issues(IssueSeen& seen) {
             }};
 }
 
-class PatchAsmPageTest : public test::GtkTest {
+class PatchAsmPageTest : public test::PatchPageTest {
 protected:
-    void SetUp() override {
-        GtkTest::SetUp();
-        add_program_icons();
-        env.emplace(dir.path() / "config");
-        rom_path = dir.path() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        patch_folder = lanternox_files::ProjectFileManager::project_dir_of(rom_path) / "Patches";
-        window = test::MainWindowEnvironment::load_main_window(builder);
-        controller = std::make_unique<MainController>(builder, *window, *env->settings);
-        window->show();
-        lxtest::drain_main_loop();
-    }
-
-    void TearDown() override {
-        set_browser_opener(nullptr);
-        controller.reset();
-        if (window) window->hide();
-        window.reset();
-        builder.reset();
-        lxtest::drain_main_loop();
-        env.reset();
-        GtkTest::TearDown();
-    }
-
-    void open_rom() {
-        controller->lifecycle().open_file(rom_path.string());
-        ASSERT_TRUE(iterate_until([] { return RomProject::get_current() != nullptr; }, 30));
-        project = RomProject::get_current();
-        lxtest::drain_main_loop();
-    }
-
-    std::optional<ItemTreeEntryRef> entry(const std::string& under, const std::string& name) {
-        auto label = [](const ItemTreeEntryRef& row) {
-            return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
-        };
-        for (const auto& top : controller->views().item_tree().root()->children()) {
-            if (label(top) != under) continue;
-            for (const auto& child : top.children()) {
-                if (label(child) == name) return child;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Shows a page below "Patches" and waits until it is built; prompts it shows go to `steps`.
-    template <typename Page>
-    Page* show_page(const std::string& name) {
-        auto row = entry("Patches", name);
-        if (!row) return nullptr;
-        controller->load_view_main_list(*row);
-        iterate_until([&] { return test::find_child<Page>(*window, Page::class_name()) != nullptr; }, 30);
-        lxtest::drain_main_loop();
-        return test::find_child<Page>(*window, Page::class_name());
-    }
-
     LxPatchAsmPage* show_asm() { return show_page<LxPatchAsmPage>("ASM"); }
 
     struct Row {
@@ -215,7 +139,7 @@ protected:
         if (!reopens) return true;
         const bool reopened = iterate_until([&] {
             auto now = RomProject::get_current();
-            return now && now != before && !now->has_modifications();
+            return now && now != before && !now->has_modifications() && controller->views().shown_project() == now;
         }, 30);
         project = RomProject::get_current();
         lxtest::drain_main_loop();
@@ -226,27 +150,27 @@ protected:
 
     std::vector<uint8_t> saved_arm9() { return nds::Rom::from_file(rom_path).arm9(); }
 
-    void screenshot(Gtk::Window& shown, const std::string& name) {
-        const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
-        fs::create_directories(shots);
-        lxtest::drain_main_loop();
-        auto* gdk_window = shown.get_window()->gobj();
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
-                                                     gdk_window_get_height(gdk_window));
-        if (shot) {
-            gdk_pixbuf_save(shot, (shots / name).c_str(), "png", nullptr, nullptr);
-            g_object_unref(shot);
-        }
+    // The page with the demo packages in the folder, trusted; the load errors (the broken package)
+    // and the warning box (the deprecated one) closed.
+    LxPatchAsmPage* show_asm_with_packages() {
+        ModalSteps steps({reply("contains custom patches", Gtk::RESPONSE_YES), close_issues(ignored_issues),
+                          reply("had compatibility issues", Gtk::RESPONSE_OK)});
+        LxPatchAsmPage* page = show_asm();
+        EXPECT_EQ(steps.steps_done(), 3u);
+        return page;
     }
 
-    lxtest::TempDir dir;
-    std::optional<test::MainWindowEnvironment> env;
-    fs::path rom_path;
-    fs::path patch_folder;
-    Glib::RefPtr<Gtk::Builder> builder;
-    std::unique_ptr<Gtk::ApplicationWindow> window;
-    std::unique_ptr<MainController> controller;
-    std::shared_ptr<RomProject> project;
+    bool asm_entry_marked() {
+        auto asm_entry = entry("Patches", "ASM");
+        return asm_entry && asm_entry->is_modified();
+    }
+
+    static uint32_t word_at(const std::vector<uint8_t>& bytes, size_t offset) {
+        if (offset + 4 > bytes.size()) return 0;
+        return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | uint32_t(bytes[offset + 3]) << 24;
+    }
+
+    IssueSeen ignored_issues;
 };
 
 using lanternox_files::PatchCategory;
@@ -289,9 +213,9 @@ TEST_F(PatchAsmPageTest, TabsListTheBuiltInsOfTheirCategorySortedWithTheirStates
 TEST_F(PatchAsmPageTest, PackagesAreLoadedOnlyAfterTheTrustPromptOncePerPage) {
     lanternox_demo::write_demo_patch_packages(patch_folder);
     open_rom();
-    Seen trust;
+    SeenTexts trust;
     IssueSeen load_errors;
-    Seen warned;
+    SeenTexts warned;
     LxPatchAsmPage* page = nullptr;
     {
         ModalSteps steps({reply("contains custom patches", Gtk::RESPONSE_YES, &trust), close_issues(load_errors),
@@ -318,7 +242,7 @@ TEST_F(PatchAsmPageTest, PackagesAreLoadedOnlyAfterTheTrustPromptOncePerPage) {
     // Show Issues: the deprecated package's report, in a dialog of 65 % of the 1600 x 1000 screen.
     IssueSeen report;
     {
-        ModalSteps steps({close_issues(report)});
+        ModalSteps steps({close_issues(report, "patch_issue_dialog.png")});
         select(*page, "DemoOldShopFix");
         page->show_issues_button().clicked();
         EXPECT_EQ(steps.steps_done(), 1u);
@@ -334,7 +258,7 @@ TEST_F(PatchAsmPageTest, PackagesAreLoadedOnlyAfterTheTrustPromptOncePerPage) {
     EXPECT_EQ(report.height, 650);
     EXPECT_FALSE(page->issue_dialog().get_visible()) << "closed means hidden";
 
-    Seen none;
+    SeenTexts none;
     {
         ModalSteps steps({reply("no issues loading", Gtk::RESPONSE_OK, &none)});
         select(*page, "DemoFastText");
@@ -343,7 +267,7 @@ TEST_F(PatchAsmPageTest, PackagesAreLoadedOnlyAfterTheTrustPromptOncePerPage) {
     }
 
     // A refresh reads the folder again, without asking again and without the warning box.
-    Seen again;
+    SeenTexts again;
     IssueSeen errors_again;
     {
         ModalSteps steps({close_issues(errors_again), reply("", Gtk::RESPONSE_NO, &again)});
@@ -372,14 +296,197 @@ TEST_F(PatchAsmPageTest, UnsavedChangesAreRefusedBeforeAnyQuestionAboutDependenc
     LxPatchAsmPage* page = show_asm();
     ASSERT_NE(page, nullptr);
     project->force_mark_as_modified();
-    Seen refused;
-    Seen more;
+    SeenTexts refused;
+    SeenTexts more;
     ModalSteps steps({reply("Please save the ROM before applying the patch.", Gtk::RESPONSE_OK, &refused),
                       reply("", Gtk::RESPONSE_NO, &more)});
     apply(*page, PatchCategory::NEW_MECHANIC, "DemoQuestLog", false);
     EXPECT_EQ(steps.steps_done(), 1u);
     EXPECT_TRUE(more.texts.empty());
     EXPECT_EQ(RomProject::get_current(), project);
+}
+
+// The parameter dialog of a patch, found by its title; `strength` is typed into the entries left
+// empty (a default of 0 shows as an empty entry; the title is text) before `response`.
+ModalSteps::Step answer_parameters(const std::string& patch, int response, const std::string& strength = "") {
+    return {[patch](Gtk::Window& window) {
+                return dynamic_cast<Gtk::Dialog*>(&window) &&
+                       window.get_title().raw() == "Settings for the \"" + patch + "\" Patch";
+            },
+            [response, strength](Gtk::Window& window) {
+                if (!strength.empty()) {
+                    std::vector<Gtk::Entry*> entries;
+                    std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& widget) {
+                        if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget)) entries.push_back(entry);
+                        if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+                            for (auto* child : container->get_children()) collect(*child);
+                        }
+                    };
+                    collect(window);
+                    for (auto* entry : entries) {
+                        if (entry->get_text().empty()) entry->set_text(strength);
+                    }
+                }
+                dynamic_cast<Gtk::Dialog&>(window).response(response);
+                return true;
+            }};
+}
+
+// Applying the demo's diamond: DemoQuestLog (A) needs DemoTextFilter (B, with parameters) and
+// DemoCameraShake (C), both need DemoBaseRoutines (D).
+constexpr size_t BASE_ROUTINES = 0x4a900;
+constexpr size_t TEXT_FILTER = 0x4a920;
+constexpr size_t CAMERA_SHAKE = 0x4a980;
+constexpr size_t QUEST_LOG = 0x4a9c0;
+
+TEST_F(PatchAsmPageTest, DecliningTheDependencyQuestionSavesAndMarksNothing) {
+    open_rom();
+    LxPatchAsmPage* page = show_asm();
+    ASSERT_NE(page, nullptr);
+    const auto arm9_before = saved_arm9();
+    const auto written_before = fs::last_write_time(rom_path);
+    SeenTexts asked;
+    ModalSteps steps({reply("requires some other patches", Gtk::RESPONSE_NO, &asked), reply("", Gtk::RESPONSE_OK)});
+    apply(*page, PatchCategory::NEW_MECHANIC, "DemoQuestLog", false);
+    EXPECT_EQ(steps.steps_done(), 1u) << "nothing follows a No";
+    ASSERT_EQ(asked.texts.size(), 1u);
+    EXPECT_NE(asked.texts[0].find(":\nDemoBaseRoutines\nDemoCameraShake\nDemoTextFilter\n"), std::string::npos)
+        << asked.texts[0];
+    lxtest::drain_main_loop();
+    EXPECT_EQ(RomProject::get_current(), project);
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_FALSE(asm_entry_marked());
+    EXPECT_FALSE(applied("DemoBaseRoutines"));
+    EXPECT_EQ(fs::last_write_time(rom_path), written_before);
+    EXPECT_EQ(saved_arm9(), arm9_before);
+}
+
+TEST_F(PatchAsmPageTest, ApplyingThroughTheParameterDialogAppliesTheWholeDiamondSavesAndReopens) {
+    open_rom();
+    LxPatchAsmPage* page = show_asm();
+    ASSERT_NE(page, nullptr);
+    {
+        ModalSteps steps({reply("requires some other patches", Gtk::RESPONSE_YES),
+                          answer_parameters("DemoTextFilter", Gtk::RESPONSE_APPLY, "7"),
+                          reply("Patch was successfully applied. The ROM will now be reloaded.", Gtk::RESPONSE_OK)});
+        ASSERT_TRUE(apply(*page, PatchCategory::NEW_MECHANIC, "DemoQuestLog", true));
+        EXPECT_EQ(steps.steps_done(), 3u);
+    }
+    const auto arm9 = saved_arm9();
+    EXPECT_EQ(word_at(arm9, BASE_ROUTINES), 0xe3a0c001u);
+    EXPECT_EQ(word_at(arm9, TEXT_FILTER), 0xe3a0c002u);
+    EXPECT_EQ(word_at(arm9, TEXT_FILTER + 4), 0xe3a00007u) << "mov r0, #Strength with the typed 7";
+    EXPECT_EQ(word_at(arm9, CAMERA_SHAKE), 0xe3a0c003u);
+    EXPECT_EQ(word_at(arm9, QUEST_LOG), 0xe3a0c004u);
+
+    // The reopened project's page shows all four applied.
+    LxPatchAsmPage* reopened = show_asm();
+    ASSERT_NE(reopened, nullptr);
+    show_tab(*reopened, PatchCategory::NEW_MECHANIC);
+    EXPECT_EQ(rows(*reopened), (std::vector<Row>{{"AddTypes", "Compatible", false},
+                                                 {"DemoQuestLog", "Applied", false},
+                                                 {"ExpandPokeList", "Compatible", false}}));
+    show_tab(*reopened, PatchCategory::IMPROVEMENT_TWEAK);
+    for (const Row& row : rows(*reopened)) {
+        if (row.name == "DemoTextFilter" || row.name == "DemoCameraShake") {
+            EXPECT_EQ(row.state, "Applied") << row.name;
+        }
+    }
+    show_tab(*reopened, PatchCategory::UTILITY);
+    for (const Row& row : rows(*reopened)) {
+        if (row.name == "DemoBaseRoutines") {
+            EXPECT_EQ(row.state, "Applied");
+        }
+    }
+}
+
+TEST_F(PatchAsmPageTest, CancellingAParameterDialogKeepsThePatchesAppliedBeforeItAndStopsThere) {
+    open_rom();
+    LxPatchAsmPage* page = show_asm();
+    ASSERT_NE(page, nullptr);
+    SeenTexts outcome;
+    {
+        ModalSteps steps({reply("requires some other patches", Gtk::RESPONSE_YES),
+                          answer_parameters("DemoTextFilter", Gtk::RESPONSE_CLOSE),
+                          reply("The ROM will now be reloaded.", Gtk::RESPONSE_OK, &outcome)});
+        ASSERT_TRUE(apply(*page, PatchCategory::NEW_MECHANIC, "DemoQuestLog", true));
+        EXPECT_EQ(steps.steps_done(), 3u);
+    }
+    EXPECT_EQ(outcome.texts, std::vector<std::string>{"Not all patches were applied successfully. The ROM will now be reloaded."});
+    EXPECT_TRUE(applied("DemoBaseRoutines"));
+    EXPECT_TRUE(applied("DemoCameraShake"));
+    EXPECT_FALSE(applied("DemoTextFilter"));
+    EXPECT_FALSE(applied("DemoQuestLog"));
+}
+
+TEST_F(PatchAsmPageTest, FailedAppliesReportTheFailureAndStillSaveOnlyWholePatches) {
+    struct Case {
+        const char* package;
+        bool asks_dependencies;
+        std::vector<std::string> report_parts;
+    };
+    const std::vector<Case> cases = {
+        // The walk finds no patch of the needed name: nothing was tried, so no patch is named.
+        {lanternox_demo::DEMO_ORPHAN_PACKAGE,
+         false,
+         {"Failed applying patch '??" "?'. The ROM may be corrupted now.\n",
+          "The patch 'DemoMissingRoutines' needs to be applied before you can apply 'DemoOrphanFix'. This patch could "
+          "not be found."}},
+        // The dependency applies; the package's second hunk runs past the end of the program.
+        {lanternox_demo::DEMO_PAST_END_PACKAGE,
+         true,
+         {"Failed applying patch 'DemoPastEndFix'. The ROM may be corrupted now.\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.package);
+        // A ROM and patch folder of its own per case: the one before was saved and reopened.
+        rom_path = dir.path() / (std::string(c.package) + ".nds");
+        patch_folder = lanternox_files::ProjectFileManager::project_dir_of(rom_path) / "Patches";
+        lanternox_demo::write_demo_rom(rom_path, {.small = true});
+        lanternox_demo::write_demo_patch_packages(patch_folder);
+        open_rom();
+        const auto arm9_before = saved_arm9();
+        LxPatchAsmPage* page = show_asm_with_packages();
+        ASSERT_NE(page, nullptr);
+        IssueSeen report;
+        IssueSeen listed_again;
+        std::vector<ModalSteps::Step> expected;
+        if (c.asks_dependencies) expected.push_back(reply("requires some other patches", Gtk::RESPONSE_YES));
+        expected.push_back(close_issues(report));
+        // The list is filled again before the save: the broken package's load error shows again.
+        expected.push_back(close_issues(listed_again));
+        {
+            ModalSteps steps(std::move(expected));
+            ASSERT_TRUE(apply(*page, PatchCategory::BUG_FIXES, c.package, true));
+            EXPECT_EQ(steps.steps_done(), c.asks_dependencies ? 3u : 2u);
+        }
+        EXPECT_EQ(listed_again.mode, Mode::LOAD_ERRORS);
+        EXPECT_EQ(report.mode, Mode::APPLY_ERRORS);
+        for (const std::string& part : c.report_parts) {
+            EXPECT_NE(report.text.find(part), std::string::npos) << report.text;
+        }
+        const auto arm9 = saved_arm9();
+        ASSERT_EQ(arm9.size(), arm9_before.size());
+        // The reopened project has not read the packages; the bytes tell. The dependency whole, nothing of the failed patch: past its dependency's bytes the
+        // program is as before.
+        EXPECT_EQ(word_at(arm9, BASE_ROUTINES), c.asks_dependencies ? 0xe3a0c001u : word_at(arm9_before, BASE_ROUTINES));
+        EXPECT_TRUE(std::equal(arm9.begin() + BASE_ROUTINES + 0x20, arm9.end(), arm9_before.begin() + BASE_ROUTINES + 0x20));
+    }
+}
+
+TEST_F(PatchAsmPageTest, ReapplyingAnAppliedPatchAsksFirstAndCancelEndsIt) {
+    open_rom();
+    LxPatchAsmPage* page = show_asm();
+    ASSERT_NE(page, nullptr);
+    const auto written_before = fs::last_write_time(rom_path);
+    ModalSteps steps({reply("This patch is already applied.", Gtk::RESPONSE_CANCEL), reply("", Gtk::RESPONSE_OK)});
+    apply(*page, PatchCategory::BUG_FIXES, "DemoFastText", false);
+    EXPECT_EQ(steps.steps_done(), 1u);
+    lxtest::drain_main_loop();
+    EXPECT_EQ(RomProject::get_current(), project);
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_FALSE(asm_entry_marked());
+    EXPECT_EQ(fs::last_write_time(rom_path), written_before);
 }
 
 TEST_F(PatchAsmPageTest, TheNativeCodePageShowsItsThumbnailAndOpensTheThreeAddresses) {

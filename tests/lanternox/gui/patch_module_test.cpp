@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "demo_rom.h"
@@ -159,6 +160,23 @@ TEST_F(PatchModuleTest, PatchesIsAStatusPageWithItsFiveLines) {
         EXPECT_EQ(child.view_class->name(), expected[i].second);
         EXPECT_EQ(child.item_data, ItemData(0));
     }
+    // Below "ASM" the three effect code tables.
+    const auto effect_rows = children[0].children();
+    ASSERT_EQ(effect_rows.size(), 3u);
+    const std::tuple<const char*, const char*, const char*> effect_pages[] = {
+        {"Special Process Effects", "lanternox-e-special-symbolic", "LxPatchSPEffectsPage"},
+        {"Item Effects", "lanternox-e-item-symbolic", "LxPatchItemEffectsPage"},
+        {"Move Effects", "lanternox-e-move-symbolic", "LxPatchMoveEffectsPage"}};
+    for (size_t i = 0; i < effect_rows.size(); ++i) {
+        const ItemTreeEntry child = effect_rows[i].entry();
+        const auto& [name, icon, page] = effect_pages[i];
+        EXPECT_EQ(child.name, name);
+        EXPECT_EQ(child.icon, icon);
+        EXPECT_EQ(child.module, module.get());
+        ASSERT_NE(child.view_class, nullptr);
+        EXPECT_EQ(child.view_class->name(), page);
+        EXPECT_EQ(child.item_data, ItemData(0));
+    }
 
     view = entry.view_class->create_widget(*module, entry.item_data);
     window = std::make_unique<Gtk::Window>();
@@ -179,19 +197,24 @@ TEST_F(PatchModuleTest, TablesComeFromTheCacheAndMarksReachFileAndTree) {
     EXPECT_FALSE(module->get_metronome_pool()->get_list(4).empty());
     EXPECT_FALSE(project->has_modifications());
 
+    // The entries below "ASM": special processes, items, moves.
     struct Mark {
         void (PatchModule::*mark)();
         const char* path;
+        size_t entry;
     };
-    for (Mark m : {Mark{&PatchModule::mark_move_effects_as_modified, PatchModule::MOVE_EFFECTS},
-                   Mark{&PatchModule::mark_item_effects_as_modified, PatchModule::ITEM_EFFECTS},
-                   Mark{&PatchModule::mark_sp_effects_as_modified, PatchModule::SP_EFFECTS},
-                   Mark{&PatchModule::mark_metronome_pool_as_modified, PatchModule::METRONOME_POOL}}) {
+    const auto asm_row = patches_row().children().at(0);
+    for (Mark m : {Mark{&PatchModule::mark_move_effects_as_modified, PatchModule::MOVE_EFFECTS, 2},
+                   Mark{&PatchModule::mark_item_effects_as_modified, PatchModule::ITEM_EFFECTS, 1},
+                   Mark{&PatchModule::mark_sp_effects_as_modified, PatchModule::SP_EFFECTS, 0},
+                   Mark{&PatchModule::mark_metronome_pool_as_modified, PatchModule::METRONOME_POOL, 2}}) {
         SCOPED_TRACE(m.path);
         EXPECT_FALSE(project->is_modified(m.path));
         ((*module).*m.mark)();
         EXPECT_TRUE(project->is_modified(m.path));
+        EXPECT_TRUE(asm_row.children().at(m.entry).is_modified());
     }
+    EXPECT_TRUE(asm_row.is_modified());
     EXPECT_TRUE(patches_row().is_modified());
     EXPECT_TRUE(project->has_modifications());
 }
