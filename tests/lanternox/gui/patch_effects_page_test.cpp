@@ -23,6 +23,8 @@
 
 #include "lanternox/app/controller/main_window_frame.h"
 #include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/ui/browser.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/patch/module.h"
 #include "lanternox_files/data_cd/data_cd.h"
 #include "lanternox_files/monster/val_list.h"
@@ -321,6 +323,13 @@ TEST_F(PatchEffectsPageTest, TheSpecialProcessPageAddsProcessesWithEffectZeroInN
     EXPECT_TRUE(project->is_modified(PatchModule::SP_EFFECTS));
     EXPECT_TRUE(marked({"Patches", "ASM", "Special Process Effects"}));
     screenshot(*window, "patch_sp_effects_page.png");
+
+    // Its link buttons open the same two addresses as the other pages'.
+    std::vector<std::string> opened;
+    set_browser_opener([&](const std::string& url) { opened.push_back(url); });
+    page->repo_button().clicked();
+    page->asm_editor_button().clicked();
+    EXPECT_EQ(opened, (std::vector<std::string>{REPO_MOVE_EFFECTS, patch::ASM_EDITOR_URL}));
 }
 
 TEST_F(PatchEffectsPageTest, ImportAssemblesAsmFilesAndStoresEverythingElseRaw) {
