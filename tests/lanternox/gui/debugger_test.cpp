@@ -381,7 +381,7 @@ TEST_F(DebuggerTest, EditPositionMarkRunsTheScriptModulesEditor) {
     std::vector<roamscript::SourceMapPositionMark> marks(2);
     marks[1].name = "door";
 
-    struct Seen {
+    struct EditorCall {
         std::string map, scene, type;
         std::size_t index = 0;
     } seen;

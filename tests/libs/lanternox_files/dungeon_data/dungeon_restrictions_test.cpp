@@ -47,7 +47,9 @@ TEST(DungeonRestrictions, TheDemoTableReadsBackAndAChangedTableRoundTripsInsideI
     HardcodedDungeons::set_dungeon_restrictions(list, arm9, static_data());
     EXPECT_EQ(HardcodedDungeons::get_dungeon_restrictions(arm9, static_data()), list);
     for (size_t i = 0; i < arm9.size(); ++i) {
-        if (i < block().offset || i >= block().offset + block().length) ASSERT_EQ(arm9[i], before[i]) << "byte " << i;
+        if (i < block().offset || i >= block().offset + block().length) {
+            ASSERT_EQ(arm9[i], before[i]) << "byte " << i;
+        }
     }
 }
 
