@@ -282,7 +282,11 @@ TEST_F(MonsterEntryPageTest, TabsDependOnTheEntry) {
         auto& notebook = page->notebook();
         for (int n = 0; n < notebook.get_n_pages(); ++n) {
             if (notebook.get_tab_label_text(*notebook.get_nth_page(n)) == title) {
-                auto* label = dynamic_cast<Gtk::Label*>(notebook.get_nth_page(n));
+                // A tab is built when first shown, into the page that holds it.
+                notebook.set_current_page(n);
+                auto* holder = dynamic_cast<Gtk::Box*>(notebook.get_nth_page(n));
+                if (holder == nullptr || holder->get_children().size() != 1) return "(no tab)";
+                auto* label = dynamic_cast<Gtk::Label*>(holder->get_children().front());
                 return label ? label->get_text().raw() : "(page)";
             }
         }
@@ -331,7 +335,11 @@ TEST_F(MonsterEntryPageTest, TheLastTabIsSharedAndTheChartIsDrawnOnce) {
     show_in_window();
     EXPECT_EQ(page->notebook().get_current_page(), page->sprites_tab());
     EXPECT_EQ(LxMonsterMonsterPage::last_built_entry(), 2);
-    // Opening on another tab than the first counts as the first switch: the chart was drawn.
+    // The stats tab is built when first shown, and its chart drawn then, once.
+    EXPECT_EQ(page->stats_page()->times_rendered(), 0);
+    page->notebook().set_current_page(page->notebook().get_n_pages() - 3);
+    page->notebook().set_current_page(0);
+    page->notebook().set_current_page(page->notebook().get_n_pages() - 3);
     EXPECT_EQ(page->stats_page()->times_rendered(), 1);
 }
 
@@ -383,11 +391,14 @@ TEST_F(MonsterEntryPageTest, StoresLabelMembersAndUnnamedAbilities) {
 TEST_F(MonsterEntryPageTest, SpriteIndexEditsRebuildThePreviewAndTheSpritesTab) {
     ASSERT_NO_FATAL_FAILURE(open_rom());
     open(4);
-    auto* before = page->notebook().get_nth_page(page->sprites_tab());
+    GtkWidget* before = page->notebook().get_nth_page(page->sprites_tab())->gobj();
+    // Kept alive, so a new tab cannot take its address.
+    g_object_ref(before);
     type("entry_sprite_index", "3");
     EXPECT_EQ(md(4).sprite_index, 3);
     EXPECT_TRUE(project->is_modified(monster::MONSTER_MD_FILE));
-    EXPECT_NE(page->notebook().get_nth_page(page->sprites_tab()), before);
+    EXPECT_NE(page->notebook().get_nth_page(page->sprites_tab())->gobj(), before);
+    g_object_unref(before);
     EXPECT_EQ(page->sprites_tab(), page->notebook().get_n_pages() - 1);
     EXPECT_EQ(widget<Gtk::Box>("sprite_container").get_children().size(), 1u);
 }

@@ -66,7 +66,10 @@ protected:
     // Opens the entry; the message boxes its construction runs are answered and returned.
     std::vector<std::string> open_answering(int64_t md_index) {
         std::vector<std::string> seen;
-        test::DialogDriver driver([&](Gtk::MessageDialog& box) { seen.push_back(box.property_text().get_value()); });
+        test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+            if (seen.empty()) test::screenshot(box, "monster_sprite_size_warning");
+            seen.push_back(box.property_text().get_value());
+        });
         open(md_index);
         return seen;
     }
@@ -213,6 +216,7 @@ TEST_F(MonsterEvolutionPageTest, ExportTreeSelectionPropagatesBothWays) {
             toggle_export(shown, "1:1");
             group.push_back(export_state(shown, "1"));
             EXPECT_EQ(export_state(shown, "0"), std::pair(false, false));
+            EXPECT_FALSE(test::screenshot(page->export_dialog(), "monster_export_dialog").empty());
         },
         Gtk::RESPONSE_CANCEL);
     EXPECT_EQ(done, 1u);

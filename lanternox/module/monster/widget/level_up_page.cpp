@@ -212,6 +212,13 @@ void LxMonsterLevelUpPage::fill_move_names() {
     }
 }
 
+bool LxMonsterLevelUpPage::stats_available_for(MonsterModule& module, int64_t md_index) {
+    // As load_stats and load_moves decide.
+    const int64_t item_index = md_index - 1;
+    return item_index >= 0 && static_cast<uint64_t>(item_index) < module.count_m_level_entries() &&
+           static_cast<uint64_t>(md_index) < module.get_waza_p().learnsets.size();
+}
+
 void LxMonsterLevelUpPage::load_stats() {
     const int64_t item_index = item_data - 1;
     if (item_index < 0 || static_cast<uint64_t>(item_index) >= module.count_m_level_entries()) {

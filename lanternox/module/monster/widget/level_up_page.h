@@ -51,6 +51,8 @@ public:
 
     // False when the monster has no level-up data or no learnset.
     bool has_stats() const { return stats_available; }
+    // What has_stats of the page of md index N would say, without building the page.
+    static bool stats_available_for(MonsterModule& module, int64_t md_index);
     // Draws the chart now.
     void render_graph();
     // The chart is drawn the next time the chart page is switched to.

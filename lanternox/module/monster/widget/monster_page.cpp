@@ -456,21 +456,57 @@ void LxMonsterMonsterPage::init_stores() {
     fill("store_abilities", abilities);
 }
 
+namespace {
+Gtk::Box* new_tab_holder() {
+    auto* holder = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    holder->show();
+    return holder;
+}
+}  // namespace
+
+// The tabs are appended as empty holders and built when first shown: most visits of an entry
+// never open them, and building them is most of the page's cost.
 void LxMonsterMonsterPage::init_tabs() {
-    auto [stats_widget, stats] = module.get_level_up_view(static_cast<size_t>(item_id));
-    stats_view.reset(stats_widget);
-    level_up_page = stats;
-    main_notebook->append_page(*stats_view, _("Stats and Moves"));
-    gtk_info_bar_set_revealed(info_warning_stats->gobj(), level_up_page != nullptr && !level_up_page->has_stats());
-    portrait_view = module.get_portrait_view(item_id);
-    main_notebook->append_page(*portrait_view, _("Portraits"));
+    stats_holder = new_tab_holder();
+    stats_tab_number = main_notebook->append_page(*stats_holder, _("Stats and Moves"));
+    const bool base_form = static_cast<uint64_t>(item_id) < lanternox_files::FileType::MD.properties().num_entities;
+    gtk_info_bar_set_revealed(info_warning_stats->gobj(),
+                              base_form && !LxMonsterLevelUpPage::stats_available_for(module, item_id));
+    portrait_holder = new_tab_holder();
+    portrait_tab_number = main_notebook->append_page(*portrait_holder, _("Portraits"));
     rebuild_sprite_tab();
 }
 
+void LxMonsterMonsterPage::build_tab(int page_number) {
+    if (page_number == stats_tab_number && !stats_view) {
+        auto [stats_widget, stats] = module.get_level_up_view(static_cast<size_t>(item_id));
+        stats_view.reset(stats_widget);
+        level_up_page = stats;
+        stats_holder->pack_start(*stats_view, true, true);
+        stats_view->show();
+    } else if (page_number == portrait_tab_number && !portrait_view) {
+        portrait_view = module.get_portrait_view(item_id);
+        portrait_holder->pack_start(*portrait_view, true, true);
+        portrait_view->show();
+    } else if (page_number == sprite_tab_number && !sprite_view) {
+        sprite_view = module.get_sprite_view(entry.sprite_index, static_cast<size_t>(item_id));
+        sprite_holder->pack_start(*sprite_view, true, true);
+        sprite_view->show();
+    }
+}
+
+LxMonsterLevelUpPage* LxMonsterMonsterPage::stats_page() {
+    build_tab(stats_tab_number);
+    return level_up_page;
+}
+
 void LxMonsterMonsterPage::rebuild_sprite_tab() {
+    const bool was_built = sprite_view != nullptr;
+    sprite_view.reset();
     if (sprite_tab_number >= 0) main_notebook->remove_page(sprite_tab_number);
-    sprite_view = module.get_sprite_view(entry.sprite_index, static_cast<size_t>(item_id));
-    sprite_tab_number = main_notebook->append_page(*sprite_view, _("Sprites"));
+    sprite_holder = new_tab_holder();
+    sprite_tab_number = main_notebook->append_page(*sprite_holder, _("Sprites"));
+    if (was_built) build_tab(sprite_tab_number);
 }
 
 void LxMonsterMonsterPage::connect_fields() {
@@ -729,6 +765,7 @@ void LxMonsterMonsterPage::on_cb_idle_anim_changed() {
 
 void LxMonsterMonsterPage::on_main_notebook_switch_page(Gtk::Widget*, guint page_number) {
     shared_last_tab = static_cast<int>(page_number);
+    build_tab(static_cast<int>(page_number));
     if (chart_pending && level_up_page != nullptr) {
         chart_pending = false;
         level_up_page->render_graph();

@@ -96,8 +96,9 @@ public:
     static bool is_unbound_input_id(std::string_view id);
 
     int64_t get_item_id() const { return item_id; }
-    // The stats page of the "Stats and Moves" tab, or null for a second gender form.
-    LxMonsterLevelUpPage* stats_page() const { return level_up_page; }
+    // The stats page of the "Stats and Moves" tab, or null for a second gender form. The three
+    // module tabs are built when first shown; asking for the stats page builds its tab.
+    LxMonsterLevelUpPage* stats_page();
     // The page number of the "Sprites" tab.
     int sprites_tab() const { return sprite_tab_number; }
     Gtk::Notebook& notebook() { return *main_notebook; }
@@ -136,6 +137,8 @@ private:
     void build_entity_names();
     void rebuild_sprite_preview();
     void rebuild_sprite_tab();
+    // Builds the module tab shown on page `page_number` into its holder, once.
+    void build_tab(int page_number);
 
     // --- Handlers ----------------------------------------------------------------------------
     void on_number_changed(const lanternox_files::MdEntryField& field);
@@ -205,6 +208,12 @@ private:
     std::unique_ptr<Gtk::Widget> sprite_view;
     std::unique_ptr<LxSprite> sprite_preview;
     LxMonsterLevelUpPage* level_up_page = nullptr;
+    // The notebook pages holding the three tabs (managed by the notebook) and their numbers.
+    Gtk::Box* stats_holder = nullptr;
+    Gtk::Box* portrait_holder = nullptr;
+    Gtk::Box* sprite_holder = nullptr;
+    int stats_tab_number = -1;
+    int portrait_tab_number = -1;
     int sprite_tab_number = -1;
     sigc::connection switch_page_connection;
     // Callbacks of the previews hold a weak reference: a load finishing after the page is gone
