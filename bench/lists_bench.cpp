@@ -3,7 +3,8 @@
 // move filter and the monster labels). The actor and starters pages: building the controller and
 // its view, with the monster name store of every md entry (about 1,150 names) and every row's
 // icon requested from an emptied sprite cache, so the sprites are still loading when the page is
-// shown. Needs a display (run it under xvfb-run).
+// shown; the recruitment page the same way with its 600-odd rows. Needs a display (run it under
+// xvfb-run).
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -78,6 +79,7 @@ struct DemoLists {
                 if (child.entry().name == "Animations") animations = child.entry();
                 if (child.entry().name == "Actors") actors = child.entry();
                 if (child.entry().name == "Starters") starters = child.entry();
+                if (child.entry().name == "Recruitment List") recruitment = child.entry();
             }
         }
         if (animations.view_class == nullptr) throw std::runtime_error("no Animations entry");
@@ -90,6 +92,7 @@ struct DemoLists {
     lanternox::ItemTreeEntry animations;
     lanternox::ItemTreeEntry actors;
     lanternox::ItemTreeEntry starters;
+    lanternox::ItemTreeEntry recruitment;
 };
 
 DemoLists* demo_lists(benchmark::State& state) {
@@ -154,6 +157,12 @@ void BM_OpenStartersPage(benchmark::State& state) {
     open_controller_page(state, &DemoLists::starters);
 }
 BENCHMARK(BM_OpenStartersPage)->Unit(benchmark::kMillisecond);
+
+// Over 600 rows, each with a monster name, a location name and an icon that is still loading.
+void BM_OpenRecruitmentPage(benchmark::State& state) {
+    open_controller_page(state, &DemoLists::recruitment);
+}
+BENCHMARK(BM_OpenRecruitmentPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,11 +8,13 @@
 #include "demo_rom.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/hardcoded/binary_table.h"
+#include "lanternox_files/hardcoded/guest_pokemon.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 #include "lanternox_files/hardcoded/hardcoded_hp_items.h"
 #include "lanternox_files/hardcoded/hardcoded_iq.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
+#include "lanternox_files/hardcoded/hardcoded_recruitment.h"
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
 #include "lanternox_files/hardcoded/hardcoded_spawn_rate.h"
@@ -146,6 +148,76 @@ void add_starter_content(nds::Rom& rom, std::vector<uint8_t>& arm9, const Pmd2Da
         HardcodedPersonalityTestStarters::set_player_md_ids(players, overlay13, data);
         HardcodedPersonalityTestStarters::set_partner_md_ids(partners, overlay13, data);
     });
+}
+
+// The recruitment list of overlay 11: 616 species and levels, and a locations list four entries
+// longer. Species and locations cycle so that every entry names a monster and a dungeon.
+void add_recruitment_content(nds::Rom& rom, const Pmd2Data& data) {
+    std::vector<uint16_t> species, levels;
+    std::vector<uint8_t> locations;
+    for (size_t i = 0; i < 616; ++i) {
+        species.push_back(static_cast<uint16_t>(1 + i * 13 % 550));
+        levels.push_back(static_cast<uint16_t>(1 + i % 100));
+    }
+    for (size_t i = 0; i < 620; ++i) locations.push_back(static_cast<uint8_t>(i * 7 % 180));
+    change_overlay(rom, 11, [&](std::vector<uint8_t>& overlay11) {
+        HardcodedRecruitmentTables::set_monster_species_list(species, overlay11, data);
+        HardcodedRecruitmentTables::set_monster_levels_list(levels, overlay11, data);
+        HardcodedRecruitmentTables::set_monster_locations_list(locations, overlay11, data);
+    });
+}
+
+// Five special episode characters, every other one with a moveset that may be changed.
+std::vector<SpecialEpisodePc> demo_special_pcs() {
+    std::vector<SpecialEpisodePc> pcs;
+    const uint16_t species[] = {25, 133, 152, 255, 390};
+    for (uint16_t i = 0; i < 5; ++i) {
+        pcs.push_back({species[i], static_cast<uint16_t>(5 + i * 37), static_cast<uint16_t>(1 + i * 31),
+                       static_cast<uint16_t>(2 + i * 31), static_cast<uint16_t>(3 + i * 31),
+                       static_cast<uint16_t>(4 + i * 31), i % 2 == 1, static_cast<uint16_t>(5 + i * 10),
+                       static_cast<uint16_t>(i * 100), static_cast<uint16_t>(i == 3 ? 50 : 0)});
+    }
+    return pcs;
+}
+
+// Twenty guests (room for more), and dungeons referring to them: every twentieth dungeon takes one
+// guest, every fortieth a second one; the flags run through all sixteen combinations.
+std::vector<GuestPokemon> demo_guests() {
+    std::vector<GuestPokemon> guests;
+    for (uint16_t g = 0; g < 20; ++g) {
+        GuestPokemon guest;
+        guest.unk1 = 0x10000u * g + g;
+        guest.poke_id = static_cast<uint16_t>(1 + g * 17);
+        guest.joined_at = static_cast<uint16_t>(g * 9);
+        guest.moves = {static_cast<uint16_t>(g * 3), static_cast<uint16_t>(g * 3 + 1), static_cast<uint16_t>(g * 3 + 2),
+                       static_cast<uint16_t>(g * 3 + 3)};
+        guest.hp = static_cast<uint16_t>(20 + g * 7);
+        guest.level = static_cast<uint16_t>(5 + g * 4);
+        guest.iq = static_cast<uint16_t>(g * 50);
+        guest.atk = static_cast<uint16_t>(10 + g);
+        guest.sp_atk = static_cast<uint16_t>(11 + g);
+        guest.def = static_cast<uint16_t>(12 + g);
+        guest.sp_def = static_cast<uint16_t>(13 + g);
+        guest.unk3 = static_cast<uint16_t>(g);
+        guest.exp = 70000u + 1000u * g;
+        guests.push_back(guest);
+    }
+    return guests;
+}
+
+std::vector<ExtraDungeonDataEntry> demo_extra_dungeon_data() {
+    std::vector<ExtraDungeonDataEntry> entries;
+    for (int i = 0; i < 180; ++i) {
+        ExtraDungeonDataEntry entry;
+        if (i % 20 == 3) entry.guest1_index = static_cast<int16_t>(i / 20 % 20);
+        if (i % 40 == 3) entry.guest2_index = static_cast<int16_t>((i / 20 + 1) % 20);
+        entry.hlr_uncleared = (i & 1) != 0;
+        entry.disable_recruit = (i & 2) != 0;
+        entry.side01_check = (i & 4) != 0;
+        entry.hlr_cleared = (i & 8) != 0;
+        entries.push_back(entry);
+    }
+    return entries;
 }
 
 // 200 world map markers: most on the world map (level 268) inside its 504 x 336 visible part,
@@ -290,7 +362,13 @@ void add_list_content(DemoContext& context) {
     add_rank_and_tactics_content(arm9, data);
     add_starter_content(rom, arm9, data);
     HardcodedDungeons::set_marker_placements(demo_markers(), arm9, data);
+    HardcodedDefaultStarters::set_special_episode_pcs(demo_special_pcs(), arm9, data);
+    // The guest tables are written in every variant; only the expanded one has the patch that
+    // makes the editor offer them.
+    ExtraDungeonDataList::write(demo_extra_dungeon_data(), arm9, data);
+    GuestPokemonList::write(demo_guests(), arm9, data);
     rom.set_arm9(std::move(arm9));
+    add_recruitment_content(rom, data);
 
     std::vector<uint8_t> overlay0 = rom.overlay(0).data;
     std::vector<uint8_t> overlay9 = rom.overlay(9).data;

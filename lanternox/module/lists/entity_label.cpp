@@ -48,4 +48,8 @@ std::optional<long long> monster_from_label(std::string_view text) {
     return last_group(text, "($");
 }
 
+std::optional<long long> plain_number_from_label(std::string_view text) {
+    return last_group(text, "(");
+}
+
 }  // namespace lanternox::lists

@@ -19,5 +19,7 @@ std::string monster_label_suffix(long long index);
 std::optional<long long> number_from_label(std::string_view text);
 // The same for the last "($digits)" group.
 std::optional<long long> monster_from_label(std::string_view text);
+// The same for the last "(digits)" group: locations and moves, " (0042)" and " (007)".
+std::optional<long long> plain_number_from_label(std::string_view text);
 
 }  // namespace lanternox::lists

@@ -13,6 +13,8 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/module/lists/controller/actor_list_controller.h"
 #include "lanternox/module/lists/controller/object_list_controller.h"
+#include "lanternox/module/lists/controller/recruitment_list_controller.h"
+#include "lanternox/module/lists/controller/special_pcs_controller.h"
 #include "lanternox/module/lists/controller/starters_list_controller.h"
 #include "lanternox/module/lists/widget/dungeon_music_page.h"
 #include "lanternox/core/locale/string_provider.h"
@@ -30,6 +32,8 @@
 #include "lanternox_files/lists/inter_d.h"
 #include "lanternox_files/lists/object_list_bin.h"
 #include "lanternox_files/md/md_handler.h"
+#include "lanternox_files/monster/waza_p.h"
+#include "lanternox_files/hardcoded/hardcoded_recruitment.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/core/i18n.h"
 
@@ -53,6 +57,16 @@ const ViewClass& starters_list_view() {
 
 const ViewClass& object_list_view() {
     static const ViewClass view = ViewClass::controller_class<ObjectListController, ListsModule>();
+    return view;
+}
+
+const ViewClass& recruitment_list_view() {
+    static const ViewClass view = ViewClass::controller_class<RecruitmentListController, ListsModule>();
+    return view;
+}
+
+const ViewClass& special_pcs_view() {
+    static const ViewClass view = ViewClass::controller_class<SpecialPcsController, ListsModule>();
     return view;
 }
 
@@ -103,7 +117,10 @@ const ViewClass& iq_view() {
 
 }  // namespace
 
-ListsModule::ListsModule(RomProject& rom_project) : AbstractModule(rom_project) {}
+ListsModule::ListsModule(RomProject& rom_project) : AbstractModule(rom_project) {
+    // The monster module opens the same path with the same handler: both hold the one model.
+    waza_p_bin = rom_project.open_file_in_rom(lanternox_files::WAZA_P_PATH, lanternox_files::FileType::WAZA_P);
+}
 
 const ModuleClass& ListsModule::module_class() const {
     return ModuleClass::of<ListsModule>();
@@ -137,6 +154,7 @@ void ListsModule::load_tree_items(ItemTree& tree) {
     actors_entry = add_entry("lanternox-e-actor-symbolic", "Actors", actor_list_view());
     starters_entry = add_entry("lanternox-e-monster-symbolic", "Starters", starters_list_view());
     objects_entry = add_entry("lanternox-e-object-symbolic", "Objects", object_list_view());
+    recruitment_entry = add_entry("lanternox-e-monster-symbolic", "Recruitment List", recruitment_list_view());
     world_map_entry = add_entry("lanternox-e-worldmap-symbolic", "World Map Markers", world_map_view());
     rank_list_entry = add_list("Rank List", rank_list_view());
     menu_list_entry = add_list("Menu List", menu_list_view());
@@ -149,6 +167,7 @@ void ListsModule::load_tree_items(ItemTree& tree) {
                                                    .view_class = &dungeon_music_view(),
                                                    .item_data = 0,
                                                });
+    special_pcs_entry = add_entry("lanternox-e-monster-symbolic", "Special Episode PCs", special_pcs_view());
     tactics_entry = add_list("Tactics", tactics_view());
     iq_entry = tree.add_entry(root, {
                                         .icon = LIST_ICON,
@@ -232,6 +251,10 @@ std::shared_ptr<lanternox_files::Md> ListsModule::get_monster_md() {
     // monster module's header is not used here: its enumerations clash with the IQ tables'.
     if (!get_project().get_module("monster")) throw std::logic_error("The lists need the monster module.");
     return get_project().open_file_in_rom(lanternox_files::MONSTER_MD_PATH, lanternox_files::FileType::MD);
+}
+
+bool ListsModule::has_edit_guest_pokemon() {
+    return get_project().is_patch_applied("EditGuestPokemon");
 }
 
 void ListsModule::mark_misc_settings_as_modified() {
@@ -365,6 +388,64 @@ void ListsModule::set_tactics(const std::vector<int16_t>& levels) {
         lanternox_files::HardcodedTactics::set_unlock_levels(levels, arm9, *data);
     });
     mark_entry(tactics_entry);
+}
+
+std::vector<lanternox_files::SpecialEpisodePc> ListsModule::get_special_pcs() {
+    RomProject& rom = get_project();
+    return lanternox_files::HardcodedDefaultStarters::get_special_episode_pcs(rom.get_binary(BinaryName::ARM9),
+                                                                              *rom.load_rom_data());
+}
+
+void ListsModule::set_special_pcs(const std::vector<lanternox_files::SpecialEpisodePc>& pcs) {
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::HardcodedDefaultStarters::set_special_episode_pcs(pcs, arm9, *data);
+    });
+    mark_entry(special_pcs_entry);
+}
+
+std::tuple<std::vector<uint16_t>, std::vector<uint16_t>, std::vector<uint8_t>> ListsModule::get_recruitment_list() {
+    using lanternox_files::HardcodedRecruitmentTables;
+    RomProject& rom = get_project();
+    const std::vector<uint8_t> overlay11 = rom.get_binary(BinaryName::OVERLAY_11);
+    const auto data = rom.load_rom_data();
+    return {HardcodedRecruitmentTables::get_monster_species_list(overlay11, *data),
+            HardcodedRecruitmentTables::get_monster_levels_list(overlay11, *data),
+            HardcodedRecruitmentTables::get_monster_locations_list(overlay11, *data)};
+}
+
+void ListsModule::set_recruitment_list(const std::vector<uint16_t>& species, const std::vector<uint16_t>& levels,
+                                       const std::vector<uint8_t>& locations) {
+    using lanternox_files::HardcodedRecruitmentTables;
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::OVERLAY_11, [&](std::vector<uint8_t>& overlay11) {
+        // All three are checked first, so a refused list leaves the copy as it was.
+        HardcodedRecruitmentTables::check_lists(species, levels, locations, overlay11, *data);
+        HardcodedRecruitmentTables::set_monster_species_list(species, overlay11, *data);
+        HardcodedRecruitmentTables::set_monster_levels_list(levels, overlay11, *data);
+        HardcodedRecruitmentTables::set_monster_locations_list(locations, overlay11, *data);
+    });
+    mark_entry(recruitment_entry);
+}
+
+void ListsModule::set_extra_dungeon_data(const std::vector<lanternox_files::ExtraDungeonDataEntry>& entries) {
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::ExtraDungeonDataList::write(entries, arm9, *data);
+    });
+    mark_entry(guest_pokemon_entry);
+}
+
+void ListsModule::set_guest_pokemon_data(const std::vector<lanternox_files::GuestPokemon>& guests) {
+    RomProject& rom = get_project();
+    const auto data = rom.load_rom_data();
+    rom.modify_binary(BinaryName::ARM9, [&](std::vector<uint8_t>& arm9) {
+        lanternox_files::GuestPokemonList::write(guests, arm9, *data);
+    });
+    mark_entry(guest_pokemon_entry);
 }
 
 std::vector<lanternox_files::MapMarkerPlacement> ListsModule::get_world_map_markers() {

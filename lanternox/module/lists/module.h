@@ -4,11 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
+#include "lanternox_files/hardcoded/guest_pokemon.h"
+#include "lanternox_files/hardcoded/hardcoded_starters.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
@@ -19,6 +22,7 @@ class Anim;
 class InterD;
 class Md;
 class ObjectListBin;
+class WazaP;
 }  // namespace lanternox_files
 
 namespace lanternox::lists {
@@ -57,6 +61,10 @@ public:
 
     // The monster data of the monster module, fetched on every call.
     std::shared_ptr<lanternox_files::Md> get_monster_md();
+    // The move data, opened when the module was built (the monster module's model of that file).
+    std::shared_ptr<lanternox_files::WazaP> get_waza_p() const { return waza_p_bin; }
+    // Whether the patch that makes the guest monster tables editable is applied.
+    bool has_edit_guest_pokemon();
 
     // The miscellaneous values page writes its binaries itself; this marks its entry, upwards.
     void mark_misc_settings_as_modified();
@@ -91,6 +99,18 @@ public:
     std::vector<int16_t> get_tactics();
     void set_tactics(const std::vector<int16_t>& levels);
 
+    // The special episodes' player characters of ARM9.
+    std::vector<lanternox_files::SpecialEpisodePc> get_special_pcs();
+    void set_special_pcs(const std::vector<lanternox_files::SpecialEpisodePc>& pcs);
+    // The recruitment list of overlay 11: species, levels and locations. The setter checks all
+    // three lists, then writes them in one change and marks "Recruitment List".
+    std::tuple<std::vector<uint16_t>, std::vector<uint16_t>, std::vector<uint8_t>> get_recruitment_list();
+    void set_recruitment_list(const std::vector<uint16_t>& species, const std::vector<uint16_t>& levels,
+                              const std::vector<uint8_t>& locations);
+    // The guest monster tables of ARM9 (with the patch EditGuestPokemon); both mark "Guest Pokémon".
+    void set_extra_dungeon_data(const std::vector<lanternox_files::ExtraDungeonDataEntry>& entries);
+    void set_guest_pokemon_data(const std::vector<lanternox_files::GuestPokemon>& guests);
+
     // The world map markers of ARM9, one per location; the setter writes the whole table and marks
     // "World Map Markers".
     std::vector<lanternox_files::MapMarkerPlacement> get_world_map_markers();
@@ -107,7 +127,11 @@ public:
 private:
     void mark_entry(const std::optional<ItemTreeEntryRef>& entry);
 
+    std::shared_ptr<lanternox_files::WazaP> waza_p_bin;
     ItemTree* item_tree = nullptr;
+    std::optional<ItemTreeEntryRef> recruitment_entry;
+    std::optional<ItemTreeEntryRef> guest_pokemon_entry;
+    std::optional<ItemTreeEntryRef> special_pcs_entry;
     std::optional<ItemTreeEntryRef> actors_entry;
     std::optional<ItemTreeEntryRef> starters_entry;
     std::optional<ItemTreeEntryRef> objects_entry;

@@ -76,7 +76,7 @@ TEST(BuiltinModulesTest, EachClassBuildsAnInstanceThatAddsNothingAndAnswersNothi
                                                  "patch", "sprite", "strings", "symbols"};
     // Modules that open their game files when they are built, as the ROM loads; without a ROM
     // building them fails, which fails the load.
-    const std::set<std::string> OPEN_FILES_WHEN_BUILT = {"misc_graphics", "monster", "portrait", "script"};
+    const std::set<std::string> OPEN_FILES_WHEN_BUILT = {"lists", "misc_graphics", "monster", "portrait", "script"};
     Glib::init();
     // The item store needs gtkmm's types, not a display.
     Gtk::Main::init_gtkmm_internals();

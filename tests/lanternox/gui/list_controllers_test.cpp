@@ -9,6 +9,8 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,9 +22,12 @@
 #include "lanternox/core/sprites/standin_entities.h"
 #include "lanternox/module/lists/controller/actor_list_controller.h"
 #include "lanternox/module/lists/controller/object_list_controller.h"
+#include "lanternox/module/lists/controller/recruitment_list_controller.h"
+#include "lanternox/module/lists/controller/special_pcs_controller.h"
 #include "lanternox/module/lists/controller/starters_list_controller.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/project_file_manager.h"
+#include "lanternox_files/hardcoded/hardcoded_recruitment.h"
 #include "lanternox_files/hardcoded/hardcoded_starters.h"
 #include "lanternox_files/lists/actor_list_bin.h"
 #include "lanternox_files/lists/object_list_bin.h"
@@ -40,6 +45,8 @@ namespace {
 using lists::ActorListController;
 using lists::ListBaseController;
 using lists::ObjectListController;
+using lists::RecruitmentListController;
+using lists::SpecialPcsController;
 using lists::StartersListController;
 using Bytes = std::vector<uint8_t>;
 
@@ -162,8 +169,16 @@ TEST_F(ListControllersTest, OpeningThePagesWritesNothing) {
     open<StartersListController>("Starters");
     settle();
     test::screenshot(*window, "lists_starters");
+    open<RecruitmentListController>("Recruitment List");
+    settle();
+    test::screenshot(*window, "lists_recruitment");
+    open<SpecialPcsController>("Special Episode PCs");
+    settle();
+    test::screenshot(*window, "lists_special_pcs");
     EXPECT_FALSE(project->has_modifications());
-    for (const char* name : {"Actors", "Objects", "Starters"}) EXPECT_EQ(label(child_row(name)), name);
+    for (const char* name : {"Actors", "Objects", "Starters", "Recruitment List", "Special Episode PCs"}) {
+        EXPECT_EQ(label(child_row(name)), name);
+    }
     EXPECT_EQ(label(lists_row()), "Lists");
 }
 
@@ -414,6 +429,103 @@ TEST_F(ListControllersTest, RetypingTheDefaultSpeciesWritesNothing) {
     settle();
     EXPECT_EQ(module->get_starter_default_ids(), (std::pair<uint16_t, uint16_t>{4, 25}));
     expect_marked("Starters", true);
+}
+
+TEST_F(ListControllersTest, RecruitmentRowsShowTheShortestListsEntries) {
+    open<RecruitmentListController>("Recruitment List");
+    const auto [species, levels, locations] = module->get_recruitment_list();
+    ASSERT_LT(species.size(), locations.size());
+    EXPECT_GT(species.size(), 600u);
+    EXPECT_EQ(store("list_store")->children().size(), std::min(species.size(), levels.size()));
+    auto strings = project->get_string_provider();
+    for (int row : {0, 7, 615}) {
+        SCOPED_TRACE(row);
+        const auto at = static_cast<size_t>(row);
+        EXPECT_EQ(text("list_store", row, RecruitmentListController::COL_INDEX), std::to_string(row));
+        EXPECT_EQ(text("list_store", row, RecruitmentListController::COL_LEVEL), std::to_string(levels[at]));
+        EXPECT_EQ(cell<int>("list_store", row, RecruitmentListController::COL_MONSTER), species[at]);
+        EXPECT_EQ(text("list_store", row, RecruitmentListController::COL_MONSTER_LABEL), name_of(species[at]));
+        char number[8];
+        std::snprintf(number, sizeof(number), "%04d", locations[at]);
+        EXPECT_EQ(text("list_store", row, RecruitmentListController::COL_LOCATION_LABEL),
+                  strings->get_value(StringType::DUNGEON_NAMES_SELECTION, locations[at]) + " (" + number + ")");
+    }
+    EXPECT_EQ(store("location_store")->children().size(), 256u);
+}
+
+TEST_F(ListControllersTest, RecruitmentEditsRewriteTheThreeListsOnlyWhenSomethingChanged) {
+    open<RecruitmentListController>("Recruitment List");
+    const auto before = module->get_recruitment_list();
+    const Bytes overlay11 = project->get_binary(BinaryName::OVERLAY_11);
+
+    // View columns: 0 index, 1 monster (icon, name), 2 level, 3 location.
+    emit_edited("tree", 2, 0, 3, std::to_string(std::get<1>(before)[3]));
+    emit_edited("tree", 3, 0, 3, "Some place without a number");
+    emit_edited("tree", 2, 0, 3, "high");
+    settle();
+    EXPECT_EQ(project->get_binary(BinaryName::OVERLAY_11), overlay11) << "the same level again writes nothing";
+    expect_marked("Recruitment List", false);
+
+    EXPECT_EQ(box_after([&] { emit_edited("tree", 3, 0, 3, "Far away (256)"); }), RANGE_255);
+    EXPECT_EQ(box_after([&] { emit_edited("tree", 2, 0, 3, "65536"); }),
+              "The value you entered is invalid.\n\nValid values must be in the range [0,65535].");
+    settle();
+    EXPECT_EQ(project->get_binary(BinaryName::OVERLAY_11), overlay11);
+
+    emit_edited("tree", 2, 0, 3, "77");
+    settle();
+    auto expected = before;
+    std::get<1>(expected)[3] = 77;
+    EXPECT_EQ(module->get_recruitment_list(), expected);
+    expect_marked("Recruitment List", true);
+
+    emit_edited("tree", 3, 0, 5, "Chosen from the list (0042)");
+    emit_edited("tree", 1, 1, 5, name_of(12));
+    settle();
+    std::get<2>(expected)[5] = 42;
+    std::get<0>(expected)[5] = 12;
+    EXPECT_EQ(module->get_recruitment_list(), expected);
+    EXPECT_EQ(text("list_store", 5, RecruitmentListController::COL_LOCATION), "42");
+}
+
+TEST_F(ListControllersTest, SpecialEpisodeCellsWriteTheWholeList) {
+    auto& pcs_page = open<SpecialPcsController>("Special Episode PCs");
+    const auto before = module->get_special_pcs();
+    ASSERT_EQ(store("list_store")->children().size(), before.size());
+    EXPECT_EQ(text("list_store", 2, SpecialPcsController::COL_MOVE1), pcs_page.move_display_name(before[2].move1));
+    const Bytes arm9 = project->get_binary(BinaryName::ARM9);
+
+    // View columns: 0 index, 1 monster, 2 joined at, 3 to 6 moves, 7 moveset flag, 8 level, 9 IQ, 10 HP.
+    emit_edited("tree", 2, 0, 1, "Beyond the dungeons (256)");
+    emit_edited("tree", 3, 0, 1, "No such move (9999)");
+    emit_edited("tree", 8, 0, 1, std::to_string(before[1].level));
+    settle();
+    EXPECT_EQ(project->get_binary(BinaryName::ARM9), arm9) << "location 256 and unknown moves are ignored";
+    expect_marked("Special Episode PCs", false);
+    EXPECT_EQ(box_after([&] { emit_edited("tree", 4, 0, 1, "(65536)"); }),
+              "The value you entered is invalid.\n\nValid values must be in the range [0,65535].");
+
+    emit_edited("tree", 4, 0, 1, "(5)");
+    settle();
+    auto expected = before;
+    expected[1].move2 = 5;
+    EXPECT_EQ(module->get_special_pcs(), expected);
+    EXPECT_EQ(text("list_store", 1, SpecialPcsController::COL_MOVE2), "(5)") << "the cell keeps the typed text";
+    expect_marked("Special Episode PCs", true);
+
+    pcs_page.on_cr_do_not_fix_entire_moveset_toggled("3");
+    settle();
+    expected[3].do_not_fix_entire_moveset = !expected[3].do_not_fix_entire_moveset;
+    EXPECT_EQ(module->get_special_pcs(), expected);
+
+    emit_edited("tree", 2, 0, 0, "Chosen (0042)");
+    settle();
+    expected[0].joined_at = 42;
+    EXPECT_EQ(module->get_special_pcs(), expected);
+
+    open<SpecialPcsController>("Special Episode PCs");
+    EXPECT_EQ(text("list_store", 1, SpecialPcsController::COL_MOVE2),
+              dynamic_cast<SpecialPcsController&>(*controller).move_display_name(5));
 }
 
 TEST_F(ListControllersTest, EditsOfTheThreePagesAreSaved) {

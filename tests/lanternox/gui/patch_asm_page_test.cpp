@@ -197,7 +197,7 @@ TEST_F(PatchAsmPageTest, TabsListTheBuiltInsOfTheirCategorySortedWithTheirStates
     EXPECT_EQ(page->tree().get_parent()->get_parent(), page->notebook().get_nth_page(1)) << "the list moved along";
     EXPECT_EQ(rows(*page), (std::vector<Row>{{"ChangeFixedFloorProperties", "Not compatible", false},
                                              {"DemoBaseRoutines", "Compatible", false},
-                                             {"EditGuestPokemon", "Not compatible", false},
+                                             {"EditGuestPokemon", "Compatible", false},
                                              {"ExtractDungeonData", "Not compatible", false},
                                              {"ProvideATUPXSupport", "Compatible", false},
                                              {"SpriteSizeInMonsterData", "Compatible", false}}));

@@ -51,8 +51,8 @@ protected:
         test::GtkTest::SetUp();
         for (const auto& module_class : builtin_module_classes()) {
             // Modules that open their files when built, which this project without ROM lacks.
-            if (module_class.name == "misc_graphics" || module_class.name == "monster" || module_class.name == "portrait" ||
-                module_class.name == "script") {
+            if (module_class.name == "lists" || module_class.name == "misc_graphics" || module_class.name == "monster" ||
+                module_class.name == "portrait" || module_class.name == "script") {
                 continue;
             }
             modules[module_class.class_name] = module_class.factory(project);

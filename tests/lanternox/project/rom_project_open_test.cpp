@@ -150,7 +150,7 @@ TEST_F(RomProjectOpenTest, PatchDependentSwitchesFollowTheOpenedRom) {
 
         EXPECT_EQ(project->is_patch_applied("ExpandPokeList"), c.expanded);
         EXPECT_EQ(project->is_patch_applied("ProvideATUPXSupport"), c.expanded);
-        EXPECT_FALSE(project->is_patch_applied("EditGuestPokemon"));  // nothing to tell it by
+        EXPECT_EQ(project->is_patch_applied("EditGuestPokemon"), c.expanded);
         EXPECT_THROW(project->is_patch_applied("NoSuchPatch"), lanternox_files::UnknownPatchError);
 
         project->init_patch_properties();

@@ -3,6 +3,7 @@
 // copy exactly as it was.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,11 +18,13 @@
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/hardcoded/binary_table.h"
+#include "lanternox_files/hardcoded/guest_pokemon.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 #include "lanternox_files/hardcoded/hardcoded_hp_items.h"
 #include "lanternox_files/hardcoded/hardcoded_iq.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
+#include "lanternox_files/hardcoded/hardcoded_recruitment.h"
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
 #include "lanternox_files/hardcoded/hardcoded_spawn_rate.h"
@@ -347,6 +350,143 @@ std::vector<Family> families() {
              auto markers = HardcodedDungeons::get_marker_placements(b.at("arm9"), d);
              markers.pop_back();
              HardcodedDungeons::set_marker_placements(markers, b["arm9"], d);
+         }}},
+        {"HardcodedRecruitmentTables, lists of different lengths",
+         {{"overlay11", "RecruitmentTableSpecies"},
+          {"overlay11", "RecruitmentTableLevels"},
+          {"overlay11", "RecruitmentTableLocations"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             using RT = HardcodedRecruitmentTables;
+             const auto species = RT::get_monster_species_list(b.at("overlay11"), d);
+             const auto levels = RT::get_monster_levels_list(b.at("overlay11"), d);
+             const auto locations = RT::get_monster_locations_list(b.at("overlay11"), d);
+             ASSERT_EQ(species.size(), 616u);
+             ASSERT_EQ(levels.size(), 616u);
+             ASSERT_EQ(locations.size(), 620u);
+             EXPECT_EQ(species[615], 1 + 615 * 13 % 550);
+             EXPECT_EQ(levels[99], 100);
+             EXPECT_EQ(locations[619], 619 * 7 % 180);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             using RT = HardcodedRecruitmentTables;
+             auto species = RT::get_monster_species_list(b.at("overlay11"), d);
+             auto levels = RT::get_monster_levels_list(b.at("overlay11"), d);
+             auto locations = RT::get_monster_locations_list(b.at("overlay11"), d);
+             species[0] = 65535;
+             levels[615] = 0;
+             locations[619] = 255;
+             RT::check_lists(species, levels, locations, b.at("overlay11"), d);
+             RT::set_monster_species_list(species, b["overlay11"], d);
+             RT::set_monster_levels_list(levels, b["overlay11"], d);
+             RT::set_monster_locations_list(locations, b["overlay11"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             using RT = HardcodedRecruitmentTables;
+             EXPECT_EQ(RT::get_monster_species_list(b.at("overlay11"), d)[0], 65535);
+             EXPECT_EQ(RT::get_monster_species_list(b.at("overlay11"), d)[1], 1 + 13);
+             EXPECT_EQ(RT::get_monster_levels_list(b.at("overlay11"), d)[615], 0);
+             EXPECT_EQ(RT::get_monster_locations_list(b.at("overlay11"), d)[619], 255);
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              // The shorter length of the other two lists is not the locations list's.
+              using RT = HardcodedRecruitmentTables;
+              auto locations = RT::get_monster_locations_list(b.at("overlay11"), d);
+              locations.resize(616);
+              RT::set_monster_locations_list(locations, b["overlay11"], d);
+          },
+          [](Binaries& b, const Pmd2Data& d) {
+              using RT = HardcodedRecruitmentTables;
+              auto species = RT::get_monster_species_list(b.at("overlay11"), d);
+              auto locations = RT::get_monster_locations_list(b.at("overlay11"), d);
+              locations.push_back(1);
+              RT::check_lists(species, RT::get_monster_levels_list(b.at("overlay11"), d), locations,
+                              b.at("overlay11"), d);
+          }}},
+        {"HardcodedDefaultStarters special episode characters",
+         {{"arm9", "SpecialEpisodePcs"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto pcs = DS::get_special_episode_pcs(b.at("arm9"), d);
+             ASSERT_EQ(pcs.size(), 5u);
+             EXPECT_EQ(pcs[3], (SpecialEpisodePc{255, 5 + 3 * 37, 94, 95, 96, 97, true, 35, 300, 50}));
+             EXPECT_FALSE(pcs[0].do_not_fix_entire_moveset);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto pcs = DS::get_special_episode_pcs(b.at("arm9"), d);
+             pcs[0] = {65535, 256, 0, 1, 2, 65535, true, 100, 999, 65535};
+             DS::set_special_episode_pcs(pcs, b["arm9"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto pcs = DS::get_special_episode_pcs(b.at("arm9"), d);
+             EXPECT_EQ(pcs[0], (SpecialEpisodePc{65535, 256, 0, 1, 2, 65535, true, 100, 999, 65535}));
+             EXPECT_EQ(pcs[4].poke_id, 390);
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+             auto pcs = DS::get_special_episode_pcs(b.at("arm9"), d);
+             pcs.push_back({});
+             DS::set_special_episode_pcs(pcs, b["arm9"], d);
+         }}},
+        {"ExtraDungeonDataList",
+         {{"arm9", "ExtraDungeonData"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto entries = ExtraDungeonDataList::read(b.at("arm9"), d);
+             ASSERT_EQ(entries.size(), 180u);
+             EXPECT_EQ(entries[43], (ExtraDungeonDataEntry{2, 3, true, true, false, true}));
+             EXPECT_EQ(entries[23], (ExtraDungeonDataEntry{1, -1, true, true, true, false}));
+             EXPECT_EQ(entries[0], (ExtraDungeonDataEntry{-1, -1, false, false, false, false}));
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto entries = ExtraDungeonDataList::read(b.at("arm9"), d);
+             entries[0] = {127, -128, true, false, true, false};
+             entries[179] = {-1, -1, false, true, false, true};
+             ExtraDungeonDataList::write(entries, b["arm9"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto entries = ExtraDungeonDataList::read(b.at("arm9"), d);
+             EXPECT_EQ(entries[0], (ExtraDungeonDataEntry{127, -128, true, false, true, false}));
+             EXPECT_EQ(entries[179], (ExtraDungeonDataEntry{-1, -1, false, true, false, true}));
+             EXPECT_EQ(entries[43], (ExtraDungeonDataEntry{2, 3, true, true, false, true}));
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+              auto entries = ExtraDungeonDataList::read(b.at("arm9"), d);
+              entries.pop_back();
+              ExtraDungeonDataList::write(entries, b["arm9"], d);
+          },
+          [](Binaries& b, const Pmd2Data& d) {
+              auto entries = ExtraDungeonDataList::read(b.at("arm9"), d);
+              entries[5].guest2_index = 128;
+              ExtraDungeonDataList::write(entries, b["arm9"], d);
+          }}},
+        {"GuestPokemonList",
+         {{"arm9", "GuestMonsterCount"}, {"arm9", "GuestMonsterData"}},
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto guests = GuestPokemonList::read(b.at("arm9"), d);
+             ASSERT_EQ(guests.size(), 20u);
+             EXPECT_LT(guests.size(), GuestPokemonList::get_max_entries(d));
+             EXPECT_EQ(guests[19].unk1, 0x10000u * 19 + 19);
+             EXPECT_EQ(guests[19].exp, 70000u + 19000u);
+             EXPECT_EQ(guests[2].moves, (std::array<uint16_t, 4>{6, 7, 8, 9}));
+             EXPECT_EQ(guests[2].sp_def, 15);
+         },
+         [](Binaries& b, const Pmd2Data& d) {
+             auto guests = GuestPokemonList::read(b.at("arm9"), d);
+             guests.erase(guests.begin());
+             guests.resize(GuestPokemonList::get_max_entries(d));
+             guests.back().exp = 0xffffffff;
+             guests.back().unk1 = 0x12345678;
+             GuestPokemonList::write(guests, b["arm9"], d);
+         },
+         [](const Binaries& b, const Pmd2Data& d) {
+             const auto guests = GuestPokemonList::read(b.at("arm9"), d);
+             ASSERT_EQ(guests.size(), GuestPokemonList::get_max_entries(d));
+             EXPECT_EQ(guests[0].poke_id, 1 + 17);
+             EXPECT_EQ(guests.back().exp, 0xffffffffu);
+             EXPECT_EQ(guests.back().unk1, 0x12345678u);
+             EXPECT_EQ(guests[19], GuestPokemon{});
+         },
+         {[](Binaries& b, const Pmd2Data& d) {
+             auto guests = GuestPokemonList::read(b.at("arm9"), d);
+             guests.resize(GuestPokemonList::get_max_entries(d) + 1);
+             GuestPokemonList::write(guests, b["arm9"], d);
          }}},
         {"HardcodedPersonalityTestStarters",
          {{"overlay13", "PersonalityTestPlayers"}, {"overlay13", "PersonalityTestPartners"}},

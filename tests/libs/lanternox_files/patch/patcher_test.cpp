@@ -43,6 +43,7 @@ TEST(Patcher, MarkedPatchesAreAppliedOnlyOnTheExpandedDemo) {
         EXPECT_EQ(patcher.is_applied("ProvideATUPXSupport"), v.applied);
         EXPECT_EQ(patcher.is_applied("ChangePokemonGroundAnim"), v.applied);
         EXPECT_EQ(patcher.is_applied("SpriteSizeInMonsterData"), v.applied);
+        EXPECT_EQ(patcher.is_applied("EditGuestPokemon"), v.applied);
         // The one patch the demo is built with, in every variant.
         EXPECT_TRUE(patcher.is_applied("DemoFastText"));
     }
@@ -68,7 +69,7 @@ TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
     nds::Rom rom = small_demo();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     for (const char* name :
-         {"EditGuestPokemon", "ExtractDungeonData", "ChangeFixedFloorProperties", "UnusedDungeonChance"}) {
+         {"ExtractDungeonData", "ChangeFixedFloorProperties", "UnusedDungeonChance"}) {
         SCOPED_TRACE(name);
         try {
             patcher.is_applied(name);
