@@ -13,9 +13,11 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/module/dungeon_graphics/widget/colvec_page.h"
 #include "lanternox/module/dungeon_graphics/widget/main_page.h"
 #include "lanternox/module/dungeon_graphics/widget/tileset_page.h"
 #include "lanternox_files/core/i18n.h"
+#include "lanternox_files/dungeon_bin/colvec.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dma.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
@@ -48,21 +50,24 @@ const ViewClass& tileset_page_view() {
     return view;
 }
 
+const ViewClass& colvec_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonGraphicsColvecPage, DungeonGraphicsModule>();
+    return view;
+}
+
 // The entries whose editors are not part of this version open a status page that names them;
 // their item data stays what their editors will read (the tileset or background number, the
 // image type).
-enum class PendingKind { BACKGROUND, ICONS, COLOR_MAP };
+enum class PendingKind { BACKGROUND, ICONS };
 
 std::string pending_title(PendingKind kind, const ItemData& item_data) {
     switch (kind) {
         case PendingKind::BACKGROUND:
             return _("Background") + " " + std::to_string(item_data.as_int() + int64_t{NUMBER_OF_TILESETS});
         case PendingKind::ICONS:
-            return item_data.as_int() == static_cast<int>(ImgType::ITM) ? "Items" : "Traps";
-        case PendingKind::COLOR_MAP:
             break;
     }
-    return _("Color Map");
+    return item_data.as_int() == static_cast<int>(ImgType::ITM) ? "Items" : "Traps";
 }
 
 template <PendingKind KIND>
@@ -173,7 +178,7 @@ void DungeonGraphicsModule::load_tree_items(ItemTree& tree) {
                                                         .icon = TILESET_ICON,
                                                         .name = _("Color Map"),
                                                         .module = this,
-                                                        .view_class = &pending_page_view<PendingKind::COLOR_MAP>(),
+                                                        .view_class = &colvec_page_view(),
                                                         .item_data = ItemData(),
                                                     }));
 }
@@ -229,6 +234,10 @@ std::shared_ptr<lanternox_files::Dpc> DungeonGraphicsModule::get_bg_dpc(size_t i
 }
 std::shared_ptr<lanternox_files::Dpci> DungeonGraphicsModule::get_bg_dpci(size_t i) {
     return member<lanternox_files::Dpci>(background_member(i, "dpci"));
+}
+
+std::shared_ptr<lanternox_files::Colvec> DungeonGraphicsModule::get_colvec() {
+    return member<lanternox_files::Colvec>(COLVEC_FILE);
 }
 
 std::shared_ptr<lanternox_files::Model> DungeonGraphicsModule::get_icons(ImgType img_type) {

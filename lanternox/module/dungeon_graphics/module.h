@@ -20,6 +20,7 @@ class Dpci;
 class Dpl;
 class Dpla;
 class Dbg;
+class Colvec;
 struct TilesetProperties;
 }  // namespace lanternox_files
 
@@ -35,6 +36,7 @@ inline constexpr size_t NUMBER_OF_BACKGROUNDS = 29;
 inline constexpr const char* DUNGEON_BIN = "DUNGEON/dungeon.bin";
 inline constexpr const char* ITEM_ICON_FILE = "items.itm.img";
 inline constexpr const char* TRAP_ICON_FILE = "traps.trp.img";
+inline constexpr const char* COLVEC_FILE = "colormap.colvec";
 
 // Dungeon tilesets and backgrounds, the trap and item icons, the weather colour map and the
 // tileset properties. Owns the thread-safe handle on DUNGEON/dungeon.bin: pages get their models
@@ -69,6 +71,8 @@ public:
     // The trap or item icons; std::invalid_argument("Invalid item type") for another type.
     std::shared_ptr<lanternox_files::Model> get_icons(lanternox_files::ImgType img_type);
     size_t nb_tilesets() const { return NUMBER_OF_TILESETS; }
+    // The weather colour maps; Error while dungeon.bin has none.
+    std::shared_ptr<lanternox_files::Colvec> get_colvec();
 
     // Marks dungeon.bin and the entry of tileset item_id (or of background item_id), upwards.
     void mark_as_modified(size_t item_id, bool is_background);

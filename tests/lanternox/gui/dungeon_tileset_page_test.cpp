@@ -24,7 +24,13 @@
 #include <utility>
 #include <vector>
 
+#include <fstream>
+
+#include <gtkmm/image.h>
+#include <pugixml.hpp>
+
 #include "demo_rom.h"
+#include "grix/grix.h"
 #include "gtk_test.h"
 #include "image/image.h"
 #include "lanternox/app/startup.h"
@@ -60,6 +66,7 @@ using dungeon_graphics::BgMenuInteraction;
 using dungeon_graphics::DungeonChunkCellDrawer;
 using dungeon_graphics::DungeonGraphicsModule;
 using dungeon_graphics::LxDungeonGraphicsTilesetPage;
+using dungeon_graphics::TilesetExchangeInteraction;
 using namespace lanternox_files;
 namespace fs = std::filesystem;
 
@@ -615,6 +622,202 @@ TEST_F(DungeonTilesetPageTest, RefusedImportsChangeNoModelButStillMark) {
     menu->on_men_tiles_layer1_import_activate();
     ASSERT_EQ(asked->boxes.size(), 1u);
     EXPECT_EQ(asked->boxes[0].second, "An image must be selected.");
+}
+
+// ---- Exchange tab --------------------------------------------------------------------------------
+
+// What the exchange tab asked, and what the test answers.
+struct ExchangeAsked {
+    std::optional<std::string> folder;
+    std::optional<std::string> file;
+    std::vector<std::pair<std::string, std::string>> infos;      // title, text
+    std::vector<std::pair<std::string, std::string>> successes;  // title, text
+    struct Failure {
+        std::string title, text;
+        bool user_error;
+    };
+    std::vector<Failure> errors;
+    std::vector<std::string> helps;
+    int reloads = 0;
+};
+
+class StubExchange : public TilesetExchangeInteraction {
+public:
+    explicit StubExchange(std::shared_ptr<ExchangeAsked> asked_) : asked(std::move(asked_)) {}
+    std::optional<std::string> choose_export_folder(const std::string&) override { return asked->folder; }
+    std::optional<std::string> choose_import_file(const std::string&) override { return asked->file; }
+    void show_info(const std::string& text, const std::string& title) override { asked->infos.emplace_back(title, text); }
+    void show_success(const std::string& text, const std::string& title) override {
+        asked->successes.emplace_back(title, text);
+    }
+    void show_error(std::exception_ptr error, const std::string& text, const std::string& title) override {
+        asked->errors.push_back({title, text, is_user_err(error)});
+    }
+    void open_help(const std::string& url) override { asked->helps.push_back(url); }
+    void reload_view() override { ++asked->reloads; }
+
+private:
+    std::shared_ptr<ExchangeAsked> asked;
+};
+
+class DungeonTilesetExchangeTest : public DungeonTilesetPageTest {
+protected:
+    LxDungeonGraphicsTilesetPage& show_exchange(size_t i) {
+        show_tileset(i, 0);
+        page->set_exchange_interaction(std::make_unique<StubExchange>(exchange));
+        return *page;
+    }
+    // The pixels of the chunk that type t, key k, variation v of tileset i draws.
+    std::vector<uint8_t> rule_pixels(size_t i, DmaType t, unsigned k, size_t v) {
+        const auto chunk = module->get_dma(i)->get(t, k)[v];
+        const auto image = module->get_dpc(i)->single_chunk_to_image(chunk, *module->get_dpci(i), module->get_dpl(i)->palettes);
+        return {image.data().begin(), image.data().end()};
+    }
+    fs::path package() const { return scratch() / "package"; }
+    void export_tileset(size_t i) {
+        fs::create_directories(package());
+        show_exchange(i);
+        exchange->folder = package().string();
+        page->on_exchange_export_clicked();
+    }
+
+    std::shared_ptr<ExchangeAsked> exchange = std::make_shared<ExchangeAsked>();
+};
+
+TEST_F(DungeonTilesetExchangeTest, TheExchangeTabShowsTheFirstSheetAndRebuildsItOnEachSwitch) {
+    show_exchange(1);
+    Gtk::Image* first = page->exchange_preview_image();
+    ASSERT_NE(first, nullptr);
+    cairo_surface_t* surface = first->property_surface().get_value()->cobj();
+    ASSERT_EQ(cairo_surface_get_type(surface), CAIRO_SURFACE_TYPE_IMAGE);
+    EXPECT_EQ(cairo_image_surface_get_width(surface), lxgrix::RULE_SHEET_WIDTH);
+    EXPECT_EQ(cairo_image_surface_get_height(surface), lxgrix::RULE_SHEET_HEIGHT);
+
+    // A palette edit shows in the next preview, built when the tab is shown again.
+    for (auto& palette : module->get_dpl(1)->palettes) palette.assign(48, 255);
+    page->notebook().set_current_page(LxDungeonGraphicsTilesetPage::RULES_TAB);
+    page->notebook().set_current_page(0);
+    Gtk::Image* second = page->exchange_preview_image();
+    EXPECT_NE(second, first);
+    auto* box = test::find_child<Gtk::Box>(*page, "exchange_preview");
+    EXPECT_EQ(box->get_children().size(), 1u);
+    cairo_surface_t* white = second->property_surface().get_value()->cobj();
+    cairo_surface_flush(white);
+    const unsigned char* pixel =
+        cairo_image_surface_get_data(white) + 30 * cairo_image_surface_get_stride(white) + 30 * 4;
+    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 3 * 255) << "drawn with the edited palettes";
+
+    page->on_exchange_help_clicked();
+    ASSERT_EQ(exchange->helps.size(), 1u);
+    EXPECT_EQ(exchange->helps[0], LxDungeonGraphicsTilesetPage::exchange_help_url());
+}
+
+TEST_F(DungeonTilesetExchangeTest, ExportWritesThePackageAndMarksNothing) {
+    export_tileset(1);
+    ASSERT_EQ(exchange->successes.size(), 1u);
+    EXPECT_EQ(exchange->successes[0], (std::pair<std::string, std::string>{"Success!", "The tileset was successfully exported."}));
+    for (const char* name : {"tileset.grix.xml", lxgrix::VAR0_FN, lxgrix::VAR1_FN, lxgrix::VAR2_FN, lxgrix::REST_FN, "template.png"}) {
+        EXPECT_TRUE(fs::is_regular_file(package() / name)) << name;
+    }
+    pugi::xml_document xml;
+    EXPECT_TRUE(xml.load_file((package() / "tileset.grix.xml").c_str()));
+    EXPECT_EQ(lximage::Image::read_png_file(package() / lxgrix::VAR0_FN).width(), lxgrix::RULE_SHEET_WIDTH);
+    EXPECT_FALSE(tileset_marked(1));
+    EXPECT_FALSE(container_marked());
+
+    // Cancelled: nothing; a folder that cannot be written: the error box.
+    exchange->folder.reset();
+    page->on_exchange_export_clicked();
+    EXPECT_EQ(exchange->successes.size(), 1u);
+    exchange->folder = (scratch() / "missing" / "folder").string();
+    page->on_exchange_export_clicked();
+    ASSERT_EQ(exchange->errors.size(), 1u);
+    EXPECT_EQ(exchange->errors[0].title, "Error exporting the tileset.");
+    EXPECT_EQ(exchange->successes.size(), 1u);
+}
+
+TEST_F(DungeonTilesetExchangeTest, ImportReplacesTheModelsMarksAndReloads) {
+    export_tileset(1);
+    std::vector<std::vector<uint8_t>> wanted;
+    for (unsigned key : {0u, 0x15u, 0xffu}) wanted.push_back(rule_pixels(1, DmaType::FLOOR, key, 1));
+    const Dpla wanted_dpla = *module->get_dpla(1);
+
+    show_exchange(2);
+    exchange->file = (package() / "tileset.grix.xml").string();
+    page->on_exchange_import_clicked();
+    ASSERT_EQ(exchange->infos.size(), 1u);
+    EXPECT_EQ(exchange->infos[0].first, "Lanternox");
+    EXPECT_EQ(exchange->infos[0].second,
+              "To import select the XML file in the Grix tileset package. If it is still zipped, unzip it first.");
+    ASSERT_TRUE(exchange->errors.empty()) << exchange->errors[0].text;
+    EXPECT_EQ(exchange->successes.back(), (std::pair<std::string, std::string>{"Success!", "The tileset was successfully imported."}));
+    EXPECT_EQ(exchange->reloads, 1);
+    EXPECT_TRUE(tileset_marked(2));
+    EXPECT_TRUE(container_marked());
+    size_t n = 0;
+    for (unsigned key : {0u, 0x15u, 0xffu}) EXPECT_EQ(rule_pixels(2, DmaType::FLOOR, key, 1), wanted[n++]) << key;
+    EXPECT_EQ(*module->get_dpla(2), wanted_dpla);
+    EXPECT_EQ(*module->get_dpl(2), *module->get_dpl(1));
+
+    // Cancelled after the hint: nothing more.
+    exchange->file.reset();
+    page->on_exchange_import_clicked();
+    EXPECT_EQ(exchange->reloads, 1);
+}
+
+TEST_F(DungeonTilesetExchangeTest, ARefusedPackageShowsTheErrorWithoutReportAndChangesNothing) {
+    const fs::path xml = package() / "tileset.grix.xml";
+    auto spoil_sheet = [&](const char* name, std::function<void(lximage::Image&)> edit) {
+        auto image = lximage::Image::read_png_file(package() / name);
+        edit(image);
+        image.save_png(package() / name);
+    };
+    auto spoil_xml = [&](std::function<void(pugi::xml_node)> edit) {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(xml.c_str()));
+        edit(document.child("grix"));
+        std::ofstream(xml) << lxgrix::prettify(document);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"sheet resized", [&] { spoil_sheet(lxgrix::VAR1_FN, [](lximage::Image& i) { i = i.crop(0, 0, 240, 240); }); }},
+        {"RGB sheet", [&] { spoil_sheet(lxgrix::VAR0_FN, [](lximage::Image& i) { i = i.to_rgba(); }); }},
+        {"tile mixing palettes", [&] {
+             spoil_sheet(lxgrix::VAR2_FN, [](lximage::Image& i) {
+                 i.set_index(1, 1, 3 * 16 + 5);
+                 i.set_index(2, 1, 4 * 16 + 5);
+             });
+         }},
+        {"element removed", [&] { spoil_xml([](pugi::xml_node root) { root.remove_child("animation"); }); }},
+        {"parent folder as name",
+         [&] { spoil_xml([](pugi::xml_node root) { root.child("sheets").child("rest").attribute("file") = "../x.png"; }); }},
+        {"sheet deleted", [&] { fs::remove(package() / lxgrix::REST_FN); }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(package());
+        export_tileset(1);
+        spoil();
+        show_exchange(2);
+        const Dma dma = *module->get_dma(2);
+        const Dpc dpc = *module->get_dpc(2);
+        const Dpci dpci = *module->get_dpci(2);
+        const Dpl dpl = *module->get_dpl(2);
+        const Dpla dpla = *module->get_dpla(2);
+        exchange->errors.clear();
+        exchange->file = xml.string();
+        page->on_exchange_import_clicked();
+        ASSERT_EQ(exchange->errors.size(), 1u);
+        EXPECT_EQ(exchange->errors[0].title, "Error importing the tileset.");
+        EXPECT_TRUE(exchange->errors[0].user_error) << "no report offer";
+        EXPECT_EQ(*module->get_dma(2), dma);
+        EXPECT_EQ(*module->get_dpc(2), dpc);
+        EXPECT_EQ(*module->get_dpci(2), dpci);
+        EXPECT_EQ(*module->get_dpl(2), dpl);
+        EXPECT_EQ(*module->get_dpla(2), dpla);
+        EXPECT_FALSE(tileset_marked(2));
+        EXPECT_FALSE(container_marked());
+        EXPECT_EQ(exchange->reloads, 0);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "lanternox/module/dungeon_graphics/widget/tileset_page.h"
 
 #include <gtkmm/builder.h>
+#include <gtkmm/button.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/image.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/combobox.h>
 #include <gtkmm/comboboxtext.h>
@@ -16,15 +19,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <fstream>
 #include <string>
 
+#include "grix/grix.h"
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/project/binary_name.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/browser.h"
+#include "lanternox/core/ui/help_base_url.h"
+#include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dma.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
@@ -89,6 +102,51 @@ DmaExtraType extra_type_of(size_t position) {
 
 int LxDungeonGraphicsTilesetPage::last_tab = 0;
 
+std::optional<std::string> TilesetExchangeInteraction::choose_export_folder(const std::string& title) {
+    auto chooser =
+        Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, _("_Select"), _("_Cancel"));
+    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
+    return chooser->get_filename();
+}
+
+std::optional<std::string> TilesetExchangeInteraction::choose_import_file(const std::string& title) {
+    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
+    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
+    auto grix_filter = Gtk::FileFilter::create();
+    grix_filter->set_name(_("Grix XML document (*.grix.xml)"));
+    grix_filter->add_pattern("*.xml");
+    chooser->add_filter(grix_filter);
+    add_dialog_xml_filter(*chooser.operator->());
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
+    return chooser->get_filename();
+}
+
+void TilesetExchangeInteraction::show_info(const std::string& text, const std::string& title) {
+    LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT,
+                               Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, text, {.title = title});
+    box.run();
+}
+
+void TilesetExchangeInteraction::show_success(const std::string& text, const std::string& title) {
+    LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT,
+                               Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, text, {.is_success = true, .title = title});
+    box.run();
+}
+
+void TilesetExchangeInteraction::show_error(std::exception_ptr error, const std::string& text,
+                                            const std::string& title) {
+    display_error(error, text, {.error_title = title, .should_report = !is_user_err(error)});
+}
+
+void TilesetExchangeInteraction::open_help(const std::string& url) {
+    open_in_browser(url, main_window_or_null());
+}
+
+void TilesetExchangeInteraction::reload_view() {
+    reload_shown_view();
+}
+
 LxDungeonGraphicsTilesetPage* LxDungeonGraphicsTilesetPage::create(DungeonGraphicsModule& module,
                                                                    const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/tileset.ui");
@@ -139,6 +197,8 @@ LxDungeonGraphicsTilesetPage::LxDungeonGraphicsTilesetPage(BaseObjectType* cobje
     builder->get_widget("tileset_notebook", tileset_notebook);
     builder->get_widget("rules_heading", rules_heading);
     builder->get_widget("exchange_heading", exchange_heading);
+    builder->get_widget("exchange_preview", exchange_preview);
+    exchange_interaction = std::make_unique<TilesetExchangeInteraction>();
 
     build_chunk_images();
     menu_controller = std::make_unique<BgMenuController>(*this);
@@ -222,6 +282,15 @@ void LxDungeonGraphicsTilesetPage::connect_signals(const Glib::RefPtr<Gtk::Build
     on_menu("men_palettes_ani_edit_11", [&m] { m.edit_palette_ani(0); });
     on_menu("men_palettes_ani_edit_12", [&m] { m.edit_palette_ani(1); });
     on_menu("men_tools_tessellar", [] { show_tessellar_dialog(12, 16); });
+
+    auto on_button = [&builder, this](const char* id, void (LxDungeonGraphicsTilesetPage::*handler)()) {
+        Gtk::Button* button = nullptr;
+        builder->get_widget(id, button);
+        connections.push_back(button->signal_clicked().connect(sigc::mem_fun(*this, handler)));
+    };
+    on_button("exchange_export", &LxDungeonGraphicsTilesetPage::on_exchange_export_clicked);
+    on_button("exchange_import", &LxDungeonGraphicsTilesetPage::on_exchange_import_clicked);
+    on_button("exchange_help", &LxDungeonGraphicsTilesetPage::on_exchange_help_clicked);
 }
 
 void LxDungeonGraphicsTilesetPage::build_chunk_images() {
@@ -406,8 +475,91 @@ void LxDungeonGraphicsTilesetPage::on_switch_page(Gtk::Widget*, guint page_numbe
     if (static_cast<int>(page_number) == RULES_TAB) {
         start_renderers();
     } else {
+        show_exchange_preview();
         stop_renderers();
     }
+}
+
+void LxDungeonGraphicsTilesetPage::show_exchange_preview() {
+    exporter = std::make_unique<lxgrix::ExplorersGrix>(*dma, *dpc, *dpci, *dpl, *dpla);
+    // The old image is managed: taken out of its box, it goes.
+    for (Gtk::Widget* old : exchange_preview->get_children()) exchange_preview->remove(*old);
+    const auto sheets = exporter->get_tiles();
+    preview_image = Gtk::manage(new Gtk::Image(image_to_cairo_surface(sheets.front().to_rgba())));
+    preview_image->set_hexpand(true);
+    preview_image->set_vexpand(true);
+    exchange_preview->pack_start(*preview_image, true, true);
+    preview_image->show();
+}
+
+void LxDungeonGraphicsTilesetPage::set_exchange_interaction(std::unique_ptr<TilesetExchangeInteraction> interaction) {
+    exchange_interaction = std::move(interaction);
+}
+
+std::string LxDungeonGraphicsTilesetPage::exchange_help_url() {
+    std::string url = HELP_BASE_URL;
+    url += "/index.php?title=Lanternox:Grix_Tileset_Packages";
+    return url;
+}
+
+void LxDungeonGraphicsTilesetPage::on_exchange_help_clicked() {
+    exchange_interaction->open_help(exchange_help_url());
+}
+
+void LxDungeonGraphicsTilesetPage::export_package(const std::string& folder_name) {
+    namespace fs = std::filesystem;
+    const fs::path folder(folder_name);
+    lxgrix::ExplorersGrix grix(*dma, *dpc, *dpci, *dpl, *dpla);
+    {
+        std::ofstream xml(folder / "tileset.grix.xml", std::ios::binary | std::ios::trunc);
+        xml << lxgrix::prettify(grix.get_xml());
+        xml.close();
+        if (!xml) throw lanternox_files::Error("Cannot write " + (folder / "tileset.grix.xml").string() + ".");
+    }
+    const auto sheets = grix.get_tiles();
+    const auto names = grix.get_filenames();
+    for (size_t i = 0; i < sheets.size() && i < names.size(); ++i) sheets[i].save_png(folder / names[i]);
+    fs::copy_file(lxgrix::get_template_file(), folder / "template.png", fs::copy_options::overwrite_existing);
+}
+
+void LxDungeonGraphicsTilesetPage::on_exchange_export_clicked() {
+    const auto folder = exchange_interaction->choose_export_folder(_("Export dungeon tileset..."));
+    if (!folder || folder->empty()) return;
+    try {
+        export_package(*folder);
+    } catch (const std::exception& error) {
+        exchange_interaction->show_error(std::current_exception(), error.what(), _("Error exporting the tileset."));
+        return;
+    }
+    exchange_interaction->show_success(_("The tileset was successfully exported."), _("Success!"));
+}
+
+void LxDungeonGraphicsTilesetPage::on_exchange_import_clicked() {
+    namespace fs = std::filesystem;
+    exchange_interaction->show_info(
+        _("To import select the XML file in the Grix tileset package. If it is still zipped, unzip it first."),
+        "Lanternox");
+    const auto chosen = exchange_interaction->choose_import_file(_("Import dungeon tileset..."));
+    if (!chosen || chosen->empty()) return;
+    const fs::path xml(*chosen);
+    const fs::path folder = xml.parent_path();
+    try {
+        lxgrix::ExplorersGrixImporter(*dma, *dpc, *dpci, *dpl, *dpla)
+            .do_import(folder, xml, folder / lxgrix::VAR0_FN, folder / lxgrix::VAR1_FN, folder / lxgrix::VAR2_FN);
+    } catch (const std::exception& error) {
+        std::exception_ptr failure = std::current_exception();
+        // A package the importer refuses is the user's to mend, never a crash to report.
+        if (dynamic_cast<const lanternox_files::UserValueError*>(&error) ||
+            dynamic_cast<const std::invalid_argument*>(&error)) {
+            failure = lanternox_files::mark_as_user_err(failure);
+        }
+        exchange_interaction->show_error(failure, error.what(), _("Error importing the tileset."));
+        return;
+    }
+    exchange_interaction->show_success(_("The tileset was successfully imported."), _("Success!"));
+    mark_as_modified();
+    // Builds a new page from the changed models: this one is gone afterwards.
+    exchange_interaction->reload_view();
 }
 
 }  // namespace lanternox::dungeon_graphics

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glibmm/refptr.h>
@@ -22,6 +24,7 @@ class ComboBox;
 class ComboBoxText;
 class IconView;
 class Label;
+class Image;
 class ListStore;
 class Notebook;
 class Widget;
@@ -32,10 +35,30 @@ class Dma;
 enum class DmaType : uint8_t;
 }  // namespace lanternox_files
 
+namespace lxgrix {
+class ExplorersGrix;
+}
+
 namespace lanternox::dungeon_graphics {
 
 class DungeonGraphicsModule;
 class DungeonChunkCellDrawer;
+
+// What the exchange tab's buttons ask of the user and of the main window; tests answer instead.
+class TilesetExchangeInteraction {
+public:
+    virtual ~TilesetExchangeInteraction() = default;
+    // A folder to export into; nothing when cancelled.
+    virtual std::optional<std::string> choose_export_folder(const std::string& title);
+    // The package document to import; nothing when cancelled.
+    virtual std::optional<std::string> choose_import_file(const std::string& title);
+    virtual void show_info(const std::string& text, const std::string& title);
+    virtual void show_success(const std::string& text, const std::string& title);
+    virtual void show_error(std::exception_ptr error, const std::string& text, const std::string& title);
+    virtual void open_help(const std::string& url);
+    // Builds the shown view again from the models (this page goes away).
+    virtual void reload_view();
+};
 
 // The view of one dungeon tileset: its rules (which chunk the game draws for a floor, wall or
 // water cell given its neighbours, in three variations, and the extra rules), its secondary
@@ -64,6 +87,17 @@ public:
     std::shared_ptr<lanternox_files::Dpla> menu_dpla() override { return dpla; }
     int menu_pal_ani_durations() const override { return images.pal_ani_durations; }
     BgMenuWidgets& menu_widgets() override { return widgets; }
+
+    // The exchange tab: export the tileset as a package into a folder, import one, read about it.
+    void on_exchange_export_clicked();
+    void on_exchange_import_clicked();
+    void on_exchange_help_clicked();
+    void set_exchange_interaction(std::unique_ptr<TilesetExchangeInteraction> interaction);
+    // Where the help on the package format is read.
+    static std::string exchange_help_url();
+    // The preview of the exchange tab: the first variation's sheet; null until a tab other than
+    // the rules tab was shown.
+    Gtk::Image* exchange_preview_image() const { return preview_image; }
 
     // The tab the next tileset page opens on.
     static int last_open_tab() { return last_tab; }
@@ -97,6 +131,8 @@ private:
     void on_switch_page(Gtk::Widget* page, guint page_number);
     void start_renderers();
     void stop_renderers();
+    void show_exchange_preview();
+    void export_package(const std::string& folder);
 
     static int last_tab;
 
@@ -130,6 +166,11 @@ private:
     Gtk::Notebook* tileset_notebook = nullptr;
     Gtk::Label* rules_heading = nullptr;
     Gtk::Label* exchange_heading = nullptr;
+    Gtk::Box* exchange_preview = nullptr;
+    Gtk::Image* preview_image = nullptr;
+    // The exporter of the tileset as the exchange tab last showed it; none before that.
+    std::unique_ptr<lxgrix::ExplorersGrix> exporter;
+    std::unique_ptr<TilesetExchangeInteraction> exchange_interaction;
 };
 
 }  // namespace lanternox::dungeon_graphics
