@@ -263,6 +263,45 @@ lf::DmaRules FixedRoomDrawer::terrain_grid() const {
     return rules;
 }
 
+Cairo::RefPtr<Cairo::ImageSurface> FixedRoomDrawer::base_picture() {
+    const auto background = tileset_renderer->get_background();
+    const auto terrain = tileset_renderer->get_dungeon(terrain_grid());
+    const auto [size_w, size_h] = canvas_size();
+    const bool grid = draw_tile_grid && tile_grid_plugin;
+    if (base && base_terrain == terrain && base_background == background && base_grid == grid &&
+        base->get_width() == std::max(size_w, background ? background->get_width() : 0) &&
+        base->get_height() == std::max(size_h, background ? background->get_height() : 0)) {
+        return base;
+    }
+    // Background, shade, terrain, grid and the darker margin, as one picture: a paint for a
+    // pointer move or a sprite's arrival then copies it once instead of composing it again.
+    const int c = chunk_dim();
+    const int w = fixed_floor->width, h = fixed_floor->height;
+    const int base_w = std::max(size_w, background ? background->get_width() : 0);
+    const int base_h = std::max(size_h, background ? background->get_height() : 0);
+    const bool reuse = base && base->get_width() == base_w && base->get_height() == base_h;
+    if (!reuse) base = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, base_w, base_h);
+    auto ctx = Cairo::Context::create(base);
+    if (reuse) {
+        ctx->set_operator(Cairo::OPERATOR_CLEAR);
+        ctx->paint();
+        ctx->set_operator(Cairo::OPERATOR_OVER);
+    }
+    ctx->set_antialias(Cairo::ANTIALIAS_NONE);
+    if (background) paint_nearest(ctx, background, 0, 0);
+    shade_rect(ctx, 0, 0, size_w, size_h);
+    paint_nearest(ctx, terrain, 0, 0);
+    if (grid) tile_grid_plugin->draw(ctx, size_w - MARGIN * c, size_h - MARGIN * c, mouse_x, mouse_y);
+    shade_rect(ctx, 0, 0, size_w, MARGIN * c);
+    shade_rect(ctx, 0, (h + MARGIN) * c, size_w, MARGIN * c);
+    shade_rect(ctx, 0, MARGIN * c, MARGIN * c, h * c);
+    shade_rect(ctx, (w + MARGIN) * c, MARGIN * c, MARGIN * c, h * c);
+    base_terrain = terrain;
+    base_background = background;
+    base_grid = grid;
+    return base;
+}
+
 bool FixedRoomDrawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx) {
     if (!fixed_floor || !tileset_renderer) return true;
     ctx->save();
@@ -271,18 +310,8 @@ bool FixedRoomDrawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx) {
     const int c = chunk_dim();
     const int w = fixed_floor->width, h = fixed_floor->height;
 
-    if (const auto background = tileset_renderer->get_background()) paint_nearest(ctx, background, 0, 0);
     const auto [size_w, size_h] = canvas_size();
-    shade_rect(ctx, 0, 0, size_w, size_h);
-    paint_nearest(ctx, tileset_renderer->get_dungeon(terrain_grid()), 0, 0);
-
-    if (draw_tile_grid && tile_grid_plugin) {
-        tile_grid_plugin->draw(ctx, size_w - MARGIN * c, size_h - MARGIN * c, mouse_x, mouse_y);
-    }
-    shade_rect(ctx, 0, 0, size_w, MARGIN * c);
-    shade_rect(ctx, 0, (h + MARGIN) * c, size_w, MARGIN * c);
-    shade_rect(ctx, 0, MARGIN * c, MARGIN * c, h * c);
-    shade_rect(ctx, (w + MARGIN) * c, MARGIN * c, MARGIN * c, h * c);
+    paint_nearest(ctx, base_picture(), 0, 0);
 
     const size_t cells = std::min(fixed_floor->actions.size(), static_cast<size_t>(std::max(w, 0) * std::max(h, 0)));
     if (entity_renderer) {

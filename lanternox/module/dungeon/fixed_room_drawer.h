@@ -11,6 +11,7 @@
 
 #include <cairomm/context.h>
 #include <cairomm/refptr.h>
+#include <cairomm/surface.h>
 
 #include "lanternox/core/mapbg_util/grid_drawer_plugin.h"
 #include "lanternox/core/mapbg_util/selection_drawer_plugin.h"
@@ -165,6 +166,8 @@ public:
 private:
     struct AreaGuard;
 
+    // Everything under the entities, kept while terrain, background, grid and size stay.
+    Cairo::RefPtr<Cairo::ImageSurface> base_picture();
     lanternox_files::DmaType cell_terrain(const lanternox_files::FixedFloorActionRule& action) const;
     lanternox_files::DmaType single_chunk_kind(const lanternox_files::FixedFloorActionRule& action) const;
     void draw_single_action(const Cairo::RefPtr<Cairo::Context>& ctx, const lanternox_files::FixedFloorActionRule& action,
@@ -182,6 +185,10 @@ private:
     std::optional<std::pair<double, double>> drag_position;
     double scale = 1;
     bool drawing_is_active = false;
+    Cairo::RefPtr<Cairo::ImageSurface> base;
+    Cairo::RefPtr<Cairo::ImageSurface> base_terrain;
+    Cairo::RefPtr<Cairo::ImageSurface> base_background;
+    bool base_grid = false;
 };
 
 }  // namespace lanternox::dungeon

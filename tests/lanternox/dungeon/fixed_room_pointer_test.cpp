@@ -9,6 +9,7 @@
 
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
 #include "lanternox/module/dungeon/fixed_room_pointer.h"
+#include "lanternox/module/dungeon/fixed_room_zoom.h"
 
 namespace lanternox {
 namespace {
@@ -184,6 +185,22 @@ TEST(FixedRoomPointer, ZoomScalesTheCanvasPositionAndTheDragThreshold) {
     pointer.release(cx + 34, cy, 1);
     EXPECT_EQ(room.at(1, 1), FLOOR);
     EXPECT_EQ(room.at(2, 1), ENTITY);
+}
+
+TEST(FixedRoomZoom, SwitchingTheMapFormScalesByTenAndRoundsDownOnTheWayBack) {
+    struct ZoomCase {
+        double zoom;
+        bool to_full_map;
+        double expected;
+    };
+    const ZoomCase cases[] = {
+        {1, false, 10}, {10, true, 1}, {20, true, 2}, {128, true, 12}, {5, true, 1.0 / 64}, {0.5, false, 5},
+        {64, false, 128}, {15, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zoom) + (c.to_full_map ? " to the full map" : " to the minimap"));
+        EXPECT_DOUBLE_EQ(dungeon::zoom_after_map_switch(c.zoom, c.to_full_map).value(), c.expected);
+    }
 }
 
 }  // namespace
