@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace lximage {
 namespace {
 
@@ -39,11 +41,11 @@ std::optional<Rgba> colour_at(GifFileType* gif, int f, int x, int y) {
     return Rgba{c.Red, c.Green, c.Blue, 255};
 }
 
+// A folder of each test's own: CTest runs the tests of this program side by side.
 class GifWriterTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "lx_gif_writer_test";
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    lxtest::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
 };
 
 TEST_F(GifWriterTest, FramesKeepTheirColoursDurationAndLoopForever) {
