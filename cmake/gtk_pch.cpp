@@ -1,2 +1,2 @@
-// Owner of a shared precompiled header (gtkmm.h, and for the test programs GoogleTest too); it
-// compiles nothing of its own.
+// Owner of a shared precompiled header (gtkmm.h, GoogleTest or the standard library); it compiles
+// nothing of its own.

@@ -85,7 +85,9 @@ void zmappat_check_sheets(const std::vector<lximage::Image>& tiles, const std::v
     for (size_t v = 0; v < ZMAPPAT_NB_VARIATIONS; ++v) {
         for (const auto* sheet : {&tiles[v], &masks[v]}) {
             const bool is_mask = sheet == &masks[v];
-            const std::string what = std::string(is_mask ? "mask" : "tile") + " sheet of variation " + std::to_string(v);
+            std::string what = is_mask ? "mask" : "tile";
+            what += " sheet of variation ";
+            what += std::to_string(v);
             if (!sheet->is_indexed()) throw NotIndexedImageError("The " + what + " is not an indexed image.");
             const int rows = sheet->height() / cell;
             const size_t minis = cell == 8 ? static_cast<size_t>(rows) : static_cast<size_t>(rows) * ZMAPPAT_MINI_COLUMNS;
