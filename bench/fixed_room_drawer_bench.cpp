@@ -1,7 +1,8 @@
 // The fixed room drawer on a room of a generated floor's size (56 x 32 cells plus the margin), with
 // walls, secondary terrain and entities of the demo's tables, sprites cached: one frame whose
 // terrain is rendered anew (goals: full map 5 ms, minimap 1 ms), and one frame after a pointer
-// move with the terrain unchanged (goal 0.5 ms). Needs a display (xvfb-run).
+// move with the terrain unchanged (goal 0.5 ms), repainting what the move changes. Needs a
+// display (xvfb-run).
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -133,8 +134,39 @@ void BM_MinimapNewTerrain(benchmark::State& state) {
 }
 BENCHMARK(BM_MinimapNewTerrain)->Unit(benchmark::kMillisecond);
 
-// A pointer move: the terrain is the kept picture.
+// A pointer move to the next cell, repainted as a window repaints it: on the kept picture, the
+// parts the move changes are cleared and painted.
 void BM_FullMapPointerMove(benchmark::State& state) {
+    Room& room = the_room();
+    auto drawer = make_drawer(room, false);
+    const auto [w, h] = drawer->canvas_size();
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+    drawer->draw(Cairo::Context::create(surface));
+    double x = 0;
+    size_t repainted = 0;
+    for (auto _ : state) {
+        x = x > 1000 ? 0 : x + 25;
+        const auto damage = drawer->pointer_damage(x, 300);
+        drawer->set_mouse_position(x, 300);
+        if (damage.empty()) continue;
+        ++repainted;
+        auto ctx = Cairo::Context::create(surface);
+        for (const auto& r : damage) ctx->rectangle(r.x, r.y, r.width, r.height);
+        ctx->clip();
+        ctx->save();
+        ctx->set_operator(Cairo::OPERATOR_CLEAR);
+        ctx->paint();
+        ctx->restore();
+        drawer->draw(ctx);
+        surface->flush();
+        benchmark::DoNotOptimize(surface->get_data());
+    }
+    state.counters["repainted"] = static_cast<double>(repainted);
+}
+BENCHMARK(BM_FullMapPointerMove)->Unit(benchmark::kMillisecond);
+
+// The same pointer move with the whole canvas repainted, as when a caller redraws everything.
+void BM_FullMapPointerMoveWholeCanvas(benchmark::State& state) {
     Room& room = the_room();
     auto drawer = make_drawer(room, false);
     const auto [w, h] = drawer->canvas_size();
@@ -148,7 +180,7 @@ void BM_FullMapPointerMove(benchmark::State& state) {
         benchmark::DoNotOptimize(surface->get_data());
     }
 }
-BENCHMARK(BM_FullMapPointerMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullMapPointerMoveWholeCanvas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -190,15 +190,15 @@ std::vector<DungeonDefinition> demo_dungeon_list(const DemoOptions& options) {
     group({60, 61}, 52);
 
     if (options.dungeon_errors) {
-        // One dungeon per kind of error the error fixer repairs, and the inconsistent cases.
+        // One dungeon per kind of error, each one the error fixer repairs, and a lone dungeon whose
+        // count differs from its group total.
         list[20].mappa_index = MISSING_FLOOR_LIST;     // a floor list that does not exist
         list[21].number_floors += 3;                   // floors past the end of its list
         list[21].number_floors_in_group += 3;
         list[23] = list[22];                           // the floors of dungeon 22 used twice
         list[11].number_floors_in_group = 99;          // a wrong group total in a group
         list[25].number_floors_in_group += 1;          // a lone dungeon whose count differs from its total
-        list[26].start_after = 1;                      // a lone dungeon not starting at its list's first floor
-        list[26].number_floors_in_group = list[26].number_floors + 1;
+        // Dungeon 26's floor list holds no floor (see demo_floor_list_length): the fixer makes one.
     }
     return list;
 }
@@ -216,7 +216,7 @@ int demo_floor_list_length(const std::vector<DungeonDefinition>& list, int list_
         if (list_index == 52) length += 1;                     // floor 19 unused: dungeon 61's case
         if (list_index == list[24].mappa_index) length += 2;  // two floors no dungeon uses
         if (list_index == list[21].mappa_index) length = list[21].number_floors - 3;
-        if (list_index == list[26].mappa_index) length = list[26].number_floors + 1;
+        if (list_index == list[26].mappa_index) length = 0;                     // no floor at all
     }
     return length;
 }

@@ -2,7 +2,9 @@
 
 #include <gtkmm/drawingarea.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "lanternox/core/locale/string_provider.h"
@@ -50,8 +52,15 @@ InfoMark bottom_right(std::string text, std::array<double, 3> rgb) {
 }
 
 int floor_div(double value, int divisor) {
-    return static_cast<int>(std::floor(value / divisor));
+    const double cells = std::floor(value / divisor);
+    // Far outside any room (an unclipped paint reports the whole plane as its clip).
+    return static_cast<int>(std::clamp(cells, -1e6, 1e6));
 }
+
+// How far a mark may paint out of its cell to the left, up and down: offsets of up to 22 pixels,
+// and texts of up to 12 pixels whose glyphs stay within twice their size of the baseline. To the
+// right, names run on.
+constexpr double MARK_REACH = 48;
 
 }  // namespace
 
@@ -105,6 +114,7 @@ void FixedRoomDrawer::start() {
     drawing_is_active = true;
     if (auto* area = dynamic_cast<Gtk::DrawingArea*>(draw_area)) {
         area->signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& ctx) { return draw(ctx); });
+        own_draw_handler = true;
     }
     if (area_guard->area) area_guard->area->queue_draw();
 }
@@ -132,8 +142,28 @@ void FixedRoomDrawer::set_info_layer(std::optional<InfoLayer> layer) {
 }
 
 void FixedRoomDrawer::set_mouse_position(double x, double y) {
+    if (repaints_pointer_moves() && area_guard->area->get_parent()) {
+        for (const auto& r : pointer_damage(x, y)) area_guard->area->queue_draw_area(r.x, r.y, r.width, r.height);
+    }
     mouse_x = x;
     mouse_y = y;
+}
+
+bool FixedRoomDrawer::repaints_pointer_moves() const {
+    return own_draw_handler && area_guard->area;
+}
+
+std::vector<Cairo::RectangleInt> FixedRoomDrawer::pointer_damage(double x, double y) {
+    if (get_pos_in_grid(x, y) == get_cursor_pos_in_grid()) return {};
+    std::vector<Cairo::RectangleInt> areas;
+    if (painted_highlight) areas.push_back(*painted_highlight);
+    const double old_x = mouse_x, old_y = mouse_y;
+    mouse_x = x;
+    mouse_y = y;
+    if (const auto now = highlight_area()) areas.push_back(*now);
+    mouse_x = old_x;
+    mouse_y = old_y;
+    return areas;
 }
 
 void FixedRoomDrawer::set_selected(RoomSelection selection) {
@@ -314,16 +344,35 @@ bool FixedRoomDrawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx) {
     paint_nearest(ctx, base_picture(), 0, 0);
 
     const size_t cells = std::min(fixed_floor->actions.size(), static_cast<size_t>(std::max(w, 0) * std::max(h, 0)));
-    if (entity_renderer) {
-        for (size_t i = 0; i < cells; ++i) {
-            const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
-            entity_renderer->draw_action(ctx, fixed_floor->actions[i], (x + MARGIN) * c, (y + MARGIN) * c);
+    // The part to repaint: a pointer move repaints two highlights, not the room.
+    double clip_x1 = 0, clip_y1 = 0, clip_x2 = 0, clip_y2 = 0;
+    ctx->get_clip_extents(clip_x1, clip_y1, clip_x2, clip_y2);
+    // The cells, in painting order, whose paints may touch the repainted part: paints reach
+    // `right` pixels out of their cell to the right, `left` to the left and `vertical` up and down.
+    auto cells_within = [&](double right, double left, double vertical,
+                            const std::function<void(size_t, int, int)>& visit) {
+        const int first_column = std::max(0, floor_div(clip_x1 - right, c) - MARGIN);
+        const int last_column = std::min(w - 1, floor_div(clip_x2 + left, c) - MARGIN);
+        const int first_row = std::max(0, floor_div(clip_y1 - vertical, c) - MARGIN);
+        const int last_row = std::min(h - 1, floor_div(clip_y2 + vertical, c) - MARGIN);
+        for (int y = first_row; y <= last_row; ++y) {
+            for (int x = first_column; x <= last_column; ++x) {
+                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+                if (i < cells) visit(i, x, y);
+            }
         }
+    };
+    if (entity_renderer) {
+        // A renderer that keeps no count of its reach paints every cell.
+        const auto reach = entity_renderer->reach();
+        const double out = reach ? *reach + 1 : std::numeric_limits<double>::infinity();
+        cells_within(out, out, out, [&](size_t i, int x, int y) {
+            entity_renderer->draw_action(ctx, fixed_floor->actions[i], (x + MARGIN) * c, (y + MARGIN) * c);
+        });
     }
     if (info_layer_active) {
         shade_rect(ctx, 0, 0, size_w, size_h);
-        for (size_t i = 0; i < cells; ++i) {
-            const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        cells_within(std::numeric_limits<double>::infinity(), MARK_REACH, MARK_REACH, [&](size_t i, int x, int y) {
             for (const auto& mark : info_marks(fixed_floor->actions[i], *info_layer_active)) {
                 ctx->select_font_face("monospace", Cairo::FONT_SLANT_NORMAL, Cairo::FONT_WEIGHT_NORMAL);
                 ctx->set_font_size(mark.size);
@@ -331,15 +380,39 @@ bool FixedRoomDrawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx) {
                 ctx->move_to((x + MARGIN) * c + mark.dx, (y + MARGIN) * c + mark.dy);
                 ctx->show_text(mark.text);
             }
-        }
+        });
     }
-    if (selection_plugin) {
-        selection_plugin->set_size(c, c);
-        const auto [column, row] = get_cursor_pos_in_grid();
-        selection_plugin->draw(ctx, size_w, size_h, column * c, row * c, true);
-    }
+    draw_highlight(ctx);
     ctx->restore();
+    painted_highlight = highlight_area();
     return true;
+}
+
+void FixedRoomDrawer::draw_highlight(const Cairo::RefPtr<Cairo::Context>& ctx) {
+    if (!selection_plugin) return;
+    const int c = chunk_dim();
+    const auto [size_w, size_h] = canvas_size();
+    selection_plugin->set_size(c, c);
+    const auto [column, row] = get_cursor_pos_in_grid();
+    selection_plugin->draw(ctx, size_w, size_h, column * c, row * c, true);
+}
+
+std::optional<Cairo::RectangleInt> FixedRoomDrawer::highlight_area() {
+    if (!selection_plugin || !fixed_floor || !tileset_renderer) return std::nullopt;
+    // Recorded, not rendered: the recording tells the extent of every frame, tile and sprite.
+    auto recording = Cairo::RecordingSurface::create();
+    auto ctx = Cairo::Context::create(recording);
+    ctx->set_antialias(Cairo::ANTIALIAS_NONE);
+    draw_highlight(ctx);
+    ctx.clear();
+    const auto ink = recording->ink_extents();
+    if (!(ink.width > 0 && ink.height > 0)) return std::nullopt;
+    // Out to whole pixels, and one more on every side for the rounding of scaled edges.
+    const int x0 = static_cast<int>(std::floor(ink.x * scale)) - 1;
+    const int y0 = static_cast<int>(std::floor(ink.y * scale)) - 1;
+    const int x1 = static_cast<int>(std::ceil((ink.x + ink.width) * scale)) + 1;
+    const int y1 = static_cast<int>(std::ceil((ink.y + ink.height) * scale)) + 1;
+    return Cairo::RectangleInt{x0, y0, x1 - x0, y1 - y0};
 }
 
 std::vector<InfoMark> FixedRoomDrawer::info_marks(const lf::FixedFloorActionRule& action, InfoLayer layer) const {
@@ -429,7 +502,11 @@ void FixedRoomDrawer::draw_placeholder(int actor_id, double sx, double sy,
     if (!sprite_provider) return;
     const auto sprite = sprite_provider->get_actor_placeholder(actor_id, direction ? direction->ssa_id : 0, redraw_callback());
     const int c = chunk_dim();
-    paint_nearest(ctx, sprite.surface, sx - sprite.x_offset + c / 2.0, sy - sprite.y_offset + 0.75 * c);
+    const double px = sx - sprite.x_offset + c / 2.0, py = sy - sprite.y_offset + 0.75 * c;
+    if (entity_renderer && sprite.surface) {
+        entity_renderer->note_reach(px, py, sprite.surface->get_width(), sprite.surface->get_height(), sx, sy, c);
+    }
+    paint_nearest(ctx, sprite.surface, px, py);
 }
 
 }  // namespace lanternox::dungeon

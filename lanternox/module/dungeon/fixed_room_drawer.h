@@ -117,7 +117,17 @@ public:
     void set_draw_tile_grid(bool draw_grid);
     void set_info_layer(std::optional<InfoLayer> layer);
     std::optional<InfoLayer> get_info_layer() const { return info_layer_active; }
+    // Moves the pointer to canvas position (x, y). When the drawer paints its own drawing area
+    // (see start), the move queues the repaint of the highlight's old and new places itself.
     void set_mouse_position(double x, double y);
+    // What moving the pointer to (x, y) changes, in the pixels the drawer paints (canvas pixels
+    // times the scale, rounded outwards): the highlight as last painted and the highlight at the
+    // new cell; nothing while the pointer stays in its cell. A paint clipped to these areas after
+    // the move gives the picture of a full paint.
+    std::vector<Cairo::RectangleInt> pointer_damage(double x, double y);
+    // Whether set_mouse_position queues the repaint of a pointer move (the drawer paints its
+    // drawing area), so that a caller needs no redraw for it.
+    bool repaints_pointer_moves() const;
     void set_selected(RoomSelection selection);
     const RoomSelection& get_selected() const { return selected; }
     // Starts a drag (the offset on the cell where it started is not used otherwise).
@@ -172,6 +182,11 @@ private:
     lanternox_files::DmaType single_chunk_kind(const lanternox_files::FixedFloorActionRule& action) const;
     void draw_single_action(const Cairo::RefPtr<Cairo::Context>& ctx, const lanternox_files::FixedFloorActionRule& action,
                             double x, double y);
+    // The highlight at the pointer's cell.
+    void draw_highlight(const Cairo::RefPtr<Cairo::Context>& ctx);
+    // Where the highlight at the pointer's cell paints, in painted pixels; none when it paints
+    // nothing.
+    std::optional<Cairo::RectangleInt> highlight_area();
 
     Gtk::Widget* draw_area;
     std::shared_ptr<AreaGuard> area_guard;
@@ -189,6 +204,10 @@ private:
     Cairo::RefPtr<Cairo::ImageSurface> base_terrain;
     Cairo::RefPtr<Cairo::ImageSurface> base_background;
     bool base_grid = false;
+    // The drawer's own draw handler paints the area (start).
+    bool own_draw_handler = false;
+    // Where the highlight was last painted, in painted pixels.
+    std::optional<Cairo::RectangleInt> painted_highlight;
 };
 
 }  // namespace lanternox::dungeon

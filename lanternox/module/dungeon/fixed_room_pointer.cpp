@@ -39,12 +39,12 @@ std::optional<std::pair<int, int>> FixedRoomPointer::cell_in_room() const {
     return cell;
 }
 
-void FixedRoomPointer::place() {
-    if (!pressed) return;
+bool FixedRoomPointer::place() {
+    if (!pressed) return false;
     const auto mode = drawer.interaction_mode;
-    if (mode != InteractionMode::PLACE_TILE && mode != InteractionMode::PLACE_ENTITY) return;
+    if (mode != InteractionMode::PLACE_TILE && mode != InteractionMode::PLACE_ENTITY) return false;
     const auto cell = cell_in_room();
-    if (!cell) return;
+    if (!cell) return false;
     const auto& selected = drawer.get_selected();
     auto& target = drawer.fixed_floor->at(cell->first, cell->second);
     if (const auto* tile = std::get_if<lf::TileRule>(&selected)) {
@@ -52,9 +52,10 @@ void FixedRoomPointer::place() {
     } else if (const auto* entity = std::get_if<lf::EntityRule>(&selected)) {
         target = *entity;
     } else {
-        return;
+        return false;
     }
     if (hooks.mark_modified) hooks.mark_modified();
+    return true;
 }
 
 void FixedRoomPointer::press(double x, double y, unsigned button) {
@@ -80,16 +81,18 @@ void FixedRoomPointer::press(double x, double y, unsigned button) {
 
 void FixedRoomPointer::motion(double x, double y) {
     move_pointer(x, y);
-    place();
+    bool changed = place();
     if (pressed_cell && press_location && !drag_active) {
         const double threshold = DRAG_THRESHOLD_CHUNKS * lf::DPC_CHUNK_PX * zoom;
         if (std::abs(x - press_location->first) > threshold || std::abs(y - press_location->second) > threshold) {
             drawer.set_selected(*pressed_cell);
             drag_active = true;
             drawer.set_drag_position(0, 0);
+            changed = true;
         }
     }
-    if (hooks.redraw) hooks.redraw();
+    // A move that changed only the highlight is repainted by the drawer where it can.
+    if (hooks.redraw && (changed || !drawer.repaints_pointer_moves())) hooks.redraw();
 }
 
 void FixedRoomPointer::release(double x, double y, unsigned button) {

@@ -27,6 +27,8 @@ public:
     struct Hooks {
         std::function<void()> mark_modified;
         std::function<void(const lanternox_files::FixedFloorActionRule&)> copy_into_tools;
+        // After a press and a release, and after a motion unless it moved only the highlight
+        // and the drawer repaints that itself (FixedRoomDrawer::repaints_pointer_moves).
         std::function<void()> redraw;
     };
 
@@ -47,7 +49,8 @@ public:
 
 private:
     void move_pointer(double x, double y);
-    void place();
+    // Places into the cell under the pointer; whether the room changed.
+    bool place();
     std::optional<std::pair<int, int>> cell_in_room() const;
 
     FixedRoomDrawer& drawer;

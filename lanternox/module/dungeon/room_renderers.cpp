@@ -1,5 +1,6 @@
 #include "lanternox/module/dungeon/room_renderers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -345,23 +346,37 @@ RoomSurface FixedFloorDrawerMinimap::get_dungeon(const lf::DmaRules& rules) {
 
 // --- Entities ----------------------------------------------------------------------------------
 
+void AbstractEntityRenderer::note_reach(double px, double py, double width, double height, double x, double y,
+                                        double cell) {
+    reach_px = std::max({reach_px, x - px, y - py, px + width - (x + cell), py + height - (y + cell)});
+}
+
+void AbstractEntityRenderer::paint_in_cell(const Cairo::RefPtr<Cairo::Context>& ctx, const RoomSurface& surface,
+                                           double px, double py, double x, double y, double cell, double alpha) {
+    if (!surface) return;
+    note_reach(px, py, surface->get_width(), surface->get_height(), x, y, cell);
+    paint_nearest(ctx, surface, px, py, alpha);
+}
+
 void FullMapEntityRenderer::draw_monster(const Cairo::RefPtr<Cairo::Context>& ctx, int md_idx,
                                          const std::optional<lf::Pmd2ScriptDirection>& direction, double x, double y) {
     if (!parent.sprite_provider) return;
     const auto sprite =
         parent.sprite_provider->get_monster(md_idx, direction ? direction->ssa_id : 0, parent.redraw_callback());
-    paint_nearest(ctx, sprite.surface, x - sprite.x_offset + ROOM_CHUNK / 2.0, y - sprite.y_offset + 0.75 * ROOM_CHUNK);
+    paint_in_cell(ctx, sprite.surface, x - sprite.x_offset + ROOM_CHUNK / 2.0, y - sprite.y_offset + 0.75 * ROOM_CHUNK, x,
+                  y, ROOM_CHUNK);
 }
 
 void FullMapEntityRenderer::draw_trap(const Cairo::RefPtr<Cairo::Context>& ctx, int trap, double x, double y) {
     if (!parent.sprite_provider) return;
-    paint_nearest(ctx, parent.sprite_provider->get_for_trap(trap, parent.redraw_callback()).surface, x, y);
+    paint_in_cell(ctx, parent.sprite_provider->get_for_trap(trap, parent.redraw_callback()).surface, x, y, x, y, ROOM_CHUNK);
 }
 
 void FullMapEntityRenderer::draw_item(const Cairo::RefPtr<Cairo::Context>& ctx, int item_id, double x, double y,
                                       bool buried) {
     const size_t count = parent.module ? parent.module->item_count() : 0;
     if (item_id < 0 || static_cast<size_t>(item_id) >= count || !parent.sprite_provider) {
+        note_reach(x - 0.5, y - 0.5, ROOM_CHUNK + 1, ROOM_CHUNK + 1, x, y, ROOM_CHUNK);  // the outline's outer half
         ctx->save();
         ctx->arc(x + ROOM_CHUNK / 2.0, y + ROOM_CHUNK / 2.0, ROOM_CHUNK / 2.0, 0, 2 * M_PI);
         ctx->set_source_rgba(0, 0.3, 1, buried ? 0.5 : 1);
@@ -374,7 +389,7 @@ void FullMapEntityRenderer::draw_item(const Cairo::RefPtr<Cairo::Context>& ctx, 
     }
     const auto entry = parent.module->get_item(item_id);
     const auto sprite = parent.sprite_provider->get_for_item(entry, parent.redraw_callback());
-    paint_nearest(ctx, sprite.surface, x + 4, y + 4, buried ? 0.5 : 1.0);
+    paint_in_cell(ctx, sprite.surface, x + 4, y + 4, x, y, ROOM_CHUNK, buried ? 0.5 : 1.0);
 }
 
 void FullMapEntityRenderer::draw_action(const Cairo::RefPtr<Cairo::Context>& ctx, const lf::FixedFloorActionRule& action,
@@ -453,7 +468,7 @@ MinimapEntityRenderer::MinimapEntityRenderer(FixedRoomDrawer& parent_drawer,
 void MinimapEntityRenderer::draw_action(const Cairo::RefPtr<Cairo::Context>& ctx, const lf::FixedFloorActionRule& action,
                                         double x, double y) {
     using lf::TileRuleType;
-    auto tile_at = [&](size_t index) { paint_nearest(ctx, provider->get_minimap_tile(index), x, y); };
+    auto tile_at = [&](size_t index) { paint_in_cell(ctx, provider->get_minimap_tile(index), x, y, x, y, MINI_CELL); };
     if (const auto* entity = std::get_if<lf::EntityRule>(&action)) {
         if (!parent.entity_rule_container) return;
         const auto records = parent.entity_rule_container->get(entity->entity_rule_id);
@@ -502,7 +517,7 @@ void MinimapEntityRenderer::draw_action(const Cairo::RefPtr<Cairo::Context>& ctx
                 tile_at(direct->itmtpmon_id == RENDERER_WONDER_TILE ? 7 : 4);
                 break;
             case GeneratedTileType::BURIED_ITEM:
-                paint_nearest(ctx, provider->get_buried_item_tile(), x, y);
+                paint_in_cell(ctx, provider->get_buried_item_tile(), x, y, x, y, MINI_CELL);
                 break;
             case GeneratedTileType::ITEM:
                 tile_at(3);

@@ -125,8 +125,21 @@ public:
     virtual void draw_action(const Cairo::RefPtr<Cairo::Context>& ctx, const lanternox_files::FixedFloorActionRule& action,
                              double x, double y) = 0;
 
+    // How far, in canvas pixels, the renderer's paints have reached out of their cells so far;
+    // none when the renderer does not keep count. A repaint of part of the room leaves out the
+    // cells whose paints cannot reach it.
+    virtual std::optional<double> reach() const { return std::nullopt; }
+    // Counts a paint of `width` x `height` at (px, py), made for the `cell` x `cell` cell at
+    // (x, y), into the reach.
+    void note_reach(double px, double py, double width, double height, double x, double y, double cell);
+
 protected:
+    // paint_nearest, counted into the reach.
+    void paint_in_cell(const Cairo::RefPtr<Cairo::Context>& ctx, const RoomSurface& surface, double px, double py,
+                       double x, double y, double cell, double alpha = 1.0);
+
     FixedRoomDrawer& parent;
+    double reach_px = 0;
 };
 
 // The full map: the game's sprites of items, traps and monsters, actor placeholders, tints.
@@ -135,6 +148,7 @@ public:
     using AbstractEntityRenderer::AbstractEntityRenderer;
     void draw_action(const Cairo::RefPtr<Cairo::Context>& ctx, const lanternox_files::FixedFloorActionRule& action,
                      double x, double y) override;
+    std::optional<double> reach() const override { return reach_px; }
 
     // The trap sprites of the stairs, of a Kecleon shop cell and of the room flag tiles.
     static constexpr int TRAP_SPRITE_STAIRS = 28;
@@ -154,6 +168,7 @@ public:
     MinimapEntityRenderer(FixedRoomDrawer& parent_drawer, std::shared_ptr<const MinimapProvider> provider);
     void draw_action(const Cairo::RefPtr<Cairo::Context>& ctx, const lanternox_files::FixedFloorActionRule& action,
                      double x, double y) override;
+    std::optional<double> reach() const override { return reach_px; }
 
 private:
     std::shared_ptr<const MinimapProvider> provider;

@@ -232,6 +232,8 @@ TEST_F(DungeonMainPageTest, TheFixerRepairsTheSeededErrorsAndKeepsEveryUsedFloor
         const auto& list = mappa.floor_lists[static_cast<size_t>(d.mappa_index)];
         used_before[id] = {list.begin() + d.start_after, list.begin() + d.start_after + d.number_floors};
     }
+    const auto dungeons_before = module->get_dungeon_list();
+    const size_t list_count = mappa.floor_lists.size();
     const size_t list52 = mappa.floor_lists[52].size();
     auto& page = open_main();
 
@@ -244,41 +246,66 @@ TEST_F(DungeonMainPageTest, TheFixerRepairsTheSeededErrorsAndKeepsEveryUsedFloor
     const auto run = run_fixer(page, Gtk::RESPONSE_APPLY, {}, "dungeon_fix_dialog");
     ASSERT_EQ(run.steps, 2u);
     // Every error but the wrong group totals (dungeons 11 and 25) is listed, by dungeon.
-    EXPECT_EQ(run.listed, (std::vector<int>{20, 21, 23, 24, 26, 61}));
+    ASSERT_EQ(run.listed, (std::vector<int>{20, 21, 23, 24, 26, 61}));
+    EXPECT_EQ(run.solutions[4], "Correct the floor count for this\ndungeon. If no floor exists, generate\none.");
     EXPECT_EQ(run.solutions.back(), "Remove the unused floor.");
-    // Dungeon 26 starts after a floor no dungeon uses; no fix adds floors before a dungeon, so
-    // that one error stays and the warning says so.
-    EXPECT_EQ(run.message, ERRORS_LEFT);
-    EXPECT_EQ(module->get_validator().invalid_dungeons, std::set<int>{26});
+    EXPECT_EQ(run.message, SUCCESS);
+    EXPECT_TRUE(module->get_validator().invalid_dungeons.empty());
+    EXPECT_TRUE(module->get_validator().validate(module->get_dungeon_list()));
 
-    for (int id : {11, 20, 21, 23, 24, 25, 61}) {
+    // The repaired records, each against its dungeon before.
+    const auto& after = module->get_dungeon_list();
+    auto floors_of = [&](int id) { return mappa.floor_lists.at(static_cast<size_t>(after[static_cast<size_t>(id)].mappa_index)); };
+    auto lone = [&](int id, int floors) {
+        const auto& d = after[static_cast<size_t>(id)];
+        EXPECT_EQ(d.start_after, 0) << id;
+        EXPECT_EQ(d.number_floors, floors) << id;
+        EXPECT_EQ(d.number_floors_in_group, floors) << id;
+        EXPECT_EQ(floors_of(id).size(), static_cast<size_t>(floors)) << id;
+    };
+    // A missing floor list and floors used twice: a new list each, with one floor.
+    EXPECT_EQ(after[20].mappa_index, static_cast<int>(list_count));
+    EXPECT_EQ(after[23].mappa_index, static_cast<int>(list_count) + 1);
+    lone(20, 1);
+    lone(23, 1);
+    EXPECT_EQ(after[22], dungeons_before[22]) << "the dungeon whose floors were used twice keeps them";
+    // Floors past the end: the count shrinks to the list; unused floors behind the last: it grows.
+    EXPECT_EQ(after[21].mappa_index, dungeons_before[21].mappa_index);
+    lone(21, dungeons_before[21].number_floors - 3);
+    EXPECT_EQ(after[24].mappa_index, dungeons_before[24].mappa_index);
+    lone(24, dungeons_before[24].number_floors + 2);
+    // A floor list without floors gets a new floor made from the first floor of list 0.
+    EXPECT_EQ(after[26].mappa_index, dungeons_before[26].mappa_index);
+    lone(26, 1);
+    EXPECT_NE(floors_of(26).front(), mappa.floor_lists[0].front()) << "a copy, not the same floor";
+    EXPECT_EQ(floors_of(26).front()->layout.tileset_id, mappa.floor_lists[0].front()->layout.tileset_id);
+    // Wrong group totals follow the group's floors.
+    EXPECT_EQ(after[25].number_floors_in_group, after[25].number_floors);
+    for (int id : {10, 11, 12}) EXPECT_EQ(after[static_cast<size_t>(id)].number_floors_in_group, 3 + 4 + 5) << id;
+    EXPECT_EQ(after[61], dungeons_before[61]);
+    EXPECT_EQ(mappa.floor_lists[52].size(), list52 - 1) << "dungeon 61's unused floor 19 is gone";
+
+    for (int id : {11, 20, 21, 23, 24, 25, 26, 61}) {
         EXPECT_EQ(view_of(id), dungeon::LxDungeonDungeonPage::class_name()) << id;
         EXPECT_EQ(module->get_dungeon_entry(id)->children().size(),
                   static_cast<size_t>(module->get_number_floors(id)))
             << id;
     }
-    EXPECT_EQ(view_of(26), LxDungeonInvalidDungeonPage::class_name());
     for (const auto& [id, floors] : used_before) {
-        const auto d = module->get_dungeon_list()[static_cast<size_t>(id)];
+        const auto d = after[static_cast<size_t>(id)];
         const auto& list = mappa.floor_lists[static_cast<size_t>(d.mappa_index)];
         for (size_t k = 0; k < floors.size(); ++k) {
             ASSERT_EQ(*list.at(static_cast<size_t>(d.start_after) + k), *floors[k]) << id << " floor " << k;
         }
     }
-    EXPECT_EQ(mappa.floor_lists[52].size(), list52 - 1) << "dungeon 61's unused floor 19 is gone";
     // The attribute tables follow the group totals of every list in use.
     const auto ranks = project->open_file_in_rom(lf::FLOOR_RANKS_PATH, lf::FileType::FLOOR_ATTRIBUTES);
-    for (const auto& d : module->get_dungeon_list()) {
-        if (d.mappa_index == 250) continue;
+    for (const auto& d : after) {
         EXPECT_EQ(ranks->lists.at(static_cast<size_t>(d.mappa_index)).size(),
                   static_cast<size_t>(d.number_floors_in_group) + 1);
     }
     EXPECT_TRUE(project->is_modified(lf::MAPPA_PATH));
     EXPECT_TRUE(top_row("Dungeons")->is_modified());
-
-    // The group editor refuses while an error is left.
-    EXPECT_EQ(box_after([&] { page.on_edit_groups_clicked(); }).first,
-              "The game currently contains invalid dungeons. Please click 'Fix Dungeon Errors' first.");
 }
 
 TEST_F(DungeonMainPageTest, AnUntickedErrorStaysAndAValidListStillSaves) {
@@ -286,12 +313,36 @@ TEST_F(DungeonMainPageTest, AnUntickedErrorStaysAndAValidListStillSaves) {
     auto& page = open_main();
     const auto run = run_fixer(page, Gtk::RESPONSE_APPLY, {24});
     EXPECT_EQ(run.message, ERRORS_LEFT);
-    EXPECT_TRUE(module->get_validator().invalid_dungeons.contains(24));
+    EXPECT_EQ(module->get_validator().invalid_dungeons, std::set<int>{24});
     EXPECT_EQ(view_of(24), LxDungeonInvalidDungeonPage::class_name());
+    // The group editor refuses while an error is left.
+    EXPECT_EQ(box_after([&] { page.on_edit_groups_clicked(); }).first,
+              "The game currently contains invalid dungeons. Please click 'Fix Dungeon Errors' first.");
     close_page();
 
     auto& again = open_main();
-    EXPECT_EQ(run_fixer(again, Gtk::RESPONSE_CANCEL).listed, (std::vector<int>{24, 26}));
+    EXPECT_EQ(run_fixer(again, Gtk::RESPONSE_CANCEL).listed, (std::vector<int>{24}));
+}
+
+TEST_F(DungeonMainPageTest, AnErrorWithoutAFixStaysAndTheWarningSaysSo) {
+    open({}, {.small = true});
+    // Dungeon 27, alone in its list of two floors, starts at the second: the first is unused, and
+    // no fix adds floors before a dungeon.
+    auto& d = module->get_dungeon_list()[27];
+    ASSERT_EQ(d.number_floors, 2);
+    d = {.number_floors = 1, .mappa_index = d.mappa_index, .start_after = 1, .number_floors_in_group = 1};
+    const auto before = d;
+    const auto floors_before = module->get_mappa()->floor_lists[static_cast<size_t>(d.mappa_index)];
+    auto& page = open_main();
+    const auto run = run_fixer(page, Gtk::RESPONSE_APPLY);
+    EXPECT_EQ(run.listed, std::vector<int>{27});
+    EXPECT_EQ(run.solutions, std::vector<std::string>{"Add the remaining floors to the dungeon."});
+    EXPECT_EQ(run.message, ERRORS_LEFT);
+    EXPECT_EQ(module->get_validator().invalid_dungeons, std::set<int>{27});
+    EXPECT_EQ(module->get_dungeon_list()[27], before);
+    EXPECT_EQ(module->get_mappa()->floor_lists[static_cast<size_t>(before.mappa_index)], floors_before);
+    EXPECT_EQ(view_of(27), LxDungeonInvalidDungeonPage::class_name());
+    EXPECT_TRUE(module->get_dungeon_entry(27)->children().empty());
 }
 
 TEST_F(DungeonMainPageTest, WithoutErrorsTheFixerListsNothingAndStillSaves) {

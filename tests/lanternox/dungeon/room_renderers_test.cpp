@@ -2,6 +2,8 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -578,6 +580,135 @@ TEST_F(RoomDrawerTest, RoomsWithDamagedEntitiesPaintOnEveryLayer) {
             EXPECT_FALSE(all_clear(surface));
         }
     }
+}
+
+// A pointer move repaints what it changes: on a kept picture, a paint clipped to the move's
+// damage leaves what a full paint gives, on both map forms, zoomed, with the highlight carrying
+// sprites larger than a cell. (At a zoom such as 1.5 or 2.5 some pixel centres fall exactly on
+// the border of two source pixels, and cairo may settle that tie the other way in any partial
+// paint, a window's expose too; the zooms here have no such ties.)
+TEST_F(RoomDrawerTest, APaintClippedToAPointerMoveLeavesTheFullPicture) {
+    auto sprites = project->get_sprite_provider();
+    const auto item = module->get_item(5);
+    // Every sprite the room shows, loaded before the first paint.
+    wait_for_sprite([&](const AfterLoadCb& cb) { sprites->get_monster(4, 0, cb); });
+    wait_for_sprite([&](const AfterLoadCb& cb) { sprites->get_monster(7, 0, cb); });
+    wait_for_sprite([&](const AfterLoadCb& cb) { sprites->get_for_trap(12, cb); });
+    wait_for_sprite([&](const AfterLoadCb& cb) { sprites->get_for_item(item, cb); });
+    wait_for_sprite([&](const AfterLoadCb& cb) { sprites->get_actor_placeholder(0, 0, cb); });
+    const auto monster = sprites->get_monster(7, 0);
+    ASSERT_TRUE(monster.surface);
+
+    auto room = room_of(9, 7, lf::TileRule{lf::TileRuleType::FLOOR_ROOM, {}});
+    room.at(1, 1) = lf::TileRule{lf::TileRuleType::LEADER_SPAWN, {}};
+    room.at(2, 2) = lf::EntityRule{2, {}};
+    room.at(3, 2) = lf::EntityRule{3, {}};
+    room.at(4, 4) = lf::EntityRule{4, {}};
+    room.at(5, 3) = lf::EntityRule{9, {}};
+    room.at(6, 5) = lf::TileRule{lf::TileRuleType::WALL_HALLWAY, {}};
+
+    struct PointerCase {
+        const char* what;
+        bool minimap;
+        double scale;
+        InteractionMode mode;
+        dungeon::RoomSelection selected;
+        bool drag;
+        bool grid;
+        std::optional<InfoLayer> layer;
+    };
+    const PointerCase cases[] = {
+        {"full map, selecting, grid on", false, 1, InteractionMode::SELECT, std::monostate{}, false, true, std::nullopt},
+        {"full map at 0.5, placing a monster", false, 0.5, InteractionMode::PLACE_ENTITY, lf::EntityRule{3, {}}, false,
+         false, std::nullopt},
+        {"full map at 2, dragging the leader, item layer", false, 2, InteractionMode::SELECT, std::make_pair(1, 1), true,
+         false, InfoLayer::ITEM},
+        {"minimap at 10, placing a wall, grid on", true, 10, InteractionMode::PLACE_TILE,
+         lf::TileRule{lf::TileRuleType::WALL_HALLWAY, {}}, false, true, std::nullopt},
+    };
+    // Cells of the canvas (margin included) with an offset inside the cell, in eighths of a cell:
+    // outside the canvas, over entities, twice in one cell, and far off to the lower right.
+    const std::vector<std::array<int, 4>> path = {{-2, -2, 1, 1}, {5, 5, 1, 1}, {6, 6, 4, 4}, {6, 6, 7, 2},
+                                                  {7, 7, 0, 0},  {8, 7, 3, 3}, {10, 9, 5, 5}, {14, 12, 1, 1},
+                                                  {30, 30, 0, 0}, {30, 30, 6, 6}, {7, 6, 2, 2}, {0, 0, 0, 0}};
+    // Follows the path on a kept picture, comparing it with a full paint after every move.
+    auto follow_path = [&](FixedRoomDrawer& drawer) {
+        const int chunk = drawer.chunk_dim();
+        const auto [w, h] = drawer.canvas_size();
+        const double scale = drawer.get_scale();
+        const int pw = static_cast<int>(std::ceil(w * scale)), ph = static_cast<int>(std::ceil(h * scale));
+        auto full_paint = [&] {
+            auto surface = blank(pw, ph);
+            drawer.draw(Cairo::Context::create(surface));
+            return pixels(surface);
+        };
+        auto kept = blank(pw, ph);
+        drawer.draw(Cairo::Context::create(kept));
+        size_t unchanged_moves = 0;
+        for (const auto& [column, row, dx, dy] : path) {
+            const double x = column * chunk + dx * chunk / 8.0, y = row * chunk + dy * chunk / 8.0;
+            SCOPED_TRACE("pointer at " + std::to_string(x) + ", " + std::to_string(y));
+            const auto damage = drawer.pointer_damage(x, y);
+            drawer.set_mouse_position(x, y);
+            if (damage.empty()) {
+                ++unchanged_moves;
+            } else {
+                auto ctx = Cairo::Context::create(kept);
+                for (const auto& r : damage) ctx->rectangle(r.x, r.y, r.width, r.height);
+                ctx->clip();
+                // As a window's paint, the drawer paints on cleared pixels.
+                ctx->save();
+                ctx->set_operator(Cairo::OPERATOR_CLEAR);
+                ctx->paint();
+                ctx->restore();
+                drawer.draw(ctx);
+            }
+            EXPECT_EQ(pixels(kept), full_paint());
+        }
+        EXPECT_EQ(unchanged_moves, 2u) << "a move inside the cell changes nothing";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto drawer = make_drawer(&room, c.minimap);
+        drawer->set_scale(c.scale);
+        drawer->set_draw_tile_grid(c.grid);
+        drawer->set_info_layer(c.layer);
+        drawer->interaction_mode = c.mode;
+        drawer->set_selected(c.selected);
+        if (c.drag) drawer->set_drag_position(0, 0);
+        follow_path(*drawer);
+    }
+
+    // Paints three cells tall, up from the entity's cell: a repaint above it must take it in.
+    struct RoomTallEntityRenderer : dungeon::AbstractEntityRenderer {
+        using AbstractEntityRenderer::AbstractEntityRenderer;
+        void draw_action(const Cairo::RefPtr<Cairo::Context>& ctx, const lf::FixedFloorActionRule& action, double x,
+                         double y) override {
+            if (!std::holds_alternative<lf::EntityRule>(action)) return;
+            auto tall = blank(24, 72);
+            auto paint = Cairo::Context::create(tall);
+            paint->set_source_rgb(1, 0, 1);
+            paint->paint();
+            paint_in_cell(ctx, tall, x, y - 48, x, y, 24);
+        }
+        std::optional<double> reach() const override { return reach_px; }
+    };
+    {
+        SCOPED_TRACE("entities three cells tall");
+        auto drawer = make_drawer(&room, false);
+        drawer->set_entity_renderer(std::make_shared<RoomTallEntityRenderer>(*drawer));
+        follow_path(*drawer);
+    }
+
+    // Placing a monster: the damage takes in the sprite where it reaches out of its cell.
+    auto drawer = make_drawer(&room, false);
+    drawer->interaction_mode = InteractionMode::PLACE_ENTITY;
+    drawer->set_selected(lf::EntityRule{3, {}});
+    const auto frame = drawer->pointer_damage(24 * 7, 24 * 7);
+    ASSERT_EQ(frame.size(), 1u);
+    const int c = drawer->chunk_dim();
+    EXPECT_GE(frame[0].width, std::max(c + 6, monster.surface->get_width()));
+    EXPECT_GE(frame[0].height, std::max(c + 6, monster.surface->get_height()));
 }
 
 }  // namespace

@@ -221,7 +221,15 @@ TEST_F(DungeonTreeTest, TheSeededErrorsOpenWithTheirDungeonsWithoutFloors) {
         ASSERT_TRUE(module->get_dungeon_entry(id)) << id;
         EXPECT_TRUE(module->get_dungeon_entry(id)->children().empty()) << id;
     }
-    EXPECT_EQ(module->inconsistent_dungeons(), (std::vector<int>{25, 26}));
+    EXPECT_EQ(module->inconsistent_dungeons(), std::vector<int>{25});
+    EXPECT_EQ(module->get_dungeon_entry(26)->children().size(), 0u) << "its floor list is empty";
+
+    // A lone dungeon that does not start at its list's first floor is inconsistent too.
+    auto& lone = module->get_dungeon_list()[27];
+    lone = {.number_floors = 1, .mappa_index = lone.mappa_index, .start_after = 1, .number_floors_in_group = 1};
+    module->rebuild_dungeon_tree();
+    EXPECT_EQ(module->inconsistent_dungeons(), (std::vector<int>{25, 27}));
+    EXPECT_TRUE(module->get_dungeon_entry(27)->children().empty());
     EXPECT_EQ(module->get_dungeon_entry(22)->children().size(), static_cast<size_t>(module->get_number_floors(22)));
     EXPECT_FALSE(module->get_dungeon_entry(10)->children().empty());
 }
