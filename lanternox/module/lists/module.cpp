@@ -12,6 +12,7 @@
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/module/lists/controller/actor_list_controller.h"
+#include "lanternox/module/lists/controller/guest_pokemon_controller.h"
 #include "lanternox/module/lists/controller/object_list_controller.h"
 #include "lanternox/module/lists/controller/recruitment_list_controller.h"
 #include "lanternox/module/lists/controller/special_pcs_controller.h"
@@ -62,6 +63,11 @@ const ViewClass& object_list_view() {
 
 const ViewClass& recruitment_list_view() {
     static const ViewClass view = ViewClass::controller_class<RecruitmentListController, ListsModule>();
+    return view;
+}
+
+const ViewClass& guest_pokemon_view() {
+    static const ViewClass view = ViewClass::controller_class<GuestPokemonController, ListsModule>();
     return view;
 }
 
@@ -167,6 +173,7 @@ void ListsModule::load_tree_items(ItemTree& tree) {
                                                    .view_class = &dungeon_music_view(),
                                                    .item_data = 0,
                                                });
+    guest_pokemon_entry = add_entry("lanternox-e-monster-symbolic", "Guest Pokémon", guest_pokemon_view());
     special_pcs_entry = add_entry("lanternox-e-monster-symbolic", "Special Episode PCs", special_pcs_view());
     tactics_entry = add_list("Tactics", tactics_view());
     iq_entry = tree.add_entry(root, {

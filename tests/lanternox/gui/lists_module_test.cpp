@@ -22,8 +22,7 @@ struct Row {
     const char* view_class;
 };
 
-// The children of "Lists" in their order. Entries whose page does not exist yet are absent from
-// the tree; those present keep this order.
+// The children of "Lists", all of them, in their order.
 const std::vector<Row> LIST_ROWS = {
     {"Actors", "lanternox-e-actor-symbolic", "ActorListController"},
     {"Starters", "lanternox-e-monster-symbolic", "StartersListController"},
@@ -73,7 +72,7 @@ TEST_F(ListsModuleTest, TheListsFolderHoldsItsPagesInTheirOrder) {
         present.push_back(entry.name);
         next = at + 1;
     }
-    EXPECT_NE(std::find(present.begin(), present.end(), "Misc. Settings"), present.end());
+    EXPECT_EQ(present.size(), LIST_ROWS.size()) << "every page has its entry";
     EXPECT_FALSE(project->has_modifications());
 }
 

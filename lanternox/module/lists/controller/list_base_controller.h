@@ -90,6 +90,8 @@ protected:
     // Fills the monster store, refreshes the list and connects the handlers, with the loading
     // flag set throughout.
     void load();
+    // Connects the builder file's handler names through handlers(); for a page that fills itself.
+    void connect_handlers();
 
     // The monster index of typed text: nothing when the text names none; UserValueError when the
     // index has no display name; OverflowError (the range box) above 65535.
@@ -124,7 +126,6 @@ protected:
 
 private:
     void fill_monster_store();
-    void connect_handlers();
 
     std::map<int, std::string> names;
     // Lets sprite callbacks, which come back through the main loop, see that the page is gone.
