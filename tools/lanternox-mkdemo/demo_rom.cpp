@@ -34,6 +34,7 @@ nds::Rom build_fresh_demo_rom(const DemoOptions& options) {
     add_item_content(context);
     add_dungeon_restriction_content(context);
     add_moves_items_content(context);
+    add_item_list_content(context);
     return rom;
 }
 

@@ -25,6 +25,7 @@ struct DemoOptions {
     bool no_list_files = false;  // without the dungeon interruption and animation lists of BALANCE
     bool no_metronome_pool = false;  // without BALANCE/metrono.bin
     bool no_effect_tables = false;   // without the three effect-code tables and the metronome pool
+    bool no_item_list_0 = false;     // without TABLEDAT/list_00.bin
 };
 
 // What every content contributor gets: the image being built, the options, and a deterministic
@@ -58,5 +59,6 @@ void add_symbol_content(DemoContext& context);    // values of the data symbols 
 void add_item_content(DemoContext& context);      // BALANCE/item_p.bin
 void add_dungeon_restriction_content(DemoContext& context);  // the dungeon restrictions table of ARM9
 void add_moves_items_content(DemoContext& context);  // BALANCE/item_s_p.bin
+void add_item_list_content(DemoContext& context);    // TABLEDAT/list_00.bin to list_25.bin
 
 }  // namespace lanternox_demo

@@ -21,11 +21,12 @@ std::optional<fs::path> cache_folder() {
 
 // One name per variant. A new option must take part in the name, or two variants would share an
 // image: the size check stops the build until it does.
-static_assert(sizeof(DemoOptions) == 7, "name every option of DemoOptions in cache_name");
+static_assert(sizeof(DemoOptions) == 8, "name every option of DemoOptions in cache_name");
 std::string cache_name(const DemoOptions& options) {
     std::string name = "demo";
     for (bool flag : {options.small, options.expanded, options.dungeon_errors, options.no_floor_attributes,
-                      options.no_list_files, options.no_metronome_pool, options.no_effect_tables}) {
+                      options.no_list_files, options.no_metronome_pool, options.no_effect_tables,
+                      options.no_item_list_0}) {
         name += flag ? '1' : '0';
     }
     return name + ".nds";

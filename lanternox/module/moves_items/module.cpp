@@ -15,9 +15,11 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/moves_items/widget/item_keys_page.h"
+#include "lanternox/module/moves_items/widget/item_lists_page.h"
 #include "lanternox/module/moves_items/widget/item_page.h"
 #include "lanternox/module/moves_items/widget/move_page.h"
 #include "lanternox_files/core/i18n.h"
+#include "lanternox_files/item/item_list.h"
 #include "lanternox_files/item/item_p.h"
 #include "lanternox_files/item/item_s_p.h"
 #include "lanternox_files/monster/val_list.h"
@@ -46,6 +48,11 @@ const ViewClass& item_page_view() {
 
 const ViewClass& item_keys_page_view() {
     static const ViewClass view = ViewClass::page<LxMovesItemsItemKeysPage, MovesItemsModule>();
+    return view;
+}
+
+const ViewClass& item_lists_page_view() {
+    static const ViewClass view = ViewClass::page<LxMovesItemsItemListsPage, MovesItemsModule>();
     return view;
 }
 
@@ -86,6 +93,7 @@ void MovesItemsModule::load_tree_items(ItemTree& tree) {
     item_iters.clear();
     move_iters.clear();
     item_keys_iter.reset();
+    item_lists_iter.reset();
     const auto items_data = main_view_items_data();
     const auto moves_data = main_view_moves_data();
     const ItemTreeEntryRef items_root = tree.add_entry(nullptr, {
@@ -102,6 +110,13 @@ void MovesItemsModule::load_tree_items(ItemTree& tree) {
                                                                     .view_class = &LxStatusPage::view_class(),
                                                                     .item_data = ItemData(moves_data),
                                                                 });
+    item_lists_iter = tree.add_entry(items_root, {
+                                                     .icon = "lanternox-view-list-symbolic",
+                                                     .name = _("Item Lists"),
+                                                     .module = this,
+                                                     .view_class = &item_lists_page_view(),
+                                                     .item_data = 0,
+                                                 });
     item_keys_iter = tree.add_entry(items_root, {
                                                     .icon = "lanternox-view-list-symbolic",
                                                     .name = _("Item Sort Keys"),
@@ -229,6 +244,22 @@ void MovesItemsModule::mark_move_as_modified(int64_t move_id) {
     project.mark_as_modified(lf::WAZA_P_PATH);
     project.get_string_provider()->mark_as_modified();
     mark_entry(move_iters, move_id);
+}
+
+bool MovesItemsModule::has_item_lists() const {
+    return project.file_exists(lf::item_list_path(0));
+}
+
+std::shared_ptr<lf::ItemList> MovesItemsModule::get_item_list(int list_id) {
+    return project.open_file_in_rom(lf::item_list_path(list_id), lf::FileType::ITEM_LIST);
+}
+
+void MovesItemsModule::mark_item_list_as_modified(int list_id) {
+    get_item_list(list_id);
+    project.mark_as_modified(lf::item_list_path(list_id));
+    if (item_tree != nullptr && item_lists_iter && item_lists_iter->valid()) {
+        item_tree->mark_as_modified(*item_lists_iter, RecursionType::UP);
+    }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "lanternox/core/ui/item_tree_entry_ref.h"
 
 namespace lanternox_files {
+class ItemList;
 class ItemP;
 class ItemSP;
 class ValList;
@@ -69,6 +70,13 @@ public:
     // Marks the move data, the string files and the move's tree entry upwards.
     void mark_move_as_modified(int64_t move_id);
 
+    // The fixed item lists (TABLEDAT/list_NN.bin): whether the ROM has list 0 (the page shows its
+    // not-available screen without it), one list's cached model, and its mark, which marks the
+    // file and the "Item Lists" entry upwards; all lists share that entry.
+    bool has_item_lists() const;
+    std::shared_ptr<lanternox_files::ItemList> get_item_list(int list_id);
+    void mark_item_list_as_modified(int list_id);
+
     // The item sort keys of a language (index = item id), and a new list for it: `in_lang` is a
     // language's locale or name (lanternox_files::Error for one the ROM lacks). set_i2n marks the
     // language's sort list file and the "Item Sort Keys" entry upwards.
@@ -86,6 +94,7 @@ private:
     std::map<int64_t, ItemTreeEntryRef> item_iters;
     std::map<int64_t, ItemTreeEntryRef> move_iters;
     std::optional<ItemTreeEntryRef> item_keys_iter;
+    std::optional<ItemTreeEntryRef> item_lists_iter;
 };
 
 }  // namespace lanternox::moves_items

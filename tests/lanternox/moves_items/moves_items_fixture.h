@@ -93,12 +93,13 @@ protected:
         }
         throw std::logic_error("No branch " + title + ".");
     }
-    // The entry of item or move `id`; the items follow the sort keys entry.
+    // The entry of item or move `id`; the items follow the item lists and sort keys entries.
     ItemTreeEntryRef row(const std::string& title, size_t id) const {
         return branch(title).children().at(title == "Items" ? id + ITEM_ROWS_BEFORE : id);
     }
-    ItemTreeEntryRef keys_row() const { return branch("Items").children().at(0); }
-    static constexpr size_t ITEM_ROWS_BEFORE = 1;
+    ItemTreeEntryRef lists_row() const { return branch("Items").children().at(0); }
+    ItemTreeEntryRef keys_row() const { return branch("Items").children().at(1); }
+    static constexpr size_t ITEM_ROWS_BEFORE = 2;
     std::string label(const ItemTreeEntryRef& ref) const {
         return Glib::ustring((*ref.iter())[ItemTree::columns().final_label]).raw();
     }
