@@ -25,6 +25,7 @@ nds::Rom build_fresh_demo_rom(const DemoOptions& options) {
     add_patch_markers(context);
     add_script_content(context);
     add_list_content(context);
+    add_monster_list_content(context);
     add_monster_content(context);
     add_dungeon_content(context);
     add_misc_graphics_content(context);

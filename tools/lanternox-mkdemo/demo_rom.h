@@ -50,6 +50,7 @@ void add_map_bg_content(DemoContext& context);  // MAP_BG/ backgrounds and list,
 void add_patch_markers(DemoContext& context);   // markers of the applied patches (expanded variant)
 void add_script_content(DemoContext& context);  // SCRIPT/ maps, scenes and compiled scripts
 void add_list_content(DemoContext& context);    // values of the tables in the binaries
+void add_monster_list_content(DemoContext& context);  // English monster names for the bulk export's file names
 void add_monster_content(DemoContext& context);  // level-up, move, personality, evolution files; sort lists; tables
 void add_dungeon_content(DemoContext& context);  // dungeon list, floors, ground tileset table, fixed rooms
 void add_misc_graphics_content(DemoContext& context);  // CHR, PAL and W16 files, the cartridge-removed picture

@@ -18,6 +18,7 @@
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/monster/name_sort.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
+#include "lanternox/module/monster/widget/main_page.h"
 #include "lanternox/module/monster/widget/monster_page.h"
 #include "lanternox/module/portrait/module.h"
 #include "lanternox/module/sprite/module.h"
@@ -44,7 +45,6 @@ constexpr const char* MONSTER_ICON = "lanternox-e-monster-symbolic";
 constexpr const char* MONSTER_BASE_ICON = "lanternox-e-monster-base-symbolic";
 constexpr const char* MONSTER_ILLUSTRATION = "lanternox-illust-monsters";
 constexpr const char* MONSTER_PAGE_CLASS = "LxMonsterMonsterPage";
-constexpr const char* MONSTER_MAIN_PAGE_CLASS = "LxMonsterMainPage";
 constexpr const char* EXPAND_POKE_LIST = "ExpandPokeList";
 constexpr const char* CHANGE_GROUND_ANIM = "ChangePokemonGroundAnim";
 
@@ -53,23 +53,13 @@ std::shared_ptr<spdlog::logger> monster_logger() {
     return log;
 }
 
-// The monster pages are their own pieces of work; until they are in, their entries show a note
-// saying so instead of a page that edits nothing.
-ViewClass monster_view_not_built(const char* class_name) {
-    return ViewClass::widget(class_name, [](AbstractModule&, const ItemData&) -> std::unique_ptr<Gtk::Widget> {
-        auto label = std::make_unique<Gtk::Label>(_("This page is not available in this version yet."));
-        label->show();
-        return label;
-    });
-}
-
 const ViewClass& monster_page_view() {
     static const ViewClass view = ViewClass::page<LxMonsterMonsterPage, MonsterModule>();
     return view;
 }
 
 const ViewClass& monster_main_page_view() {
-    static const ViewClass view = monster_view_not_built(MONSTER_MAIN_PAGE_CLASS);
+    static const ViewClass view = ViewClass::page<LxMonsterMainPage, MonsterModule>();
     return view;
 }
 
