@@ -39,13 +39,18 @@ struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-}  // namespace
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
-Response perform(const Request& request) {
+EasyHandle new_handle() {
     global_init_once();
-    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+    EasyHandle handle(curl_easy_init());
     if (!handle) throw HttpError("Could not start an HTTP request.");
-    CURL* curl = handle.get();
+    return handle;
+}
+
+// One request over `curl`, whose options are all set anew here.
+Response perform_on(CURL* curl, const Request& request) {
+    curl_easy_reset(curl);
 
     Response response;
     Sink sink{&response.body, request.max_response_bytes};
@@ -89,6 +94,27 @@ Response perform(const Request& request) {
         response.content_type = content_type;
     }
     return response;
+}
+
+}  // namespace
+
+Response perform(const Request& request) {
+    EasyHandle handle = new_handle();
+    return perform_on(handle.get(), request);
+}
+
+struct Session::Handle {
+    EasyHandle curl = new_handle();
+};
+
+Session::Session() : handle(std::make_unique<Handle>()) {}
+Session::~Session() = default;
+Session::Session(Session&&) noexcept = default;
+Session& Session::operator=(Session&&) noexcept = default;
+
+Response Session::perform(const Request& request) {
+    if (!handle) throw HttpError("The HTTP session was moved away.");
+    return perform_on(handle->curl.get(), request);
 }
 
 Response get(const std::string& url, std::chrono::milliseconds total_timeout) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,26 @@ struct Response {
 };
 
 Response perform(const Request& request);
+
+// Requests one after another over one libcurl handle of its own, which keeps the connections to a
+// server open between them. A session belongs to one thread at a time; each thread that talks to a
+// server makes its own.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(Session&&) noexcept;
+    Session& operator=(Session&&) noexcept;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // As lxhttp::perform, over this session's handle.
+    Response perform(const Request& request);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle;
+};
 
 // GET with the given limits.
 Response get(const std::string& url, std::chrono::milliseconds total_timeout = std::chrono::milliseconds(5000));

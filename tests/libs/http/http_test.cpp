@@ -81,4 +81,28 @@ TEST(Http, RefusedConnectionIsAnError) {
     EXPECT_THROW(lxhttp::get("http://127.0.0.1:" + std::to_string(port) + "/", 1000ms), lxhttp::HttpError);
 }
 
+TEST(Http, SessionMakesRequestsOneAfterAnother) {
+    // Each request of a session is set up anew: the second is a plain GET without the first's body
+    // or headers.
+    lxtest::LoopbackHttpServer server([](const lxtest::ServedRequest& request) {
+        return lxtest::ServedResponse{.body = request.method + " " + request.target};
+    });
+    lxhttp::Session session;
+    lxhttp::Request post;
+    post.method = "POST";
+    post.url = server.url("/first");
+    post.headers = {{"X-Token", "abc"}};
+    post.body = "payload";
+    EXPECT_EQ(session.perform(post).body, "POST /first");
+    lxhttp::Request get;
+    get.url = server.url("/second");
+    EXPECT_EQ(session.perform(get).body, "GET /second");
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].header("X-Token"), "");
+    EXPECT_EQ(server.requests()[1].body, "");
+    // Limits hold per request as well.
+    get.max_response_bytes = 4;
+    EXPECT_THROW(session.perform(get), lxhttp::HttpError);
+}
+
 }  // namespace
