@@ -19,6 +19,7 @@
 #include "lanternox_files/dungeon_bin/dpl.h"
 #include "lanternox_files/dungeon_bin/dpla.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
+#include "lanternox_files/dungeon_bin/img_itm.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/static_data/orvik_config.h"
 
@@ -275,6 +276,8 @@ void add_dungeon_graphics_content(DemoContext& context) {
         pack->set(base + ".dpl", t.dpl);
         pack->set(base + ".dpla", t.dpla);
     }
+    // One item icon entry stays empty, after every icon an item uses.
+    if (pack->contains("items.itm.img")) pack->get_as<ImgItm>("items.itm.img")->sprites.emplace_back();
     const auto* weathers = data->string_index_data.string_blocks.find("Weather Names");
     pack->set("colormap.colvec", weather_colormaps(weathers ? weathers->size() : 1));
     put_dungeon_bin(rom, *pack);

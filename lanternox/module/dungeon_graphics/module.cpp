@@ -14,8 +14,10 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/module/dungeon_graphics/widget/colvec_page.h"
+#include "lanternox/module/dungeon_graphics/widget/dungeon_bg_page.h"
 #include "lanternox/module/dungeon_graphics/widget/main_page.h"
 #include "lanternox/module/dungeon_graphics/widget/tileset_page.h"
+#include "lanternox/module/dungeon_graphics/widget/trp_itm_img_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/colvec.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
@@ -50,35 +52,18 @@ const ViewClass& tileset_page_view() {
     return view;
 }
 
+const ViewClass& dungeon_bg_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonGraphicsDungeonBgPage, DungeonGraphicsModule>();
+    return view;
+}
+
 const ViewClass& colvec_page_view() {
     static const ViewClass view = ViewClass::page<LxDungeonGraphicsColvecPage, DungeonGraphicsModule>();
     return view;
 }
 
-// The entries whose editors are not part of this version open a status page that names them;
-// their item data stays what their editors will read (the tileset or background number, the
-// image type).
-enum class PendingKind { BACKGROUND, ICONS };
-
-std::string pending_title(PendingKind kind, const ItemData& item_data) {
-    switch (kind) {
-        case PendingKind::BACKGROUND:
-            return _("Background") + " " + std::to_string(item_data.as_int() + int64_t{NUMBER_OF_TILESETS});
-        case PendingKind::ICONS:
-            break;
-    }
-    return item_data.as_int() == static_cast<int>(ImgType::ITM) ? "Items" : "Traps";
-}
-
-template <PendingKind KIND>
-const ViewClass& pending_page_view() {
-    static const ViewClass view =
-        ViewClass::widget(LxStatusPage::class_name(), [](AbstractModule& module, const ItemData& item_data) {
-            auto data =
-                std::make_shared<LxStatusPageData>("lanternox-illust-dungeon_tileset", pending_title(KIND, item_data),
-                                                   _("This entry cannot be edited in this version of Lanternox yet."));
-            return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(module, ItemData(data)));
-        });
+const ViewClass& trp_itm_img_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonGraphicsTrpItmImgPage, DungeonGraphicsModule>();
     return view;
 }
 
@@ -153,7 +138,7 @@ void DungeonGraphicsModule::load_tree_items(ItemTree& tree) {
                                             .icon = BACKGROUND_ICON,
                                             .name = _("Background") + " " + std::to_string(i + NUMBER_OF_TILESETS),
                                             .module = this,
-                                            .view_class = &pending_page_view<PendingKind::BACKGROUND>(),
+                                            .view_class = &dungeon_bg_page_view(),
                                             .item_data = i,
                                         }));
     }
@@ -162,7 +147,7 @@ void DungeonGraphicsModule::load_tree_items(ItemTree& tree) {
                                                         .icon = GRAPHICS_ICON,
                                                         .name = "Traps",
                                                         .module = this,
-                                                        .view_class = &pending_page_view<PendingKind::ICONS>(),
+                                                        .view_class = &trp_itm_img_page_view(),
                                                         .item_data = static_cast<int>(ImgType::TRP),
                                                     }));
     items_position = list_of_entries.size();
@@ -170,7 +155,7 @@ void DungeonGraphicsModule::load_tree_items(ItemTree& tree) {
                                                         .icon = GRAPHICS_ICON,
                                                         .name = "Items",
                                                         .module = this,
-                                                        .view_class = &pending_page_view<PendingKind::ICONS>(),
+                                                        .view_class = &trp_itm_img_page_view(),
                                                         .item_data = static_cast<int>(ImgType::ITM),
                                                     }));
     colvec_position = list_of_entries.size();

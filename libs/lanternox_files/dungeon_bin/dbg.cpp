@@ -9,12 +9,15 @@
 // The file is exactly 2056 bytes.
 #include "lanternox_files/dungeon_bin/dbg.h"
 
+#include <map>
+
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/format_header.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
 #include "lanternox_files/dungeon_bin/dpci.h"
+#include "lanternox_files/dungeon_bin/dpl.h"
 
 namespace lanternox_files {
 
@@ -43,6 +46,58 @@ lximage::Image Dbg::to_image(const Dpc& dpc, const Dpci& dpci, const std::vector
                        static_cast<int>(i / DBG_WIDTH_AND_HEIGHT) * DPC_CHUNK_PX);
     }
     return image;
+}
+
+void Dbg::from_image(Dpc& dpc, Dpci& dpci, Dpl& dpl, const lximage::Image& image, bool share_equal_chunks) {
+    constexpr int SIDE = static_cast<int>(DBG_WIDTH_AND_HEIGHT) * DPC_CHUNK_PX;
+    constexpr size_t PER_CHUNK = DBG_TILING_DIM * DBG_TILING_DIM;
+    // Checks the image and finds its tiles, in chunk order; throws before anything is changed.
+    TiledImage converted = lanternox_files::from_image(image, DPL_PAL_LEN, DPL_MAX_PAL, BPC_TILE_DIM, SIDE, SIDE,
+                                                       DBG_TILING_DIM, DBG_TILING_DIM);
+    const auto pixels = image.data();
+    auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y) * SIDE + static_cast<size_t>(x)]; };
+
+    std::vector<DpcChunk> chunks(1);  // chunk 0: no chunk
+    std::vector<uint16_t> new_mappings(DBG_WIDTH_AND_HEIGHT * DBG_WIDTH_AND_HEIGHT, 0);
+    std::map<std::array<uint16_t, PER_CHUNK>, uint16_t> known;
+    for (size_t cell = 0; cell < new_mappings.size(); ++cell) {
+        const int x0 = static_cast<int>(cell % DBG_WIDTH_AND_HEIGHT) * DPC_CHUNK_PX;
+        const int y0 = static_cast<int>(cell / DBG_WIDTH_AND_HEIGHT) * DPC_CHUNK_PX;
+        bool empty = true;
+        for (int y = y0; y < y0 + DPC_CHUNK_PX && empty; ++y) {
+            for (int x = x0; x < x0 + DPC_CHUNK_PX && empty; ++x) empty = pixel(x, y) == 0;
+        }
+        if (empty) continue;
+        DpcChunk chunk;
+        std::array<uint16_t, PER_CHUNK> key{};
+        for (size_t i = 0; i < PER_CHUNK; ++i) {
+            TilemapEntry entry = converted.tilemap[cell * PER_CHUNK + i];
+            // A tile of colour 0 only fits every palette: keep the palette its pixels are in, so
+            // that it is drawn with the same colour as before.
+            const int tx = x0 + static_cast<int>(i % DBG_TILING_DIM) * BPC_TILE_DIM;
+            const int ty = y0 + static_cast<int>(i / DBG_TILING_DIM) * BPC_TILE_DIM;
+            if (converted.tiles[entry.idx] == Tile{}) {
+                const size_t palette = pixel(tx, ty) / DPL_PAL_LEN;
+                if (palette < DPL_MAX_PAL) entry.pal_idx = static_cast<uint8_t>(palette);
+            }
+            chunk[i] = entry;
+            key[i] = entry.to_int();
+        }
+        if (share_equal_chunks) {
+            if (auto it = known.find(key); it != known.end()) {
+                new_mappings[cell] = it->second;
+                continue;
+            }
+            known.emplace(key, static_cast<uint16_t>(chunks.size()));
+        }
+        new_mappings[cell] = static_cast<uint16_t>(chunks.size());
+        chunks.push_back(chunk);
+    }
+    // Nothing below throws: the four change together.
+    dpc.chunks = std::move(chunks);
+    dpci.tiles = std::move(converted.tiles);
+    dpl.palettes = std::move(converted.palettes);
+    mappings = std::move(new_mappings);
 }
 
 std::shared_ptr<Dbg> Dbg::read(std::span<const uint8_t> data) {

@@ -15,6 +15,7 @@ namespace lanternox_files {
 
 class Dpc;
 class Dpci;
+class Dpl;
 
 // Tiles per chunk side, and the width and height of a background in chunks.
 inline constexpr size_t DBG_TILING_DIM = 3;
@@ -31,6 +32,15 @@ public:
     // The whole background as one indexed image over all palettes laid end to end; cells without a
     // chunk are colour index 0.
     lximage::Image to_image(const Dpc& dpc, const Dpci& dpci, const std::vector<Palette>& palettes) const;
+
+    // Rebuilds the background from an indexed image of 32 x 32 chunks laid out as to_image's (each
+    // 8x8 tile in the colours of one of the first DPL_MAX_PAL palettes, colour 0 of every palette
+    // transparent): the chunk map and the chunks, tiles and palettes handed in. A cell whose pixels
+    // are all colour index 0 gets chunk 0; every other cell a chunk of its own, or, with
+    // `share_equal_chunks`, one chunk for all cells of the same tiles. All or nothing: for an image
+    // the background cannot hold (not indexed, another size, a tile with colours of more than one
+    // palette, more than MAX_TILES distinct tiles) UserValueError, and none of the four changes.
+    void from_image(Dpc& dpc, Dpci& dpci, Dpl& dpl, const lximage::Image& image, bool share_equal_chunks);
 
     static std::shared_ptr<Dbg> read(std::span<const uint8_t> data);
     std::vector<uint8_t> write() const;

@@ -64,6 +64,49 @@ std::optional<lximage::Image> ImgIcons::to_image(size_t index, size_t palette) c
     return image;
 }
 
+void ImgIcons::from_image(size_t index, const lximage::Image& image, bool import_palette) {
+    const std::string kind = kind_name();
+    if (index >= sprites.size()) {
+        throw Error(kind + ": icon " + std::to_string(index) + " does not exist (" + std::to_string(sprites.size()) +
+                    " icons)");
+    }
+    if (!image.is_indexed()) {
+        throw UserValueError("The image must be an indexed image with a palette of at most " +
+                             std::to_string(palettes.size() * COLORS_PER_PALETTE) + " colours.");
+    }
+    if (image.width() != icon_width || image.height() != icon_height) {
+        throw UserValueError("The image must be " + std::to_string(icon_width) + "x" + std::to_string(icon_height) +
+                             " pixels; it is " + std::to_string(image.width()) + "x" +
+                             std::to_string(image.height()) + ".");
+    }
+    const size_t capacity = palettes.size() * COLORS_PER_PALETTE;
+    if (image.palette().size() > capacity) {
+        throw UserValueError("The image has " + std::to_string(image.palette().size()) + " colours; the " +
+                             std::to_string(palettes.size()) + " palettes hold " + std::to_string(capacity) + ".");
+    }
+    std::vector<uint8_t> pixels;
+    pixels.reserve(image.data().size());
+    for (const uint8_t value : image.data()) {
+        if (value >= capacity) {
+            throw UserValueError("The image uses colour " + std::to_string(value) + "; the " +
+                                 std::to_string(palettes.size()) + " palettes hold " + std::to_string(capacity) +
+                                 " colours.");
+        }
+        pixels.push_back(static_cast<uint8_t>(value % COLORS_PER_PALETTE));
+    }
+    auto new_palettes = palettes;
+    if (import_palette) {
+        const auto& table = image.palette();
+        for (size_t i = 0; i < table.size(); ++i) {
+            auto& palette = new_palettes[i / COLORS_PER_PALETTE];
+            if (palette.size() < COLORS_PER_PALETTE) palette.resize(COLORS_PER_PALETTE, lximage::Rgba{0, 0, 0, 255});
+            palette[i % COLORS_PER_PALETTE] = {table[i].r, table[i].g, table[i].b, 255};
+        }
+    }
+    sprites[index] = std::move(pixels);
+    palettes = std::move(new_palettes);
+}
+
 std::string ImgIcons::to_string() const {
     return std::string(kind_name()) + "(" + std::to_string(sprites.size()) + " icons of " + std::to_string(icon_width) +
            "x" + std::to_string(icon_height) + ", " + std::to_string(palettes.size()) + " palettes)";

@@ -34,6 +34,13 @@ public:
     // an empty entry; Error for an index or palette outside the container.
     std::optional<lximage::Image> to_image(size_t index, size_t palette) const;
 
+    // Replaces icon `index` by an indexed image of the icons' size (pixel value palette * 16 +
+    // colour; only the colour is kept) and, with `import_palette`, the palettes by the image's
+    // colour table cut into palettes of 16 (colours the table lacks stay). All or nothing:
+    // UserValueError for an image that is not indexed, has another size, or has more colours (in
+    // its table or as pixel values) than the palettes hold; Error for an index outside the icons.
+    void from_image(size_t index, const lximage::Image& image, bool import_palette);
+
     std::string to_string() const override;
 
     friend bool operator==(const ImgIcons& a, const ImgIcons& b) {

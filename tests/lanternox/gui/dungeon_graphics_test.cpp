@@ -28,6 +28,7 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/module/dungeon_graphics/widget/dungeon_bg_page.h"
 #include "lanternox/module/dungeon_graphics/widget/main_page.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
@@ -143,11 +144,11 @@ TEST_F(DungeonGraphicsTest, TreeListsTilesetsBackgroundsIconsAndTheColourMap) {
     EXPECT_EQ(children[3].entry().item_data, ItemData(static_cast<int>(ImgType::ITM)));
     ASSERT_EQ(module->entries().size(), 202u);
 
-    // Entries whose editors are still to come open a page that names them.
+    // A background's page edits the container's members of that background.
     auto view = backgrounds[1].entry().view_class->create_widget(*module, backgrounds[1].entry().item_data);
-    auto* title = test::find_child<Gtk::Label>(*view, "title_w");
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->get_text(), "Background 171");
+    auto* bg_page = dynamic_cast<dungeon_graphics::LxDungeonGraphicsDungeonBgPage*>(view.get());
+    ASSERT_NE(bg_page, nullptr);
+    EXPECT_EQ(bg_page->menu_dbg(), module->get_bg_dbg(1));
 }
 
 TEST_F(DungeonGraphicsTest, TilesetRequestsSelectTheirEntryAndNothingElse) {

@@ -18,6 +18,7 @@
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/paths.h"
+#include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
 #include "lanternox_files/dungeon_bin/dpci.h"
 #include "lanternox_files/dungeon_bin/dpl.h"
@@ -54,6 +55,13 @@ std::optional<std::string> BgMenuInteraction::choose_save_file(const std::string
     return chooser->get_filename();
 }
 
+std::optional<std::string> BgMenuInteraction::choose_save_file_without_filter(const std::string& title) {
+    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
+    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
+    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
+    return chooser->get_filename();
+}
+
 void BgMenuInteraction::show_box(Box kind, const std::string& text, const std::optional<std::string>& title) {
     LanternoxMessageDialog message(main_window_or_null(), Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT,
                                    kind == Box::ERROR ? Gtk::MESSAGE_ERROR : Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK,
@@ -63,7 +71,9 @@ void BgMenuInteraction::show_box(Box kind, const std::string& text, const std::o
 }
 
 void BgMenuInteraction::show_error(std::exception_ptr error, const std::string& text, const std::string& title) {
-    display_error(error, text, {.error_title = title, .should_report = !is_user_err(error)});
+    display_error(error, text,
+                  {.error_title = title.empty() ? std::nullopt : std::optional<std::string>(title),
+                   .should_report = !is_user_err(error)});
 }
 
 std::optional<std::vector<TilemapEntry>> BgMenuInteraction::edit_chunks(
@@ -91,6 +101,36 @@ BgMenuController::~BgMenuController() = default;
 void BgMenuController::reload_and_mark() {
     parent.reload_all();
     parent.mark_as_modified();
+}
+
+void BgMenuController::on_men_map_export_activate() {
+    BgMenuWidgets& widgets = parent.menu_widgets();
+    auto dbg = parent.menu_dbg();
+    if (!dbg || !widgets.dialog_map_export) return;
+    if (interaction->run(*widgets.dialog_map_export) != Gtk::RESPONSE_OK) return;
+    auto chosen = interaction->choose_save_file_without_filter(_("Export PNG of map..."));
+    if (!chosen || chosen->empty()) return;
+    dbg->to_image(*parent.menu_dpc(), *parent.menu_dpci(), parent.menu_dpl()->palettes)
+        .save_png(add_extension_if_missing(*chosen, "png"));
+}
+
+void BgMenuController::on_men_map_import_activate() {
+    BgMenuWidgets& widgets = parent.menu_widgets();
+    auto dbg = parent.menu_dbg();
+    if (!dbg || !widgets.dialog_map_import) return;
+    widgets.map_import_layer1_file->unselect_all();
+    if (interaction->run(*widgets.dialog_map_import) != Gtk::RESPONSE_OK) return;
+    const std::string file_name = widgets.map_import_layer1_file->get_filename();
+    if (!file_name.empty()) {
+        try {
+            // All or nothing: the map, chunks, tiles and palettes change together or stay.
+            dbg->from_image(*parent.menu_dpc(), *parent.menu_dpci(), *parent.menu_dpl(),
+                            lximage::Image::read_png_file(file_name), true);
+        } catch (const std::exception& error) {
+            interaction->show_error(std::current_exception(), error.what(), "");
+        }
+    }
+    reload_and_mark();
 }
 
 void BgMenuController::on_men_chunks_layer1_edit_activate() {

@@ -21,6 +21,7 @@ class Switch;
 }  // namespace Gtk
 
 namespace lanternox_files {
+class Dbg;
 class Dpc;
 class Dpci;
 class Dpl;
@@ -38,6 +39,10 @@ inline constexpr size_t FRAME_TIMES_PER_PALETTE = 16;
 
 // The template children of a dungeon tileset or background page that the menu drives.
 struct BgMenuWidgets {
+    // The whole map's export and import: the background page only.
+    Gtk::Dialog* dialog_map_export = nullptr;
+    Gtk::Dialog* dialog_map_import = nullptr;
+    Gtk::FileChooser* map_import_layer1_file = nullptr;
     Gtk::Dialog* dialog_chunks_export = nullptr;
     Gtk::Dialog* dialog_chunks_import = nullptr;
     Gtk::FileChooser* chunks_import_file = nullptr;
@@ -60,6 +65,8 @@ public:
     virtual std::shared_ptr<lanternox_files::Dpci> menu_dpci() = 0;
     virtual std::shared_ptr<lanternox_files::Dpl> menu_dpl() = 0;
     virtual std::shared_ptr<lanternox_files::Dpla> menu_dpla() = 0;
+    // The chunk map of a background; null for a tileset.
+    virtual std::shared_ptr<lanternox_files::Dbg> menu_dbg() { return nullptr; }
     virtual int menu_pal_ani_durations() const = 0;
     virtual BgMenuWidgets& menu_widgets() = 0;
     // Rebuilds the page's images and views from the models.
@@ -79,7 +86,10 @@ public:
     virtual int run(Gtk::Dialog& dialog);
     // The file name to save under; nothing when the chooser was not accepted.
     virtual std::optional<std::string> choose_save_file(const std::string& title);
+    // The same without a file filter.
+    virtual std::optional<std::string> choose_save_file_without_filter(const std::string& title);
     virtual void show_box(Box kind, const std::string& text, const std::optional<std::string>& title);
+    // An empty title is the error box's own.
     virtual void show_error(std::exception_ptr error, const std::string& text, const std::string& title);
     virtual std::optional<std::vector<lanternox_files::TilemapEntry>> edit_chunks(
         const std::vector<lanternox_files::TilemapEntry>& mappings, tiled_img::AbstractTileGraphicsProvider& tiles,
@@ -98,6 +108,10 @@ public:
     explicit BgMenuController(BgMenuParent& parent, std::unique_ptr<BgMenuInteraction> interaction = nullptr);
     ~BgMenuController();
 
+    // The whole background as one PNG, and back (background pages only). An export that fails
+    // is not caught here. An import the background cannot hold changes none of its models.
+    void on_men_map_export_activate();
+    void on_men_map_import_activate();
     void on_men_chunks_layer1_edit_activate();
     void on_men_chunks_layer1_export_activate();
     void on_men_chunks_layer1_import_activate();

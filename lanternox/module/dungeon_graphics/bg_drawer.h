@@ -1,0 +1,152 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glibmm/property.h>
+#include <gtkmm/cellrenderer.h>
+#include <sigc++/connection.h>
+
+#include "lanternox/core/mapbg_util/grid_drawer_plugin.h"
+#include "lanternox/core/mapbg_util/selection_drawer_plugin.h"
+#include "lanternox/module/dungeon_graphics/chunk_images.h"
+#include "lanternox/module/tiled_img/animation_context.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace lanternox_files {
+class Dbg;
+}
+
+namespace lanternox::dungeon_graphics {
+
+// Mouse position of a drawer before the pointer was ever over it: off the canvas, so no brush.
+inline constexpr double BG_DRAWER_NO_MOUSE = 99999;
+
+// Draws a dungeon background: its chunk map painted with pre-rendered chunk images (animated by
+// the palette animation) over a black or magenta backdrop, the brush chunk under the mouse, and a
+// tile and a chunk grid, all zoomed by `scale`. Chunk 0, and a chunk number past the images,
+// leave the backdrop visible.
+//
+// The drawer never changes a model: the page hands it the map again after every change. It does
+// not own its widget. One timer per drawer: starting a started drawer keeps the running timer,
+// which ends after stop(), when the widget has lost its parent or is gone, or with the drawer.
+class Drawer {
+public:
+    // `dbg` may be null: then the map is empty and only the backdrop, grids and brush are drawn.
+    Drawer(Gtk::Widget* draw_area, const lanternox_files::Dbg* dbg, int pal_ani_durations,
+           ChunkSurfaces chunks_surfaces);
+    virtual ~Drawer();
+    Drawer(const Drawer&) = delete;
+    Drawer& operator=(const Drawer&) = delete;
+
+    // The map of `dbg` (empty for null) and new images; the animation starts again.
+    void reset(const lanternox_files::Dbg* dbg, int pal_ani_durations, ChunkSurfaces chunks_surfaces);
+
+    // Draws on a drawing area's "draw" signal and ticks every TICK_MS: each tick advances the
+    // animation and, while the main window has the focus, queues a redraw.
+    void start();
+    // The timer ends at its next tick.
+    void stop();
+    // One tick of the timer; false once the timer is to end.
+    bool tick();
+
+    // Paints one frame at the context's origin. Without `do_translates` every map entry is painted
+    // at the origin (the cell renderer's single chunk).
+    bool draw(const Cairo::RefPtr<Cairo::Context>& ctx, bool do_translates = true);
+    // Paints the brush chunk's current frame with its top-left corner at (x, y).
+    void selection_draw_callback(const Cairo::RefPtr<Cairo::Context>& ctx, double x, double y);
+
+    // In unscaled pixels: the page passes the top-left corner of the chunk under the pointer.
+    void set_mouse_position(double x, double y) {
+        mouse_x = x;
+        mouse_y = y;
+    }
+    void set_selected_chunk(int chunk_id) { interaction_chunks_selected_id = chunk_id; }
+    int get_selected_chunk_id() const { return interaction_chunks_selected_id; }
+    // None of the setters queues a redraw: the next tick shows the change.
+    void set_draw_chunk_grid(bool value) { draw_chunk_grid = value; }
+    void set_draw_tile_grid(bool value) { draw_tile_grid = value; }
+    void set_pink_bg(bool value) { use_pink_bg = value; }
+    void set_scale(double value) { scale = value; }
+
+    double get_scale() const { return scale; }
+    bool get_draw_chunk_grid() const { return draw_chunk_grid; }
+    bool get_draw_tile_grid() const { return draw_tile_grid; }
+    bool get_pink_bg() const { return use_pink_bg; }
+    double get_mouse_x() const { return mouse_x; }
+    double get_mouse_y() const { return mouse_y; }
+    int get_pal_ani_durations() const { return pal_ani_durations; }
+    bool is_drawing_active() const { return drawing_is_active; }
+    bool has_timer() const { return timer.connected(); }
+    tiled_img::AnimationContext& get_animation_context() { return animation_context; }
+
+    // The chunk numbers drawn, row after row, `width_in_chunks` to a row.
+    std::vector<uint16_t> mappings;
+
+protected:
+    Gtk::Widget* draw_area;
+    double scale = 1;
+    int width_in_chunks;
+    int height_in_chunks;
+    int tiling_width;
+    int tiling_height;
+
+private:
+    static void* on_draw_area_destroyed(void* data);
+    // The current frame's surface of a chunk; null for 0, a number past the chunks or a gap.
+    Cairo::RefPtr<Cairo::ImageSurface> chunk_surface(const tiled_img::AnimationContext::Frame& frame,
+                                                     size_t chunk) const;
+
+    int pal_ani_durations = DISABLED_PALETTE_DURATION;
+    tiled_img::AnimationContext animation_context;
+    bool draw_chunk_grid = true;
+    bool draw_tile_grid = true;
+    bool use_pink_bg = false;
+    int interaction_chunks_selected_id = 0;
+    double mouse_x = BG_DRAWER_NO_MOUSE;
+    double mouse_y = BG_DRAWER_NO_MOUSE;
+    SelectionDrawerPlugin selection_plugin;
+    GridDrawerPlugin tile_grid_plugin;
+    GridDrawerPlugin chunk_grid_plugin;
+    bool drawing_is_active = false;
+    sigc::connection draw_connection;
+    sigc::connection timer;
+};
+
+// The drawer as the cell renderer of the chunk icon view: one chunk per cell, chosen by the
+// property `chunkidx` (bind it to the chunk-number column). Everything a cell paints, the backdrop
+// and the blue tint of the selected cell included, stays inside the cell.
+class DrawerCellRenderer : public Drawer, public Gtk::CellRenderer {
+public:
+    static constexpr int MAX_CHUNKIDX = 999999;
+
+    DrawerCellRenderer(Gtk::Widget* icon_view, int pal_ani_durations, ChunkSurfaces chunks_surfaces);
+
+    Glib::PropertyProxy<int> property_chunkidx() { return {this, "chunkidx"}; }
+    // Width and height of a cell: one chunk at the drawer's scale, cut to whole pixels.
+    int cell_size() const;
+    // Draws one cell as the icon view would (tests and benchmarks draw off screen with it).
+    void render_cell(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::Rectangle& cell_area, bool selected);
+
+protected:
+    void get_preferred_width_vfunc(Gtk::Widget& widget, int& minimum_width, int& natural_width) const override;
+    void get_preferred_height_vfunc(Gtk::Widget& widget, int& minimum_height, int& natural_height) const override;
+    void render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                      const Gdk::Rectangle& background_area, const Gdk::Rectangle& cell_area,
+                      Gtk::CellRendererState flags) override;
+
+private:
+    // An integer property with a range, which Glib::Property cannot declare.
+    class ChunkIdxProperty : public Glib::PropertyBase {
+    public:
+        explicit ChunkIdxProperty(Glib::Object& object);
+        int get_value() const;
+    };
+
+    ChunkIdxProperty chunkidx_property;
+};
+
+}  // namespace lanternox::dungeon_graphics
