@@ -26,7 +26,6 @@
 #include "lanternox/module/dungeon/fixed_room_zoom.h"
 #include "lanternox/module/dungeon/room_renderers.h"
 #include "lanternox_files/core/i18n.h"
-#include "lanternox_files/dungeon_bin/dpc.h"
 #include "lanternox_files/fixed_room/monster_spawn_type.h"
 #include "lanternox_files/fixed_room/tile_rule_type.h"
 #include "lanternox_files/md/gender.h"
