@@ -33,6 +33,7 @@
 #include "lanternox_files/fixed_room/fixed_bin.h"
 #include "lanternox/module/dungeon/widget/dungeon_main_page.h"
 #include "lanternox/module/dungeon/widget/dungeon_page.h"
+#include "lanternox/module/dungeon/widget/fixed_page.h"
 #include "lanternox/module/dungeon/widget/fixed_rooms_page.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox/module/monster/module.h"
@@ -74,16 +75,8 @@ const ViewClass& invalid_dungeon_page_view() {
     return view;
 }
 
-// The fixed room editor comes later; until then each room's entry shows what it is.
-const ViewClass& fixed_room_placeholder_view() {
-    static const ViewClass view =
-        ViewClass::widget(LxStatusPage::class_name(), [](AbstractModule& module, const ItemData& item_data) {
-            auto data = std::make_shared<LxStatusPageData>(
-                "lanternox-illust-dungeons", f(_("Fixed Room {i}"), fmt::arg("i", item_data.as_int())),
-                _("The fixed room editor is not part of this version yet. The entities the rooms place can be edited "
-                  "under \"Fixed Rooms\"."));
-            return std::unique_ptr<Gtk::Widget>(LxStatusPage::create(module, ItemData(data)));
-        });
+const ViewClass& fixed_room_page_view() {
+    static const ViewClass view = ViewClass::page<LxDungeonFixedPage, DungeonModule>();
     return view;
 }
 
@@ -197,7 +190,7 @@ void DungeonModule::fill_fixed_rooms_branch() {
                                                        .icon = ICON_FIXED_ROOMS,
                                                        .name = f(_("Fixed Room {i}"), fmt::arg("i", i)),
                                                        .module = this,
-                                                       .view_class = &fixed_room_placeholder_view(),
+                                                       .view_class = &fixed_room_page_view(),
                                                        .item_data = static_cast<int64_t>(i),
                                                    }));
     }

@@ -195,7 +195,7 @@ TEST_F(PatchAsmPageTest, TabsListTheBuiltInsOfTheirCategorySortedWithTheirStates
     show_tab(*page, PatchCategory::UTILITY);
     EXPECT_EQ(page->current_category(), PatchCategory::UTILITY);
     EXPECT_EQ(page->tree().get_parent()->get_parent(), page->notebook().get_nth_page(1)) << "the list moved along";
-    EXPECT_EQ(rows(*page), (std::vector<Row>{{"ChangeFixedFloorProperties", "Not compatible", false},
+    EXPECT_EQ(rows(*page), (std::vector<Row>{{"ChangeFixedFloorProperties", "Compatible", false},
                                              {"DemoBaseRoutines", "Compatible", false},
                                              {"EditGuestPokemon", "Compatible", false},
                                              {"ExtractDungeonData", "Not compatible", false},

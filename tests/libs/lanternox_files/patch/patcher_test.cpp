@@ -69,7 +69,7 @@ TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
     nds::Rom rom = small_demo();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     for (const char* name :
-         {"ExtractDungeonData", "ChangeFixedFloorProperties", "UnusedDungeonChance"}) {
+         {"ExtractDungeonData", "UnusedDungeonChance"}) {
         SCOPED_TRACE(name);
         try {
             patcher.is_applied(name);
