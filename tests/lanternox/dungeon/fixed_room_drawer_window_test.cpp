@@ -1,5 +1,6 @@
 // The fixed room drawer on screen: fixed room 12 of the demo ROM on the full map with its floor's
 // tileset, on the minimap, and over a dungeon background, with the grid and the item layer on.
+#include <cairomm/region.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/window.h>
@@ -11,6 +12,7 @@
 #include "lanternox/dungeon/fixed_rooms_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
+#include "lanternox/module/dungeon/fixed_room_pointer.h"
 #include "lanternox/module/dungeon/room_renderers.h"
 #include "lanternox/project/project_test_support.h"
 #include "support/main_loop_marks.h"
@@ -88,6 +90,34 @@ TEST_F(FixedRoomDrawerWindowTest, RoomTwelveOnTheFullMapTheMinimapAndABackground
     bool varied = false;
     for (int i = 1; i < surface->get_width() * surface->get_height() && !varied; ++i) varied = data[i] != data[0];
     EXPECT_TRUE(varied);
+
+    // A pointer move invalidates the highlight's old and new places and nothing else, and the
+    // canvas pointer asks for no redraw of its own then.
+    lxtest::drain_main_loop();
+    GdkWindow* area_window = areas[0]->get_window()->gobj();
+    if (cairo_region_t* pending = gdk_window_get_update_area(area_window)) cairo_region_destroy(pending);
+    const double to_x = 10 * 24 + 5, to_y = 8 * 24 + 5;
+    const auto damage = drawers[0]->pointer_damage(to_x, to_y);
+    ASSERT_EQ(damage.size(), 2u);
+    ASSERT_TRUE(drawers[0]->repaints_pointer_moves());
+    int redraws = 0;
+    dungeon::FixedRoomPointer pointer(*drawers[0], {.mark_modified = {}, .copy_into_tools = {},
+                                                    .redraw = [&redraws] { ++redraws; }});
+    pointer.motion(to_x + 4, to_y + 4);  // the widget's border of 4 pixels around the canvas
+    EXPECT_EQ(redraws, 0);
+    auto expected = Cairo::Region::create();
+    for (const auto& r : damage) expected->do_union(r);
+    expected->intersect(Cairo::RectangleInt{0, 0, areas[0]->get_allocated_width(), areas[0]->get_allocated_height()});
+    cairo_region_t* invalid = gdk_window_get_update_area(area_window);
+    ASSERT_TRUE(invalid);
+    EXPECT_TRUE(cairo_region_equal(invalid, expected->cobj()));
+    cairo_region_destroy(invalid);
+    // A drawer that does not paint its area leaves the repaint to the caller.
+    FixedRoomDrawer off_screen(nullptr, &room, sprites, container, project->get_string_provider(), module.get());
+    dungeon::FixedRoomPointer off_screen_pointer(off_screen, {.mark_modified = {}, .copy_into_tools = {},
+                                                              .redraw = [&redraws] { ++redraws; }});
+    off_screen_pointer.motion(to_x, to_y);
+    EXPECT_EQ(redraws, 1);
 
     // Once an area is gone, a sprite callback's redraw does nothing.
     auto callback = drawers[0]->redraw_callback();
