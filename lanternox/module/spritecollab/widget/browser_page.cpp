@@ -200,7 +200,12 @@ LxSpritecollabBrowserPage::LxSpritecollabBrowserPage(BaseObjectType* cobject, co
     monster_filter->set_visible_column(store_columns.visible);
     sc_tree->set_model(monster_filter);
     auto* renderer = Gtk::manage(new Gtk::CellRendererText());
-    sc_tree->append_column(*create_tree_view_column(_("Pokémon"), *renderer, {{"text", 3}}));
+    Gtk::TreeViewColumn* column = create_tree_view_column(_("Pokémon"), *renderer, {{"text", 3}});
+    // Rows of one height: the view need not measure hundreds of rows when the list fills.
+    column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    column->set_expand(true);
+    sc_tree->append_column(*column);
+    sc_tree->set_fixed_height_mode(true);
     sc_paned->set_position(200);
     sc_diag_settings->set_transient_for(*this);
     sc_diag_settings->set_attached_to(*this);
@@ -276,17 +281,22 @@ void LxSpritecollabBrowserPage::start_list_load() {
 
 void LxSpritecollabBrowserPage::fill_list(std::vector<std::pair<int, std::string>> monsters,
                                           std::vector<std::shared_ptr<std::vector<std::string>>> forms) {
-    // Detached while filling: the view would otherwise follow every appended row.
+    // The rows go into a store nothing listens to yet, which then replaces the shown one: the
+    // filter and the view would otherwise follow every appended row and set column.
     sc_tree->unset_model();
+    auto filled = Gtk::ListStore::create(store_columns);
     for (size_t i = 0; i < monsters.size(); ++i) {
         const auto& [id, name] = monsters[i];
-        Gtk::TreeModel::Row row = *monster_store->append();
+        Gtk::TreeModel::Row row = *filled->append();
         row[store_columns.visible] = true;
         row[store_columns.name] = name;
         row[store_columns.id] = id;
         row[store_columns.label] = four_digits(id) + ": " + name;
         row[store_columns.forms] = i < forms.size() ? forms[i] : std::make_shared<std::vector<std::string>>();
     }
+    monster_store = filled;
+    monster_filter = Gtk::TreeModelFilter::create(monster_store);
+    monster_filter->set_visible_column(store_columns.visible);
     sc_tree->set_model(monster_filter);
     gtk_info_bar_set_revealed(sc_infobar->gobj(), false);
     disable_switch = false;

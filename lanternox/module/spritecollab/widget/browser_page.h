@@ -120,8 +120,8 @@ public:
     // The generation of the settings in use; every reinit counts it up.
     uint64_t generation() const { return settings_generation; }
 
-    // The rows of the list load (sorted by monster id, one per base form); public for the
-    // benchmark of filling the list.
+    // Replaces the list by the rows of a list load (sorted by monster id, one per base form, with
+    // the form paths of each); public for the benchmark of filling the list.
     void fill_list(std::vector<std::pair<int, std::string>> monsters,
                    std::vector<std::shared_ptr<std::vector<std::string>>> forms);
 
