@@ -50,7 +50,9 @@
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/module/spritecollab/widget/browser_page.h"
 #include "lanternox/module/strings/widget/strings_page.h"
+#include "support/spritecollab_canned_server.h"
 #include <gtkmm/cellrenderercombo.h>
 
 #include "lanternox/core/project/open_request.h"
@@ -562,16 +564,20 @@ TEST_F(MainControllerDemoTest, AssistantOpensAfterLoadsUntilClosedOnce) {
     EXPECT_FALSE(assistant->get_visible());
 }
 
-TEST_F(MainControllerDemoTest, SpriteRepositoryNeedsItsModule) {
+TEST_F(MainControllerDemoTest, SpriteRepositoryOpensTheBrowser) {
     settings->set_assistant_shown(true);
     make_controller();
     ASSERT_NO_FATAL_FAILURE(open_demo());
-    // The module of this build cannot open the browser yet: it counts as missing.
-    std::string message;
-    test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { message = dialog.property_text().get_value(); });
+    // The browser loads its list from a local repository.
+    lxtest::spritecollab::CannedSpriteServer repository(
+        {{1, "Leafling", {{.path = "0000", .full_name = "Leafling"}}}});
+    spritecollab::LxSpritecollabBrowserPage::set_initial_addresses(repository.url(), std::nullopt);
     widget<Gtk::Button>("settings_spritecollab")->clicked();
-    ASSERT_TRUE(iterate_until([&] { return driver.saw_dialog(); }));
-    EXPECT_EQ(message, "'spritecollab' module must be installed to use this.");
+    auto* browser = spritecollab::LxSpritecollabBrowserPage::instance_or_null();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->get_visible());
+    EXPECT_TRUE(iterate_until([&] { return !browser->switching_disabled(); }, 10.0));
+    spritecollab::LxSpritecollabBrowserPage::destroy_instance();
 }
 
 TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
