@@ -175,7 +175,9 @@ std::optional<size_t> LxDungeonGraphicsTrpItmImgPage::clamped(Gtk::SpinButton& s
     if (value < 0) value = 0;
     if (static_cast<unsigned long long>(value) >= count) value = static_cast<long long>(count - 1);
     const std::string written = std::to_string(value);
-    if (written != text) {
+    // An emptied field (as while its text is replaced) reads as 0 but is left empty, so that
+    // what is typed next is not put behind a 0.
+    if (written != text && first != last) {
         updating = true;
         spin.set_text(written);
         updating = false;
