@@ -123,11 +123,18 @@ bool Drawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx, bool do_translates) 
     const size_t row_length = width_in_chunks > 0 ? static_cast<size_t>(width_in_chunks) : 1;
     const double chunk_w = tiling_width * TILE;
     const double chunk_h = tiling_height * TILE;
+    // Only the chunks inside the clip (the part of a zoomed map that is on screen) are painted.
+    double clip_x1 = 0;
+    double clip_y1 = 0;
+    double clip_x2 = 0;
+    double clip_y2 = 0;
+    ctx->get_clip_extents(clip_x1, clip_y1, clip_x2, clip_y2);
     for (size_t i = 0; i < mappings.size(); ++i) {
+        const double x = do_translates ? static_cast<double>(i % row_length) * chunk_w : 0;
+        const double y = do_translates ? static_cast<double>(i / row_length) * chunk_h : 0;
+        if (x >= clip_x2 || y >= clip_y2 || x + chunk_w <= clip_x1 || y + chunk_h <= clip_y1) continue;
         if (const auto surface = chunk_surface(*frame, mappings[i])) {
             // Each chunk is filled within its own square: painting would cover the whole clip.
-            const double x = do_translates ? static_cast<double>(i % row_length) * chunk_w : 0;
-            const double y = do_translates ? static_cast<double>(i / row_length) * chunk_h : 0;
             ctx->set_source(surface, x, y);
             ctx->get_source_for_surface()->set_filter(Cairo::FILTER_NEAREST);
             ctx->rectangle(x, y, surface->get_width(), surface->get_height());

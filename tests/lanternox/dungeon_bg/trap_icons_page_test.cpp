@@ -86,7 +86,7 @@ TEST_F(TrapIconsPageTest, TypedNumbersAreClampedAndEmptyEntriesShowTheLabel) {
     };
     const std::string last = std::to_string(count - 1);
     const std::vector<Typed> cases = {{"3", 3, "3"},          {"abc", 0, "0"},   {"-4", 0, "0"},
-                                      {"9999", count - 1, last.c_str()}, {"", 0, "0"}, {"99999999999999999999", count - 1, last.c_str()}};
+                                      {"9999", count - 1, last.c_str()}, {"", 0, ""}, {"99999999999999999999", count - 1, last.c_str()}};
     for (const Typed& c : cases) {
         page.entry_spin().set_text(c.text);
         EXPECT_EQ(page.shown_entry(), c.entry) << c.text;

@@ -128,7 +128,7 @@ LxDungeonGraphicsTrpItmImgPage::LxDungeonGraphicsTrpItmImgPage(BaseObjectType* c
     icons_name->set_text(img_type == ImgType::ITM ? _("Items") : _("Traps"));
 
     init_sprites(0, 0);
-    icon_draw->signal_draw().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::on_draw));
+    icon_draw->signal_draw().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::draw_icon));
     entry_id->signal_changed().connect([this] { on_number_changed(*entry_id); });
     palette_id->signal_changed().connect([this] { on_number_changed(*palette_id); });
     Gtk::Button* button = nullptr;
@@ -175,7 +175,9 @@ std::optional<size_t> LxDungeonGraphicsTrpItmImgPage::clamped(Gtk::SpinButton& s
     if (value < 0) value = 0;
     if (static_cast<unsigned long long>(value) >= count) value = static_cast<long long>(count - 1);
     const std::string written = std::to_string(value);
-    if (written != text) {
+    // An emptied field (as while its text is replaced) reads as 0 but is left empty, so that
+    // what is typed next is not put behind a 0.
+    if (written != text && first != last) {
         updating = true;
         spin.set_text(written);
         updating = false;
@@ -207,12 +209,13 @@ void LxDungeonGraphicsTrpItmImgPage::switch_entry() {
         surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1);
         icon_stack->set_visible_child("empty");
     }
+    // The area asks for the surface's size; a resize also redraws it.
+    icon_draw->set_size_request(surface->get_width(), surface->get_height());
     icon_draw->queue_draw();
 }
 
-bool LxDungeonGraphicsTrpItmImgPage::on_draw(const Cairo::RefPtr<Cairo::Context>& ctx) {
+bool LxDungeonGraphicsTrpItmImgPage::draw_icon(const Cairo::RefPtr<Cairo::Context>& ctx) {
     if (!surface) return true;
-    icon_draw->set_size_request(surface->get_width(), surface->get_height());
     ctx->set_source(surface, 0, 0);
     ctx->get_source_for_surface()->set_filter(Cairo::FILTER_NEAREST);
     ctx->paint();

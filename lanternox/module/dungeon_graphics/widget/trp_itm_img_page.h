@@ -83,7 +83,7 @@ private:
     // Reads a spin button's text as a number within 0 .. count - 1 and writes it back.
     std::optional<size_t> clamped(Gtk::SpinButton& spin, size_t count);
     void on_number_changed(Gtk::SpinButton& spin);
-    bool on_draw(const Cairo::RefPtr<Cairo::Context>& ctx);
+    bool draw_icon(const Cairo::RefPtr<Cairo::Context>& ctx);
 
     DungeonGraphicsModule& module;
     lanternox_files::ImgType img_type;
