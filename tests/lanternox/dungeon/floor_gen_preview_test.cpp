@@ -11,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,11 +19,14 @@
 #include <vector>
 
 #include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/widget_lookup.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
 #include "lanternox/module/dungeon/room_renderers.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
+#include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/project/project_test_support.h"
 #include "support/main_loop_marks.h"
 
 namespace lanternox {
@@ -88,6 +92,15 @@ protected:
             if (rule.tile.typ == type) ids.push_back(rule.itmtpmon_id);
         }
         return ids;
+    }
+
+    void sprites_ready() { project->get_sprite_provider()->init_loader(Gdk::Screen::get_default()); }
+    // Lets the sprites arrive: their loads ask for the redraws that show them.
+    void floor_gen_settle() {
+        for (int i = 0; i < 40; ++i) {
+            lanternox_test::run_main_loop_until([] { return false; }, std::chrono::milliseconds(25));
+        }
+        lxtest::drain_main_loop();
     }
 
     std::shared_ptr<FloorViewInfo> info;
@@ -251,6 +264,28 @@ TEST_F(FloorGenPreviewTest, BackgroundTilesetsDrawTheBackgroundOnTheFullMap) {
     EXPECT_EQ(shown(), "fixed_draw");
     child<Gtk::ToggleToolButton>("tool_fullmap").set_active(false);
     EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerMinimap*>(page->get_drawer()->tileset_renderer.get()), nullptr);
+}
+
+// Pictures of the preview for a person to look at: the minimap, the full map with the floor's
+// tileset, and a floor on a dungeon background.
+TEST_F(FloorGenPreviewTest, ScreenshotsOfTheMinimapTheFullMapAndABackground) {
+    open();
+    sprites_ready();
+    build_page(1, 0);
+    child<Gtk::Entry>("tool_entry_seed").set_text("7");
+    floor_gen_settle();
+    EXPECT_FALSE(test::screenshot(*window, "floor_preview_minimap").empty());
+    child<Gtk::ToggleToolButton>("tool_fullmap").set_active(true);
+    page->on_tool_scene_zoom_in_clicked();
+    page->on_tool_scene_zoom_in_clicked();
+    floor_gen_settle();
+    EXPECT_FALSE(test::screenshot(*window, "floor_preview_full_map").empty());
+    // Dungeon 5's floors lie on dungeon backgrounds.
+    build_page(5, 0);
+    ASSERT_GE(floor().layout.tileset_id, dungeon::TILESET_FIRST_BG);
+    EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerBackground*>(page->get_drawer()->tileset_renderer.get()), nullptr);
+    floor_gen_settle();
+    EXPECT_FALSE(test::screenshot(*window, "floor_preview_background").empty());
 }
 
 }  // namespace
