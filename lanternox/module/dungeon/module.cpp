@@ -431,10 +431,20 @@ void DungeonModule::save_mappa() {
 
 void DungeonModule::import_from_xml(const std::vector<std::pair<int, int>>& floors, const pugi::xml_node& xml) {
     const auto static_data = project.load_rom_data();
+    const auto& categories = static_data->dungeon_data.item_categories;
+    // All or nothing: every floor is found and the XML read into a copy before any floor changes.
+    std::vector<std::shared_ptr<lf::MappaFloor>> targets;
     for (const auto& [dungeon_id, floor_key] : floors) {
-        const FloorViewInfo info(floor_key, std::make_shared<DungeonViewInfo>(dungeon_id, false));
-        lf::mappa_floor_xml_import(xml, *get_mappa_floor(info), static_data->dungeon_data.item_categories);
-        mark_floor_as_modified(info, true);
+        targets.push_back(get_mappa_floor(FloorViewInfo(floor_key, std::make_shared<DungeonViewInfo>(dungeon_id, false))));
+    }
+    if (!targets.empty()) {
+        lf::MappaFloor trial = *targets.front();
+        lf::mappa_floor_xml_import(xml, trial, categories);
+    }
+    for (size_t i = 0; i < targets.size(); ++i) {
+        lf::mappa_floor_xml_import(xml, *targets[i], categories);
+        mark_floor_as_modified(FloorViewInfo(floors[i].second, std::make_shared<DungeonViewInfo>(floors[i].first, false)),
+                               true);
     }
 }
 

@@ -11,12 +11,14 @@
 #include <gtkmm/notebook.h>
 #include <gtkmm/scale.h>
 #include <gtkmm/switch.h>
+#include <gtkmm/toggletoolbutton.h>
 #include <gtkmm/treeview.h>
 
 #include <cmath>
 #include <exception>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 
 #include "lanternox/core/errors/catch_overflow.h"
@@ -259,6 +261,8 @@ void LxDungeonFloorPage::build() {
     connect_spawn_handlers();
     active_item_list = last_open_tab_item_lists;
     connect_item_handlers();
+    init_exchange();
+    if (last_scale_factor) scale_factor = *last_scale_factor;
 
     // 4. to 9. under the loading flag: the handlers that the fill runs store back what was just
     // read and mark nothing.
@@ -282,6 +286,8 @@ void LxDungeonFloorPage::build() {
         label_kecleon_gender = nullptr;
     }
     init_layout_values();
+    // 10.
+    init_preview();
     // 11.
     loading = false;
     floor_notebook->set_current_page(last_open_tab_id);
@@ -298,12 +304,15 @@ void LxDungeonFloorPage::on_self_destroy() {
     // The notebook reports page switches while it is torn down, and entries their emptied text.
     for (auto& connection : connections) connection.disconnect();
     connections.clear();
+    drawer.reset();
     if (trap_icon_renderer) trap_icon_renderer->unload();
     for (auto& table : item_tables) {
         if (table->icons) table->icons->unload();
     }
     safe_destroy(dialog_category_add);
     dialog_category_add = nullptr;
+    safe_destroy(export_dialog);
+    export_dialog = nullptr;
 }
 
 // --- Construction --------------------------------------------------------------------------------
@@ -494,6 +503,7 @@ void LxDungeonFloorPage::on_entry_changed(const LayoutField& field) {
     if (!value) return;
     field.set(entry->layout, *value);
     mark_as_modified();
+    if (!loading && tool_auto_refresh && tool_auto_refresh->get_active()) generate_floor();
 }
 
 void LxDungeonFloorPage::update_from_widget(const LayoutField& field) {
@@ -512,11 +522,18 @@ void LxDungeonFloorPage::update_from_widget(const LayoutField& field) {
             throw std::logic_error(
                 "Internal error: Do not call _update_from_widget() on an entry. Set manually instead.");
     }
+    if (!loading && tool_auto_refresh && tool_auto_refresh->get_active()) generate_floor();
 }
 
 void LxDungeonFloorPage::on_combo_or_scale_changed(const LayoutField& field) {
     update_from_widget(field);
     mark_as_modified(field.in_summary);
+    // A new tileset needs its terrain renderer on the full map.
+    if (!loading && std::string_view(field.widget_id) == "cb_tileset_id" && drawer && tool_auto_refresh->get_active() &&
+        tool_fullmap->get_active()) {
+        init_tileset();
+        update_scales();
+    }
 }
 
 void LxDungeonFloorPage::on_cb_floor_ranks_changed() {
@@ -534,6 +551,7 @@ void LxDungeonFloorPage::on_cb_mission_forbidden_changed() {
 
 void LxDungeonFloorPage::on_floor_notebook_switch_page(Gtk::Widget*, guint page_num) {
     last_open_tab_id = static_cast<int>(page_num);
+    if (page_num == 0 && !loading) generate_floor();
 }
 
 void LxDungeonFloorPage::on_btn_goto_tileset_clicked() {

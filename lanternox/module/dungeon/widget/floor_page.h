@@ -14,6 +14,7 @@
 #include <glibmm/ustring.h>
 #include <gtkmm/box.h>
 
+#include "lanternox/core/ui/canvas_scale.h"
 #include "lanternox/core/ui/item_data.h"
 
 namespace Gdk {
@@ -23,7 +24,12 @@ namespace Gtk {
 class Builder;
 class Button;
 class Dialog;
+class DrawingArea;
 class ScrolledWindow;
+class Stack;
+class TextBuffer;
+class ToggleToolButton;
+class TreeStore;
 class CellEditable;
 class CellRendererText;
 class ComboBox;
@@ -39,6 +45,7 @@ class Widget;
 }  // namespace Gtk
 
 namespace lanternox_files {
+struct FixedFloor;
 struct MappaFloor;
 struct MappaItemList;
 struct Pmd2DungeonItemCategory;
@@ -53,6 +60,7 @@ class StringProvider;
 namespace lanternox::dungeon {
 
 class DungeonModule;
+class FixedRoomDrawer;
 class FloorViewInfo;
 
 // The base rank of a floor (BALANCE/f_ranks.bin).
@@ -137,6 +145,36 @@ public:
     // What the item table's name cell completes to, in order.
     std::vector<std::string> get_item_completion(size_t table) const;
 
+    // --- The layout preview (floor_page_preview.cpp) ---------------------------------------------
+    // Remembered by every floor page of the run: the preview's zoom (none before the first page
+    // sets one) and whether it shows the full map.
+    static std::optional<double> last_scale_factor;
+    static bool last_show_full_map;
+    // Generates the floor from the seed entry and shows it; the generator's "no layout" and any
+    // failure show their own child of the preview stack instead.
+    void generate_floor();
+    void on_tool_scene_zoom_in_clicked();
+    void on_tool_scene_zoom_out_clicked();
+    // Remembers the switch's state and gives the drawer the full-map or the minimap renderers;
+    // unless `ignore_scaling`, the zoom is divided (full map) or multiplied (minimap) by 10.
+    void on_tool_fullmap_toggled(bool ignore_scaling);
+    double get_scale_factor() const { return scale_factor; }
+    // The generated room the drawer shows; null before the first floor.
+    const lanternox_files::FixedFloor* get_preview_floor() const { return preview_floor.get(); }
+    FixedRoomDrawer* get_drawer() const { return drawer.get(); }
+
+    // --- Floor XML exchange (floor_page_xml.cpp) ---------------------------------------------------
+    // The export dialog's tree (columns: dungeon id, floor id, is a floor, icon, label, selected,
+    // inconsistent), refilled from the dungeon list.
+    Glib::RefPtr<Gtk::TreeStore> get_export_store() const { return export_store; }
+    void fill_export_store();
+    void on_cr_export_selected_toggled(const Glib::ustring& path);
+    void on_btn_export_clicked();
+    void on_btn_import_clicked();
+    // The import's work after the chooser: reads, parses and applies `path` to this floor, then
+    // reloads the shown view. Throws on failure; nothing changed then.
+    void import_floor_file(const std::string& path);
+
 private:
     // One item table of the item tab and what belongs to it.
     struct ItemTable {
@@ -189,6 +227,16 @@ private:
     void on_btn_help_spawn_tables_clicked();
     Glib::RefPtr<Gdk::Pixbuf> get_icon(int md_index, int row);
 
+    // --- The preview (floor_page_preview.cpp) --------------------------------------------------
+    void init_preview();
+    void init_drawer();
+    void init_tileset();
+    void update_scales();
+    void show_preview_failure(const std::exception_ptr& failure);
+    void on_btn_help_tool_seed_clicked();
+    // --- XML exchange (floor_page_xml.cpp) -------------------------------------------------------
+    void init_exchange();
+
     // --- The item tab (floor_page_items.cpp) ---------------------------------------------------
     void connect_item_handlers();
     void init_item_completion_store();
@@ -220,7 +268,21 @@ private:
     std::unique_ptr<ListIconRenderer> trap_icon_renderer;
     std::vector<sigc::connection> connections;
 
+    std::unique_ptr<lanternox_files::FixedFloor> preview_floor;
+    std::unique_ptr<FixedRoomDrawer> drawer;
+    CanvasScale scale_factor{2};
+
     Glib::RefPtr<Gtk::Builder> builder;
+    Gtk::Stack* preview_stack = nullptr;
+    Gtk::DrawingArea* fixed_draw = nullptr;
+    Gtk::ToggleToolButton* tool_fullmap = nullptr;
+    Gtk::ToggleToolButton* tool_auto_refresh = nullptr;
+    Gtk::ToggleToolButton* tool_scene_grid = nullptr;
+    Gtk::Entry* tool_entry_seed = nullptr;
+    Gtk::Label* tool_label_info = nullptr;
+    Glib::RefPtr<Gtk::TextBuffer> preview_error_buffer;
+    Gtk::Dialog* export_dialog = nullptr;
+    Glib::RefPtr<Gtk::TreeStore> export_store;
     Gtk::Notebook* floor_notebook = nullptr;
     Gtk::ComboBox* cb_floor_ranks = nullptr;
     Gtk::ComboBox* cb_mission_forbidden = nullptr;

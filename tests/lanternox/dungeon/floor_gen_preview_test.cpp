@@ -1,0 +1,292 @@
+// The layout preview of the floor page on the small demo ROM: generation from the seed entry, the
+// spawns drawn onto the generated tiles, the notes, zoom and full map, and the failure children.
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textbuffer.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/toggletoolbutton.h>
+#include <gtkmm/toolbutton.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/gui/widget_lookup.h"
+#include "lanternox/module/dungeon/fixed_room_drawer.h"
+#include "lanternox/module/dungeon/room_renderers.h"
+#include "lanternox/module/dungeon/widget/floor_page.h"
+#include "lanternox_files/dungeon_data/mappa_bin.h"
+#include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/project/project_test_support.h"
+#include "support/main_loop_marks.h"
+
+namespace lanternox {
+namespace {
+
+using dungeon::FloorViewInfo;
+using dungeon::LxDungeonFloorPage;
+namespace lf = lanternox_files;
+
+const std::string FLOOR_GEN_KECLEON_WARNING =
+    "Warning: Some Pokémon spawns may be invalid. Kecleons will been spawned instead.";
+const std::string FLOOR_GEN_FIXED_NOTE = "Note: Floor uses a fixed room, the preview doesn't take this into account.";
+
+class FloorGenPreviewTest : public test::FixedRoomsFixture {
+protected:
+    void TearDown() override {
+        close_page();
+        LxDungeonFloorPage::last_open_tab_id = 0;
+        LxDungeonFloorPage::last_scale_factor.reset();
+        LxDungeonFloorPage::last_show_full_map = false;
+        FixedRoomsFixture::TearDown();
+    }
+
+    LxDungeonFloorPage& build_page(int dungeon_id, int floor_key) {
+        close_page();
+        const auto entry = module->get_floor_entry(dungeon_id, floor_key);
+        if (!entry) throw std::logic_error("no such floor");
+        info = entry->entry().item_data.record<FloorViewInfo>();
+        page.reset(LxDungeonFloorPage::create(*module, entry->entry().item_data));
+        window = std::make_unique<Gtk::Window>();
+        window->set_default_size(1400, 900);
+        window->add(*page);
+        window->show_all();
+        return *page;
+    }
+    void close_page() {
+        if (window && page) window->remove();
+        page.reset();
+        window.reset();
+    }
+    lf::MappaFloor& floor() { return *module->get_mappa_floor(*info); }
+    template <typename W>
+    W& child(const std::string& id) {
+        auto* found = test::find_child<W>(*page, id);
+        if (!found) throw std::logic_error("no widget " + id);
+        return *found;
+    }
+    std::string shown() { return child<Gtk::Stack>("preview_stack").get_visible_child_name().raw(); }
+    std::string info_text() { return child<Gtk::Label>("tool_label_info").get_text().raw(); }
+    void refresh() { g_signal_emit_by_name(child<Gtk::ToolButton>("tool_refresh").gobj(), "clicked"); }
+
+    // The generated tiles with what is shown on them.
+    std::vector<lf::DirectRule> rules() {
+        std::vector<lf::DirectRule> found;
+        const auto* room = page->get_preview_floor();
+        if (!room) return found;
+        for (const auto& action : room->actions) found.push_back(std::get<lf::DirectRule>(action));
+        return found;
+    }
+    std::vector<int> ids_of(lf::GeneratedTileType type) {
+        std::vector<int> ids;
+        for (const auto& rule : rules()) {
+            if (rule.tile.typ == type) ids.push_back(rule.itmtpmon_id);
+        }
+        return ids;
+    }
+
+    void sprites_ready() { project->get_sprite_provider()->init_loader(Gdk::Screen::get_default()); }
+    // Lets the sprites arrive: their loads ask for the redraws that show them.
+    void floor_gen_settle() {
+        for (int i = 0; i < 40; ++i) {
+            lanternox_test::run_main_loop_until([] { return false; }, std::chrono::milliseconds(25));
+        }
+        lxtest::drain_main_loop();
+    }
+
+    std::shared_ptr<FloorViewInfo> info;
+    std::unique_ptr<Gtk::Window> window;
+    std::unique_ptr<LxDungeonFloorPage> page;
+};
+
+TEST_F(FloorGenPreviewTest, TheSeedTextChoosesTheFloor) {
+    open();
+    build_page(1, 0);
+    ASSERT_EQ(shown(), "fixed_draw");
+    const auto* room = page->get_preview_floor();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->width, lf::SIZE_X);
+    EXPECT_EQ(room->height, lf::SIZE_Y);
+
+    auto& seed = child<Gtk::Entry>("tool_entry_seed");
+    seed.set_text("42");
+    const auto first = rules();
+    ASSERT_EQ(first.size(), static_cast<size_t>(lf::SIZE_X * lf::SIZE_Y));
+    EXPECT_EQ(std::count_if(first.begin(), first.end(),
+                            [](const lf::DirectRule& r) { return r.tile.typ == lf::GeneratedTileType::PLAYER_SPAWN; }),
+              1);
+    EXPECT_EQ(std::count_if(first.begin(), first.end(),
+                            [](const lf::DirectRule& r) { return r.tile.typ == lf::GeneratedTileType::STAIRS; }),
+              1);
+    seed.set_text(" 42 ");
+    EXPECT_EQ(rules(), first);
+    refresh();
+    EXPECT_EQ(rules(), first);
+    seed.set_text("a text seed");
+    const auto text_seeded = rules();
+    EXPECT_NE(text_seeded, first);
+    seed.set_text("a text seed");
+    EXPECT_EQ(rules(), text_seeded);
+
+    // Without auto-refresh a new seed waits for the refresh button.
+    child<Gtk::ToggleToolButton>("tool_auto_refresh").set_active(false);
+    seed.set_text("42");
+    EXPECT_EQ(rules(), text_seeded);
+    refresh();
+    EXPECT_EQ(rules(), first);
+    EXPECT_TRUE(project->get_modified_paths().empty());
+}
+
+TEST_F(FloorGenPreviewTest, SpawnListsFillTheTilesWithTheirNotes) {
+    open();
+    build_page(1, 0);
+    floor().layout.initial_enemy_density = 12;
+    floor().layout.item_density = 8;
+    floor().layout.fixed_floor_id = 0;
+    for (auto& monster : floor().monsters) {
+        monster.main_spawn_weight = 0;
+        monster.monster_house_spawn_weight = 0;
+    }
+    floor().floor_items.items = {{1, lf::GUARANTEED}, {2, lf::GUARANTEED}, {3, 10000}};
+    refresh();
+    const auto enemies = ids_of(lf::GeneratedTileType::ENEMY);
+    ASSERT_FALSE(enemies.empty());
+    EXPECT_TRUE(std::all_of(enemies.begin(), enemies.end(), [](int id) { return id == dungeon::KECLEON_MD_INDEX[0]; }));
+    const auto items = ids_of(lf::GeneratedTileType::ITEM);
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0], 1);
+    EXPECT_EQ(items[1], 2);
+    std::string text = info_text();
+    size_t count = 0;
+    for (size_t at = text.find(FLOOR_GEN_KECLEON_WARNING); at != std::string::npos;
+         at = text.find(FLOOR_GEN_KECLEON_WARNING, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << text;
+    EXPECT_FALSE(text.starts_with("\n"));
+    EXPECT_FALSE(text.ends_with("\n"));
+
+    // A fixed room puts its note first, and nothing else when there is no warning.
+    floor().layout.fixed_floor_id = 3;
+    refresh();
+    text = info_text();
+    EXPECT_TRUE(text.starts_with(FLOOR_GEN_FIXED_NOTE + "\n")) << text;
+    EXPECT_FALSE(text.ends_with("\n"));
+    floor().monsters = {{1, 5, 10000, 10000}};
+    floor().layout.item_density = 0;
+    floor().floor_items.items.clear();
+    floor().buried_items.items.clear();
+    floor().layout.buried_item_density = 0;
+    floor().traps.weights.fill(10000);
+    refresh();
+    EXPECT_EQ(info_text(), FLOOR_GEN_FIXED_NOTE);
+    const auto regular = ids_of(lf::GeneratedTileType::ENEMY);
+    EXPECT_TRUE(std::all_of(regular.begin(), regular.end(), [](int id) { return id == 1; }));
+}
+
+TEST_F(FloorGenPreviewTest, NoLayoutAndFailuresShowTheirOwnChild) {
+    open();
+    build_page(1, 0);
+    const auto before = rules();
+    floor().layout.floor_connectivity = 0;
+    floor().layout.structure = lf::MappaFloorStructureType::MEDIUM_LARGE;
+    refresh();
+    EXPECT_EQ(shown(), "preview_error_infinite");
+    EXPECT_EQ(rules(), before);
+    floor().layout.floor_connectivity = 10;
+    refresh();
+    EXPECT_EQ(shown(), "fixed_draw");
+
+    // A tileset past the backgrounds cannot be drawn on the full map: the report shows.
+    floor().layout.tileset_id = 250;
+    child<Gtk::ToggleToolButton>("tool_fullmap").set_active(true);
+    EXPECT_EQ(shown(), "preview_error");
+    auto* view = dynamic_cast<Gtk::TextView*>(child<Gtk::ScrolledWindow>("preview_error").get_child());
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->get_buffer()->get_text().raw().find("out_of_range"), std::string::npos)
+        << view->get_buffer()->get_text().raw();
+}
+
+struct FloorGenZoomStep {
+    const char* what;
+    std::function<void(LxDungeonFloorPage&, Gtk::ToggleToolButton&)> act;
+    double zoom;
+};
+
+TEST_F(FloorGenPreviewTest, ZoomAndFullMapAreRememberedForTheRun) {
+    open();
+    build_page(1, 0);
+    auto& full = child<Gtk::ToggleToolButton>("tool_fullmap");
+    EXPECT_FALSE(full.get_active());
+    const std::vector<FloorGenZoomStep> steps = {
+        {"the start", [](auto&, auto&) {}, 2},
+        {"full map", [](auto&, auto& t) { t.set_active(true); }, 0.2},
+        {"minimap again", [](auto&, auto& t) { t.set_active(false); }, 2},
+        {"zoomed out to the end",
+         [](auto& p, auto&) {
+             for (int i = 0; i < 9; ++i) p.on_tool_scene_zoom_out_clicked();
+         },
+         1.0 / 64},
+        {"full map held at the end", [](auto&, auto& t) { t.set_active(true); }, 1.0 / 64},
+        {"back from the end", [](auto&, auto& t) { t.set_active(false); }, 10.0 / 64},
+        {"zoomed in", [](auto& p, auto&) { p.on_tool_scene_zoom_in_clicked(); }, 20.0 / 64},
+        {"full map for the next page", [](auto&, auto& t) { t.set_active(true); }, 2.0 / 64},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(*page, full);
+        EXPECT_DOUBLE_EQ(page->get_scale_factor(), step.zoom);
+        EXPECT_DOUBLE_EQ(page->get_drawer()->get_scale(), step.zoom);
+    }
+    // The next floor page starts with the remembered zoom and full map, without scaling again.
+    build_page(1, 1);
+    EXPECT_TRUE(child<Gtk::ToggleToolButton>("tool_fullmap").get_active());
+    EXPECT_DOUBLE_EQ(page->get_scale_factor(), 2.0 / 64);
+    EXPECT_NE(dynamic_cast<dungeon::FullMapEntityRenderer*>(page->get_drawer()->entity_renderer.get()), nullptr);
+    EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerTileset*>(page->get_drawer()->tileset_renderer.get()), nullptr);
+}
+
+TEST_F(FloorGenPreviewTest, BackgroundTilesetsDrawTheBackgroundOnTheFullMap) {
+    open();
+    build_page(1, 0);
+    floor().layout.tileset_id = dungeon::TILESET_FIRST_BG + 1;
+    child<Gtk::ToggleToolButton>("tool_fullmap").set_active(true);
+    EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerBackground*>(page->get_drawer()->tileset_renderer.get()), nullptr);
+    EXPECT_EQ(shown(), "fixed_draw");
+    child<Gtk::ToggleToolButton>("tool_fullmap").set_active(false);
+    EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerMinimap*>(page->get_drawer()->tileset_renderer.get()), nullptr);
+}
+
+// Pictures of the preview for a person to look at: the minimap, the full map with the floor's
+// tileset, and a floor on a dungeon background.
+TEST_F(FloorGenPreviewTest, ScreenshotsOfTheMinimapTheFullMapAndABackground) {
+    open();
+    sprites_ready();
+    build_page(1, 0);
+    child<Gtk::Entry>("tool_entry_seed").set_text("7");
+    floor_gen_settle();
+    EXPECT_FALSE(test::screenshot(*window, "floor_preview_minimap").empty());
+    child<Gtk::ToggleToolButton>("tool_fullmap").set_active(true);
+    page->on_tool_scene_zoom_in_clicked();
+    page->on_tool_scene_zoom_in_clicked();
+    floor_gen_settle();
+    EXPECT_FALSE(test::screenshot(*window, "floor_preview_full_map").empty());
+    // Dungeon 5's floors lie on dungeon backgrounds.
+    build_page(5, 0);
+    ASSERT_GE(floor().layout.tileset_id, dungeon::TILESET_FIRST_BG);
+    EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerBackground*>(page->get_drawer()->tileset_renderer.get()), nullptr);
+    floor_gen_settle();
+    EXPECT_FALSE(test::screenshot(*window, "floor_preview_background").empty());
+}
+
+}  // namespace
+}  // namespace lanternox
