@@ -246,6 +246,9 @@ TEST_F(FixedPageTest, EditsOnTheCanvasAreSavedIntoTheRom) {
 
     // The full map at 1 becomes the minimap at 10 with its own chunk size; the item layer shows.
     EXPECT_EQ(drawer->chunk_dim(), 24);
+    child<Gtk::RadioToolButton>("tb_info_layer_tiles").set_active(true);
+    EXPECT_EQ(drawer->get_info_layer(), InfoLayer::TILE);
+    EXPECT_FALSE(test::screenshot(*window, "fixed_page_full_map").empty());
     child<Gtk::ToggleToolButton>("tool_fullmap").set_active(false);
     EXPECT_DOUBLE_EQ(page.get_zoom(), 10);
     EXPECT_EQ(drawer->chunk_dim(), 4);
