@@ -500,6 +500,11 @@ TEST_F(SpritecollabBrowserTest, PortraitsAppliedReplaceTheSlots) {
     auto& page = open_loaded_browser();
     std::string message;
     test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { message = dialog.property_text().get_value(); });
+    int others_filled = 0;
+    for (int slot = 0; slot < lanternox_files::Kao::SUBENTRIES; ++slot) {
+        if (slot != 0 && slot != 2 && portraits->kao->get(MD - 1, slot) != nullptr) ++others_filled;
+    }
+    ASSERT_GT(others_filled, 0) << "the demo monster has portraits the sheet does not fill";
     const lximage::Image sheet = lxtest::spritecollab::canned_sheet({10, 200, 30, 255});
     EXPECT_TRUE(SpritecollabModule::apply_portraits(&page, sheet));
     EXPECT_TRUE(driver.saw_dialog());
