@@ -9,6 +9,7 @@
 #include <gtkmm/headerbar.h>
 #include <gtkmm/infobar.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/main.h>
 #include <gtkmm/paned.h>
 #include <gtkmm/searchentry.h>
@@ -260,6 +261,16 @@ TEST_F(SpritecollabBrowserTest, FormPagesShowNamesAnimationsAndCredits) {
     EXPECT_EQ(page.stack().get_visible_child_name(), "sc_page_content");
     EXPECT_EQ(page_titles(page), (std::vector<std::string>{"Normal", "Winter", "Shiny"}));
     EXPECT_EQ(page.content_stack().get_visible_child_name(), "0000");
+    // The side bar marks the page shown.
+    std::vector<Gtk::ListBox*> sidebar_lists;
+    for (Gtk::Widget* parent = page.content_stack().get_parent(); parent != nullptr && sidebar_lists.empty();
+         parent = parent->get_parent()) {
+        sidebar_lists = sc_all<Gtk::ListBox>(*parent);
+    }
+    ASSERT_EQ(sidebar_lists.size(), 1u);
+    Gtk::ListBoxRow* selected = sidebar_lists[0]->get_selected_row();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->get_index(), 0);
     // The details were asked for in the list's order of the monster's forms.
     const auto calls = server->calls();
     const auto details = std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.first == "MonsterFormDetails"; });
