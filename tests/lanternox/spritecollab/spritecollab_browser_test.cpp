@@ -9,6 +9,7 @@
 #include <gtkmm/headerbar.h>
 #include <gtkmm/infobar.h>
 #include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
 #include <gtkmm/main.h>
 #include <gtkmm/paned.h>
 #include <gtkmm/searchentry.h>
@@ -260,6 +261,16 @@ TEST_F(SpritecollabBrowserTest, FormPagesShowNamesAnimationsAndCredits) {
     EXPECT_EQ(page.stack().get_visible_child_name(), "sc_page_content");
     EXPECT_EQ(page_titles(page), (std::vector<std::string>{"Normal", "Winter", "Shiny"}));
     EXPECT_EQ(page.content_stack().get_visible_child_name(), "0000");
+    // The side bar marks the page shown.
+    std::vector<Gtk::ListBox*> sidebar_lists;
+    for (Gtk::Widget* parent = page.content_stack().get_parent(); parent != nullptr && sidebar_lists.empty();
+         parent = parent->get_parent()) {
+        sidebar_lists = sc_all<Gtk::ListBox>(*parent);
+    }
+    ASSERT_EQ(sidebar_lists.size(), 1u);
+    Gtk::ListBoxRow* selected = sidebar_lists[0]->get_selected_row();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->get_index(), 0);
     // The details were asked for in the list's order of the monster's forms.
     const auto calls = server->calls();
     const auto details = std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.first == "MonsterFormDetails"; });
@@ -500,6 +511,11 @@ TEST_F(SpritecollabBrowserTest, PortraitsAppliedReplaceTheSlots) {
     auto& page = open_loaded_browser();
     std::string message;
     test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { message = dialog.property_text().get_value(); });
+    int others_filled = 0;
+    for (int slot = 0; slot < lanternox_files::Kao::SUBENTRIES; ++slot) {
+        if (slot != 0 && slot != 2 && portraits->kao->get(MD - 1, slot) != nullptr) ++others_filled;
+    }
+    ASSERT_GT(others_filled, 0) << "the demo monster has portraits the sheet does not fill";
     const lximage::Image sheet = lxtest::spritecollab::canned_sheet({10, 200, 30, 255});
     EXPECT_TRUE(SpritecollabModule::apply_portraits(&page, sheet));
     EXPECT_TRUE(driver.saw_dialog());

@@ -116,6 +116,20 @@ Gtk::TextView* credits_view(const std::vector<sc::Credit>& credits) {
     return view;
 }
 
+// Selects the first row of a stack's side bar (its list inside); a side bar built otherwise is
+// left as it is. The side bar follows changes of the shown page only, and the first page of a new
+// set is shown from the start.
+void select_first_row(Gtk::Widget& widget) {
+    if (GTK_IS_LIST_BOX(widget.gobj())) {
+        GtkListBox* list = GTK_LIST_BOX(widget.gobj());
+        if (GtkListBoxRow* first = gtk_list_box_get_row_at_index(list, 0)) gtk_list_box_select_row(list, first);
+        return;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) select_first_row(*child);
+    }
+}
+
 // The list rows of a monster list: sorted by id (stable), one row per base form, each with the
 // list of all its monster's forms.
 struct ListRows {
@@ -383,6 +397,7 @@ void LxSpritecollabBrowserPage::forms_loaded(std::vector<LoadedForm> forms) {
         sc_stack->set_visible_child("sc_page_content");
         std::vector<Gtk::Widget*> pages = sc_content_stack->get_children();
         if (!pages.empty()) sc_content_stack->set_visible_child(*pages.front());
+        select_first_row(*sc_content_switcher);
     } catch (...) {
         forms_failed(std::current_exception());
         return;
