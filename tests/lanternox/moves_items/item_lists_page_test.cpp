@@ -16,6 +16,7 @@
 #include "lanternox/gui/modal_steps.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/item/item_list.h"
+#include "lanternox_files/item/item_p.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "moves_items_fixture.h"
 
@@ -284,6 +285,14 @@ TEST_F(ItemListsPageTest, AnIdPastTheItemDataKeepsItsRowWithoutNameOrIcon) {
     EXPECT_EQ(lists.completion(OTHERS).size(), project->load_rom_data()->dungeon_data.item_categories.at(8).items.size() - 1);
     lists.on_item_weight_edited(OTHERS, "1", "3");
     EXPECT_EQ(stored_items(0), (ItemListsPairs{{0, 2500}, {1500, 10000}}));
+
+    // An id below the bound that the item data lacks: no name either.
+    module->get_item_p()->item_list.resize(1390);
+    auto& shorter = open_with(1, {{8, 10000}}, {{1395, 10000}});
+    shorter.select_list(1);
+    ASSERT_EQ(shorter.item_rows(OTHERS).size(), 1u);
+    EXPECT_EQ(shorter.item_rows(OTHERS)[0].name, "(#1395)");
+    EXPECT_FALSE(shorter.item_rows(OTHERS)[0].has_icon);
 }
 
 TEST_F(ItemListsPageTest, SwitchingListsKeepsOneCompletionPerItem) {

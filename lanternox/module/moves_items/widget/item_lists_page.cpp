@@ -327,8 +327,11 @@ std::vector<int> LxMovesItemsItemListsPage::category_choices() const {
 // --- Loading ---------------------------------------------------------------------------------------
 
 std::string LxMovesItemsItemListsPage::item_text(int item_id) const {
-    if (item_id >= 0 && static_cast<size_t>(item_id) < item_texts.size()) return item_texts[static_cast<size_t>(item_id)];
-    // Past the bound of item ids there is no name: the row keeps its number.
+    if (item_id >= 0 && static_cast<size_t>(item_id) < item_texts.size() &&
+        static_cast<size_t>(item_id) < item_data_count) {
+        return item_texts[static_cast<size_t>(item_id)];
+    }
+    // Past the bound of item ids, or without item data, there is no name: the row keeps its number.
     return "(#" + item_lists_three_digits(item_id) + ")";
 }
 
