@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,21 @@ TEST_F(FloorXmlExchangeTest, ABadFileShowsTheParserMessageAndChangesNothing) {
     EXPECT_EQ(floor_at(1, 0).layout, other.layout);
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(project->is_modified(lf::MAPPA_PATH));
+}
+
+TEST_F(FloorXmlExchangeTest, AnImportIntoSeveralFloorsIsAllOrNothing) {
+    open();
+    const auto categories = project->load_rom_data()->dungeon_data.item_categories;
+    const auto source = floor_at(1, 0);
+    const auto before = mappa_bytes();
+    const auto document = lf::mappa_floor_to_xml(source, categories);
+    // The last floor does not exist: the first one is left as it was.
+    EXPECT_THROW(module->import_from_xml({{2, 0}, {2, 999}}, document.document_element()), std::out_of_range);
+    EXPECT_EQ(mappa_bytes(), before);
+    EXPECT_TRUE(project->get_modified_paths().empty());
+    module->import_from_xml({{2, 0}, {3, 0}}, document.document_element());
+    EXPECT_EQ(floor_at(2, 0).layout, source.layout);
+    EXPECT_EQ(floor_at(3, 0).layout, source.layout);
 }
 
 }  // namespace
