@@ -1,9 +1,11 @@
 #include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
 
+#include <gtkmm/builder.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechooser.h>
 #include <gtkmm/filechoosernative.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
 
@@ -12,6 +14,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/dungeon_providers.h"
 #include "lanternox/module/tiled_img/widget/chunk_editor_dialog.h"
 #include "lanternox/module/tiled_img/widget/palette_editor_dialog.h"
@@ -97,6 +100,25 @@ BgMenuController::BgMenuController(BgMenuParent& parent_, std::unique_ptr<BgMenu
       interaction(interaction_ ? std::move(interaction_) : std::make_unique<BgMenuInteraction>()) {}
 
 BgMenuController::~BgMenuController() = default;
+
+void BgMenuController::connect_menu_items(const Glib::RefPtr<Gtk::Builder>& builder) {
+    auto on_menu = [&builder](const char* id, auto handler) {
+        Gtk::MenuItem* item = nullptr;
+        builder->get_widget(id, item);
+        item->signal_activate().connect(handler);
+    };
+    on_menu("men_chunks_layer1_edit", [this] { on_men_chunks_layer1_edit_activate(); });
+    on_menu("men_chunks_layer1_export", [this] { on_men_chunks_layer1_export_activate(); });
+    on_menu("men_chunks_layer1_import", [this] { on_men_chunks_layer1_import_activate(); });
+    on_menu("men_tiles_layer1_export", [this] { on_men_tiles_layer1_export_activate(); });
+    on_menu("men_tiles_layer1_import", [this] { on_men_tiles_layer1_import_activate(); });
+    on_menu("men_palettes_edit", [this] { on_men_palettes_edit_activate(); });
+    on_menu("men_palettes_ani_settings", [this] { on_men_palettes_ani_settings_activate(); });
+    on_menu("men_palettes_ani_edit_11", [this] { edit_palette_ani(0); });
+    on_menu("men_palettes_ani_edit_12", [this] { edit_palette_ani(1); });
+    on_menu("men_tools_tessellar",
+            [] { show_tessellar_dialog(static_cast<int>(DPL_MAX_PAL), static_cast<int>(DPL_PAL_LEN)); });
+}
 
 void BgMenuController::reload_and_mark() {
     parent.reload_all();

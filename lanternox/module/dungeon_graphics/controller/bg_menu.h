@@ -11,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include <glibmm/refptr.h>
+
 #include "lanternox_files/tiled_image/tiled_image.h"
 
 namespace Gtk {
+class Builder;
 class Dialog;
 class Entry;
 class FileChooser;
@@ -110,6 +113,10 @@ public:
 
     // The whole background as one PNG, and back (background pages only). An export that fails
     // is not caught here. An import the background cannot hold changes none of its models.
+    // Connects the menu items every dungeon graphics page has (chunks, tiles, palettes, the
+    // quantizer), found in `builder` by their ids; a background page adds its map items itself.
+    void connect_menu_items(const Glib::RefPtr<Gtk::Builder>& builder);
+
     void on_men_map_export_activate();
     void on_men_map_import_activate();
     void on_men_chunks_layer1_edit_activate();

@@ -180,6 +180,7 @@ LxDungeonGraphicsDungeonBgPage::~LxDungeonGraphicsDungeonBgPage() {
 }
 
 void LxDungeonGraphicsDungeonBgPage::connect_signals(const Glib::RefPtr<Gtk::Builder>& builder) {
+    menu_controller->connect_menu_items(builder);
     auto on_menu = [&builder](const char* id, auto handler) {
         Gtk::MenuItem* item = nullptr;
         builder->get_widget(id, item);
@@ -188,17 +189,6 @@ void LxDungeonGraphicsDungeonBgPage::connect_signals(const Glib::RefPtr<Gtk::Bui
     BgMenuController& m = *menu_controller;
     on_menu("men_map_export", [&m] { m.on_men_map_export_activate(); });
     on_menu("men_map_import", [&m] { m.on_men_map_import_activate(); });
-    on_menu("men_chunks_layer1_edit", [&m] { m.on_men_chunks_layer1_edit_activate(); });
-    on_menu("men_chunks_layer1_export", [&m] { m.on_men_chunks_layer1_export_activate(); });
-    on_menu("men_chunks_layer1_import", [&m] { m.on_men_chunks_layer1_import_activate(); });
-    on_menu("men_tiles_layer1_export", [&m] { m.on_men_tiles_layer1_export_activate(); });
-    on_menu("men_tiles_layer1_import", [&m] { m.on_men_tiles_layer1_import_activate(); });
-    on_menu("men_palettes_edit", [&m] { m.on_men_palettes_edit_activate(); });
-    on_menu("men_palettes_ani_settings", [&m] { m.on_men_palettes_ani_settings_activate(); });
-    on_menu("men_palettes_ani_edit_11", [&m] { m.edit_palette_ani(0); });
-    on_menu("men_palettes_ani_edit_12", [&m] { m.edit_palette_ani(1); });
-    const auto quantizer = [] { show_tessellar_dialog(static_cast<int>(DPL_MAX_PAL), static_cast<int>(DPL_PAL_LEN)); };
-    on_menu("men_tools_tessellar", quantizer);
 
     auto on_tool = [&builder, this](const char* id, std::function<void()> handler) {
         Gtk::ToolButton* button = nullptr;
@@ -207,7 +197,8 @@ void LxDungeonGraphicsDungeonBgPage::connect_signals(const Glib::RefPtr<Gtk::Bui
     };
     on_tool("tb_zoom_out", [this] { on_zoom_out(); });
     on_tool("tb_zoom_in", [this] { on_zoom_in(); });
-    on_tool("converter_tool", quantizer);
+    on_tool("converter_tool",
+            [] { show_tessellar_dialog(static_cast<int>(DPL_MAX_PAL), static_cast<int>(DPL_PAL_LEN)); });
     connections.push_back(tb_chunk_grid->signal_toggled().connect(
         [this] { bg_drawer->set_draw_chunk_grid(tb_chunk_grid->get_active()); }));
     connections.push_back(

@@ -266,22 +266,7 @@ void LxDungeonGraphicsTilesetPage::connect_signals(const Glib::RefPtr<Gtk::Build
     connections.push_back(tileset_notebook->signal_switch_page().connect(
         sigc::mem_fun(*this, &LxDungeonGraphicsTilesetPage::on_switch_page)));
 
-    auto on_menu = [&builder](const char* id, auto handler) {
-        Gtk::MenuItem* item = nullptr;
-        builder->get_widget(id, item);
-        item->signal_activate().connect(handler);
-    };
-    BgMenuController& m = *menu_controller;
-    on_menu("men_chunks_layer1_edit", [&m] { m.on_men_chunks_layer1_edit_activate(); });
-    on_menu("men_chunks_layer1_export", [&m] { m.on_men_chunks_layer1_export_activate(); });
-    on_menu("men_chunks_layer1_import", [&m] { m.on_men_chunks_layer1_import_activate(); });
-    on_menu("men_tiles_layer1_export", [&m] { m.on_men_tiles_layer1_export_activate(); });
-    on_menu("men_tiles_layer1_import", [&m] { m.on_men_tiles_layer1_import_activate(); });
-    on_menu("men_palettes_edit", [&m] { m.on_men_palettes_edit_activate(); });
-    on_menu("men_palettes_ani_settings", [&m] { m.on_men_palettes_ani_settings_activate(); });
-    on_menu("men_palettes_ani_edit_11", [&m] { m.edit_palette_ani(0); });
-    on_menu("men_palettes_ani_edit_12", [&m] { m.edit_palette_ani(1); });
-    on_menu("men_tools_tessellar", [] { show_tessellar_dialog(12, 16); });
+    menu_controller->connect_menu_items(builder);
 
     auto on_button = [&builder, this](const char* id, void (LxDungeonGraphicsTilesetPage::*handler)()) {
         Gtk::Button* button = nullptr;
