@@ -43,7 +43,9 @@ TEST(Banner, LongTitlesAreCutToTheFieldWithoutSplittingPairs) {
     nds::Banner banner;
     banner.set_title_utf8(nds::Banner::SPANISH, std::string(200, 'x'));
     EXPECT_EQ(banner.titles[nds::Banner::SPANISH].size(), nds::Banner::TITLE_CHARS);
-    banner.set_title_utf8(nds::Banner::SPANISH, std::string(127, 'x') + "\U0001F600");
+    std::string cut_in_pair(127, 'x');
+    cut_in_pair += "\U0001F600";
+    banner.set_title_utf8(nds::Banner::SPANISH, cut_in_pair);
     EXPECT_EQ(banner.titles[nds::Banner::SPANISH], std::u16string(127, u'x'));
 
     // A title filling the whole field has no terminator in the image and still reads back.
