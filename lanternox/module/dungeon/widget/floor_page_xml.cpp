@@ -6,7 +6,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/cellrenderertoggle.h>
 #include <gtkmm/dialog.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/treestore.h>
 
@@ -171,12 +170,7 @@ void LxDungeonFloorPage::on_btn_export_clicked() {
     const pugi::xml_node root = document.document_element();
 
     if (on("export_file_switch")) {
-        auto chooser = Gtk::FileChooserNative::create(_("Export floor as..."), Gtk::FILE_CHOOSER_ACTION_SAVE,
-                                                      _("_Save"), _("_Cancel"));
-        if (Gtk::Window* main = main_window_or_null()) chooser->set_transient_for(*main);
-        add_dialog_xml_filter(*chooser.operator->());
-        const int answer = chooser->run();
-        const std::string chosen = answer == Gtk::RESPONSE_ACCEPT ? chooser->get_filename() : std::string();
+        const std::string chosen = choose_xml_file(main_window_or_null(), _("Export floor as..."), true);
         if (chosen.empty()) {
             LanternoxMessageDialog cancelled(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING,
                                              Gtk::BUTTONS_OK, _("Export was canceled."));
@@ -201,12 +195,7 @@ void LxDungeonFloorPage::on_btn_export_clicked() {
 }
 
 void LxDungeonFloorPage::on_btn_import_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import floor from..."), Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"),
-                                                  _("_Cancel"));
-    if (Gtk::Window* main = main_window_or_null()) chooser->set_transient_for(*main);
-    add_dialog_xml_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_xml_file(main_window_or_null(), _("Import floor from..."), false);
     if (chosen.empty()) return;
     try {
         import_floor_file(chosen);

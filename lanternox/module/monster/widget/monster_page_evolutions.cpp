@@ -7,7 +7,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/entrycompletion.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/stack.h>
@@ -355,12 +354,7 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
     const pugi::xml_node root = document.document_element();
 
     if (on("export_file_switch")) {
-        auto chooser = Gtk::FileChooserNative::create(_("Export Pokémon as..."), Gtk::FILE_CHOOSER_ACTION_SAVE,
-                                                      _("_Save"), _("_Cancel"));
-        if (Gtk::Window* main = main_window_or_null()) chooser->set_transient_for(*main);
-        add_dialog_xml_filter(*chooser.operator->());
-        const int answer = chooser->run();
-        const std::string chosen = answer == Gtk::RESPONSE_ACCEPT ? chooser->get_filename() : std::string();
+        const std::string chosen = choose_xml_file(main_window_or_null(), _("Export Pokémon as..."), true);
         if (chosen.empty()) {
             LanternoxMessageDialog cancelled(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING,
                                              Gtk::BUTTONS_OK, "Export was canceled.");
@@ -421,12 +415,7 @@ void LxMonsterMonsterPage::on_cr_export_selected_toggled(const Glib::ustring& pa
 // --- XML import ------------------------------------------------------------------------------------
 
 void LxMonsterMonsterPage::on_btn_import_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import Pokémon from..."), Gtk::FILE_CHOOSER_ACTION_OPEN,
-                                                  _("_Open"), _("_Cancel"));
-    if (Gtk::Window* main = main_window_or_null()) chooser->set_transient_for(*main);
-    add_dialog_xml_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_xml_file(main_window_or_null(), _("Import Pokémon from..."), false);
     if (chosen.empty()) return;
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(chosen.c_str());
