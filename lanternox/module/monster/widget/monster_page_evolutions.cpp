@@ -28,6 +28,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/list_utils.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/monster/monster_exchange.h"
@@ -380,36 +381,7 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
 }
 
 void LxMonsterMonsterPage::on_cr_export_selected_toggled(const Glib::ustring& path) {
-    auto it = export_store->get_iter(path);
-    if (!it) return;
-    const bool state = !get<bool>(*it, EXPORT_SELECTED);
-    it->set_value(EXPORT_SELECTED, state);
-    it->set_value(EXPORT_INCONSISTENT, false);
-
-    // Upwards: a level is inconsistent when the one below was, or its children disagree.
-    bool forced = false;
-    for (auto parent = it->parent(); parent; parent = parent->parent()) {
-        bool inconsistent = forced;
-        std::optional<bool> common;
-        for (const auto& child : parent->children()) {
-            if (get<bool>(child, EXPORT_INCONSISTENT)) inconsistent = true;
-            const bool selected = get<bool>(child, EXPORT_SELECTED);
-            if (!common) common = selected;
-            else if (*common != selected) inconsistent = true;
-        }
-        parent->set_value(EXPORT_INCONSISTENT, inconsistent);
-        parent->set_value(EXPORT_SELECTED, !inconsistent && common.value_or(false));
-        forced = inconsistent;
-    }
-    // Downwards: every descendant takes the new state.
-    std::function<void(const Gtk::TreeNodeChildren&)> down = [&](const Gtk::TreeNodeChildren& rows) {
-        for (const auto& row : rows) {
-            row.set_value(EXPORT_SELECTED, state);
-            row.set_value(EXPORT_INCONSISTENT, false);
-            down(row.children());
-        }
-    };
-    down(it->children());
+    toggle_tree_check(export_store, path, EXPORT_SELECTED, EXPORT_INCONSISTENT);
 }
 
 // --- XML import ------------------------------------------------------------------------------------
