@@ -120,7 +120,7 @@ bool Drawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx, bool do_translates) 
     const auto frame = animation_context.current();
     if (do_translates) {
         // The map is kept unzoomed between frames and zoomed in one paint: zooming each chunk on its
-        // own costs several times as much at a large zoom.
+        // own costs about twice as much at zoom 4.
         MapArea shown;
         ctx->get_clip_extents(shown.x1, shown.y1, shown.x2, shown.y2);
         update_map_cache(*frame, shown);
