@@ -10,6 +10,7 @@
 #include <gtkmm/toggletoolbutton.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -74,12 +75,10 @@ void BM_BackgroundAnimationFrame(benchmark::State& state) {
     const bool palette_step = state.range(2) != 0;
     auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, whole ? side : 1000, whole ? side : 800);
     auto ctx = Cairo::Context::create(surface);
-    auto& animation = page.drawer().get_animation_context();
+    // The palette moves on once every pal_ani_durations ticks.
+    const int ticks = palette_step ? std::max(1, page.pal_ani_durations()) : 1;
     for (auto _ : state) {
-        const int palette_frame = animation.get_pal_frame_counter();
-        do {
-            page.drawer().tick();
-        } while (palette_step && animation.get_pal_frame_counter() == palette_frame);
+        for (int t = 0; t < ticks; ++t) page.drawer().tick();
         page.drawer().draw(ctx);
         surface->flush();
     }
