@@ -247,7 +247,7 @@ TEST_F(FloorPageTest, MonsterNamesRefuseKecleonsDecoysAndUnknownIndices) {
     EXPECT_EQ(decoys, 1);
 }
 
-TEST_F(FloorPageTest, KeepSyncedCopiesRegularWeightsUntilTheTextsDiffer) {
+TEST_F(FloorPageTest, KeepSyncedCopiesRegularWeightsUntilTheWeightsDiffer) {
     open();
     build_page(4, 0);
     auto& synced = child<Gtk::Switch>("monster_spawns_keep_synced_toggle");
@@ -256,8 +256,12 @@ TEST_F(FloorPageTest, KeepSyncedCopiesRegularWeightsUntilTheTextsDiffer) {
     EXPECT_EQ(text_at("monster_spawns_tree", 0, 5), "5");
     EXPECT_EQ(text_at("monster_spawns_tree", 0, 7), "5");
     EXPECT_TRUE(synced.get_active());
+    // "05" is the weight 5 again: the weights stay the same.
     edit(cell("monster_spawns_tree", 6), 0, "05");
-    EXPECT_EQ(text_at("monster_spawns_tree", 0, 7), "05");
+    EXPECT_EQ(text_at("monster_spawns_tree", 0, 7), "5");
+    EXPECT_TRUE(synced.get_active());
+    edit(cell("monster_spawns_tree", 6), 0, "6");
+    EXPECT_EQ(text_at("monster_spawns_tree", 0, 7), "6");
     EXPECT_FALSE(synced.get_active());
     edit(cell("monster_spawns_tree", 4), 1, "9");
     EXPECT_NE(text_at("monster_spawns_tree", 1, 7), "9");

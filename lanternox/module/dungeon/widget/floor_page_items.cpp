@@ -314,10 +314,11 @@ void LxDungeonFloorPage::on_cr_items_cat_name_changed(const Glib::ustring& path,
 }
 
 void LxDungeonFloorPage::on_cr_items_cat_weight_edited(const Glib::ustring& path, const Glib::ustring& text) {
-    if (!u16::from_text(text.raw())) return;
+    const auto weight = u16::from_text(text.raw());
+    if (!weight) return;
     auto iter = item_categories_store->get_iter(path);
     if (!iter) return;
-    fd::set_text(*iter, COL_WEIGHT, text.raw());
+    fd::set_text(*iter, COL_WEIGHT, std::to_string(*weight));
     recalculate(item_categories_store);
     save_item_spawn_rates();
 }
@@ -380,10 +381,11 @@ void LxDungeonFloorPage::on_cat_item_guaranteed_toggled(size_t table_index, cons
 void LxDungeonFloorPage::on_cat_item_weight_changed(size_t table_index, const Glib::ustring& path,
                                                     const Glib::ustring& text) {
     auto& table = *item_tables.at(table_index);
-    if (!item_spawn::weight_from_text(text.raw())) return;
+    const auto weight = item_spawn::weight_from_text(text.raw());
+    if (!weight) return;
     auto iter = table.store->get_iter(path);
     if (!iter || guaranteed_at(*iter)) return;
-    fd::set_text(*iter, COL_WEIGHT, text.raw());
+    fd::set_text(*iter, COL_WEIGHT, std::to_string(*weight));
     recalculate(table.store);
     save_item_spawn_rates();
 }

@@ -259,26 +259,29 @@ void LxDungeonFloorPage::on_cr_monster_spawns_entity_editing_started(Gtk::CellEd
 }
 
 void LxDungeonFloorPage::on_cr_monster_spawns_weight_edited(const Glib::ustring& path, const Glib::ustring& text) {
-    if (!u16::from_text(text.raw())) return;
+    const auto weight = u16::from_text(text.raw());
+    if (!weight) return;
     auto row = *monster_spawns_store->get_iter(path);
-    fd::set_text(row, MON_WEIGHT, text.raw());
-    if (monster_spawns_keep_synced_toggle->get_active()) fd::set_text(row, MON_WEIGHT_MH, text.raw());
+    fd::set_text(row, MON_WEIGHT, std::to_string(*weight));
+    if (monster_spawns_keep_synced_toggle->get_active()) fd::set_text(row, MON_WEIGHT_MH, std::to_string(*weight));
     recalculate_monster_chances();
     save_monster_spawn_rates();
 }
 
 void LxDungeonFloorPage::on_cr_monster_spawns_weight_mh_edited(const Glib::ustring& path, const Glib::ustring& text) {
-    if (!u16::from_text(text.raw())) return;
+    const auto weight = u16::from_text(text.raw());
+    if (!weight) return;
     auto row = *monster_spawns_store->get_iter(path);
-    fd::set_text(row, MON_WEIGHT_MH, text.raw());
+    fd::set_text(row, MON_WEIGHT_MH, std::to_string(*weight));
     if (fd::text_at(row, MON_WEIGHT) != fd::text_at(row, MON_WEIGHT_MH)) monster_spawns_keep_synced_toggle->set_active(false);
     recalculate_monster_chances();
     save_monster_spawn_rates();
 }
 
 void LxDungeonFloorPage::on_cr_monster_spawns_level_edited(const Glib::ustring& path, const Glib::ustring& text) {
-    if (!u8::from_text(text.raw())) return;
-    fd::set_text(*monster_spawns_store->get_iter(path), MON_LEVEL, text.raw());
+    const auto level = u8::from_text(text.raw());
+    if (!level) return;
+    fd::set_text(*monster_spawns_store->get_iter(path), MON_LEVEL, std::to_string(*level));
     save_monster_spawn_rates();
 }
 
@@ -324,8 +327,9 @@ bool LxDungeonFloorPage::on_switch_kecleon_gender_state_set(bool state) {
 // --- Trap list edits -------------------------------------------------------------------------------
 
 void LxDungeonFloorPage::on_cr_trap_spawns_weight_edited(const Glib::ustring& path, const Glib::ustring& text) {
-    if (!u16::from_text(text.raw())) return;
-    fd::set_text(*trap_spawns_store->get_iter(path), TRAP_WEIGHT, text.raw());
+    const auto weight = u16::from_text(text.raw());
+    if (!weight) return;
+    fd::set_text(*trap_spawns_store->get_iter(path), TRAP_WEIGHT, std::to_string(*weight));
     recalculate_trap_chances();
     save_trap_spawn_rates();
 }
