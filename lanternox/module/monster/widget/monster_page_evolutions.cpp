@@ -358,7 +358,7 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
         const std::string chosen = choose_xml_file(main_window_or_null(), _("Export Pokémon as..."), true);
         if (chosen.empty()) {
             LanternoxMessageDialog cancelled(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING,
-                                             Gtk::BUTTONS_OK, _("Export was canceled."));
+                                             Gtk::BUTTONS_OK, "Export was canceled.");
             cancelled.set_position(Gtk::WIN_POS_CENTER);
             cancelled.run();
             return;
