@@ -107,7 +107,7 @@ const MappaBin& floor_gen_demo_mappa() {
 
 // The floor at `position` of the demo dungeon whose floors were made for the preview.
 const MappaFloor& floor_gen_demo_floor(size_t position) {
-    const auto& dungeon = lanternox_demo::demo_dungeon_list({.small = true}).at(lanternox_demo::DEMO_SPAWNLESS_DUNGEON);
+    const auto dungeon = lanternox_demo::demo_dungeon_list({.small = true}).at(lanternox_demo::DEMO_SPAWNLESS_DUNGEON);
     return *floor_gen_demo_mappa()
                 .floor_lists.at(static_cast<size_t>(dungeon.mappa_index))
                 .at(static_cast<size_t>(dungeon.start_after) + position);
