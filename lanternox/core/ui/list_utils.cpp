@@ -1,5 +1,9 @@
 #include "lanternox/core/ui/list_utils.h"
 
+#include <gtkmm/treestore.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "lanternox/core/errors/assertion_error.h"
@@ -22,6 +26,47 @@ Gtk::TreeViewColumn* create_tree_view_column(const Glib::ustring& title, Gtk::Ce
     column->pack_start(renderer, true);
     for (const auto& [attribute, model_column] : attributes) column->add_attribute(renderer, attribute, model_column);
     return column;
+}
+
+void toggle_tree_check(const Glib::RefPtr<Gtk::TreeStore>& store, const Glib::ustring& path, int selected,
+                       int inconsistent) {
+    const auto flag = [](const Gtk::TreeModel::Row& row, int column) {
+        bool value = false;
+        row.get_value(column, value);
+        return value;
+    };
+    auto it = store->get_iter(path);
+    if (!it) return;
+    const bool state = !flag(*it, selected);
+    it->set_value(selected, state);
+    it->set_value(inconsistent, false);
+    // Upwards: a level is inconsistent when the one below it was made so, or its children disagree.
+    bool forced = false;
+    for (auto parent = it->parent(); parent; parent = parent->parent()) {
+        bool mixed = forced;
+        std::optional<bool> common;
+        for (const auto& child : parent->children()) {
+            if (flag(child, inconsistent)) mixed = true;
+            const bool child_selected = flag(child, selected);
+            if (!common) {
+                common = child_selected;
+            } else if (*common != child_selected) {
+                mixed = true;
+            }
+        }
+        parent->set_value(inconsistent, mixed);
+        parent->set_value(selected, !mixed && common.value_or(false));
+        forced = mixed;
+    }
+    // Downwards: every row below takes the new state.
+    std::function<void(const Gtk::TreeNodeChildren&)> down = [&](const Gtk::TreeNodeChildren& rows) {
+        for (const auto& row : rows) {
+            row.set_value(selected, state);
+            row.set_value(inconsistent, false);
+            down(row.children());
+        }
+    };
+    down(it->children());
 }
 
 }  // namespace lanternox

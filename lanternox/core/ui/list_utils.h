@@ -12,6 +12,7 @@
 
 namespace Gtk {
 class CellRenderer;
+class TreeStore;
 class TreeViewColumn;
 }  // namespace Gtk
 
@@ -28,6 +29,12 @@ using ColumnAttribute = std::pair<const char*, int>;
 // to its model column. The column is managed: it belongs to the tree view it is appended to.
 Gtk::TreeViewColumn* create_tree_view_column(const Glib::ustring& title, Gtk::CellRenderer& renderer,
                                              std::initializer_list<ColumnAttribute> attributes = {});
+
+// Flips the check box of row `path` in a tree of check boxes, whose bool columns `selected` and
+// `inconsistent` hold each box's state. Every row below takes the new state; every row above is
+// checked when all its children are, and inconsistent when they disagree or one of them is.
+void toggle_tree_check(const Glib::RefPtr<Gtk::TreeStore>& store, const Glib::ustring& path, int selected,
+                       int inconsistent);
 
 // The rows of a tree model's top level, to walk with a range-for.
 inline Gtk::TreeModel::Children iter_tree_model(const Glib::RefPtr<Gtk::TreeModel>& model) {

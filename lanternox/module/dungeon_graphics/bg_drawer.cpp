@@ -1,15 +1,12 @@
 #include "lanternox/module/dungeon_graphics/bg_drawer.h"
 
 #include <glib-object.h>
-#include <glibmm/main.h>
 #include <glibmm/value.h>
-#include <gtkmm/drawingarea.h>
 #include <gtkmm/widget.h>
 
 #include <cmath>
 #include <utility>
 
-#include "lanternox/core/events/event_manager.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dpci.h"
 
@@ -25,84 +22,91 @@ namespace {
 constexpr double TILE = DPCI_TILE_DIM;
 constexpr double CHUNK = static_cast<double>(DBG_TILING_DIM) * DPCI_TILE_DIM;
 
-// One layer: the chunks. Backgrounds have no tile animation, so it stays off.
-AnimationContext make_bg_context(ChunkSurfaces chunks_surfaces, int pal_ani_durations) {
-    return AnimationContext({std::move(chunks_surfaces)}, 0, pal_ani_durations);
-}
-
 }  // namespace
 
 Drawer::Drawer(Gtk::Widget* draw_area_, const lanternox_files::Dbg* dbg, int pal_ani_durations_,
                ChunkSurfaces chunks_surfaces)
-    : draw_area(draw_area_),
+    : AnimatedDrawer(draw_area_, pal_ani_durations_, std::move(chunks_surfaces)),
+      mappings(dbg ? dbg->mappings : std::vector<uint16_t>{}),
       width_in_chunks(static_cast<int>(DBG_WIDTH_AND_HEIGHT)),
       height_in_chunks(static_cast<int>(DBG_WIDTH_AND_HEIGHT)),
       tiling_width(static_cast<int>(DBG_TILING_DIM)),
       tiling_height(static_cast<int>(DBG_TILING_DIM)),
-      animation_context(make_bg_context({}, pal_ani_durations_)),
-      selection_plugin(TILE, TILE,
-                       [this](const Cairo::RefPtr<Cairo::Context>& ctx, double x, double y) {
-                           selection_draw_callback(ctx, x, y);
-                       }),
+      selection_plugin(
+          TILE, TILE,
+          [this](const Cairo::RefPtr<Cairo::Context>& ctx, double x, double y) { selection_draw_callback(ctx, x, y); }),
       tile_grid_plugin(TILE, TILE),
-      chunk_grid_plugin(CHUNK, CHUNK, GridColor{0.15, 0.15, 0.15, 0.25}) {
-    reset(dbg, pal_ani_durations_, std::move(chunks_surfaces));
-    if (draw_area) draw_area->add_destroy_notify_callback(this, &Drawer::on_draw_area_destroyed);
-}
-
-Drawer::~Drawer() {
-    timer.disconnect();
-    draw_connection.disconnect();
-    if (draw_area) draw_area->remove_destroy_notify_callback(this);
-}
-
-void* Drawer::on_draw_area_destroyed(void* data) {
-    auto* drawer = static_cast<Drawer*>(data);
-    drawer->draw_area = nullptr;
-    drawer->drawing_is_active = false;
-    return nullptr;
-}
+      chunk_grid_plugin(CHUNK, CHUNK, GridColor{0.15, 0.15, 0.15, 0.25}) {}
 
 void Drawer::reset(const lanternox_files::Dbg* dbg, int pal_ani_durations_, ChunkSurfaces chunks_surfaces) {
     mappings = dbg ? dbg->mappings : std::vector<uint16_t>{};
-    pal_ani_durations = pal_ani_durations_;
-    animation_context = make_bg_context(std::move(chunks_surfaces), pal_ani_durations);
-}
-
-void Drawer::start() {
-    drawing_is_active = true;
-    if (!draw_area) return;
-    if (auto* area = dynamic_cast<Gtk::DrawingArea*>(draw_area); area && !draw_connection.connected()) {
-        draw_connection =
-            area->signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& ctx) { return draw(ctx); });
-    }
-    draw_area->queue_draw();
-    // A second start keeps the running timer: two would step the animation twice a tick.
-    if (!timer.connected()) {
-        timer = Glib::signal_timeout().connect(sigc::mem_fun(*this, &Drawer::tick), tiled_img::TICK_MS);
-    }
-}
-
-void Drawer::stop() {
-    drawing_is_active = false;
-}
-
-bool Drawer::tick() {
-    // The page that showed the widget was taken down; the widget is not ours to destroy.
-    if (!draw_area || !draw_area->get_parent()) {
-        drawing_is_active = false;
-        timer.disconnect();
-        return false;
-    }
-    animation_context.advance();
-    if (EventManager::instance().get_if_main_window_has_focus()) draw_area->queue_draw();
-    if (!drawing_is_active) timer.disconnect();
-    return drawing_is_active;
+    set_animation(pal_ani_durations_, std::move(chunks_surfaces));
+    // Lets the old images go; the next frame paints the whole map again.
+    map_cache = {};
+    cached_cells.clear();
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> Drawer::chunk_surface(const AnimationContext::Frame& frame, size_t chunk) const {
     if (chunk == 0 || frame.empty() || chunk >= frame.front().size()) return {};
     return frame.front()[chunk];
+}
+
+void Drawer::set_backdrop_source(const Cairo::RefPtr<Cairo::Context>& ctx) const {
+    if (use_pink_bg) {
+        ctx->set_source_rgb(1, 0, 1);
+    } else {
+        ctx->set_source_rgb(0, 0, 0);
+    }
+}
+
+void Drawer::paint_chunk(const Cairo::RefPtr<Cairo::Context>& ctx, const Cairo::RefPtr<Cairo::ImageSurface>& surface,
+                         double x, double y) {
+    // Filled within its own square: painting would cover the whole clip.
+    ctx->set_source(surface, x, y);
+    ctx->get_source_for_surface()->set_filter(Cairo::FILTER_NEAREST);
+    ctx->rectangle(x, y, surface->get_width(), surface->get_height());
+    ctx->fill();
+}
+
+void Drawer::update_map_cache(const AnimationContext::Frame& frame, const MapArea& shown) {
+    const int width = width_in_chunks * tiling_width * DPCI_TILE_DIM;
+    const int height = height_in_chunks * tiling_height * DPCI_TILE_DIM;
+    const bool resized = !map_cache || map_cache->get_width() != width || map_cache->get_height() != height;
+    // Opaque: the backdrop is under every cell, and an opaque source is copied, not blended.
+    if (resized) map_cache = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, width, height);
+    const bool whole = resized || cached_pink_bg != use_pink_bg || cached_cells.size() != mappings.size();
+    const auto ctx = Cairo::Context::create(map_cache);
+    ctx->set_antialias(Cairo::ANTIALIAS_NONE);
+    if (whole) {
+        // An empty cell of the cache is the backdrop alone.
+        set_backdrop_source(ctx);
+        ctx->paint();
+        cached_pink_bg = use_pink_bg;
+        cached_cells.assign(mappings.size(), {});
+    }
+    // The cells to paint: those on screen whose chunk or animation frame changed (the same surface
+    // shows the same pixels). The others wait until they are shown.
+    const size_t row_length = width_in_chunks > 0 ? static_cast<size_t>(width_in_chunks) : 1;
+    const double chunk_w = tiling_width * TILE;
+    const double chunk_h = tiling_height * TILE;
+    auto cell_x = [&](size_t i) { return static_cast<double>(i % row_length) * chunk_w; };
+    auto cell_y = [&](size_t i) { return static_cast<double>(i / row_length) * chunk_h; };
+    changed_cells.clear();
+    for (size_t i = 0; i < mappings.size(); ++i) {
+        const double x = cell_x(i);
+        const double y = cell_y(i);
+        if (x >= shown.x2 || y >= shown.y2 || x + chunk_w <= shown.x1 || y + chunk_h <= shown.y1) continue;
+        if (chunk_surface(frame, mappings[i]) != cached_cells[i]) changed_cells.push_back(i);
+    }
+    if (changed_cells.empty()) return;
+    // One fill clears them all; each chunk is then painted over its cleared cell.
+    for (const size_t i : changed_cells) ctx->rectangle(cell_x(i), cell_y(i), chunk_w, chunk_h);
+    set_backdrop_source(ctx);
+    ctx->fill();
+    for (const size_t i : changed_cells) {
+        cached_cells[i] = chunk_surface(frame, mappings[i]);
+        if (cached_cells[i]) paint_chunk(ctx, cached_cells[i], cell_x(i), cell_y(i));
+    }
 }
 
 bool Drawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx, bool do_translates) {
@@ -111,34 +115,25 @@ bool Drawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx, bool do_translates) 
     ctx->scale(scale, scale);
     const double width = width_in_chunks * tiling_width * TILE;
     const double height = height_in_chunks * tiling_height * TILE;
-    if (use_pink_bg) {
-        ctx->set_source_rgb(1, 0, 1);
-    } else {
-        ctx->set_source_rgb(0, 0, 0);
-    }
-    ctx->rectangle(0, 0, width, height);
-    ctx->fill();
-
-    const auto frame = animation_context.current();
-    const size_t row_length = width_in_chunks > 0 ? static_cast<size_t>(width_in_chunks) : 1;
     const double chunk_w = tiling_width * TILE;
     const double chunk_h = tiling_height * TILE;
-    // Only the chunks inside the clip (the part of a zoomed map that is on screen) are painted.
-    double clip_x1 = 0;
-    double clip_y1 = 0;
-    double clip_x2 = 0;
-    double clip_y2 = 0;
-    ctx->get_clip_extents(clip_x1, clip_y1, clip_x2, clip_y2);
-    for (size_t i = 0; i < mappings.size(); ++i) {
-        const double x = do_translates ? static_cast<double>(i % row_length) * chunk_w : 0;
-        const double y = do_translates ? static_cast<double>(i / row_length) * chunk_h : 0;
-        if (x >= clip_x2 || y >= clip_y2 || x + chunk_w <= clip_x1 || y + chunk_h <= clip_y1) continue;
-        if (const auto surface = chunk_surface(*frame, mappings[i])) {
-            // Each chunk is filled within its own square: painting would cover the whole clip.
-            ctx->set_source(surface, x, y);
-            ctx->get_source_for_surface()->set_filter(Cairo::FILTER_NEAREST);
-            ctx->rectangle(x, y, surface->get_width(), surface->get_height());
-            ctx->fill();
+    const auto frame = animation_context.current();
+    if (do_translates) {
+        // The map is kept unzoomed between frames and zoomed in one paint: zooming each chunk on its
+        // own costs about twice as much at zoom 4.
+        MapArea shown;
+        ctx->get_clip_extents(shown.x1, shown.y1, shown.x2, shown.y2);
+        update_map_cache(*frame, shown);
+        ctx->set_source(map_cache, 0, 0);
+        ctx->get_source_for_surface()->set_filter(Cairo::FILTER_NEAREST);
+        ctx->rectangle(0, 0, width, height);
+        ctx->fill();
+    } else {
+        set_backdrop_source(ctx);
+        ctx->rectangle(0, 0, width, height);
+        ctx->fill();
+        for (const uint16_t chunk : mappings) {
+            if (const auto surface = chunk_surface(*frame, chunk)) paint_chunk(ctx, surface, 0, 0);
         }
     }
 
@@ -162,11 +157,7 @@ void Drawer::selection_draw_callback(const Cairo::RefPtr<Cairo::Context>& ctx, d
     const auto surface = frame->empty() || static_cast<size_t>(interaction_chunks_selected_id) >= frame->front().size()
                              ? Cairo::RefPtr<Cairo::ImageSurface>()
                              : frame->front()[static_cast<size_t>(interaction_chunks_selected_id)];
-    if (!surface) return;
-    ctx->set_source(surface, x, y);
-    ctx->get_source_for_surface()->set_filter(Cairo::FILTER_NEAREST);
-    ctx->rectangle(x, y, surface->get_width(), surface->get_height());
-    ctx->fill();
+    if (surface) paint_chunk(ctx, surface, x, y);
 }
 
 DrawerCellRenderer::DrawerCellRenderer(Gtk::Widget* icon_view, int durations, ChunkSurfaces chunks_surfaces)

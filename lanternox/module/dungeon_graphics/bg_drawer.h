@@ -5,16 +5,12 @@
 
 #include <glibmm/property.h>
 #include <gtkmm/cellrenderer.h>
-#include <sigc++/connection.h>
 
 #include "lanternox/core/mapbg_util/grid_drawer_plugin.h"
 #include "lanternox/core/mapbg_util/selection_drawer_plugin.h"
+#include "lanternox/module/dungeon_graphics/animated_drawer.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
 #include "lanternox/module/tiled_img/animation_context.h"
-
-namespace Gtk {
-class Widget;
-}
 
 namespace lanternox_files {
 class Dbg;
@@ -30,28 +26,15 @@ inline constexpr double BG_DRAWER_NO_MOUSE = 99999;
 // tile and a chunk grid, all zoomed by `scale`. Chunk 0, and a chunk number past the images,
 // leave the backdrop visible.
 //
-// The drawer never changes a model: the page hands it the map again after every change. It does
-// not own its widget. One timer per drawer: starting a started drawer keeps the running timer,
-// which ends after stop(), when the widget has lost its parent or is gone, or with the drawer.
-class Drawer {
+// The drawer never changes a model: the page hands it the map again after every change.
+class Drawer : public AnimatedDrawer {
 public:
     // `dbg` may be null: then the map is empty and only the backdrop, grids and brush are drawn.
     Drawer(Gtk::Widget* draw_area, const lanternox_files::Dbg* dbg, int pal_ani_durations,
            ChunkSurfaces chunks_surfaces);
-    virtual ~Drawer();
-    Drawer(const Drawer&) = delete;
-    Drawer& operator=(const Drawer&) = delete;
 
     // The map of `dbg` (empty for null) and new images; the animation starts again.
     void reset(const lanternox_files::Dbg* dbg, int pal_ani_durations, ChunkSurfaces chunks_surfaces);
-
-    // Draws on a drawing area's "draw" signal and ticks every TICK_MS: each tick advances the
-    // animation and, while the main window has the focus, queues a redraw.
-    void start();
-    // The timer ends at its next tick.
-    void stop();
-    // One tick of the timer; false once the timer is to end.
-    bool tick();
 
     // Paints one frame at the context's origin. Without `do_translates` every map entry is painted
     // at the origin (the cell renderer's single chunk).
@@ -78,16 +61,13 @@ public:
     bool get_pink_bg() const { return use_pink_bg; }
     double get_mouse_x() const { return mouse_x; }
     double get_mouse_y() const { return mouse_y; }
-    int get_pal_ani_durations() const { return pal_ani_durations; }
-    bool is_drawing_active() const { return drawing_is_active; }
-    bool has_timer() const { return timer.connected(); }
-    tiled_img::AnimationContext& get_animation_context() { return animation_context; }
 
     // The chunk numbers drawn, row after row, `width_in_chunks` to a row.
     std::vector<uint16_t> mappings;
 
 protected:
-    Gtk::Widget* draw_area;
+    bool draw_frame(const Cairo::RefPtr<Cairo::Context>& ctx) override { return draw(ctx); }
+
     double scale = 1;
     int width_in_chunks;
     int height_in_chunks;
@@ -95,13 +75,23 @@ protected:
     int tiling_height;
 
 private:
-    static void* on_draw_area_destroyed(void* data);
     // The current frame's surface of a chunk; null for 0, a number past the chunks or a gap.
     Cairo::RefPtr<Cairo::ImageSurface> chunk_surface(const tiled_img::AnimationContext::Frame& frame,
                                                      size_t chunk) const;
+    void set_backdrop_source(const Cairo::RefPtr<Cairo::Context>& ctx) const;
+    static void paint_chunk(const Cairo::RefPtr<Cairo::Context>& ctx, const Cairo::RefPtr<Cairo::ImageSurface>& surface,
+                            double x, double y);
+    // A rectangle of the map, in unscaled pixels.
+    struct MapArea {
+        double x1 = 0;
+        double y1 = 0;
+        double x2 = 0;
+        double y2 = 0;
+    };
+    // Brings the cache up to date with the mappings, the backdrop and the frame, in the cells
+    // that meet `shown`.
+    void update_map_cache(const tiled_img::AnimationContext::Frame& frame, const MapArea& shown);
 
-    int pal_ani_durations = DISABLED_PALETTE_DURATION;
-    tiled_img::AnimationContext animation_context;
     bool draw_chunk_grid = true;
     bool draw_tile_grid = true;
     bool use_pink_bg = false;
@@ -111,9 +101,11 @@ private:
     SelectionDrawerPlugin selection_plugin;
     GridDrawerPlugin tile_grid_plugin;
     GridDrawerPlugin chunk_grid_plugin;
-    bool drawing_is_active = false;
-    sigc::connection draw_connection;
-    sigc::connection timer;
+    // The map at scale 1 over its backdrop, and per cell the chunk surface painted there.
+    Cairo::RefPtr<Cairo::ImageSurface> map_cache;
+    std::vector<Cairo::RefPtr<Cairo::ImageSurface>> cached_cells;
+    bool cached_pink_bg = false;
+    std::vector<size_t> changed_cells;  // kept to spare an allocation a frame
 };
 
 // The drawer as the cell renderer of the chunk icon view: one chunk per cell, chosen by the

@@ -1,14 +1,10 @@
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 
 #include <glib-object.h>
-#include <glibmm/main.h>
 #include <glibmm/value.h>
-#include <gtkmm/drawingarea.h>
-#include <gtkmm/widget.h>
 
 #include <utility>
 
-#include "lanternox/core/events/event_manager.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
 #include "lanternox_files/dungeon_bin/dpci.h"
 
@@ -16,76 +12,17 @@ namespace lanternox::dungeon_graphics {
 
 using lanternox_files::DPC_TILING_DIM;
 using lanternox_files::DPCI_TILE_DIM;
-using tiled_img::AnimationContext;
-
-namespace {
-
-// One layer: the chunks. Every chunk has one frame of the tile animation, so that animation is
-// left off (it would only rebuild the same frame on every tick).
-AnimationContext make_context(ChunkSurfaces chunks_surfaces, int pal_ani_durations) {
-    return AnimationContext({std::move(chunks_surfaces)}, 0, pal_ani_durations);
-}
-
-}  // namespace
 
 DungeonChunkDrawer::DungeonChunkDrawer(Gtk::Widget* draw_area_, int pal_ani_durations_, ChunkSurfaces chunks_surfaces)
-    : draw_area(draw_area_),
-      pal_ani_durations(pal_ani_durations_),
-      animation_context(make_context(std::move(chunks_surfaces), pal_ani_durations_)) {
-    if (draw_area) draw_area->add_destroy_notify_callback(this, &DungeonChunkDrawer::on_draw_area_destroyed);
-}
-
-DungeonChunkDrawer::~DungeonChunkDrawer() {
-    timer.disconnect();
-    draw_connection.disconnect();
-    if (draw_area) draw_area->remove_destroy_notify_callback(this);
-}
-
-void* DungeonChunkDrawer::on_draw_area_destroyed(void* data) {
-    auto* drawer = static_cast<DungeonChunkDrawer*>(data);
-    drawer->draw_area = nullptr;
-    drawer->drawing_is_active = false;
-    return nullptr;
-}
+    : AnimatedDrawer(draw_area_, pal_ani_durations_, std::move(chunks_surfaces)) {}
 
 void DungeonChunkDrawer::reset(int pal_ani_durations_, ChunkSurfaces chunks_surfaces) {
     chunkidx = 0;
-    pal_ani_durations = pal_ani_durations_;
-    reset_surfaces(std::move(chunks_surfaces));
+    set_animation(pal_ani_durations_, std::move(chunks_surfaces));
 }
 
 void DungeonChunkDrawer::reset_surfaces(ChunkSurfaces chunks_surfaces) {
-    animation_context = make_context(std::move(chunks_surfaces), pal_ani_durations);
-}
-
-void DungeonChunkDrawer::start() {
-    drawing_is_active = true;
-    if (!draw_area) return;
-    if (auto* area = dynamic_cast<Gtk::DrawingArea*>(draw_area); area && !draw_connection.connected()) {
-        draw_connection = area->signal_draw().connect(sigc::mem_fun(*this, &DungeonChunkDrawer::draw));
-    }
-    draw_area->queue_draw();
-    // A second start keeps the running timer: two would step the animation twice a tick.
-    if (!timer.connected()) {
-        timer = Glib::signal_timeout().connect(sigc::mem_fun(*this, &DungeonChunkDrawer::tick), tiled_img::TICK_MS);
-    }
-}
-
-void DungeonChunkDrawer::stop() {
-    drawing_is_active = false;
-}
-
-bool DungeonChunkDrawer::tick() {
-    // The page that showed the widget was taken down; the widget is not ours to destroy.
-    if (!draw_area || !draw_area->get_parent()) {
-        drawing_is_active = false;
-        timer.disconnect();
-        return false;
-    }
-    animation_context.advance();
-    if (EventManager::instance().get_if_main_window_has_focus()) draw_area->queue_draw();
-    if (!drawing_is_active) timer.disconnect();
-    return drawing_is_active;
+    set_animation(get_pal_ani_durations(), std::move(chunks_surfaces));
 }
 
 bool DungeonChunkDrawer::draw(const Cairo::RefPtr<Cairo::Context>& ctx) {
@@ -117,8 +54,8 @@ DungeonChunkCellDrawer::ChunkIdxProperty::ChunkIdxProperty(Glib::Object& object)
     : Glib::PropertyBase(object, G_TYPE_INT) {
     static_cast<Glib::Value<int>&>(value_).set(0);
     if (!lookup_property("chunkidx")) {
-        install_property(
-            g_param_spec_int("chunkidx", "chunkidx", "Number of the chunk drawn", 0, MAX_CHUNKIDX, 0, G_PARAM_READWRITE));
+        install_property(g_param_spec_int("chunkidx", "chunkidx", "Number of the chunk drawn", 0, MAX_CHUNKIDX, 0,
+                                          G_PARAM_READWRITE));
     }
 }
 
@@ -134,8 +71,7 @@ void DungeonChunkCellDrawer::get_preferred_width_vfunc(Gtk::Widget&, int& minimu
     minimum_width = natural_width = cell_size();
 }
 
-void DungeonChunkCellDrawer::get_preferred_height_vfunc(Gtk::Widget&, int& minimum_height,
-                                                        int& natural_height) const {
+void DungeonChunkCellDrawer::get_preferred_height_vfunc(Gtk::Widget&, int& minimum_height, int& natural_height) const {
     minimum_height = natural_height = cell_size();
 }
 
@@ -148,9 +84,8 @@ void DungeonChunkCellDrawer::draw_selection(const Cairo::RefPtr<Cairo::Context>&
     cr->fill();
 }
 
-void DungeonChunkCellDrawer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget&,
-                                          const Gdk::Rectangle&, const Gdk::Rectangle& cell_area,
-                                          Gtk::CellRendererState flags) {
+void DungeonChunkCellDrawer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget&, const Gdk::Rectangle&,
+                                          const Gdk::Rectangle& cell_area, Gtk::CellRendererState flags) {
     chunkidx = chunkidx_property.get_value();
     cr->save();
     cr->translate(cell_area.get_x(), cell_area.get_y());

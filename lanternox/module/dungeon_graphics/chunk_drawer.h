@@ -2,41 +2,21 @@
 
 #include <glibmm/property.h>
 #include <gtkmm/cellrenderer.h>
-#include <sigc++/connection.h>
 
+#include "lanternox/module/dungeon_graphics/animated_drawer.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
-#include "lanternox/module/tiled_img/animation_context.h"
-
-namespace Gtk {
-class Widget;
-}
 
 namespace lanternox::dungeon_graphics {
 
 // Draws one pre-rendered chunk of a tileset, re-coloured by the palette animation, and steps the
 // animation on a timer while it is started.
-//
-// The drawer does not own its widget. One timer per drawer: starting a started drawer keeps the
-// running timer. The timer ends after stop(), when the widget has lost its parent or is gone, or
-// with the drawer.
-class DungeonChunkDrawer {
+class DungeonChunkDrawer : public AnimatedDrawer {
 public:
     DungeonChunkDrawer(Gtk::Widget* draw_area, int pal_ani_durations, ChunkSurfaces chunks_surfaces);
-    virtual ~DungeonChunkDrawer();
-    DungeonChunkDrawer(const DungeonChunkDrawer&) = delete;
-    DungeonChunkDrawer& operator=(const DungeonChunkDrawer&) = delete;
 
     // New images and palette duration; back to chunk 0 with the counters at their start.
     void reset(int pal_ani_durations, ChunkSurfaces chunks_surfaces);
     void reset_surfaces(ChunkSurfaces chunks_surfaces);
-
-    // Draws on a drawing area's "draw" signal and ticks every TICK_MS: each tick advances the
-    // animation and, while the main window has the focus, queues a redraw.
-    void start();
-    // The timer ends at its next tick.
-    void stop();
-    // One tick of the timer; false once the timer is to end.
-    bool tick();
 
     // Paints the current frame of chunk `chunkidx` at the context's origin, `scale` times
     // enlarged. A chunk number past the chunks paints nothing.
@@ -44,25 +24,13 @@ public:
 
     void set_scale(double value) { scale = value; }
     double get_scale() const { return scale; }
-    bool is_drawing_active() const { return drawing_is_active; }
-    bool has_timer() const { return timer.connected(); }
-    tiled_img::AnimationContext& get_animation_context() { return animation_context; }
-    int get_pal_ani_durations() const { return pal_ani_durations; }
 
     int chunkidx = 0;
 
 protected:
-    Gtk::Widget* draw_area;
+    bool draw_frame(const Cairo::RefPtr<Cairo::Context>& ctx) override { return draw(ctx); }
+
     double scale = 2;
-
-private:
-    static void* on_draw_area_destroyed(void* data);
-
-    int pal_ani_durations;
-    tiled_img::AnimationContext animation_context;
-    bool drawing_is_active = false;
-    sigc::connection draw_connection;
-    sigc::connection timer;
 };
 
 // The drawer as the cell renderer of an icon view: bind `chunkidx` to the chunk-number column.

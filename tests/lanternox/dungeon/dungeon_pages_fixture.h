@@ -44,17 +44,7 @@ protected:
 
     // As open(), with a project that records the label of every entry it is asked to open.
     void open_recording_views(const lanternox_demo::DemoOptions& options) {
-        const std::filesystem::path rom_path = temp_config->path() / "demo.nds";
-        lanternox_demo::build_demo_rom(options).save_to_file(rom_path);
-        project = std::make_shared<RomProject>(
-            rom_path, [this](const ItemTreeEntryRef& entry) { opened.push_back(entry.entry().name); });
-        project->load();
-        rom_module = rom::rom_module_of(*project);
-        module = std::dynamic_pointer_cast<dungeon::DungeonModule>(project->get_module("dungeon"));
-        ASSERT_TRUE(rom_module && module);
-        rom_module->load_tree_items(tree);
-        module->load_tree_items(tree);
-        tree.finalize();
+        open({}, options, [this](const ItemTreeEntryRef& entry) { opened.push_back(entry.entry().name); });
     }
 
     template <typename W>
@@ -62,19 +52,6 @@ protected:
         auto* found = find_child<W>(*shown, id);
         if (!found) throw std::logic_error("no widget " + id);
         return *found;
-    }
-
-    // The text and title of the message box that `action` shows.
-    std::pair<std::string, std::string> box_after(const std::function<void()>& action) {
-        std::string text;
-        std::string title;
-        DialogDriver driver([&](Gtk::MessageDialog& dialog) {
-            text = dialog.property_text().get_value();
-            title = dialog.get_title();
-        });
-        action();
-        iterate_until([&] { return !text.empty(); }, 2.0);
-        return {text, title};
     }
 
     std::vector<std::string> opened;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
@@ -15,6 +17,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
+#include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/gtk_test.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/rom/module.h"
@@ -48,14 +51,16 @@ protected:
         GtkTest::TearDown();
     }
 
-    // Opens the small demo ROM (or the one `options` ask for), changed by `edit` first.
+    // Opens the small demo ROM (or the one `options` ask for), changed by `edit` first; the project
+    // passes the entries it is asked to open to `open_view`.
     void open(const std::function<void(nds::Rom&)>& edit = {},
-              const lanternox_demo::DemoOptions& options = {.small = true}) {
+              const lanternox_demo::DemoOptions& options = {.small = true},
+              RomProject::OpenViewCallback open_view = nullptr) {
         const std::filesystem::path rom_path = temp_config->path() / "demo.nds";
         auto rom = lanternox_demo::build_demo_rom(options);
         if (edit) edit(rom);
         rom.save_to_file(rom_path);
-        project = std::make_shared<RomProject>(rom_path, nullptr);
+        project = std::make_shared<RomProject>(rom_path, std::move(open_view));
         project->load();
         rom_module = rom::rom_module_of(*project);
         module = std::dynamic_pointer_cast<dungeon::DungeonModule>(project->get_module("dungeon"));
@@ -63,6 +68,19 @@ protected:
         rom_module->load_tree_items(tree);
         module->load_tree_items(tree);
         tree.finalize();
+    }
+
+    // The text and title of the message box that `action` shows; empty when none came.
+    std::pair<std::string, std::string> box_after(const std::function<void()>& action) {
+        std::string text;
+        std::string title;
+        DialogDriver driver([&](Gtk::MessageDialog& dialog) {
+            text = dialog.property_text().get_value();
+            title = dialog.get_title();
+        });
+        action();
+        iterate_until([&] { return !text.empty(); }, 2.0);
+        return {text, title};
     }
 
     std::optional<ItemTreeEntryRef> top_row(const std::string& name) const {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "demo_dungeons.h"
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "lanternox/dungeon/floor_page_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/widget_lookup.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
@@ -47,40 +47,8 @@ size_t floor_gen_occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-class FloorGenPreviewTest : public test::FixedRoomsFixture {
+class FloorGenPreviewTest : public test::FloorPageFixture {
 protected:
-    void TearDown() override {
-        close_page();
-        LxDungeonFloorPage::last_open_tab_id = 0;
-        LxDungeonFloorPage::last_scale_factor.reset();
-        LxDungeonFloorPage::last_show_full_map = false;
-        FixedRoomsFixture::TearDown();
-    }
-
-    LxDungeonFloorPage& build_page(int dungeon_id, int floor_key) {
-        close_page();
-        const auto entry = module->get_floor_entry(dungeon_id, floor_key);
-        if (!entry) throw std::logic_error("no such floor");
-        info = entry->entry().item_data.record<FloorViewInfo>();
-        page.reset(LxDungeonFloorPage::create(*module, entry->entry().item_data));
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(1400, 900);
-        window->add(*page);
-        window->show_all();
-        return *page;
-    }
-    void close_page() {
-        if (window && page) window->remove();
-        page.reset();
-        window.reset();
-    }
-    lf::MappaFloor& floor() { return *module->get_mappa_floor(*info); }
-    template <typename W>
-    W& child(const std::string& id) {
-        auto* found = test::find_child<W>(*page, id);
-        if (!found) throw std::logic_error("no widget " + id);
-        return *found;
-    }
     std::string shown() { return child<Gtk::Stack>("preview_stack").get_visible_child_name().raw(); }
     std::string info_text() { return child<Gtk::Label>("tool_label_info").get_text().raw(); }
     void refresh() { g_signal_emit_by_name(child<Gtk::ToolButton>("tool_refresh").gobj(), "clicked"); }
@@ -111,10 +79,6 @@ protected:
     }
 
     void expect_the_maze_patch_switch(bool expanded);
-
-    std::shared_ptr<FloorViewInfo> info;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxDungeonFloorPage> page;
 };
 
 TEST_F(FloorGenPreviewTest, TheSeedTextChoosesTheFloor) {

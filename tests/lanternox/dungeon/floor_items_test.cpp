@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "lanternox/dungeon/floor_page_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/modal_steps.h"
 #include "lanternox/gui/widget_lookup.h"
@@ -34,41 +34,8 @@ namespace lf = lanternox_files;
 constexpr size_t THROWN_ROCK = 1;
 constexpr size_t FOODS = 3;
 
-class FloorItemsTest : public test::FixedRoomsFixture {
+class FloorItemsTest : public test::FloorPageFixture {
 protected:
-    void TearDown() override {
-        if (window && page) window->remove();
-        page.reset();
-        window.reset();
-        LxDungeonFloorPage::last_open_tab_id = 0;
-        LxDungeonFloorPage::last_open_tab_item_lists = FloorEditItemList::FLOOR;
-        FixedRoomsFixture::TearDown();
-    }
-
-    LxDungeonFloorPage& build_page(int dungeon_id, int floor_key) {
-        if (window && page) window->remove();
-        page.reset();
-        const auto entry = module->get_floor_entry(dungeon_id, floor_key);
-        if (!entry) throw std::logic_error("no such floor");
-        info = entry->entry().item_data.record<FloorViewInfo>();
-        page.reset(LxDungeonFloorPage::create(*module, entry->entry().item_data));
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(1400, 900);
-        window->add(*page);
-        window->show_all();
-        return *page;
-    }
-    lf::MappaFloor& floor() { return *module->get_mappa_floor(*info); }
-
-    template <typename W>
-    W& child(const std::string& id) {
-        auto* found = test::find_child<W>(*page, id);
-        if (!found) throw std::logic_error("no widget " + id);
-        return *found;
-    }
-    Glib::RefPtr<Gtk::ListStore> store(const std::string& tree_id) {
-        return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(child<Gtk::TreeView>(tree_id).get_model());
-    }
     std::vector<int> ids(const std::string& tree_id) {
         std::vector<int> found;
         for (const auto& row : store(tree_id)->children()) {
@@ -78,11 +45,6 @@ protected:
         }
         return found;
     }
-    std::string text_at(const std::string& tree_id, int row, int column) {
-        Glib::ustring text;
-        store(tree_id)->get_iter(std::to_string(row))->get_value(column, text);
-        return text.raw();
-    }
     int row_of(const std::string& tree_id, int id) {
         const auto all = ids(tree_id);
         const auto found = std::find(all.begin(), all.end(), id);
@@ -90,18 +52,6 @@ protected:
         return static_cast<int>(found - all.begin());
     }
     std::string path(const std::string& tree_id, int id) { return std::to_string(row_of(tree_id, id)); }
-    // The text and title of the message box the action shows; empty when none came.
-    std::pair<std::string, std::string> box_after(const std::function<void()>& action) {
-        std::string text;
-        std::string title;
-        test::DialogDriver driver([&](Gtk::MessageDialog& dialog) {
-            text = dialog.property_text().get_value();
-            title = dialog.get_title();
-        });
-        action();
-        test::iterate_until([&] { return !text.empty(); }, 2.0);
-        return {text, title};
-    }
     static void edit(Gtk::TreeView& tree, int column, const std::string& row, const std::string& text) {
         auto* renderer = dynamic_cast<Gtk::CellRendererText*>(tree.get_column(column)->get_first_cell());
         g_signal_emit_by_name(renderer->gobj(), "edited", row.c_str(), text.c_str());
@@ -110,10 +60,6 @@ protected:
         const auto& items = floor().floor_items.items;
         return {items.begin(), items.end()};
     }
-
-    std::shared_ptr<FloorViewInfo> info;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxDungeonFloorPage> page;
 };
 
 TEST_F(FloorItemsTest, SwitchingListsWritesNothingAndKeepsEachCompletionOnce) {

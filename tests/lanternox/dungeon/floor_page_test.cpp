@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "lanternox/dungeon/floor_page_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/widget_lookup.h"
 #include "lanternox/module/dungeon/floor_spawns.h"
@@ -33,50 +33,10 @@ namespace lf = lanternox_files;
 
 const std::string RANGE_BOX = "The value you entered is invalid.\n\nValid values must be in the range ";
 
-class FloorPageTest : public test::FixedRoomsFixture {
+class FloorPageTest : public test::FloorPageFixture {
 protected:
-    void TearDown() override {
-        close_page();
-        LxDungeonFloorPage::last_open_tab_id = 0;
-        FixedRoomsFixture::TearDown();
-    }
-
-    // The page of floor `floor_key` of `dungeon_id`, as its tree entry opens it.
-    LxDungeonFloorPage& build_page(int dungeon_id, int floor_key) {
-        close_page();
-        const auto entry = module->get_floor_entry(dungeon_id, floor_key);
-        if (!entry) throw std::logic_error("no such floor");
-        info = entry->entry().item_data.record<FloorViewInfo>();
-        page.reset(LxDungeonFloorPage::create(*module, entry->entry().item_data));
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(1400, 900);
-        window->add(*page);
-        window->show_all();
-        return *page;
-    }
-    void close_page() {
-        if (window && page) window->remove();
-        page.reset();
-        window.reset();
-    }
-
-    lf::MappaFloor& floor() { return *module->get_mappa_floor(*info); }
     bool floor_marked() { return module->get_floor_entry(info->dungeon->dungeon_id, info->floor_id)->is_modified(); }
 
-    template <typename W>
-    W& child(const std::string& id) {
-        auto* found = test::find_child<W>(*page, id);
-        if (!found) throw std::logic_error("no widget " + id);
-        return *found;
-    }
-    Glib::RefPtr<Gtk::ListStore> store(const std::string& tree_id) {
-        return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(child<Gtk::TreeView>(tree_id).get_model());
-    }
-    std::string text_at(const std::string& tree_id, int row, int column) {
-        Glib::ustring text;
-        store(tree_id)->get_iter(std::to_string(row))->get_value(column, text);
-        return text.raw();
-    }
     int int_at(const std::string& tree_id, int row, int column) {
         int value = 0;
         store(tree_id)->get_iter(std::to_string(row))->get_value(column, value);
@@ -99,18 +59,6 @@ protected:
     static void edit(Gtk::CellRendererText& renderer, int row, const std::string& text) {
         g_signal_emit_by_name(renderer.gobj(), "edited", std::to_string(row).c_str(), text.c_str());
     }
-    // The text and title of the message box the action shows; empty when none came.
-    std::pair<std::string, std::string> box_after(const std::function<void()>& action) {
-        std::string text;
-        std::string title;
-        test::DialogDriver driver([&](Gtk::MessageDialog& dialog) {
-            text = dialog.property_text().get_value();
-            title = dialog.get_title();
-        });
-        action();
-        test::iterate_until([&] { return !text.empty(); }, 2.0);
-        return {text, title};
-    }
     // Relative regular weights of the monster rows by monster index.
     std::map<int, std::string> monster_weights() {
         std::map<int, std::string> weights;
@@ -119,10 +67,6 @@ protected:
         }
         return weights;
     }
-
-    std::shared_ptr<FloorViewInfo> info;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxDungeonFloorPage> page;
 };
 
 TEST_F(FloorPageTest, OpeningAFloorMarksNothingAndShowsItsRankAndMissionFlag) {

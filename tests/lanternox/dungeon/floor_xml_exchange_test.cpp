@@ -17,7 +17,7 @@
 #include <pugixml.hpp>
 
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "lanternox/dungeon/floor_page_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/modal_steps.h"
 #include "lanternox/gui/widget_lookup.h"
@@ -40,39 +40,19 @@ constexpr int FLOOR_XML_IS_FLOOR = 2;
 constexpr int FLOOR_XML_SELECTED = 5;
 constexpr int FLOOR_XML_INCONSISTENT = 6;
 
-class FloorXmlExchangeTest : public test::FixedRoomsFixture {
+class FloorXmlExchangeTest : public test::FloorPageFixture {
 protected:
     void SetUp() override {
         // File choosers keep their settings in memory.
         g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
-        FixedRoomsFixture::SetUp();
+        FloorPageFixture::SetUp();
         set_view_reloader([this] { ++reloads; });
     }
     void TearDown() override {
         set_view_reloader(nullptr);
-        close_page();
-        LxDungeonFloorPage::last_open_tab_id = 0;
-        LxDungeonFloorPage::last_scale_factor.reset();
-        LxDungeonFloorPage::last_show_full_map = false;
-        FixedRoomsFixture::TearDown();
+        FloorPageFixture::TearDown();
     }
 
-    LxDungeonFloorPage& build_page(int dungeon_id, int floor_key) {
-        close_page();
-        const auto entry = module->get_floor_entry(dungeon_id, floor_key);
-        if (!entry) throw std::logic_error("no such floor");
-        info = entry->entry().item_data.record<FloorViewInfo>();
-        page.reset(LxDungeonFloorPage::create(*module, entry->entry().item_data));
-        window = std::make_unique<Gtk::Window>();
-        window->add(*page);
-        window->show_all();
-        return *page;
-    }
-    void close_page() {
-        if (window && page) window->remove();
-        page.reset();
-        window.reset();
-    }
     lf::MappaFloor floor_at(int dungeon_id, int floor_key) {
         return *module->get_mappa_floor(FloorViewInfo(floor_key, std::make_shared<dungeon::DungeonViewInfo>(dungeon_id, true)));
     }
@@ -115,9 +95,6 @@ protected:
     }
 
     int reloads = 0;
-    std::shared_ptr<FloorViewInfo> info;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxDungeonFloorPage> page;
 };
 
 TEST_F(FloorXmlExchangeTest, TicksSpreadDownAndMarkParentsInconsistent) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -167,7 +168,8 @@ TEST_F(DungeonBgDrawerTest, ACellPaintsOnlyInsideItsCell) {
             renderer->property_chunkidx() = chunk;
             auto surface = bg_solid_surface(100, 1, 1, 1);
             renderer->render_cell(Cairo::Context::create(surface), cell, selected);
-            for (const auto& [x, y] : std::vector<std::array<int, 2>>{{29, 29}, {54, 40}, {40, 54}, {99, 99}, {29, 60}}) {
+            for (const auto& [x, y] :
+                 std::vector<std::array<int, 2>>{{29, 29}, {54, 40}, {40, 54}, {99, 99}, {29, 60}}) {
                 EXPECT_EQ(bg_pixel_at(surface, x, y), (BgPixel{255, 255, 255}))
                     << "outside the cell at " << x << ", " << y << " (chunk " << chunk << ")";
             }
@@ -187,6 +189,59 @@ TEST_F(DungeonBgDrawerTest, ACellPaintsOnlyInsideItsCell) {
     auto surface = bg_solid_surface(100, 1, 1, 1);
     renderer->render_cell(Cairo::Context::create(surface), cell, false);
     EXPECT_EQ(bg_pixel_at(surface, 40, 40), (BgPixel{0, 0, 0}));
+}
+
+// Chunk 1 is animated: green, then blue on the next palette frame.
+ChunkSurfaces bg_animated_chunks() {
+    ChunkSurfaces chunks = bg_test_chunks();
+    chunks[1] = {{bg_solid_surface(24, 0, 1, 0)}, {bg_solid_surface(24, 0, 0, 1)}};
+    return chunks;
+}
+
+TEST_F(DungeonBgDrawerTest, AFrameAfterAChangeMatchesAFreshDrawer) {
+    struct Case {
+        const char* name;
+        std::function<void(Drawer&)> change;
+    };
+    const auto next_palette_frame = [](Drawer& d) { d.get_animation_context().advance(); };
+    const std::vector<Case> cases = {
+        {"the animation moved on", next_palette_frame},
+        {"a chunk was placed", [](Drawer& d) { d.mappings[40] = 2; }},
+        {"a cell was emptied", [](Drawer& d) { d.mappings[32] = 0; }},
+        {"the backdrop changed", [](Drawer& d) { d.set_pink_bg(true); }},
+        {"the map went away", [](Drawer& d) { d.reset(nullptr, 1, bg_animated_chunks()); }},
+        {"new images",
+         [this](Drawer& d) {
+             ChunkSurfaces chunks = bg_test_chunks();
+             chunks[1] = {{bg_solid_surface(24, 1, 1, 0)}};
+             d.reset(&dbg, 1, chunks);
+         }},
+        // Zoomed in, only the top-left of the map is on the surface; what changed outside it
+        // shows once the whole map is painted again.
+        {"changes outside a zoomed view",
+         [this, next_palette_frame](Drawer& d) {
+             d.set_scale(4);
+             d.mappings[32 * 31 + 31] = 2;
+             next_palette_frame(d);
+             paint(d);
+             d.set_scale(1);
+         }},
+    };
+    dbg.mappings[32 * 31 + 30] = 1;  // an animated chunk far from the top-left corner
+    for (const Case& c : cases) {
+        Drawer used(area.get(), &dbg, 1, bg_animated_chunks());
+        Drawer fresh(area.get(), &dbg, 1, bg_animated_chunks());
+        for (Drawer* d : {&used, &fresh}) {
+            d->set_draw_tile_grid(false);
+            d->set_draw_chunk_grid(false);
+        }
+        const auto before = paint(used);
+        c.change(used);
+        c.change(fresh);
+        const auto after = paint(used);
+        EXPECT_FALSE(same_pixels(after, before)) << c.name << ": the change shows";
+        EXPECT_TRUE(same_pixels(after, paint(fresh))) << c.name;
+    }
 }
 
 TEST_F(DungeonBgDrawerTest, TheTimerEndsOnceTheAreaHasNoParent) {

@@ -16,6 +16,7 @@
 
 #include "lanternox/core/ui/canvas_scale.h"
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/ui/item_spawn_tables.h"
 
 namespace Gdk {
 class Pixbuf;
@@ -177,16 +178,7 @@ public:
 
 private:
     // One item table of the item tab and what belongs to it.
-    struct ItemTable {
-        ~ItemTable();
-        std::string key;
-        uint16_t category = 0;
-        Glib::RefPtr<Gtk::ListStore> store;
-        Gtk::TreeView* tree = nullptr;
-        Glib::RefPtr<Gtk::ListStore> completion_store;
-        Glib::RefPtr<Gtk::EntryCompletion> completion;
-        std::unique_ptr<ListIconRenderer> icons;
-    };
+    using ItemTable = item_spawn::Table;
     struct LayoutField;
     static const std::vector<LayoutField>& layout_fields();
 

@@ -30,6 +30,7 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/item_spawn_tables.h"
 #include "lanternox/core/ui/widget/list_icon_renderer.h"
 #include "lanternox/module/dungeon/floor_spawns.h"
 #include "lanternox/module/dungeon/module.h"
@@ -53,23 +54,16 @@ FloorEditItemList LxDungeonFloorPage::last_open_tab_item_lists = FloorEditItemLi
 namespace {
 
 // Columns of the category store and of the item stores.
-constexpr int COL_ID = 0;
-constexpr int COL_NAME = 1;
-constexpr int COL_GUARANTEED = 2;
-constexpr int COL_CHANCE = 3;
-constexpr int COL_WEIGHT = 4;
-constexpr int COL_ICON = 5;
+constexpr int COL_ID = item_spawn::COL_ID;
+constexpr int COL_NAME = item_spawn::COL_NAME;
+constexpr int COL_GUARANTEED = item_spawn::COL_GUARANTEED;
+constexpr int COL_CHANCE = item_spawn::COL_CHANCE;
+constexpr int COL_WEIGHT = item_spawn::COL_WEIGHT;
+constexpr int COL_ICON = item_spawn::COL_ICON;
 // Columns of the category choice stores.
-constexpr int CHOICE_ID = 0;
-constexpr int CHOICE_NAME = 1;
+constexpr int CHOICE_ID = item_spawn::CHOICE_ID;
+constexpr int CHOICE_NAME = item_spawn::CHOICE_NAME;
 
-// The categories with an item table, in the order they are filled and written.
-struct ItemTableKind {
-    const char* key;
-    uint16_t category;
-};
-constexpr ItemTableKind ITEM_TABLES[] = {{"thrown_pierce", 0}, {"thrown_rock", 1}, {"berries", 2}, {"foods", 3},
-                                         {"hold", 4},          {"tms", 5},         {"orbs", 9},    {"others", 8}};
 // The categories the page shows: all but the unused one.
 constexpr uint16_t UNUSED_CATEGORY_ID = 7;
 
@@ -85,26 +79,6 @@ bool guaranteed_at(const Gtk::TreeModel::Row& row) {
     return flag;
 }
 
-// An item weight as typed: a whole number of 0 or more that fits 64 bits, else nothing.
-std::optional<int64_t> item_weight_from_text(std::string text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    if (!text.empty() && text.front() == '+') text.erase(0, 1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::string chance_text(int64_t weight, int64_t sum, int decimals) {
-    const double divisor = sum <= 0 ? 1.0 : static_cast<double>(sum);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f%%", decimals, static_cast<double>(weight) / divisor * 100.0);
-    return buffer;
-}
-
 void recalculate(const Glib::RefPtr<Gtk::ListStore>& store) {
     std::vector<int64_t> weights;
     for (const auto& row : store->children()) weights.push_back(fd::number_in(fd::text_at(row, COL_WEIGHT)));
@@ -114,8 +88,6 @@ void recalculate(const Glib::RefPtr<Gtk::ListStore>& store) {
 }
 
 }  // namespace
-
-LxDungeonFloorPage::ItemTable::~ItemTable() = default;
 
 void LxDungeonFloorPage::connect_item_handlers() {
     for (const auto& [id, category] : module.get_project().load_rom_data()->dungeon_data.item_categories) {
@@ -130,18 +102,7 @@ void LxDungeonFloorPage::connect_item_handlers() {
     cr_item_cat_name_store = fd::list_store(builder, "cr_item_cat_name_store");
     category_add_store = fd::list_store(builder, "category_add_store");
 
-    for (const auto& kind : ITEM_TABLES) {
-        auto table = std::make_unique<ItemTable>();
-        table->key = kind.key;
-        table->category = kind.category;
-        table->store = fd::list_store(builder, "item_cat_" + table->key + "_store");
-        table->tree = &fd::widget<Gtk::TreeView>(builder, "item_cat_" + table->key + "_tree");
-        table->completion_store = fd::list_store(builder, "completion_item_" + table->key + "_store");
-        table->completion = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(
-            builder->get_object("completion_item_" + table->key));
-        if (!table->completion) throw std::logic_error("The floor template has no completion for " + table->key + ".");
-        item_tables.push_back(std::move(table));
-    }
+    item_tables = item_spawn::bind_tables(builder, "floor");
 
     auto* category_name = fd::cell<Gtk::CellRendererCombo>(builder, "cr_items_cat_name");
     // The combo cell reports its choice while its own signal runs: the chosen row is copied and the
@@ -174,29 +135,19 @@ void LxDungeonFloorPage::connect_item_handlers() {
 
     for (size_t t = 0; t < item_tables.size(); ++t) {
         const std::string& key = item_tables[t]->key;
-        auto* name = fd::cell<Gtk::CellRendererText>(builder, "cr_items_cat_" + key + "_item_name");
-        connections.push_back(name->signal_edited().connect(
-            [this, t](const Glib::ustring& path, const Glib::ustring& text) { on_cat_item_name_changed(t, path, text); }));
-        connections.push_back(
-            name->signal_editing_started().connect([this, t](Gtk::CellEditable* editable, const Glib::ustring&) {
-                if (auto* entry_widget = dynamic_cast<Gtk::Entry*>(editable)) {
-                    entry_widget->set_completion(item_tables[t]->completion);
-                }
-            }));
         connections.push_back(fd::cell<Gtk::CellRendererToggle>(builder, "cr_items_cat_" + key + "_guaranteed")
                                   ->signal_toggled()
                                   .connect([this, t](const Glib::ustring& path) { on_cat_item_guaranteed_toggled(t, path); }));
-        connections.push_back(fd::cell<Gtk::CellRendererText>(builder, "cr_items_cat_" + key + "_weight")
-                                  ->signal_edited()
-                                  .connect([this, t](const Glib::ustring& path, const Glib::ustring& text) {
-                                      on_cat_item_weight_changed(t, path, text);
-                                  }));
-        connections.push_back(fd::widget<Gtk::Button>(builder, "item_cat_" + key + "_add").signal_clicked().connect([this, t] {
-            on_cat_item_add_clicked(t);
-        }));
-        connections.push_back(fd::widget<Gtk::Button>(builder, "item_cat_" + key + "_remove")
-                                  .signal_clicked()
-                                  .connect([this, t] { on_cat_item_remove_clicked(t); }));
+    }
+    for (auto& connection : item_spawn::connect_tables(
+             builder, item_tables,
+             {.name_edited = [this](size_t t, const Glib::ustring& path,
+                                    const Glib::ustring& text) { on_cat_item_name_changed(t, path, text); },
+              .weight_edited = [this](size_t t, const Glib::ustring& path,
+                                      const Glib::ustring& text) { on_cat_item_weight_changed(t, path, text); },
+              .add_clicked = [this](size_t t) { on_cat_item_add_clicked(t); },
+              .remove_clicked = [this](size_t t) { on_cat_item_remove_clicked(t); }})) {
+        connections.push_back(connection);
     }
     connections.push_back(item_list_notebook->signal_switch_page().connect(
         sigc::mem_fun(*this, &LxDungeonFloorPage::on_item_list_notebook_switch_page)));
@@ -262,21 +213,7 @@ void LxDungeonFloorPage::init_item_spawns() {
     for (auto& table : item_tables) table->store->clear();
 
     const auto& list = get_current_item_list();
-    std::vector<int64_t> stored_categories;
-    for (const auto& [id, weight] : list.categories) stored_categories.push_back(weight);
-    const auto relative_categories = DungeonModule::calculate_relative_weights(stored_categories);
-    int64_t category_sum = 0;
-    for (const auto weight : relative_categories) category_sum += weight;
-    for (size_t i = 0; i < list.categories.size(); ++i) {
-        const auto category = item_categories.find(list.categories[i].first);
-        if (category == item_categories.end()) continue;
-        auto row = *item_categories_store->append();
-        row.set_value(COL_ID, static_cast<int>(category->first));
-        fd::set_text(row, COL_NAME, category->second.name_localized());
-        row.set_value(COL_GUARANTEED, false);
-        fd::set_text(row, COL_CHANCE, chance_text(relative_categories[i], category_sum, 3));
-        fd::set_text(row, COL_WEIGHT, std::to_string(relative_categories[i]));
-    }
+    item_spawn::fill_category_rows(item_categories_store, list, item_categories);
 
     for (auto& table : item_tables) {
         table->icons = std::make_unique<ListIconRenderer>(COL_ICON);
@@ -303,7 +240,7 @@ void LxDungeonFloorPage::init_item_spawns() {
             const auto name = item_names.find(id);
             fd::set_text(row, COL_NAME, name == item_names.end() ? std::to_string(id) : name->second);
             row.set_value(COL_GUARANTEED, guaranteed);
-            fd::set_text(row, COL_CHANCE, chance_text(shown, sum, 3));
+            fd::set_text(row, COL_CHANCE, item_spawn::chance_text(shown, sum, 3));
             fd::set_text(row, COL_WEIGHT, std::to_string(shown));
             row.set_value(COL_ICON, item_icon(*table, id, row_number));
         }
@@ -317,18 +254,7 @@ void LxDungeonFloorPage::recalculate_item_chances() {
 }
 
 std::vector<uint16_t> LxDungeonFloorPage::fill_available_categories_into_store(const Glib::RefPtr<Gtk::ListStore>& store) {
-    store->clear();
-    std::set<uint16_t> listed;
-    for (const auto& [id, weight] : get_current_item_list().categories) listed.insert(id);
-    std::vector<uint16_t> available;
-    for (const auto& [id, category] : item_categories) {
-        if (listed.contains(id)) continue;
-        auto row = *store->append();
-        row.set_value(CHOICE_ID, static_cast<int>(id));
-        fd::set_text(row, CHOICE_NAME, category.name_localized());
-        available.push_back(id);
-    }
-    return available;
+    return item_spawn::fill_category_choices(store, get_current_item_list(), item_categories);
 }
 
 void LxDungeonFloorPage::update_cr_item_cat_name_store() {
@@ -407,31 +333,13 @@ void LxDungeonFloorPage::on_item_categories_add_clicked() {
         return;
     }
     category_add_cb->set_active(0);
-    const int response = dialog_category_add->run();
-    dialog_category_add->hide();
-    if (response != Gtk::RESPONSE_APPLY) return;
-    const auto chosen = category_add_cb->get_active();
-    if (!chosen) return;
-    int id = 0;
-    Glib::ustring label;
-    chosen->get_value(CHOICE_ID, id);
-    chosen->get_value(CHOICE_NAME, label);
-    auto row = *item_categories_store->append();
-    row.set_value(COL_ID, id);
-    fd::set_text(row, COL_NAME, label.raw());
-    row.set_value(COL_GUARANTEED, false);
-    fd::set_text(row, COL_CHANCE, "0%");
-    fd::set_text(row, COL_WEIGHT, "0");
+    if (!item_spawn::add_chosen_category(*dialog_category_add, *category_add_cb, item_categories_store)) return;
     save_item_spawn_rates();
     update_cr_item_cat_name_store();
 }
 
 void LxDungeonFloorPage::on_item_categories_remove_clicked() {
-    if (item_categories_store->children().size() < 2) {
-        display_error(nullptr, _("The last category can not be removed."),
-                      {.error_title = _("Can't remove category."), .should_report = false});
-        return;
-    }
+    if (!item_spawn::category_may_go(item_categories_store)) return;
     if (auto selected = item_categories_tree->get_selection()->get_selected()) item_categories_store->erase(selected);
     recalculate(item_categories_store);
     save_item_spawn_rates();
@@ -447,22 +355,8 @@ void LxDungeonFloorPage::on_cat_item_name_changed(size_t table_index, const Glib
     std::smatch match;
     const std::string typed = text.raw();
     if (!std::regex_match(typed, match, pattern)) return;
-    const auto id = item_weight_from_text(match[1].str());
-    if (!id) return;
-    const auto category = item_categories.find(table.category);
-    if (*id > 0xFFFF || category == item_categories.end() ||
-        !category->second.is_item_in_cat(static_cast<uint16_t>(*id))) {
-        display_error(nullptr, _("This item does not belong in this category. Please chose another item."),
-                      {.error_title = _("Invalid item id"), .should_report = false});
-        return;
-    }
-    for (const auto& row : table.store->children()) {
-        if (id_at(row) == *id) {
-            display_error(nullptr, _("This item is already in the list."),
-                          {.error_title = _("Can not use this item"), .should_report = false});
-            return;
-        }
-    }
+    const auto id = item_spawn::weight_from_text(match[1].str());
+    if (!id || !item_spawn::item_may_join(table, item_categories, id)) return;
     auto iter = table.store->get_iter(path);
     if (!iter) return;
     const int item_id = static_cast<int>(*id);
@@ -486,7 +380,7 @@ void LxDungeonFloorPage::on_cat_item_guaranteed_toggled(size_t table_index, cons
 void LxDungeonFloorPage::on_cat_item_weight_changed(size_t table_index, const Glib::ustring& path,
                                                     const Glib::ustring& text) {
     auto& table = *item_tables.at(table_index);
-    if (!item_weight_from_text(text.raw())) return;
+    if (!item_spawn::weight_from_text(text.raw())) return;
     auto iter = table.store->get_iter(path);
     if (!iter || guaranteed_at(*iter)) return;
     fd::set_text(*iter, COL_WEIGHT, text.raw());
@@ -496,26 +390,17 @@ void LxDungeonFloorPage::on_cat_item_weight_changed(size_t table_index, const Gl
 
 void LxDungeonFloorPage::on_cat_item_add_clicked(size_t table_index) {
     auto& table = *item_tables.at(table_index);
-    std::set<int> listed;
-    for (const auto& row : table.store->children()) listed.insert(id_at(row));
-    const auto category = item_categories.find(table.category);
-    if (category != item_categories.end()) {
-        for (const auto id : category->second.item_ids()) {
-            if (listed.contains(id)) continue;
-            const size_t row_number = table.store->children().size();
-            auto row = *table.store->append();
-            row.set_value(COL_ID, static_cast<int>(id));
-            fd::set_text(row, COL_NAME, item_names.contains(id) ? item_names.at(id) : std::to_string(id));
-            row.set_value(COL_GUARANTEED, false);
-            fd::set_text(row, COL_CHANCE, "0%");
-            fd::set_text(row, COL_WEIGHT, "0");
-            row.set_value(COL_ICON, item_icon(table, id, row_number));
-            save_item_spawn_rates();
-            return;
-        }
-    }
-    display_error(nullptr, _("All items are already in the list"),
-                  {.error_title = _("Can not add item."), .should_report = false});
+    const auto id = item_spawn::item_to_add(table, item_categories);
+    if (!id) return;
+    const size_t row_number = table.store->children().size();
+    auto row = *table.store->append();
+    row.set_value(COL_ID, *id);
+    fd::set_text(row, COL_NAME, item_names.contains(*id) ? item_names.at(*id) : std::to_string(*id));
+    row.set_value(COL_GUARANTEED, false);
+    fd::set_text(row, COL_CHANCE, "0%");
+    fd::set_text(row, COL_WEIGHT, "0");
+    row.set_value(COL_ICON, item_icon(table, *id, row_number));
+    save_item_spawn_rates();
 }
 
 void LxDungeonFloorPage::on_cat_item_remove_clicked(size_t table_index) {

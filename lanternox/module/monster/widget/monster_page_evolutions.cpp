@@ -7,7 +7,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/entrycompletion.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/stack.h>
@@ -29,6 +28,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/list_utils.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/monster/monster_exchange.h"
@@ -355,12 +355,7 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
     const pugi::xml_node root = document.document_element();
 
     if (on("export_file_switch")) {
-        auto chooser = Gtk::FileChooserNative::create(_("Export Pokémon as..."), Gtk::FILE_CHOOSER_ACTION_SAVE,
-                                                      _("_Save"), _("_Cancel"));
-        if (Gtk::Window* main = main_window_or_null()) chooser->set_transient_for(*main);
-        add_dialog_xml_filter(*chooser.operator->());
-        const int answer = chooser->run();
-        const std::string chosen = answer == Gtk::RESPONSE_ACCEPT ? chooser->get_filename() : std::string();
+        const std::string chosen = choose_xml_file(main_window_or_null(), _("Export Pokémon as..."), true);
         if (chosen.empty()) {
             LanternoxMessageDialog cancelled(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING,
                                              Gtk::BUTTONS_OK, "Export was canceled.");
@@ -386,47 +381,13 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
 }
 
 void LxMonsterMonsterPage::on_cr_export_selected_toggled(const Glib::ustring& path) {
-    auto it = export_store->get_iter(path);
-    if (!it) return;
-    const bool state = !get<bool>(*it, EXPORT_SELECTED);
-    it->set_value(EXPORT_SELECTED, state);
-    it->set_value(EXPORT_INCONSISTENT, false);
-
-    // Upwards: a level is inconsistent when the one below was, or its children disagree.
-    bool forced = false;
-    for (auto parent = it->parent(); parent; parent = parent->parent()) {
-        bool inconsistent = forced;
-        std::optional<bool> common;
-        for (const auto& child : parent->children()) {
-            if (get<bool>(child, EXPORT_INCONSISTENT)) inconsistent = true;
-            const bool selected = get<bool>(child, EXPORT_SELECTED);
-            if (!common) common = selected;
-            else if (*common != selected) inconsistent = true;
-        }
-        parent->set_value(EXPORT_INCONSISTENT, inconsistent);
-        parent->set_value(EXPORT_SELECTED, !inconsistent && common.value_or(false));
-        forced = inconsistent;
-    }
-    // Downwards: every descendant takes the new state.
-    std::function<void(const Gtk::TreeNodeChildren&)> down = [&](const Gtk::TreeNodeChildren& rows) {
-        for (const auto& row : rows) {
-            row.set_value(EXPORT_SELECTED, state);
-            row.set_value(EXPORT_INCONSISTENT, false);
-            down(row.children());
-        }
-    };
-    down(it->children());
+    toggle_tree_check(export_store, path, EXPORT_SELECTED, EXPORT_INCONSISTENT);
 }
 
 // --- XML import ------------------------------------------------------------------------------------
 
 void LxMonsterMonsterPage::on_btn_import_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import Pokémon from..."), Gtk::FILE_CHOOSER_ACTION_OPEN,
-                                                  _("_Open"), _("_Cancel"));
-    if (Gtk::Window* main = main_window_or_null()) chooser->set_transient_for(*main);
-    add_dialog_xml_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
+    const std::string chosen = choose_xml_file(main_window_or_null(), _("Import Pokémon from..."), false);
     if (chosen.empty()) return;
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(chosen.c_str());

@@ -15,11 +15,9 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <regex>
-#include <set>
 #include <stdexcept>
 
 #include "lanternox/core/errors/display_error.h"
@@ -29,6 +27,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/tasks/glib_async.h"
+#include "lanternox/core/ui/item_spawn_tables.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/list_icon_renderer.h"
 #include "lanternox/module/moves_items/module.h"
@@ -48,15 +47,15 @@ namespace lf = lanternox_files;
 namespace {
 
 // Columns of the category store and of the item stores.
-constexpr int LISTS_COL_ID = 0;
-constexpr int LISTS_COL_NAME = 1;
-constexpr int LISTS_COL_GUARANTEED = 2;
-constexpr int LISTS_COL_CHANCE = 3;
-constexpr int LISTS_COL_WEIGHT = 4;
-constexpr int LISTS_COL_ICON = 5;
+constexpr int LISTS_COL_ID = item_spawn::COL_ID;
+constexpr int LISTS_COL_NAME = item_spawn::COL_NAME;
+constexpr int LISTS_COL_GUARANTEED = item_spawn::COL_GUARANTEED;
+constexpr int LISTS_COL_CHANCE = item_spawn::COL_CHANCE;
+constexpr int LISTS_COL_WEIGHT = item_spawn::COL_WEIGHT;
+constexpr int LISTS_COL_ICON = item_spawn::COL_ICON;
 // Columns of the list selector and of the category choice stores.
-constexpr int LISTS_CHOICE_ID = 0;
-constexpr int LISTS_CHOICE_NAME = 1;
+constexpr int LISTS_CHOICE_ID = item_spawn::CHOICE_ID;
+constexpr int LISTS_CHOICE_NAME = item_spawn::CHOICE_NAME;
 
 // The categories the page shows; the unused category 7 is left out and dropped from a list by
 // its first edit.
@@ -99,29 +98,9 @@ int item_lists_id(const Gtk::TreeModel::Row& row) {
     return id;
 }
 
-// A weight as typed: a whole number of 0 or more ("00" is 0), blanks around it allowed.
-std::optional<int64_t> item_lists_weight_from_text(const std::string& typed) {
-    const auto first = typed.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    std::string text = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
-    if (text.front() == '+') text.erase(0, 1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 // The weight a row holds; rows hold only texts the page wrote.
 int64_t item_lists_weight_at(const Gtk::TreeModel::Row& row) {
-    return item_lists_weight_from_text(item_lists_text(row, LISTS_COL_WEIGHT)).value_or(0);
-}
-
-std::string item_lists_chance_text(int64_t weight, int64_t total, int decimals) {
-    const double divisor = total <= 0 ? 1.0 : static_cast<double>(total);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f%%", decimals, static_cast<double>(weight) / divisor * 100.0);
-    return buffer;
+    return item_spawn::weight_from_text(item_lists_text(row, LISTS_COL_WEIGHT)).value_or(0);
 }
 
 std::string item_lists_three_digits(int64_t id) {
@@ -132,27 +111,9 @@ std::string item_lists_three_digits(int64_t id) {
 
 }  // namespace
 
-struct LxMovesItemsItemListsPage::ItemTable {
-    std::string key;
-    uint16_t category = 0;
-    Glib::RefPtr<Gtk::ListStore> store;
-    Gtk::TreeView* tree = nullptr;
-    Glib::RefPtr<Gtk::ListStore> completion_store;
-    Glib::RefPtr<Gtk::EntryCompletion> completion;
-    std::unique_ptr<ListIconRenderer> icons;
-};
-
 const std::array<LxMovesItemsItemListsPage::TableKind, LxMovesItemsItemListsPage::TABLE_COUNT>&
 LxMovesItemsItemListsPage::table_kinds() {
-    static const std::array<TableKind, TABLE_COUNT> kinds = {{{"thrown_pierce", 0},
-                                                              {"thrown_rock", 1},
-                                                              {"berries", 2},
-                                                              {"foods", 3},
-                                                              {"hold", 4},
-                                                              {"tms", 5},
-                                                              {"orbs", 9},
-                                                              {"others", 8}}};
-    return kinds;
+    return item_spawn::TABLE_KINDS;
 }
 
 std::vector<std::string> LxMovesItemsItemListsPage::item_list_names() {
@@ -204,19 +165,7 @@ LxMovesItemsItemListsPage::LxMovesItemsItemListsPage(BaseObjectType* cobject, co
     }
     item_data_count = module.get_item_p()->item_list.size();
 
-    for (const auto& kind : table_kinds()) {
-        auto table = std::make_unique<ItemTable>();
-        table->key = kind.key;
-        table->category = kind.category;
-        table->store = item_lists_store(builder, "item_cat_" + table->key + "_store");
-        table->tree = item_lists_widget<Gtk::TreeView>(builder, "item_cat_" + table->key + "_tree");
-        table->completion_store = item_lists_store(builder, "completion_item_" + table->key + "_store");
-        table->completion =
-            Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_item_" + table->key));
-        if (!table->completion) throw std::logic_error("The item lists template has no completion for " + table->key + ".");
-        table->icons = std::make_unique<ListIconRenderer>(LISTS_COL_ICON);
-        tables.push_back(std::move(table));
-    }
+    tables = item_spawn::bind_tables(builder, "item lists");
 
     // The combo cell reports its choice while its own signal runs: the chosen row is copied and
     // the change runs at the next idle turn (dropped with the page).
@@ -241,26 +190,14 @@ LxMovesItemsItemListsPage::LxMovesItemsItemListsPage(BaseObjectType* cobject, co
     item_lists_widget<Gtk::Button>(builder, "item_categories_remove")
         ->signal_clicked()
         .connect(sigc::mem_fun(*this, &LxMovesItemsItemListsPage::on_item_categories_remove_clicked));
-    for (size_t t = 0; t < tables.size(); ++t) {
-        const std::string& key = tables[t]->key;
-        auto* name = item_lists_cell<Gtk::CellRendererText>(builder, "cr_items_cat_" + key + "_item_name");
-        name->signal_edited().connect(
-            [this, t](const Glib::ustring& path, const Glib::ustring& text) { on_item_name_edited(t, path, text); });
-        name->signal_editing_started().connect([this, t](Gtk::CellEditable* editable, const Glib::ustring&) {
-            if (auto* entry = dynamic_cast<Gtk::Entry*>(editable)) entry->set_completion(tables[t]->completion);
-        });
-        item_lists_cell<Gtk::CellRendererText>(builder, "cr_items_cat_" + key + "_weight")
-            ->signal_edited()
-            .connect([this, t](const Glib::ustring& path, const Glib::ustring& text) {
-                on_item_weight_edited(t, path, text);
-            });
-        item_lists_widget<Gtk::Button>(builder, "item_cat_" + key + "_add")->signal_clicked().connect([this, t] {
-            on_item_add_clicked(t);
-        });
-        item_lists_widget<Gtk::Button>(builder, "item_cat_" + key + "_remove")->signal_clicked().connect([this, t] {
-            on_item_remove_clicked(t);
-        });
-    }
+    item_spawn::connect_tables(
+        builder, tables,
+        {.name_edited = [this](size_t t, const Glib::ustring& path,
+                               const Glib::ustring& text) { on_item_name_edited(t, path, text); },
+         .weight_edited = [this](size_t t, const Glib::ustring& path,
+                                 const Glib::ustring& text) { on_item_weight_edited(t, path, text); },
+         .add_clicked = [this](size_t t) { on_item_add_clicked(t); },
+         .remove_clicked = [this](size_t t) { on_item_remove_clicked(t); }});
 
     const auto list_names = item_list_names();
     for (size_t n = 0; n < list_names.size(); ++n) {
@@ -386,21 +323,7 @@ void LxMovesItemsItemListsPage::load_list(int list_number) {
         table->store->clear();
     }
 
-    std::vector<int64_t> stored_categories;
-    for (const auto& [id, weight] : list->categories) stored_categories.push_back(weight);
-    const auto relative_categories = lf::calculate_relative_weights(stored_categories);
-    int64_t category_total = 0;
-    for (const auto weight : relative_categories) category_total += weight;
-    for (size_t i = 0; i < list->categories.size(); ++i) {
-        const auto category = categories.find(list->categories[i].first);
-        if (category == categories.end()) continue;
-        auto row = *item_categories_store->append();
-        row.set_value(LISTS_COL_ID, static_cast<int>(category->first));
-        item_lists_set_text(row, LISTS_COL_NAME, category->second.name_localized());
-        row.set_value(LISTS_COL_GUARANTEED, false);
-        item_lists_set_text(row, LISTS_COL_CHANCE, item_lists_chance_text(relative_categories[i], category_total, 3));
-        item_lists_set_text(row, LISTS_COL_WEIGHT, std::to_string(relative_categories[i]));
-    }
+    item_spawn::fill_category_rows(item_categories_store, *list, categories);
 
     for (auto& table : tables) {
         const auto category = categories.find(table->category);
@@ -415,7 +338,7 @@ void LxMovesItemsItemListsPage::load_list(int list_number) {
         int64_t total = 0;
         for (const auto weight : relative) total += weight;
         for (size_t i = 0; i < items.size(); ++i) {
-            append_item_row(*table, items[i].first, item_lists_chance_text(relative[i], total, 3), std::to_string(relative[i]));
+            append_item_row(*table, items[i].first, item_spawn::chance_text(relative[i], total, 3), std::to_string(relative[i]));
         }
     }
     fill_category_choices(cr_item_cat_name_store);
@@ -424,19 +347,11 @@ void LxMovesItemsItemListsPage::load_list(int list_number) {
 void LxMovesItemsItemListsPage::recalculate(const Glib::RefPtr<Gtk::ListStore>& store) const {
     int64_t total = 0;
     for (const auto& row : store->children()) total += item_lists_weight_at(row);
-    for (const auto& row : store->children()) item_lists_set_text(row, LISTS_COL_CHANCE, item_lists_chance_text(item_lists_weight_at(row), total, 2));
+    for (const auto& row : store->children()) item_lists_set_text(row, LISTS_COL_CHANCE, item_spawn::chance_text(item_lists_weight_at(row), total, 2));
 }
 
 void LxMovesItemsItemListsPage::fill_category_choices(const Glib::RefPtr<Gtk::ListStore>& store) const {
-    store->clear();
-    std::set<uint16_t> listed;
-    for (const auto& [id, weight] : list->categories) listed.insert(id);
-    for (const auto& [id, category] : categories) {
-        if (listed.contains(id)) continue;
-        auto row = *store->append();
-        row.set_value(LISTS_CHOICE_ID, static_cast<int>(id));
-        item_lists_set_text(row, LISTS_CHOICE_NAME, category.name_localized());
-    }
+    item_spawn::fill_category_choices(store, *list, categories);
 }
 
 // --- Writing ---------------------------------------------------------------------------------------
@@ -472,7 +387,7 @@ void LxMovesItemsItemListsPage::on_cr_items_cat_name_changed(const Glib::ustring
 }
 
 void LxMovesItemsItemListsPage::on_cr_items_cat_weight_edited(const Glib::ustring& path, const Glib::ustring& text) {
-    const auto weight = item_lists_weight_from_text(text.raw());
+    const auto weight = item_spawn::weight_from_text(text.raw());
     if (!weight) return;
     auto iter = item_categories_store->get_iter(path);
     if (!iter) return;
@@ -492,31 +407,13 @@ void LxMovesItemsItemListsPage::on_item_categories_add_clicked() {
         dialog_category_add->set_attached_to(*parent);
         dialog_category_add->set_transient_for(*parent);
     }
-    const int response = dialog_category_add->run();
-    dialog_category_add->hide();
-    if (response != Gtk::RESPONSE_APPLY) return;
-    const auto chosen = category_add_cb->get_active();
-    if (!chosen) return;
-    int id = 0;
-    Glib::ustring label;
-    chosen->get_value(LISTS_CHOICE_ID, id);
-    chosen->get_value(LISTS_CHOICE_NAME, label);
-    auto row = *item_categories_store->append();
-    row.set_value(LISTS_COL_ID, id);
-    item_lists_set_text(row, LISTS_COL_NAME, label.raw());
-    row.set_value(LISTS_COL_GUARANTEED, false);
-    item_lists_set_text(row, LISTS_COL_CHANCE, "0%");
-    item_lists_set_text(row, LISTS_COL_WEIGHT, "0");
+    if (!item_spawn::add_chosen_category(*dialog_category_add, *category_add_cb, item_categories_store)) return;
     save_item_spawn_rates();
     fill_category_choices(cr_item_cat_name_store);
 }
 
 void LxMovesItemsItemListsPage::on_item_categories_remove_clicked() {
-    if (item_categories_store->children().size() < 2) {
-        display_error(nullptr, _("The last category can not be removed."),
-                      {.error_title = _("Can't remove category."), .should_report = false});
-        return;
-    }
+    if (!item_spawn::category_may_go(item_categories_store)) return;
     if (auto selected = item_categories_tree->get_selection()->get_selected()) item_categories_store->erase(selected);
     recalculate(item_categories_store);
     save_item_spawn_rates();
@@ -535,21 +432,8 @@ void LxMovesItemsItemListsPage::on_item_name_edited(size_t table_index, const Gl
         digits = (*it)[1].str();
     }
     if (!digits) return;
-    const auto id = item_lists_weight_from_text(*digits);
-    const auto category = categories.find(table.category);
-    if (!id || *id > 0xFFFF || category == categories.end() ||
-        !category->second.is_item_in_cat(static_cast<uint16_t>(*id))) {
-        display_error(nullptr, _("This item does not belong in this category. Please chose another item."),
-                      {.error_title = _("Invalid item id"), .should_report = false});
-        return;
-    }
-    for (const auto& row : table.store->children()) {
-        if (item_lists_id(row) == *id) {
-            display_error(nullptr, _("This item is already in the list."),
-                          {.error_title = _("Can not use this item"), .should_report = false});
-            return;
-        }
-    }
+    const auto id = item_spawn::weight_from_text(*digits);
+    if (!item_spawn::item_may_join(table, categories, id)) return;
     auto iter = table.store->get_iter(path);
     if (!iter) return;
     const int item_id = static_cast<int>(*id);
@@ -563,7 +447,7 @@ void LxMovesItemsItemListsPage::on_item_name_edited(size_t table_index, const Gl
 void LxMovesItemsItemListsPage::on_item_weight_edited(size_t table_index, const Glib::ustring& path,
                                                       const Glib::ustring& text) {
     auto& table = *tables.at(table_index);
-    const auto weight = item_lists_weight_from_text(text.raw());
+    const auto weight = item_spawn::weight_from_text(text.raw());
     if (!weight) return;
     auto iter = table.store->get_iter(path);
     if (!iter) return;
@@ -574,19 +458,10 @@ void LxMovesItemsItemListsPage::on_item_weight_edited(size_t table_index, const 
 
 void LxMovesItemsItemListsPage::on_item_add_clicked(size_t table_index) {
     auto& table = *tables.at(table_index);
-    std::set<int> listed;
-    for (const auto& row : table.store->children()) listed.insert(item_lists_id(row));
-    const auto category = categories.find(table.category);
-    if (category != categories.end()) {
-        for (const auto id : category->second.item_ids()) {
-            if (listed.contains(id)) continue;
-            append_item_row(table, id, "0%", "0");
-            save_item_spawn_rates();
-            return;
-        }
-    }
-    display_error(nullptr, _("All items are already in the list"),
-                  {.error_title = _("Can not add item."), .should_report = false});
+    const auto id = item_spawn::item_to_add(table, categories);
+    if (!id) return;
+    append_item_row(table, *id, "0%", "0");
+    save_item_spawn_rates();
 }
 
 void LxMovesItemsItemListsPage::on_item_remove_clicked(size_t table_index) {

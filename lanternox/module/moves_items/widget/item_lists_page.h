@@ -12,6 +12,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/ui/item_spawn_tables.h"
 #include "lanternox_files/static_data/pmd2_dungeon_item_category.h"
 
 namespace Gtk {
@@ -49,11 +50,8 @@ class LxMovesItemsItemListsPage : public Gtk::Box {
 public:
     static const char* class_name() { return "LxMovesItemsItemListsPage"; }
     // The categories with an item table, in the order the page fills and writes them.
-    static constexpr size_t TABLE_COUNT = 8;
-    struct TableKind {
-        const char* key;
-        uint16_t category;
-    };
+    using TableKind = item_spawn::TableKind;
+    static constexpr size_t TABLE_COUNT = item_spawn::TABLE_KINDS.size();
     static const std::array<TableKind, TABLE_COUNT>& table_kinds();
     // The names of the lists, translated; index = list number.
     static std::vector<std::string> item_list_names();
@@ -98,7 +96,7 @@ public:
     Gtk::ComboBox& category_add_combo() { return *category_add_cb; }
 
 private:
-    struct ItemTable;
+    using ItemTable = item_spawn::Table;
 
     void load_list(int list_number);
     void rebuild_completions();

@@ -382,7 +382,7 @@ void LxPatchEffectsPage::on_remove_effect_clicked() {
 }
 
 void LxPatchEffectsPage::import_file(const fs::path& path) {
-    try {
+    import_code([&] {
         if (effect_file_extension(path.string()) == "asm") {
             const std::vector<uint8_t> bytes = read_bytes(path);
             const std::string source(bytes.begin(), bytes.end());
@@ -393,18 +393,16 @@ void LxPatchEffectsPage::import_file(const fs::path& path) {
         } else {
             effects->set_effect_code(chosen_effect(), read_bytes(path));
         }
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = _("Error importing ASM code."), .window = parent_window(), .should_report = false});
-        return;
-    }
-    mark_table();
-    show_info(_("ASM code imported successfully."), {}, true);
+    });
 }
 
 void LxPatchEffectsPage::import_source(const std::string& source) {
+    import_code([&] { effects->import_armips_effect_code(chosen_effect(), source, assembler); });
+}
+
+void LxPatchEffectsPage::import_code(const std::function<void()>& import) {
     try {
-        effects->import_armips_effect_code(chosen_effect(), source, assembler);
+        import();
     } catch (const std::exception& error) {
         display_error(std::current_exception(), error.what(),
                       {.error_title = _("Error importing ASM code."), .window = parent_window(), .should_report = false});

@@ -122,6 +122,9 @@ private:
     void mark_table();
     Gtk::Window* parent_window();
     void show_info(const std::string& text, const std::string& title = {}, bool success = false);
+    // Runs `import`, which stores code into the chosen effect; then marks the table and says so,
+    // or shows "Error importing ASM code." with what `import` threw.
+    void import_code(const std::function<void()>& import);
 
     void fill_entries();
     void fill_effect_choice(size_t chosen);
