@@ -99,9 +99,13 @@ MappaFloorLayout floor_gen_layout(MappaFloorStructureType structure) {
     return layout;
 }
 
+const nds::Rom& floor_gen_demo_rom() {
+    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+    return rom;
+}
+
 const MappaBin& floor_gen_demo_mappa() {
-    static const auto mappa = FileType::MAPPA_BIN.deserialize(
-        lanternox_demo::build_demo_rom({.small = true}).get_file(MAPPA_PATH));
+    static const auto mappa = FileType::MAPPA_BIN.deserialize(floor_gen_demo_rom().get_file(MAPPA_PATH));
     return *mappa;
 }
 
@@ -394,7 +398,8 @@ TEST(FloorGenSampling, GuaranteedItemsComeFirstAndDrawsFollowTileOrder) {
 // monster can spawn every enemy, monster-house ones included, is the substitute, with one warning;
 // on the floor with two guaranteed items these fill the first two item tiles, and only them.
 TEST(FloorGenSampling, TheDemoFloorsShowKecleonsAndTheirGuaranteedItemsFirst) {
-    const auto data = get_orvik_config_for_game_code(lanternox_demo::DEMO_GAME_CODE);
+    // The static data as a project reads it: its item categories filled from the demo's items.
+    const auto data = get_orvik_config_for_rom(floor_gen_demo_rom());
     const auto& categories = data->dungeon_data.item_categories;
     const auto sample_of = [&](const MappaFloor& floor, uint64_t seed) {
         FloorRandom random(seed);
