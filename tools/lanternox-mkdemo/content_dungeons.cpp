@@ -10,8 +10,9 @@
 // The floor rank and mission-forbidden files hold zeros, except for the floors of list 1: ranks
 // counting up from E and missions forbidden on its second floor.
 // Floors: tilesets below 170 and backgrounds from 170 (dungeon 5), fixed room 12 on the last
-// floor of dungeon 2, every monster list ending with the Kecleon (383) and the decoy, guaranteed
-// items, and category weights for money (6), the unused category (7) and the link box (10), with
+// floor of dungeon 2, a floor where no monster can spawn and one with two guaranteed floor items
+// (dungeon 9, see demo_dungeons.h), every monster list ending with the Kecleon (383) and the
+// decoy, guaranteed items, and category weights for money (6), the unused category (7) and the link box (10), with
 // items of category 7 and second items of 6 and 10 (see content_items.cpp).
 // Fixed rooms: see demo_fixed_bin and demo_fixed_floor_tables below.
 #include <algorithm>
@@ -419,6 +420,16 @@ void add_dungeon_content(DemoContext& context) {
         floor->layout.tileset_id = static_cast<uint8_t>(170 + floor->layout.floor_number % 29);
     }
     mappa.floor_lists[static_cast<size_t>(dungeons[2].mappa_index)].back()->layout.fixed_floor_id = 12;
+    // Dungeon 9: no monster can spawn on its first floor (every weight 0), and its second floor
+    // has two guaranteed floor items.
+    auto& spawn_cases = mappa.floor_lists[static_cast<size_t>(dungeons[DEMO_SPAWNLESS_DUNGEON].mappa_index)];
+    for (auto& monster : spawn_cases.at(0)->monsters) {
+        monster.main_spawn_weight = 0;
+        monster.monster_house_spawn_weight = 0;
+    }
+    auto& items = spawn_cases.at(1)->floor_items.items;
+    items.insert(items.begin(), {{DEMO_TWO_GUARANTEED_ITEMS[0], lanternox_files::GUARANTEED},
+                                 {DEMO_TWO_GUARANTEED_ITEMS[1], lanternox_files::GUARANTEED}});
     rom.create_file(lanternox_files::MAPPA_PATH, lanternox_files::FileType::MAPPA_BIN.serialize(mappa));
     rom.create_file(lanternox_files::MAPPAG_PATH,
                     lanternox_files::FileType::MAPPA_G_BIN.serialize(lanternox_files::convert_mappa_to_mappag(mappa)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "demo_rom.h"
@@ -14,6 +16,13 @@ namespace lanternox_demo {
 // The floor list of the dojo dungeons and its floor count.
 inline constexpr int DOJO_FLOOR_LIST = 53;
 inline constexpr int DOJO_FLOOR_COUNT = 99;
+
+// Floors with notable spawn lists, in every variant: on the first floor of this dungeon no monster
+// can spawn (every weight 0), the second has the two guaranteed floor items below (a berry and a
+// food, listed before its other items). Other notable floors: the backgrounds of dungeon 5 and the
+// fixed room on the last floor of dungeon 2.
+inline constexpr int DEMO_SPAWNLESS_DUNGEON = 9;
+inline constexpr std::array<uint16_t, 2> DEMO_TWO_GUARANTEED_ITEMS = {21, 72};
 
 // The dungeon list the demo ROM's ARM9 binary holds (with the seeded errors when asked).
 std::vector<lanternox_files::DungeonDefinition> demo_dungeon_list(const DemoOptions& options);

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "demo_dungeons.h"
 #include "lanternox/dungeon/floor_page_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/widget_lookup.h"
@@ -39,6 +40,12 @@ namespace lf = lanternox_files;
 const std::string FLOOR_GEN_KECLEON_WARNING =
     "Warning: Some Pokémon spawns may be invalid. Kecleons will been spawned instead.";
 const std::string FLOOR_GEN_FIXED_NOTE = "Note: Floor uses a fixed room, the preview doesn't take this into account.";
+
+size_t floor_gen_occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 class FloorGenPreviewTest : public test::FloorPageFixture {
 protected:
@@ -70,6 +77,8 @@ protected:
         }
         lxtest::drain_main_loop();
     }
+
+    void expect_the_maze_patch_switch(bool expanded);
 };
 
 TEST_F(FloorGenPreviewTest, TheSeedTextChoosesTheFloor) {
@@ -112,40 +121,31 @@ TEST_F(FloorGenPreviewTest, TheSeedTextChoosesTheFloor) {
 
 TEST_F(FloorGenPreviewTest, SpawnListsFillTheTilesWithTheirNotes) {
     open();
-    build_page(1, 0);
-    floor().layout.initial_enemy_density = 12;
-    floor().layout.item_density = 8;
-    floor().layout.fixed_floor_id = 0;
-    for (auto& monster : floor().monsters) {
-        monster.main_spawn_weight = 0;
-        monster.monster_house_spawn_weight = 0;
-    }
-    floor().floor_items.items = {{1, lf::GUARANTEED}, {2, lf::GUARANTEED}, {3, 10000}};
-    refresh();
+    // The demo floor where no monster can spawn: a Kecleon on every enemy tile, warned about once.
+    build_page(lanternox_demo::DEMO_SPAWNLESS_DUNGEON, 0);
     const auto enemies = ids_of(lf::GeneratedTileType::ENEMY);
     ASSERT_FALSE(enemies.empty());
     EXPECT_TRUE(std::all_of(enemies.begin(), enemies.end(), [](int id) { return id == dungeon::KECLEON_MD_INDEX[0]; }));
-    const auto items = ids_of(lf::GeneratedTileType::ITEM);
-    ASSERT_GE(items.size(), 2u);
-    EXPECT_EQ(items[0], 1);
-    EXPECT_EQ(items[1], 2);
     std::string text = info_text();
-    size_t count = 0;
-    for (size_t at = text.find(FLOOR_GEN_KECLEON_WARNING); at != std::string::npos;
-         at = text.find(FLOOR_GEN_KECLEON_WARNING, at + 1)) {
-        ++count;
-    }
-    EXPECT_EQ(count, 1u) << text;
+    EXPECT_EQ(floor_gen_occurrences(text, FLOOR_GEN_KECLEON_WARNING), 1u) << text;
     EXPECT_FALSE(text.starts_with("\n"));
     EXPECT_FALSE(text.ends_with("\n"));
 
-    // A fixed room puts its note first, and nothing else when there is no warning.
-    floor().layout.fixed_floor_id = 3;
-    refresh();
-    text = info_text();
-    EXPECT_TRUE(text.starts_with(FLOOR_GEN_FIXED_NOTE + "\n")) << text;
-    EXPECT_FALSE(text.ends_with("\n"));
+    // The next demo floor's two guaranteed floor items lie on the first two item tiles.
+    build_page(lanternox_demo::DEMO_SPAWNLESS_DUNGEON, 1);
+    auto& seed = child<Gtk::Entry>("tool_entry_seed");
+    for (int n = 0; n < 20 && ids_of(lf::GeneratedTileType::ITEM).size() < 2; ++n) seed.set_text(std::to_string(n));
+    const auto items = ids_of(lf::GeneratedTileType::ITEM);
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0], lanternox_demo::DEMO_TWO_GUARANTEED_ITEMS[0]);
+    EXPECT_EQ(items[1], lanternox_demo::DEMO_TWO_GUARANTEED_ITEMS[1]);
+
+    // The demo floor with a fixed room shows the note alone when nothing else is wrong.
+    build_page(2, module->get_dungeon_list()[2].number_floors - 1);
+    ASSERT_GT(floor().layout.fixed_floor_id, 0);
     floor().monsters = {{1, 5, 10000, 10000}};
+    floor().layout.structure = lf::MappaFloorStructureType::MEDIUM_LARGE;
+    floor().layout.monster_house_chance = 0;
     floor().layout.item_density = 0;
     floor().floor_items.items.clear();
     floor().buried_items.items.clear();
@@ -155,6 +155,14 @@ TEST_F(FloorGenPreviewTest, SpawnListsFillTheTilesWithTheirNotes) {
     EXPECT_EQ(info_text(), FLOOR_GEN_FIXED_NOTE);
     const auto regular = ids_of(lf::GeneratedTileType::ENEMY);
     EXPECT_TRUE(std::all_of(regular.begin(), regular.end(), [](int id) { return id == 1; }));
+    // With a warning, the note comes first, without blank first or last lines.
+    for (auto& monster : floor().monsters) monster.main_spawn_weight = monster.monster_house_spawn_weight = 0;
+    floor().layout.initial_enemy_density = 6;
+    refresh();
+    text = info_text();
+    EXPECT_TRUE(text.starts_with(FLOOR_GEN_FIXED_NOTE + "\n")) << text;
+    EXPECT_EQ(floor_gen_occurrences(text, FLOOR_GEN_KECLEON_WARNING), 1u) << text;
+    EXPECT_FALSE(text.ends_with("\n"));
 }
 
 TEST_F(FloorGenPreviewTest, NoLayoutAndFailuresShowTheirOwnChild) {
@@ -178,6 +186,41 @@ TEST_F(FloorGenPreviewTest, NoLayoutAndFailuresShowTheirOwnChild) {
     ASSERT_NE(view, nullptr);
     EXPECT_NE(view->get_buffer()->get_text().raw().find("out_of_range"), std::string::npos)
         << view->get_buffer()->get_text().raw();
+}
+
+// The maze room follows the ROM's patch: only with it applied does the floor's unused chance
+// change the preview, and at 100 the one room of the floor becomes a maze of walls.
+void FloorGenPreviewTest::expect_the_maze_patch_switch(bool expanded) {
+    open({}, {.small = true, .expanded = expanded});
+    EXPECT_EQ(project->is_patch_applied("UnusedDungeonChance"), expanded);
+    build_page(1, 0);
+    floor().layout.structure = lf::MappaFloorStructureType::SINGLE_MONSTER_HOUSE;
+    floor().layout.terrain_settings.generate_imperfect_rooms = false;
+    child<Gtk::ToggleToolButton>("tool_auto_refresh").set_active(false);
+    child<Gtk::Entry>("tool_entry_seed").set_text("11");
+    const auto walls_at = [&](int unused_chance) {
+        floor().layout.unused_chance = static_cast<uint8_t>(unused_chance);
+        refresh();
+        std::vector<bool> walls;
+        for (const auto& rule : rules()) walls.push_back(rule.tile.terrain == lf::DmaType::WALL);
+        return walls;
+    };
+    const auto plain = walls_at(0);
+    const auto maze = walls_at(100);
+    ASSERT_FALSE(plain.empty());
+    if (expanded) {
+        EXPECT_GT(std::count(maze.begin(), maze.end(), true), std::count(plain.begin(), plain.end(), true));
+    } else {
+        EXPECT_EQ(maze, plain);
+    }
+}
+
+TEST_F(FloorGenPreviewTest, ThePlainDemoPreviewsWithoutTheMazePatch) {
+    expect_the_maze_patch_switch(false);
+}
+
+TEST_F(FloorGenPreviewTest, TheExpandedDemoPreviewsWithTheMazePatch) {
+    expect_the_maze_patch_switch(true);
 }
 
 struct FloorGenZoomStep {
@@ -230,12 +273,12 @@ TEST_F(FloorGenPreviewTest, BackgroundTilesetsDrawTheBackgroundOnTheFullMap) {
     EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerMinimap*>(page->get_drawer()->tileset_renderer.get()), nullptr);
 }
 
-// Pictures of the preview for a person to look at: the minimap, the full map with the floor's
-// tileset, and a floor on a dungeon background.
+// Pictures of the preview for a person to look at: the minimap and the full map with the floor's
+// tileset (of the floor where only Kecleons spawn), and a floor on a dungeon background.
 TEST_F(FloorGenPreviewTest, ScreenshotsOfTheMinimapTheFullMapAndABackground) {
     open();
     sprites_ready();
-    build_page(1, 0);
+    build_page(lanternox_demo::DEMO_SPAWNLESS_DUNGEON, 0);
     child<Gtk::Entry>("tool_entry_seed").set_text("7");
     floor_gen_settle();
     EXPECT_FALSE(test::screenshot(*window, "floor_preview_minimap").empty());

@@ -205,6 +205,12 @@ TEST_F(PatchAsmPageTest, TabsListTheBuiltInsOfTheirCategorySortedWithTheirStates
     EXPECT_EQ(rows(*page), (std::vector<Row>{{"AddTypes", "Compatible", false},
                                              {"DemoQuestLog", "Compatible", false},
                                              {"ExpandPokeList", "Compatible", false}}));
+    show_tab(*page, PatchCategory::IMPROVEMENT_TWEAK);
+    EXPECT_EQ(rows(*page), (std::vector<Row>{{"ChangePokemonGroundAnim", "Compatible", false},
+                                             {"CompressIQData", "Compatible", false},
+                                             {"DemoCameraShake", "Compatible", false},
+                                             {"DemoTextFilter", "Compatible", false},
+                                             {"UnusedDungeonChance", "Compatible", false}}));
     screenshot(*window, "patch_asm_page.png");
     EXPECT_EQ(unexpected.steps_done(), 0u);
     EXPECT_FALSE(page->issues_button_shown());

@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "demo_dungeons.h"
 #include "demo_rom.h"
 #include "lanternox_files/dungeon_data/floor_generator.h"
 #include "lanternox_files/dungeon_data/floor_spawn_sampler.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
+#include "lanternox_files/static_data/orvik_config.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 
 namespace {
 
@@ -93,11 +99,27 @@ MappaFloorLayout floor_gen_layout(MappaFloorStructureType structure) {
     return layout;
 }
 
+const nds::Rom& floor_gen_demo_rom() {
+    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
+    return rom;
+}
+
+const MappaBin& floor_gen_demo_mappa() {
+    static const auto mappa = FileType::MAPPA_BIN.deserialize(floor_gen_demo_rom().get_file(MAPPA_PATH));
+    return *mappa;
+}
+
+// The floor at `position` of the demo dungeon whose floors were made for the preview.
+const MappaFloor& floor_gen_demo_floor(size_t position) {
+    const auto dungeon = lanternox_demo::demo_dungeon_list({.small = true}).at(lanternox_demo::DEMO_SPAWNLESS_DUNGEON);
+    return *floor_gen_demo_mappa()
+                .floor_lists.at(static_cast<size_t>(dungeon.mappa_index))
+                .at(static_cast<size_t>(dungeon.start_after) + position);
+}
+
 std::vector<MappaFloorLayout> floor_gen_demo_layouts() {
-    const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
-    const auto mappa = FileType::MAPPA_BIN.deserialize(rom.get_file(MAPPA_PATH));
     std::vector<MappaFloorLayout> layouts;
-    for (const auto& list : mappa->floor_lists) {
+    for (const auto& list : floor_gen_demo_mappa().floor_lists) {
         for (const auto& floor : list) {
             if (std::find(layouts.begin(), layouts.end(), floor->layout) == layouts.end()) {
                 layouts.push_back(floor->layout);
@@ -370,6 +392,54 @@ TEST(FloorGenSampling, GuaranteedItemsComeFirstAndDrawsFollowTileOrder) {
         by_hand.below(10000);  // and its item
         return by_hand.next();
     }());
+}
+
+// The demo floors made for these cases, over seeds of their own layouts: on the floor where no
+// monster can spawn every enemy, monster-house ones included, is the substitute, with one warning;
+// on the floor with two guaranteed items these fill the first two item tiles, and only them.
+TEST(FloorGenSampling, TheDemoFloorsShowKecleonsAndTheirGuaranteedItemsFirst) {
+    // The static data as a project reads it: its item categories filled from the demo's items.
+    const auto data = get_orvik_config_for_rom(floor_gen_demo_rom());
+    const auto& categories = data->dungeon_data.item_categories;
+    const auto sample_of = [&](const MappaFloor& floor, uint64_t seed) {
+        FloorRandom random(seed);
+        const auto tiles = DungeonFloorGenerator(false, RandomGenProperties::defaults(random)).generate(floor.layout, 3);
+        if (!tiles) throw std::logic_error("a demo floor without a layout");
+        return std::make_pair(*tiles, sample_floor_spawns(*tiles, floor, categories, random, FLOOR_GEN_OPTIONS));
+    };
+    const auto& spawnless = floor_gen_demo_floor(0);
+    const auto& two_items = floor_gen_demo_floor(1);
+    const std::vector<int> guaranteed(lanternox_demo::DEMO_TWO_GUARANTEED_ITEMS.begin(),
+                                      lanternox_demo::DEMO_TWO_GUARANTEED_ITEMS.end());
+    size_t enemies = 0;
+    size_t floors_with_two_items = 0;
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto [tiles, sample] = sample_of(spawnless, seed);
+        size_t here = 0;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            if (tiles[i].typ != TileType::ENEMY) continue;
+            EXPECT_EQ(sample.ids[i], 383) << i;
+            ++here;
+        }
+        enemies += here;
+        EXPECT_EQ(std::count(sample.warnings.begin(), sample.warnings.end(), SpawnWarning::INVALID_MONSTER),
+                  here > 0 ? 1 : 0);
+
+        const auto [item_tiles, items_sample] = sample_of(two_items, seed);
+        std::vector<int> items;
+        for (size_t i = 0; i < item_tiles.size(); ++i) {
+            if (item_tiles[i].typ == TileType::ITEM) items.push_back(items_sample.ids[i]);
+        }
+        if (items.size() < 2) continue;
+        ++floors_with_two_items;
+        EXPECT_EQ(std::vector<int>(items.begin(), items.begin() + 2), guaranteed);
+        for (size_t i = 2; i < items.size(); ++i) {
+            EXPECT_EQ(std::count(guaranteed.begin(), guaranteed.end(), items[i]), 0) << items[i];
+        }
+    }
+    EXPECT_GT(enemies, 0u);
+    EXPECT_GT(floors_with_two_items, 10u);
 }
 
 }  // namespace

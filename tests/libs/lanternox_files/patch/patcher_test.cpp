@@ -44,6 +44,7 @@ TEST(Patcher, MarkedPatchesAreAppliedOnlyOnTheExpandedDemo) {
         EXPECT_EQ(patcher.is_applied("ChangePokemonGroundAnim"), v.applied);
         EXPECT_EQ(patcher.is_applied("SpriteSizeInMonsterData"), v.applied);
         EXPECT_EQ(patcher.is_applied("EditGuestPokemon"), v.applied);
+        EXPECT_EQ(patcher.is_applied("UnusedDungeonChance"), v.applied);
         // The one patch the demo is built with, in every variant.
         EXPECT_TRUE(patcher.is_applied("DemoFastText"));
     }
@@ -68,8 +69,7 @@ TEST(Patcher, EachMarkerDecidesForItsOwnPatch) {
 TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
     nds::Rom rom = small_demo();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
-    for (const char* name :
-         {"ExtractDungeonData", "UnusedDungeonChance"}) {
+    for (const char* name : {"ExtractDungeonData"}) {
         SCOPED_TRACE(name);
         try {
             patcher.is_applied(name);
@@ -122,12 +122,13 @@ TEST(Patcher, ListsHandlersWithCategoriesAndDependencies) {
 }
 
 // Every byte of the two binaries but those in [offset, offset + size) of `binary` is the same.
+const Bytes& bytes_of(const nds::Rom& rom, const std::string& name) {
+    return name == "arm9" ? rom.arm9() : rom.overlay(static_cast<uint32_t>(std::stoul(name.substr(7)))).data;
+}
+
 void expect_only_changed(const nds::Rom& before, const nds::Rom& after, const std::string& binary, uint32_t offset,
                          size_t size) {
-    auto bytes_of = [](const nds::Rom& rom, const std::string& name) {
-        return name == "arm9" ? rom.arm9() : rom.overlay(static_cast<uint32_t>(std::stoul(name.substr(7)))).data;
-    };
-    for (const std::string name : {"arm9", "overlay11", "overlay29"}) {
+    for (const std::string name : {"arm9", "overlay10", "overlay11", "overlay29"}) {
         Bytes a = bytes_of(before, name), b = bytes_of(after, name);
         ASSERT_EQ(a.size(), b.size()) << name;
         if (name == binary) {
@@ -157,6 +158,7 @@ TEST(Patcher, AppliedHunksHoldExactlyTheAssembledBytes) {
         {"AddTypes", {}, "arm9", 0x40d10, {0x13, 0x00, 0xa0, 0xe3}},
         {"CompressIQData", {}, "arm9", 0x40d14, {0x01, 0x00, 0xd1, 0xe5}},
         {"ChangePokemonGroundAnim", {}, "overlay11", 0x29ff0, {0x01, 0x10, 0xa0, 0xe3}},
+        {"UnusedDungeonChance", {}, "overlay10", 0x1ef04, {0x01, 0x00, 0xa0, 0xe3}},
         {"SpriteSizeInMonsterData", {}, "arm9", 0x18e50, {0x2c, 0x00, 0xd0, 0xe5}},
         {"DemoBaseRoutines", {}, "arm9", 0x4a900, cat({{0x01, 0xc0, 0xa0, 0xe3}, {0x01, 0x00, 0x80, 0xe0}, BX_LR})},
         // bl 0x0204a900 from 0x0204a984: (0x4a900 - 0x4a984 - 8) / 4 = -0x23.
@@ -189,7 +191,7 @@ TEST(Patcher, AppliedHunksHoldExactlyTheAssembledBytes) {
         patcher.apply(c.name, c.parameters);
         EXPECT_TRUE(sink.warnings().empty());
         EXPECT_TRUE(patcher.is_applied(c.name));
-        const Bytes& binary = std::string(c.binary) == "arm9" ? rom.arm9() : rom.overlay(c.binary[8] == '9' ? 29 : 11).data;
+        const Bytes& binary = bytes_of(rom, c.binary);
         EXPECT_EQ(Bytes(binary.begin() + c.offset, binary.begin() + c.offset + c.code.size()), c.code);
         expect_only_changed(small_demo(), rom, c.binary, c.offset, c.code.size());
     }
