@@ -90,7 +90,7 @@ uint64_t floor_seed_from_text(std::string_view text) {
 
 namespace floor_generation {
 
-std::optional<std::vector<Tile>> FloorAttempt::run() {
+std::optional<std::vector<floor_gen::Tile>> FloorAttempt::run() {
     grid = grid_for(layout.structure, random);
     if (grid.rooms_by_density) choose_rooms_by_density();
     place_rooms();
@@ -108,7 +108,7 @@ std::optional<std::vector<Tile>> FloorAttempt::run() {
     choose_special_rooms();
     if (!place_entities(largest_region())) return std::nullopt;
 
-    std::vector<Tile> tiles(TILE_COUNT);
+    std::vector<floor_gen::Tile> tiles(TILE_COUNT);
     for (int i = 0; i < TILE_COUNT; ++i) {
         auto& tile = tiles[static_cast<size_t>(i)];
         tile.terrain = terrain[i];
@@ -134,8 +134,8 @@ DungeonFloorGenerator::DungeonFloorGenerator(bool unknown_dungeon_chance_patch_a
                                              RandomGenProperties gen_properties)
     : maze_patch(unknown_dungeon_chance_patch_applied), properties(gen_properties) {}
 
-std::optional<std::vector<Tile>> DungeonFloorGenerator::generate(const MappaFloorLayout& layout,
-                                                                 int max_retries) const {
+std::optional<std::vector<floor_gen::Tile>> DungeonFloorGenerator::generate(const MappaFloorLayout& layout,
+                                                                            int max_retries) const {
     if (!properties.random) return std::nullopt;
     const int attempts = std::max(1, max_retries);
     for (int attempt = 0; attempt < attempts; ++attempt) {

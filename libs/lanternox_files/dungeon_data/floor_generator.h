@@ -13,8 +13,12 @@
 namespace lanternox_files {
 
 // One cell of a generated floor: its terrain, what stands on it and the kind of room it lies in.
+// In a namespace of their own: elsewhere in this library a `Tile` is an 8 x 8 block of pixels
+// (tiled_image.h), and a file may well use both.
+namespace floor_gen {
 using Tile = GeneratedTile;
 using TileType = GeneratedTileType;
+}  // namespace floor_gen
 
 // The random source of the floor generator and of the preview's spawn draws. The numbers are the
 // raw output of the 32-bit Mersenne Twister, which the C++ standard fixes bit for bit, mapped to
@@ -67,7 +71,7 @@ public:
     // exactly one PLAYER_SPAWN and one STAIRS that can be walked to from it; nothing when no
     // attempt of at most `max_retries` (at least one) found a layout. Always finishes: every step
     // does a bounded amount of work.
-    std::optional<std::vector<Tile>> generate(const MappaFloorLayout& layout, int max_retries = 3) const;
+    std::optional<std::vector<floor_gen::Tile>> generate(const MappaFloorLayout& layout, int max_retries = 3) const;
 
 private:
     bool maze_patch;

@@ -89,12 +89,12 @@ public:
     FloorAttempt(const MappaFloorLayout& layout_, FloorRandom& random_, bool maze_patch_)
         : layout(layout_), random(random_), maze_patch(maze_patch_) {
         terrain.fill(DmaType::WALL);
-        kind.fill(TileType::NOTHING);
+        kind.fill(floor_gen::TileType::NOTHING);
         room_of.fill(-1);
         hallway.fill(false);
     }
 
-    std::optional<std::vector<Tile>> run();
+    std::optional<std::vector<floor_gen::Tile>> run();
 
 private:
     void choose_rooms_by_density();
@@ -122,7 +122,7 @@ private:
     std::pair<int, int> exit_point(int cell_index, int dx, int dy);
     // The first column (row) beyond the cell's room or junction towards (dx, dy).
     int outer_edge(int cell_index, int dx, int dy) const;
-    std::vector<int> take(std::vector<int> pool, int count, TileType type);
+    std::vector<int> take(std::vector<int> pool, int count, floor_gen::TileType type);
 
     const MappaFloorLayout& layout;
     FloorRandom& random;
@@ -130,7 +130,7 @@ private:
     Grid grid;
     std::vector<Room> rooms;
     std::array<DmaType, TILE_COUNT> terrain{};
-    std::array<TileType, TILE_COUNT> kind{};
+    std::array<floor_gen::TileType, TILE_COUNT> kind{};
     std::array<int, TILE_COUNT> room_of{};
     std::array<bool, TILE_COUNT> hallway{};
 };

@@ -61,8 +61,8 @@ std::vector<int> FloorAttempt::largest_region() const {
     return best;
 }
 
-std::vector<int> FloorAttempt::take(std::vector<int> pool, int count, TileType type) {
-    std::erase_if(pool, [&](int i) { return kind[i] != TileType::NOTHING; });
+std::vector<int> FloorAttempt::take(std::vector<int> pool, int count, floor_gen::TileType type) {
+    std::erase_if(pool, [&](int i) { return kind[i] != floor_gen::TileType::NOTHING; });
     const auto n = std::min(static_cast<size_t>(std::max(count, 0)), pool.size());
     for (size_t k = 0; k < n; ++k) {
         const size_t j = k + random.below(static_cast<uint32_t>(pool.size() - k));
@@ -92,38 +92,40 @@ bool FloorAttempt::place_entities(const std::vector<int>& region) {
         else if (!in_shop(i)) plain.push_back(i);
     }
     // The spawn: outside the monster house and the shop when the floor allows it.
-    const auto spawn_pick = take(plain.empty() ? any_room : plain, 1, TileType::PLAYER_SPAWN);
+    const auto spawn_pick = take(plain.empty() ? any_room : plain, 1, floor_gen::TileType::PLAYER_SPAWN);
     if (spawn_pick.empty()) return false;
     const int spawn = spawn_pick.front();
     const int spawn_room = room_of[spawn];
     std::vector<int> elsewhere;
     std::copy_if(plain.begin(), plain.end(), std::back_inserter(elsewhere),
                  [&](int i) { return room_of[i] != spawn_room; });
-    auto stairs_pick = take(elsewhere, 1, TileType::STAIRS);
-    if (stairs_pick.empty()) stairs_pick = take(plain, 1, TileType::STAIRS);
-    if (stairs_pick.empty()) stairs_pick = take(any_room, 1, TileType::STAIRS);
+    auto stairs_pick = take(elsewhere, 1, floor_gen::TileType::STAIRS);
+    if (stairs_pick.empty()) stairs_pick = take(plain, 1, floor_gen::TileType::STAIRS);
+    if (stairs_pick.empty()) stairs_pick = take(any_room, 1, floor_gen::TileType::STAIRS);
     if (stairs_pick.empty() || !stairs_reachable(spawn, stairs_pick.front())) return false;
 
     if (!house.empty()) {
         const bool empty_house = random.chance(layout.empty_monster_house_chance);
         for (int i : house) {
-            if (kind[i] != TileType::NOTHING) continue;
-            if (random.chance(30)) kind[i] = TileType::ENEMY;
-            else if (!empty_house && random.chance(20)) kind[i] = TileType::ITEM;
+            if (kind[i] != floor_gen::TileType::NOTHING) continue;
+            if (random.chance(30))
+                kind[i] = floor_gen::TileType::ENEMY;
+            else if (!empty_house && random.chance(20))
+                kind[i] = floor_gen::TileType::ITEM;
         }
     }
-    take(plain, std::max(0, layout.item_density + random.between(-2, 1)), TileType::ITEM);
-    take(plain, random.between(layout.trap_density / 2, layout.trap_density), TileType::TRAP);
+    take(plain, std::max(0, layout.item_density + random.between(-2, 1)), floor_gen::TileType::ITEM);
+    take(plain, random.between(layout.trap_density / 2, layout.trap_density), floor_gen::TileType::TRAP);
     const int enemy_density = layout.initial_enemy_density;
     const int enemies = enemy_density > 0 ? random.between(enemy_density / 2, enemy_density - 1) : -enemy_density;
-    take(elsewhere, enemies, TileType::ENEMY);
+    take(elsewhere, enemies, floor_gen::TileType::ENEMY);
     std::vector<int> walls;
     for (int y = 1; y < H - 1; ++y) {
         for (int x = 1; x < W - 1; ++x) {
             if (terrain[at(x, y)] == DmaType::WALL) walls.push_back(at(x, y));
         }
     }
-    take(walls, layout.buried_item_density, TileType::BURIED_ITEM);
+    take(walls, layout.buried_item_density, floor_gen::TileType::BURIED_ITEM);
     return true;
 }
 

@@ -26,20 +26,20 @@ public:
         }
     }
 
-    int pick(const Tile& tile) {
+    int pick(const floor_gen::Tile& tile) {
         switch (tile.typ) {
-            case TileType::PLAYER_SPAWN:
+            case floor_gen::TileType::PLAYER_SPAWN:
                 return options.player_md_index;
-            case TileType::ENEMY:
+            case floor_gen::TileType::ENEMY:
                 return monster(tile.room_type == RoomType::MONSTER_HOUSE);
-            case TileType::ITEM:
+            case floor_gen::TileType::ITEM:
                 return item(floor.floor_items, guaranteed_floor);
-            case TileType::BURIED_ITEM:
+            case floor_gen::TileType::BURIED_ITEM:
                 return item(floor.buried_items, guaranteed_buried);
-            case TileType::TRAP:
+            case floor_gen::TileType::TRAP:
                 return trap();
-            case TileType::STAIRS:
-            case TileType::NOTHING:
+            case floor_gen::TileType::STAIRS:
+            case floor_gen::TileType::NOTHING:
                 break;
         }
         return 0;
@@ -111,9 +111,9 @@ private:
 
 }  // namespace
 
-FloorSpawnSample sample_floor_spawns(const std::vector<Tile>& tiles, const MappaFloor& floor,
-                                     const std::map<uint16_t, Pmd2DungeonItemCategory>& categories,
-                                     FloorRandom& random, const FloorSpawnSampleOptions& options) {
+FloorSpawnSample sample_floor_spawns(const std::vector<floor_gen::Tile>& tiles, const MappaFloor& floor,
+                                     const std::map<uint16_t, Pmd2DungeonItemCategory>& categories, FloorRandom& random,
+                                     const FloorSpawnSampleOptions& options) {
     Sampler sampler(floor, categories, random, options);
     FloorSpawnSample sample;
     sample.ids.reserve(tiles.size());

@@ -32,8 +32,8 @@ struct FloorSpawnSampleOptions {
 // not guaranteed. The first item tiles take the guaranteed items of floor_items, the first buried
 // ones those of buried_items, each by rising id. An item must be in its category's item ids of
 // `categories` (the static data's) to be drawn; a failed draw shows the money item.
-FloorSpawnSample sample_floor_spawns(const std::vector<Tile>& tiles, const MappaFloor& floor,
-                                     const std::map<uint16_t, Pmd2DungeonItemCategory>& categories,
-                                     FloorRandom& random, const FloorSpawnSampleOptions& options);
+FloorSpawnSample sample_floor_spawns(const std::vector<floor_gen::Tile>& tiles, const MappaFloor& floor,
+                                     const std::map<uint16_t, Pmd2DungeonItemCategory>& categories, FloorRandom& random,
+                                     const FloorSpawnSampleOptions& options);
 
 }  // namespace lanternox_files

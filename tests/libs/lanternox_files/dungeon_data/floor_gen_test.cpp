@@ -22,15 +22,15 @@
 namespace {
 
 using namespace lanternox_files;
-using Tiles = std::vector<Tile>;
+using Tiles = std::vector<floor_gen::Tile>;
 
 std::optional<Tiles> floor_gen_generate(const MappaFloorLayout& layout, uint64_t seed, bool maze_patch = false) {
     FloorRandom random(seed);
     return DungeonFloorGenerator(maze_patch, RandomGenProperties::defaults(random)).generate(layout, 3);
 }
 
-size_t floor_gen_count(const Tiles& tiles, TileType type, std::optional<RoomType> room = std::nullopt) {
-    return static_cast<size_t>(std::count_if(tiles.begin(), tiles.end(), [&](const Tile& t) {
+size_t floor_gen_count(const Tiles& tiles, floor_gen::TileType type, std::optional<RoomType> room = std::nullopt) {
+    return static_cast<size_t>(std::count_if(tiles.begin(), tiles.end(), [&](const floor_gen::Tile& t) {
         return t.typ == type && (!room || t.room_type == *room);
     }));
 }
@@ -64,23 +64,25 @@ bool floor_gen_reachable(const Tiles& tiles, size_t from, size_t to) {
 // What every generated floor keeps.
 void floor_gen_expect_sound(const Tiles& tiles) {
     ASSERT_EQ(tiles.size(), static_cast<size_t>(SIZE_X * SIZE_Y));
-    ASSERT_EQ(floor_gen_count(tiles, TileType::PLAYER_SPAWN), 1u);
-    ASSERT_EQ(floor_gen_count(tiles, TileType::STAIRS), 1u);
-    const auto index_of = [&](TileType type) {
+    ASSERT_EQ(floor_gen_count(tiles, floor_gen::TileType::PLAYER_SPAWN), 1u);
+    ASSERT_EQ(floor_gen_count(tiles, floor_gen::TileType::STAIRS), 1u);
+    const auto index_of = [&](floor_gen::TileType type) {
         return static_cast<size_t>(
-            std::find_if(tiles.begin(), tiles.end(), [&](const Tile& t) { return t.typ == type; }) - tiles.begin());
+            std::find_if(tiles.begin(), tiles.end(), [&](const floor_gen::Tile& t) { return t.typ == type; }) -
+            tiles.begin());
     };
-    EXPECT_TRUE(floor_gen_reachable(tiles, index_of(TileType::PLAYER_SPAWN), index_of(TileType::STAIRS)));
+    EXPECT_TRUE(
+        floor_gen_reachable(tiles, index_of(floor_gen::TileType::PLAYER_SPAWN), index_of(floor_gen::TileType::STAIRS)));
     for (int y = 0; y < SIZE_Y; ++y) {
         for (int x = 0; x < SIZE_X; ++x) {
             const auto& tile = tiles[static_cast<size_t>(y * SIZE_X + x)];
             if (x == 0 || y == 0 || x == SIZE_X - 1 || y == SIZE_Y - 1) {
                 EXPECT_EQ(tile.terrain, DmaType::WALL) << x << "," << y;
-                EXPECT_EQ(tile.typ, TileType::NOTHING) << x << "," << y;
+                EXPECT_EQ(tile.typ, floor_gen::TileType::NOTHING) << x << "," << y;
             }
-            if (tile.typ == TileType::BURIED_ITEM) {
+            if (tile.typ == floor_gen::TileType::BURIED_ITEM) {
                 EXPECT_EQ(tile.terrain, DmaType::WALL) << x << "," << y;
-            } else if (tile.typ != TileType::NOTHING) {
+            } else if (tile.typ != floor_gen::TileType::NOTHING) {
                 EXPECT_EQ(tile.terrain, DmaType::FLOOR) << x << "," << y;
             }
         }
@@ -233,13 +235,13 @@ TEST(FloorGen, DensitiesGiveCountsWithinTheirBounds) {
                          std::to_string(seed));
             const auto tiles = floor_gen_generate(layout, seed);
             ASSERT_TRUE(tiles.has_value());
-            const auto items = static_cast<int>(floor_gen_count(*tiles, TileType::ITEM));
+            const auto items = static_cast<int>(floor_gen_count(*tiles, floor_gen::TileType::ITEM));
             EXPECT_GE(items, std::max(0, c.items - 2));
             EXPECT_LE(items, c.items + 1);
-            const auto traps = static_cast<int>(floor_gen_count(*tiles, TileType::TRAP));
+            const auto traps = static_cast<int>(floor_gen_count(*tiles, floor_gen::TileType::TRAP));
             EXPECT_GE(traps, c.traps / 2);
             EXPECT_LE(traps, c.traps);
-            const auto enemies = static_cast<int>(floor_gen_count(*tiles, TileType::ENEMY));
+            const auto enemies = static_cast<int>(floor_gen_count(*tiles, floor_gen::TileType::ENEMY));
             if (c.enemies < 0) {
                 EXPECT_EQ(enemies, -c.enemies);
             } else if (c.enemies == 0) {
@@ -248,7 +250,7 @@ TEST(FloorGen, DensitiesGiveCountsWithinTheirBounds) {
                 EXPECT_GE(enemies, c.enemies / 2);
                 EXPECT_LE(enemies, std::max(0, c.enemies - 1));
             }
-            EXPECT_EQ(static_cast<int>(floor_gen_count(*tiles, TileType::BURIED_ITEM)), c.buried);
+            EXPECT_EQ(static_cast<int>(floor_gen_count(*tiles, floor_gen::TileType::BURIED_ITEM)), c.buried);
         }
     }
 }
@@ -261,7 +263,7 @@ TEST(FloorGen, SpecialRoomsFollowTheirChances) {
         layout.kecleon_shop_chance = 0;
         auto tiles = *floor_gen_generate(layout, seed);
         EXPECT_EQ(std::count_if(tiles.begin(), tiles.end(),
-                                [](const Tile& t) {
+                                [](const floor_gen::Tile& t) {
                                     return t.room_type == RoomType::MONSTER_HOUSE || t.room_type == RoomType::KECLEON_SHOP;
                                 }),
                   0);
@@ -269,19 +271,20 @@ TEST(FloorGen, SpecialRoomsFollowTheirChances) {
         layout.kecleon_shop_chance = 100;
         tiles = *floor_gen_generate(layout, seed);
         EXPECT_GT(std::count_if(tiles.begin(), tiles.end(),
-                                [](const Tile& t) { return t.room_type == RoomType::MONSTER_HOUSE; }),
+                                [](const floor_gen::Tile& t) { return t.room_type == RoomType::MONSTER_HOUSE; }),
                   0);
         EXPECT_GT(std::count_if(tiles.begin(), tiles.end(),
-                                [](const Tile& t) { return t.room_type == RoomType::KECLEON_SHOP; }),
+                                [](const floor_gen::Tile& t) { return t.room_type == RoomType::KECLEON_SHOP; }),
                   0);
         // The player never starts inside either of them.
-        const auto spawn = std::find_if(tiles.begin(), tiles.end(),
-                                        [](const Tile& t) { return t.typ == TileType::PLAYER_SPAWN; });
+        const auto spawn = std::find_if(tiles.begin(), tiles.end(), [](const floor_gen::Tile& t) {
+            return t.typ == floor_gen::TileType::PLAYER_SPAWN;
+        });
         EXPECT_EQ(spawn->room_type, RoomType::ROOM);
     }
     auto single = floor_gen_layout(MappaFloorStructureType::SINGLE_MONSTER_HOUSE);
     const auto tiles = *floor_gen_generate(single, 1);
-    EXPECT_GT(floor_gen_count(tiles, TileType::NOTHING, RoomType::MONSTER_HOUSE), 0u);
+    EXPECT_GT(floor_gen_count(tiles, floor_gen::TileType::NOTHING, RoomType::MONSTER_HOUSE), 0u);
 }
 
 TEST(FloorGen, ExtremeSettingsEndInAFloorOrNothing) {
@@ -329,8 +332,8 @@ TEST(FloorGen, ExtremeSettingsEndInAFloorOrNothing) {
 
 // --- The spawn draws ---------------------------------------------------------------------------
 
-Tile floor_gen_tile(TileType type, RoomType room = RoomType::ROOM) {
-    Tile tile;
+floor_gen::Tile floor_gen_tile(floor_gen::TileType type, RoomType room = RoomType::ROOM) {
+    floor_gen::Tile tile;
     tile.typ = type;
     tile.room_type = room;
     return tile;
@@ -351,10 +354,14 @@ TEST(FloorGenSampling, InvalidListsShowTheirSubstitutesAndWarnOnce) {
     floor.monsters = {{1, 5, 0, 0}, {2, 5, 0, 0}};
     floor.floor_items.categories = {{0, 0}};
     floor.floor_items.items = {{10, 10000}};
-    const Tiles tiles = {floor_gen_tile(TileType::ENEMY), floor_gen_tile(TileType::PLAYER_SPAWN),
-                         floor_gen_tile(TileType::ENEMY, RoomType::MONSTER_HOUSE), floor_gen_tile(TileType::ITEM),
-                         floor_gen_tile(TileType::TRAP), floor_gen_tile(TileType::ENEMY), floor_gen_tile(TileType::STAIRS),
-                         floor_gen_tile(TileType::TRAP)};
+    const Tiles tiles = {floor_gen_tile(floor_gen::TileType::ENEMY),
+                         floor_gen_tile(floor_gen::TileType::PLAYER_SPAWN),
+                         floor_gen_tile(floor_gen::TileType::ENEMY, RoomType::MONSTER_HOUSE),
+                         floor_gen_tile(floor_gen::TileType::ITEM),
+                         floor_gen_tile(floor_gen::TileType::TRAP),
+                         floor_gen_tile(floor_gen::TileType::ENEMY),
+                         floor_gen_tile(floor_gen::TileType::STAIRS),
+                         floor_gen_tile(floor_gen::TileType::TRAP)};
     FloorRandom random(5);
     const auto sample = sample_floor_spawns(tiles, floor, floor_gen_categories(), random, FLOOR_GEN_OPTIONS);
     EXPECT_EQ(sample.ids, (std::vector<int>{383, 7, 383, POKE_ID, 0, 383, 0, 0}));
@@ -369,10 +376,14 @@ TEST(FloorGenSampling, GuaranteedItemsComeFirstAndDrawsFollowTileOrder) {
     floor.floor_items.categories = {{0, 3000}, {1, 10000}};
     floor.floor_items.items = {{10, 5000}, {11, 10000}, {20, GUARANTEED}, {21, 10000}, {30, GUARANTEED}};
     floor.buried_items.items = {{21, GUARANTEED}};
-    const Tiles tiles = {floor_gen_tile(TileType::ITEM),        floor_gen_tile(TileType::ENEMY),
-                         floor_gen_tile(TileType::BURIED_ITEM), floor_gen_tile(TileType::ITEM),
-                         floor_gen_tile(TileType::ITEM),        floor_gen_tile(TileType::ENEMY, RoomType::MONSTER_HOUSE),
-                         floor_gen_tile(TileType::TRAP),        floor_gen_tile(TileType::BURIED_ITEM)};
+    const Tiles tiles = {floor_gen_tile(floor_gen::TileType::ITEM),
+                         floor_gen_tile(floor_gen::TileType::ENEMY),
+                         floor_gen_tile(floor_gen::TileType::BURIED_ITEM),
+                         floor_gen_tile(floor_gen::TileType::ITEM),
+                         floor_gen_tile(floor_gen::TileType::ITEM),
+                         floor_gen_tile(floor_gen::TileType::ENEMY, RoomType::MONSTER_HOUSE),
+                         floor_gen_tile(floor_gen::TileType::TRAP),
+                         floor_gen_tile(floor_gen::TileType::BURIED_ITEM)};
     FloorRandom random(11);
     const auto sample = sample_floor_spawns(tiles, floor, floor_gen_categories(), random, FLOOR_GEN_OPTIONS);
 
@@ -418,7 +429,7 @@ TEST(FloorGenSampling, TheDemoFloorsShowKecleonsAndTheirGuaranteedItemsFirst) {
         const auto [tiles, sample] = sample_of(spawnless, seed);
         size_t here = 0;
         for (size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i].typ != TileType::ENEMY) continue;
+            if (tiles[i].typ != floor_gen::TileType::ENEMY) continue;
             EXPECT_EQ(sample.ids[i], 383) << i;
             ++here;
         }
@@ -429,7 +440,7 @@ TEST(FloorGenSampling, TheDemoFloorsShowKecleonsAndTheirGuaranteedItemsFirst) {
         const auto [item_tiles, items_sample] = sample_of(two_items, seed);
         std::vector<int> items;
         for (size_t i = 0; i < item_tiles.size(); ++i) {
-            if (item_tiles[i].typ == TileType::ITEM) items.push_back(items_sample.ids[i]);
+            if (item_tiles[i].typ == floor_gen::TileType::ITEM) items.push_back(items_sample.ids[i]);
         }
         if (items.size() < 2) continue;
         ++floors_with_two_items;
