@@ -22,8 +22,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'M', 'L'};
-constexpr uint16_t VERSION = 1;
+constexpr char BG_LIST_MAGIC[4] = {'L', 'X', 'M', 'L'};
+constexpr uint16_t BG_LIST_VERSION = 1;
 // The smallest entry: three one-character names and eight empty slots.
 constexpr size_t MIN_ENTRY_SIZE = 3 * 2 + BG_LIST_BPA_SLOTS;
 
@@ -50,7 +50,7 @@ const BgListHandler BG_LIST_DAT;
 
 std::shared_ptr<Model> BgListHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BG_LIST");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, BG_LIST_MAGIC, BG_LIST_VERSION);
     r.skip(2, "reserved");
     auto list = std::make_shared<BgList>();
     list->level.resize(r.checked_count(r.u32("entry count"), MIN_ENTRY_SIZE, "entry count"));
@@ -73,7 +73,7 @@ std::shared_ptr<Model> BgListHandler::deserialize_model(std::span<const uint8_t>
 std::vector<uint8_t> BgListHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& list = dynamic_cast<const BgList&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, BG_LIST_MAGIC, BG_LIST_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(list.level.size()));
     for (const auto& entry : list.level) {

@@ -21,8 +21,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'B', 'P'};
-constexpr uint16_t VERSION = 1;
+constexpr char BGP_MAGIC[4] = {'L', 'X', 'B', 'P'};
+constexpr uint16_t BGP_VERSION = 1;
 constexpr size_t PAL_BYTES = BPL_IMG_PAL_LEN * 3;
 constexpr size_t ENTRIES = size_t{BGP_WIDTH_TILES} * BGP_HEIGHT_TILES;
 
@@ -34,7 +34,7 @@ const BgpHandler BGP;
 
 std::shared_ptr<Model> BgpHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BGP");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, BGP_MAGIC, BGP_VERSION);
     auto bgp = std::make_shared<Bgp>();
     const uint16_t tile_count = r.u16("tile count");
     if (tile_count > MAX_TILES) r.fail("tile count", 6, "is above 1024");
@@ -53,7 +53,7 @@ std::vector<uint8_t> BgpHandler::serialize_model(const Model& model, const Handl
         throw Error("BGP cannot be written: it needs 16 palettes, at most 1024 tiles and 32 x 24 entries");
     }
     lxbase::ByteWriter w(8 + BPL_MAX_PAL * PAL_BYTES + bgp.tiles.size() * PACKED_TILE_SIZE + ENTRIES * 2);
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, BGP_MAGIC, BGP_VERSION);
     w.u16(static_cast<uint16_t>(bgp.tiles.size()));
     for (const auto& palette : bgp.palettes) {
         if (palette.size() != PAL_BYTES) throw Error("BGP cannot be written: a palette is not of 16 colours");

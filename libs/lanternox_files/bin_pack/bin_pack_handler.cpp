@@ -20,8 +20,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'P', 'K'};
-constexpr uint16_t VERSION = 1;
+constexpr char BIN_PACK_MAGIC[4] = {'L', 'X', 'P', 'K'};
+constexpr uint16_t BIN_PACK_VERSION = 1;
 constexpr size_t HEADER_SIZE = 12;
 constexpr size_t TABLE_ENTRY_SIZE = 8;
 
@@ -33,7 +33,7 @@ const BinPackHandler BIN_PACK;
 
 std::shared_ptr<Model> BinPackHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader reader(data, "BIN_PACK");
-    read_format_header(reader, MAGIC, VERSION);
+    read_format_header(reader, BIN_PACK_MAGIC, BIN_PACK_VERSION);
     reader.skip(2, "reserved");
     size_t count = reader.checked_count(reader.u32("item count"), TABLE_ENTRY_SIZE, "item count");
     const size_t data_start = HEADER_SIZE + count * TABLE_ENTRY_SIZE;
@@ -60,7 +60,7 @@ std::vector<uint8_t> BinPackHandler::serialize_model(const Model& model, const H
     const auto& pack = dynamic_cast<const BinPack&>(model);
     const size_t count = pack.size();
     lxbase::ByteWriter writer;
-    write_format_header(writer, MAGIC, VERSION);
+    write_format_header(writer, BIN_PACK_MAGIC, BIN_PACK_VERSION);
     writer.u16(0);
     writer.u32(static_cast<uint32_t>(count));
     const size_t table_at = writer.size();

@@ -9,9 +9,6 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr int T = BPC_TILE_DIM;
-constexpr int CHUNK_PX = BPC_TILING * T;
-
 template <typename V>
 void resize_grid(V& grid, int old_w, int old_h, int new_w, int new_h) {
     V out(static_cast<size_t>(new_w) * new_h, typename V::value_type{});
@@ -85,8 +82,8 @@ void Bma::remove_upper_layer() {
 std::vector<lximage::Image> Bma::to_image(const Bpc& bpc, const Bpl& bpl, BpaSlots bpas, bool include_collision,
                                           bool include_unknown_data_block, bool single_frame) const {
     if (map_width_chunks == 0 || map_height_chunks == 0) throw Error("the map has no chunks");
-    const int width = map_width_chunks * CHUNK_PX;
-    const int height = map_height_chunks * CHUNK_PX;
+    const int width = map_width_chunks * BPC_CHUNK_PX;
+    const int height = map_height_chunks * BPC_CHUNK_PX;
     const std::vector<uint16_t>* mappings[2] = {&layer0, layer1 ? &*layer1 : nullptr};
 
     const bool palette_animated = bpl.has_palette_animation && !bpl.animation_palette.empty();
@@ -111,24 +108,24 @@ std::vector<lximage::Image> Bma::to_image(const Bpc& bpc, const Bpl& bpl, BpaSlo
             if (bpc_layer >= bpc.layers.size()) continue;
             const size_t chunk_count = bpc.layers[bpc_layer].tilemap.size() / BPC_CHUNK_ENTRIES;
             // Each chunk is rendered once per step, on first use.
-            chunk_pixels.assign(chunk_count * CHUNK_PX * CHUNK_PX, 0);
+            chunk_pixels.assign(chunk_count * BPC_CHUNK_PX * BPC_CHUNK_PX, 0);
             std::vector<bool> rendered(chunk_count, false);
             const auto& cells = *mappings[l];
             for (size_t i = 0; i < cells.size(); ++i) {
                 const uint16_t c = cells[i];
                 if (c == 0 || c >= chunk_count) continue;
-                uint8_t* chunk = chunk_pixels.data() + size_t{c} * CHUNK_PX * CHUNK_PX;
+                uint8_t* chunk = chunk_pixels.data() + size_t{c} * BPC_CHUNK_PX * BPC_CHUNK_PX;
                 if (!rendered[c]) {
                     bpc.render_chunk_indices(bpc_layer, c, bpas, f, chunk);
                     rendered[c] = true;
                 }
-                const size_t x0 = (i % map_width_chunks) * CHUNK_PX;
-                const size_t y0 = (i / map_width_chunks) * CHUNK_PX;
+                const size_t x0 = (i % map_width_chunks) * BPC_CHUNK_PX;
+                const size_t y0 = (i / map_width_chunks) * BPC_CHUNK_PX;
                 if (y0 >= static_cast<size_t>(height)) break;
-                for (int y = 0; y < CHUNK_PX; ++y) {
+                for (int y = 0; y < BPC_CHUNK_PX; ++y) {
                     uint8_t* row = out.data() + ((y0 + y) * width + x0) * 4;
-                    const uint8_t* src = chunk + y * CHUNK_PX;
-                    for (int x = 0; x < CHUNK_PX; ++x) {
+                    const uint8_t* src = chunk + y * BPC_CHUNK_PX;
+                    for (int x = 0; x < BPC_CHUNK_PX; ++x) {
                         const uint8_t v = src[x];
                         if ((v & 0x0f) == 0) continue;
                         const lximage::Rgba& c4 = colours[v];
@@ -147,8 +144,8 @@ std::vector<lximage::Image> Bma::to_image(const Bpc& bpc, const Bpl& bpl, BpaSlo
                     const size_t i = static_cast<size_t>(ty) * map_width_camera + tx;
                     const bool on = solid ? (i < solid->size() && (*solid)[i]) : (i < values->size() && (*values)[i] > 0);
                     if (!on) continue;
-                    for (int y = ty * T; y < std::min(height, (ty + 1) * T); ++y) {
-                        for (int x = tx * T; x < std::min(width, (tx + 1) * T); ++x) {
+                    for (int y = ty * BPC_TILE_DIM; y < std::min(height, (ty + 1) * BPC_TILE_DIM); ++y) {
+                        for (int x = tx * BPC_TILE_DIM; x < std::min(width, (tx + 1) * BPC_TILE_DIM); ++x) {
                             blend(out.data() + (static_cast<size_t>(y) * width + x) * 4, colour, 0.4f);
                         }
                     }
@@ -173,18 +170,18 @@ lximage::Image Bma::to_image_single_layer(const Bpc& bpc, const std::vector<Pale
     const auto& cells = l == 0 ? layer0 : *layer1;
     const size_t bpc_layer = bpc_layer_for(l, bpc);
     if (bpc_layer >= bpc.layers.size()) throw Error("the BPC lacks the layer of this map layer");
-    const int width = map_width_chunks * CHUNK_PX;
-    auto image = lximage::Image::new_indexed(width, map_height_chunks * CHUNK_PX, joined_colour_table(palettes));
+    const int width = map_width_chunks * BPC_CHUNK_PX;
+    auto image = lximage::Image::new_indexed(width, map_height_chunks * BPC_CHUNK_PX, joined_colour_table(palettes));
     const size_t chunk_count = bpc.layers[bpc_layer].tilemap.size() / BPC_CHUNK_ENTRIES;
-    std::vector<uint8_t> chunk(CHUNK_PX * CHUNK_PX);
+    std::vector<uint8_t> chunk(BPC_CHUNK_PX * BPC_CHUNK_PX);
     auto out = image.data();
     for (size_t i = 0; i < cells.size() && i < size_t{map_width_chunks} * map_height_chunks; ++i) {
         if (cells[i] == 0 || cells[i] >= chunk_count) continue;
         bpc.render_chunk_indices(bpc_layer, cells[i], bpas, 0, chunk.data());
-        const size_t x0 = (i % map_width_chunks) * CHUNK_PX;
-        const size_t y0 = (i / map_width_chunks) * CHUNK_PX;
-        for (int y = 0; y < CHUNK_PX; ++y) {
-            std::copy_n(chunk.data() + y * CHUNK_PX, CHUNK_PX, out.data() + (y0 + y) * width + x0);
+        const size_t x0 = (i % map_width_chunks) * BPC_CHUNK_PX;
+        const size_t y0 = (i / map_width_chunks) * BPC_CHUNK_PX;
+        for (int y = 0; y < BPC_CHUNK_PX; ++y) {
+            std::copy_n(chunk.data() + y * BPC_CHUNK_PX, BPC_CHUNK_PX, out.data() + (y0 + y) * width + x0);
         }
     }
     return image;

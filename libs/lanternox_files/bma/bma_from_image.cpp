@@ -11,8 +11,6 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr int CHUNK_PX = BPC_TILING * BPC_TILE_DIM;
-
 struct ImportedLayer {
     BpcLayer bpc_layer;
     std::vector<uint16_t> cells;
@@ -52,17 +50,18 @@ void Bma::from_image(Bpc& bpc, Bpl& bpl, const lximage::Image* lower, const lxim
     if (lower && upper && (lower->width() != upper->width() || lower->height() != upper->height())) {
         throw UserValueError("The images of the two layers must have the same size.");
     }
-    if (first.width() <= 0 || first.height() <= 0 || first.width() % CHUNK_PX != 0 || first.height() % CHUNK_PX != 0) {
-        throw UserValueError("The image's width and height must be multiples of " + std::to_string(CHUNK_PX) +
+    if (first.width() <= 0 || first.height() <= 0 || first.width() % BPC_CHUNK_PX != 0 ||
+        first.height() % BPC_CHUNK_PX != 0) {
+        throw UserValueError("The image's width and height must be multiples of " + std::to_string(BPC_CHUNK_PX) +
                              " pixels (one chunk).");
     }
-    const int width_chunks = first.width() / CHUNK_PX;
-    const int height_chunks = first.height() / CHUNK_PX;
+    const int width_chunks = first.width() / BPC_CHUNK_PX;
+    const int height_chunks = first.height() / BPC_CHUNK_PX;
     Bma new_bma = *this;
     if (width_chunks != map_width_chunks || height_chunks != map_height_chunks) {
         if (!resize_to_image) {
-            throw UserValueError("The image must be " + std::to_string(map_width_chunks * CHUNK_PX) + "x" +
-                                 std::to_string(map_height_chunks * CHUNK_PX) + " pixels.");
+            throw UserValueError("The image must be " + std::to_string(map_width_chunks * BPC_CHUNK_PX) + "x" +
+                                 std::to_string(map_height_chunks * BPC_CHUNK_PX) + " pixels.");
         }
         new_bma.resize(width_chunks, height_chunks, width_chunks * BPC_TILING, height_chunks * BPC_TILING);
     }

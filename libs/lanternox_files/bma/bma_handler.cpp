@@ -31,8 +31,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'M', 'A'};
-constexpr uint16_t VERSION = 1;
+constexpr char BMA_MAGIC[4] = {'L', 'X', 'M', 'A'};
+constexpr uint16_t BMA_VERSION = 1;
 
 std::vector<uint16_t> read_chunks(lxbase::ByteReader& r, size_t count) {
     r.checked_count(count, 2, "chunk layer");
@@ -59,7 +59,7 @@ const BmaHandler BMA;
 
 std::shared_ptr<Model> BmaHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BMA");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, BMA_MAGIC, BMA_VERSION);
     auto bma = std::make_shared<Bma>();
     bma->tiling_width = r.u8("tiling width");
     bma->tiling_height = r.u8("tiling height");
@@ -103,7 +103,7 @@ std::vector<uint8_t> BmaHandler::serialize_model(const Model& model, const Handl
         throw Error("BMA cannot be written: its layers do not match its sizes and counts");
     }
     lxbase::ByteWriter w(16 + cells * 4 + tiles * 3);
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, BMA_MAGIC, BMA_VERSION);
     for (uint8_t v : {bma.tiling_width, bma.tiling_height, bma.map_width_chunks, bma.map_height_chunks,
                       bma.map_width_camera, bma.map_height_camera, bma.number_of_layers,
                       bma.number_of_collision_layers, bma.unk6, uint8_t{0}}) {

@@ -6,21 +6,21 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr int T = BPC_TILE_DIM;
-
 std::vector<Tile> cut_tiles(const lximage::Image& image) {
     if (!image.is_indexed()) throw UserValueError("The animated-tile image must be an indexed image with a palette.");
-    if (image.width() <= 0 || image.height() <= 0 || image.width() % T != 0 || image.height() % T != 0) {
+    if (image.width() <= 0 || image.height() <= 0 || image.width() % BPC_TILE_DIM != 0 ||
+        image.height() % BPC_TILE_DIM != 0) {
         throw UserValueError("The animated-tile image's width and height must be multiples of 8 pixels.");
     }
     std::vector<Tile> tiles;
     const auto pixels = image.data();
-    for (int ty = 0; ty < image.height() / T; ++ty) {
-        for (int tx = 0; tx < image.width() / T; ++tx) {
+    for (int ty = 0; ty < image.height() / BPC_TILE_DIM; ++ty) {
+        for (int tx = 0; tx < image.width() / BPC_TILE_DIM; ++tx) {
             Tile tile{};
-            for (int y = 0; y < T; ++y) {
-                for (int x = 0; x < T; ++x) {
-                    tile[y * T + x] = pixels[static_cast<size_t>(ty * T + y) * image.width() + tx * T + x] % 16;
+            for (int y = 0; y < BPC_TILE_DIM; ++y) {
+                for (int x = 0; x < BPC_TILE_DIM; ++x) {
+                    tile[y * BPC_TILE_DIM + x] =
+                        pixels[static_cast<size_t>(ty * BPC_TILE_DIM + y) * image.width() + tx * BPC_TILE_DIM + x] % 16;
                 }
             }
             tiles.push_back(tile);
@@ -46,14 +46,15 @@ const Tile* Bpa::tile_at(size_t frame, size_t tile) const {
 lximage::Image Bpa::tiles_to_image(const Palette& palette) const {
     const size_t frames = number_of_frames();
     if (frames == 0 || number_of_tiles == 0) {
-        return lximage::Image::new_indexed(T, T, palette_colour_table(palette));
+        return lximage::Image::new_indexed(BPC_TILE_DIM, BPC_TILE_DIM, palette_colour_table(palette));
     }
-    auto image = lximage::Image::new_indexed(number_of_tiles * T, static_cast<int>(frames) * T,
+    auto image = lximage::Image::new_indexed(number_of_tiles * BPC_TILE_DIM, static_cast<int>(frames) * BPC_TILE_DIM,
                                              palette_colour_table(palette));
     for (size_t f = 0; f < frames; ++f) {
         for (size_t t = 0; t < number_of_tiles; ++t) {
             if (const Tile* tile = tile_at(f, t)) {
-                draw_tile_indexed(image, *tile, static_cast<int>(t) * T, static_cast<int>(f) * T, false, false, 0);
+                draw_tile_indexed(image, *tile, static_cast<int>(t) * BPC_TILE_DIM, static_cast<int>(f) * BPC_TILE_DIM,
+                                  false, false, 0);
             }
         }
     }
@@ -66,12 +67,12 @@ std::vector<lximage::Image> Bpa::tiles_to_image_separate(const Palette& palette,
     const size_t columns = std::max<size_t>(1, std::min<size_t>(number_of_tiles, tiles_per_row));
     const size_t rows = std::max<size_t>(1, (number_of_tiles + tiles_per_row - 1) / tiles_per_row);
     for (size_t f = 0; f < number_of_frames(); ++f) {
-        auto image = lximage::Image::new_indexed(static_cast<int>(columns) * T, static_cast<int>(rows) * T,
-                                                 palette_colour_table(palette));
+        auto image = lximage::Image::new_indexed(static_cast<int>(columns) * BPC_TILE_DIM,
+                                                 static_cast<int>(rows) * BPC_TILE_DIM, palette_colour_table(palette));
         for (size_t t = 0; t < number_of_tiles; ++t) {
             if (const Tile* tile = tile_at(f, t)) {
-                draw_tile_indexed(image, *tile, static_cast<int>(t % tiles_per_row) * T,
-                                  static_cast<int>(t / tiles_per_row) * T, false, false, 0);
+                draw_tile_indexed(image, *tile, static_cast<int>(t % tiles_per_row) * BPC_TILE_DIM,
+                                  static_cast<int>(t / tiles_per_row) * BPC_TILE_DIM, false, false, 0);
             }
         }
         images.push_back(std::move(image));
@@ -81,8 +82,8 @@ std::vector<lximage::Image> Bpa::tiles_to_image_separate(const Palette& palette,
 
 void Bpa::image_to_tiles(const lximage::Image& image) {
     std::vector<Tile> new_tiles = cut_tiles(image);
-    const size_t per_frame = static_cast<size_t>(image.width() / T);
-    const size_t frames = static_cast<size_t>(image.height() / T);
+    const size_t per_frame = static_cast<size_t>(image.width() / BPC_TILE_DIM);
+    const size_t frames = static_cast<size_t>(image.height() / BPC_TILE_DIM);
     if (per_frame > MAX_TILES || frames > 0xffff) throw UserValueError("The animated-tile image is too large.");
     tiles = std::move(new_tiles);
     number_of_tiles = static_cast<uint16_t>(per_frame);

@@ -21,8 +21,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'M', 'T'};
-constexpr uint16_t VERSION = 1;
+constexpr char BPA_MAGIC[4] = {'L', 'X', 'M', 'T'};
+constexpr uint16_t BPA_VERSION = 1;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ const BpaHandler BPA;
 
 std::shared_ptr<Model> BpaHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BPA");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, BPA_MAGIC, BPA_VERSION);
     auto bpa = std::make_shared<Bpa>();
     bpa->number_of_tiles = r.u16("tiles per frame");
     if (bpa->number_of_tiles > MAX_TILES) r.fail("tiles per frame", 6, "is above 1024");
@@ -57,7 +57,7 @@ std::vector<uint8_t> BpaHandler::serialize_model(const Model& model, const Handl
         throw Error("BPA cannot be written: the tiles do not match tiles per frame times frames");
     }
     lxbase::ByteWriter w(12 + bpa.frame_info.size() * 4 + bpa.tiles.size() * PACKED_TILE_SIZE);
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, BPA_MAGIC, BPA_VERSION);
     w.u16(bpa.number_of_tiles);
     w.u16(static_cast<uint16_t>(bpa.frame_info.size()));
     w.u16(0);

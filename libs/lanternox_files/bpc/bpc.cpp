@@ -7,13 +7,6 @@
 
 namespace lanternox_files {
 
-namespace {
-
-constexpr int T = BPC_TILE_DIM;
-constexpr int CHUNK_PX = BPC_TILING * T;
-
-}  // namespace
-
 const BpcLayer& Bpc::layer_at(size_t layer) const {
     if (layer >= layers.size()) throw Error("BPC has no layer " + std::to_string(layer));
     return layers[layer];
@@ -57,19 +50,19 @@ void Bpc::render_chunk_indices(size_t layer, size_t chunk, BpaSlots bpas, size_t
     const auto entries = get_chunk(layer, chunk);
     for (size_t i = 0; i < BPC_CHUNK_ENTRIES; ++i) {
         const TilemapEntry& e = entries[i];
-        const int ox = static_cast<int>(i % BPC_TILING) * T;
-        const int oy = static_cast<int>(i / BPC_TILING) * T;
+        const int ox = static_cast<int>(i % BPC_TILING) * BPC_TILE_DIM;
+        const int oy = static_cast<int>(i / BPC_TILING) * BPC_TILE_DIM;
         const Tile* tile = tile_for(layer, e.idx, bpas, frame);
         const uint8_t base = static_cast<uint8_t>(e.pal_idx << 4);
-        for (int y = 0; y < T; ++y) {
-            uint8_t* row = out + (oy + y) * CHUNK_PX + ox;
+        for (int y = 0; y < BPC_TILE_DIM; ++y) {
+            uint8_t* row = out + (oy + y) * BPC_CHUNK_PX + ox;
             if (!tile) {
-                std::memset(row, 0, T);
+                std::memset(row, 0, BPC_TILE_DIM);
                 continue;
             }
-            const int sy = e.flip_y ? T - 1 - y : y;
-            for (int x = 0; x < T; ++x) {
-                const uint8_t v = (*tile)[sy * T + (e.flip_x ? T - 1 - x : x)];
+            const int sy = e.flip_y ? BPC_TILE_DIM - 1 - y : y;
+            for (int x = 0; x < BPC_TILE_DIM; ++x) {
+                const uint8_t v = (*tile)[sy * BPC_TILE_DIM + (e.flip_x ? BPC_TILE_DIM - 1 - x : x)];
                 row[x] = v == 0 ? 0 : static_cast<uint8_t>(base | v);
             }
         }
@@ -84,7 +77,7 @@ std::vector<lximage::Image> Bpc::single_chunk_animated_to_image(size_t layer, si
     std::vector<lximage::Image> images;
     const size_t frames = animation_frames(layer, bpas);
     for (size_t f = 0; f < frames; ++f) {
-        auto image = lximage::Image::new_indexed(CHUNK_PX, CHUNK_PX, colours);
+        auto image = lximage::Image::new_indexed(BPC_CHUNK_PX, BPC_CHUNK_PX, colours);
         render_chunk_indices(layer, chunk, bpas, f, image.data().data());
         images.push_back(std::move(image));
     }
@@ -98,12 +91,12 @@ lximage::Image Bpc::tiles_to_image(size_t layer, const std::vector<Palette>& pal
     const size_t count = l.tiles.size();
     const size_t columns = std::max<size_t>(1, std::min(count, tiles_per_row));
     const size_t rows = std::max<size_t>(1, (count + tiles_per_row - 1) / tiles_per_row);
-    auto image = lximage::Image::new_indexed(static_cast<int>(columns) * T, static_cast<int>(rows) * T,
-                                             joined_colour_table(palettes));
+    auto image = lximage::Image::new_indexed(static_cast<int>(columns) * BPC_TILE_DIM,
+                                             static_cast<int>(rows) * BPC_TILE_DIM, joined_colour_table(palettes));
     const uint8_t base = static_cast<uint8_t>((pal_idx & 0xf) << 4);
     for (size_t i = 0; i < count; ++i) {
-        draw_tile_indexed(image, l.tiles[i], static_cast<int>(i % tiles_per_row) * T,
-                          static_cast<int>(i / tiles_per_row) * T, false, false, base);
+        draw_tile_indexed(image, l.tiles[i], static_cast<int>(i % tiles_per_row) * BPC_TILE_DIM,
+                          static_cast<int>(i / tiles_per_row) * BPC_TILE_DIM, false, false, base);
     }
     return image;
 }
@@ -115,16 +108,16 @@ lximage::Image Bpc::chunks_to_image(size_t layer, const std::vector<Palette>& pa
     const size_t count = l.tilemap.size() / BPC_CHUNK_ENTRIES;
     const size_t columns = std::max<size_t>(1, std::min(count, chunks_per_row));
     const size_t rows = std::max<size_t>(1, (count + chunks_per_row - 1) / chunks_per_row);
-    auto image = lximage::Image::new_indexed(static_cast<int>(columns) * CHUNK_PX, static_cast<int>(rows) * CHUNK_PX,
-                                             joined_colour_table(palettes));
-    std::vector<uint8_t> chunk(CHUNK_PX * CHUNK_PX);
+    auto image = lximage::Image::new_indexed(static_cast<int>(columns) * BPC_CHUNK_PX,
+                                             static_cast<int>(rows) * BPC_CHUNK_PX, joined_colour_table(palettes));
+    std::vector<uint8_t> chunk(BPC_CHUNK_PX * BPC_CHUNK_PX);
     auto data = image.data();
     for (size_t c = 0; c < count; ++c) {
         render_chunk_indices(layer, c, bpas, 0, chunk.data());
-        const size_t x0 = (c % chunks_per_row) * CHUNK_PX;
-        const size_t y0 = (c / chunks_per_row) * CHUNK_PX;
-        for (int y = 0; y < CHUNK_PX; ++y) {
-            std::memcpy(data.data() + (y0 + y) * image.width() + x0, chunk.data() + y * CHUNK_PX, CHUNK_PX);
+        const size_t x0 = (c % chunks_per_row) * BPC_CHUNK_PX;
+        const size_t y0 = (c / chunks_per_row) * BPC_CHUNK_PX;
+        for (int y = 0; y < BPC_CHUNK_PX; ++y) {
+            std::memcpy(data.data() + (y0 + y) * image.width() + x0, chunk.data() + y * BPC_CHUNK_PX, BPC_CHUNK_PX);
         }
     }
     return image;

@@ -18,6 +18,8 @@ namespace lanternox_files {
 // Tiles per chunk side.
 inline constexpr uint8_t BPC_TILING = 3;
 inline constexpr size_t BPC_CHUNK_ENTRIES = BPC_TILING * BPC_TILING;
+// Pixels per chunk side.
+inline constexpr int BPC_CHUNK_PX = BPC_TILING * BPC_TILE_DIM;
 // Animated-tile slots of one layer.
 inline constexpr size_t BPC_SLOTS_PER_LAYER = 4;
 

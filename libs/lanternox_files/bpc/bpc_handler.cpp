@@ -27,8 +27,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'M', 'C'};
-constexpr uint16_t VERSION = 1;
+constexpr char BPC_MAGIC[4] = {'L', 'X', 'M', 'C'};
+constexpr uint16_t BPC_VERSION = 1;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ const BpcHandler BPC;
 
 std::shared_ptr<Model> BpcHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BPC");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, BPC_MAGIC, BPC_VERSION);
     auto bpc = std::make_shared<Bpc>();
     bpc->tiling_width = r.u8("tiling width");
     bpc->tiling_height = r.u8("tiling height");
@@ -73,7 +73,7 @@ std::vector<uint8_t> BpcHandler::serialize_model(const Model& model, const Handl
         throw Error("BPC cannot be written: it must have 1 or 2 layers of 3 x 3 tile chunks");
     }
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, BPC_MAGIC, BPC_VERSION);
     w.u8(bpc.tiling_width);
     w.u8(bpc.tiling_height);
     w.u8(bpc.number_of_layers);

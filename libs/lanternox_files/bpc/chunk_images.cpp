@@ -11,8 +11,7 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr int CHUNK_PX = BPC_TILING * BPC_TILE_DIM;
-constexpr size_t CHUNK_PIXELS = CHUNK_PX * CHUNK_PX;
+constexpr size_t CHUNK_PIXELS = BPC_CHUNK_PX * BPC_CHUNK_PX;
 
 using ColourTable = std::array<lximage::Rgba, 256>;
 
@@ -28,7 +27,7 @@ ColourTable masked_colours(const std::vector<Palette>& palettes) {
 }
 
 std::shared_ptr<const lximage::Image> to_rgba(const uint8_t* indices, const ColourTable& colours) {
-    auto image = std::make_shared<lximage::Image>(lximage::Image::new_rgba(CHUNK_PX, CHUNK_PX));
+    auto image = std::make_shared<lximage::Image>(lximage::Image::new_rgba(BPC_CHUNK_PX, BPC_CHUNK_PX));
     uint8_t* out = image->data().data();
     for (size_t i = 0; i < CHUNK_PIXELS; ++i, out += 4) {
         const lximage::Rgba& c = colours[indices[i]];

@@ -26,8 +26,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'M', 'P'};
-constexpr uint16_t VERSION = 1;
+constexpr char BPL_MAGIC[4] = {'L', 'X', 'M', 'P'};
+constexpr uint16_t BPL_VERSION = 1;
 constexpr size_t PAL_BYTES = BPL_IMG_PAL_LEN * 3;
 constexpr size_t FRAME_BYTES = BPL_ANIM_COLOURS * 3;
 
@@ -39,7 +39,7 @@ const BplHandler BPL;
 
 std::shared_ptr<Model> BplHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "BPL");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, BPL_MAGIC, BPL_VERSION);
     auto bpl = std::make_shared<Bpl>();
     bpl->number_palettes = r.u16("number of palettes");
     if (bpl->number_palettes > BPL_PAL_COUNT) r.fail("number of palettes", 6, "is above 16");
@@ -78,7 +78,7 @@ std::vector<uint8_t> BplHandler::serialize_model(const Model& model, const Handl
         if (frame.size() != FRAME_BYTES) throw Error("BPL cannot be written: an animation frame is not of 15 colours");
     }
     lxbase::ByteWriter w(16 + BPL_PAL_COUNT * PAL_BYTES + bpl.animation_palette.size() * FRAME_BYTES);
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, BPL_MAGIC, BPL_VERSION);
     w.u16(bpl.number_palettes);
     w.u8(bpl.has_palette_animation ? 1 : 0);
     w.u8(0);

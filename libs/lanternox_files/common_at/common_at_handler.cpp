@@ -22,8 +22,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'A', 'T'};
-constexpr uint8_t VERSION = 1;
+constexpr char COMMON_AT_MAGIC[4] = {'L', 'X', 'A', 'T'};
+constexpr uint8_t COMMON_AT_VERSION = 1;
 constexpr size_t HEADER_SIZE = 16;
 
 uint32_t bit_of(CommonAtType type) {
@@ -43,9 +43,9 @@ const CommonAtHandler COMMON_AT;
 std::shared_ptr<Model> CommonAtHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader reader(data, "AT");
     auto magic = reader.bytes_span(4, "magic");
-    if (std::memcmp(magic.data(), MAGIC, 4) != 0) reader.fail("magic", 0, "is not LXAT");
+    if (std::memcmp(magic.data(), COMMON_AT_MAGIC, 4) != 0) reader.fail("magic", 0, "is not LXAT");
     uint8_t version = reader.u8("version");
-    if (version != VERSION) reader.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
+    if (version != COMMON_AT_VERSION) reader.fail("version", 4, "is unsupported (" + std::to_string(version) + ")");
     uint8_t kind = reader.u8("kind");
     auto type = common_at_type_from_value(kind);
     if (!type) reader.fail("kind", 5, "is unknown (" + std::to_string(kind) + ")");
@@ -65,8 +65,8 @@ std::shared_ptr<Model> CommonAtHandler::deserialize_model(std::span<const uint8_
 std::vector<uint8_t> CommonAtHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& at = dynamic_cast<const CommonAt&>(model);
     lxbase::ByteWriter writer(HEADER_SIZE + at.payload.size());
-    writer.bytes({reinterpret_cast<const uint8_t*>(MAGIC), 4});
-    writer.u8(VERSION);
+    writer.bytes({reinterpret_cast<const uint8_t*>(COMMON_AT_MAGIC), 4});
+    writer.u8(COMMON_AT_VERSION);
     writer.u8(static_cast<uint8_t>(at.type));
     writer.u16(0);
     writer.u32(at.decompressed_size);

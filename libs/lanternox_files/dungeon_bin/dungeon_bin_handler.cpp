@@ -22,8 +22,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'D', 'B'};
-constexpr uint16_t VERSION = 1;
+constexpr char DUNGEON_BIN_MAGIC[4] = {'L', 'X', 'D', 'B'};
+constexpr uint16_t DUNGEON_BIN_VERSION = 1;
 constexpr size_t MIN_DIRECTORY_ENTRY = 10;
 
 }  // namespace
@@ -35,7 +35,7 @@ const DungeonBinHandler DUNGEON_BIN;
 std::shared_ptr<Model> DungeonBinHandler::deserialize_model(std::span<const uint8_t> data,
                                                             const HandlerOptions& options) const {
     lxbase::ByteReader r(data, "DUNGEON_BIN");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, DUNGEON_BIN_MAGIC, DUNGEON_BIN_VERSION);
     r.skip(2, "reserved");
     size_t count = r.checked_count(r.u32("member count"), MIN_DIRECTORY_ENTRY, "member count");
 
@@ -80,7 +80,7 @@ std::vector<uint8_t> DungeonBinHandler::serialize_model(const Model& model, cons
     for (const auto& m : pack.members) contents.push_back(pack.member_bytes(m));
 
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, DUNGEON_BIN_MAGIC, DUNGEON_BIN_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(pack.members.size()));
     std::vector<size_t> slots;

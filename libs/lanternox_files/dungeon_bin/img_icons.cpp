@@ -24,8 +24,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'I', 'C'};
-constexpr uint16_t VERSION = 1;
+constexpr char IMG_ICONS_MAGIC[4] = {'L', 'X', 'I', 'C'};
+constexpr uint16_t IMG_ICONS_VERSION = 1;
 
 }  // namespace
 
@@ -114,7 +114,7 @@ std::string ImgIcons::to_string() const {
 
 void read_img_icons(std::span<const uint8_t> data, const char* kind, ImgIcons& into) {
     lxbase::ByteReader r(data, kind);
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, IMG_ICONS_MAGIC, IMG_ICONS_VERSION);
     int width = r.u8("icon width");
     int height = r.u8("icon height");
     if (width == 0 || height == 0 || width > ImgIcons::MAX_ICON_SIDE || height > ImgIcons::MAX_ICON_SIDE) {
@@ -159,7 +159,7 @@ std::vector<uint8_t> write_img_icons(const ImgIcons& icons) {
     if (icons.sprites.size() > 0xffff) invalid("too many icons");
     const size_t pixel_count = size_t(icons.icon_width) * size_t(icons.icon_height);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, IMG_ICONS_MAGIC, IMG_ICONS_VERSION);
     w.u8(static_cast<uint8_t>(icons.icon_width));
     w.u8(static_cast<uint8_t>(icons.icon_height));
     w.u16(static_cast<uint16_t>(icons.palettes.size()));

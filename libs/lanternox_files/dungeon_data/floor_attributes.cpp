@@ -23,8 +23,8 @@ const FloorAttributeHandler FLOOR_ATTRIBUTES;
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'F', 'A'};
-constexpr uint16_t VERSION = 1;
+constexpr char FLOOR_ATTRIBUTES_MAGIC[4] = {'L', 'X', 'F', 'A'};
+constexpr uint16_t FLOOR_ATTRIBUTES_VERSION = 1;
 
 uint8_t checked_value(int value) {
     if (value < 0 || value > 255) {
@@ -102,7 +102,7 @@ std::string FloorAttributes::to_string() const {
 std::shared_ptr<Model> FloorAttributeHandler::deserialize_model(std::span<const uint8_t> data,
                                                                 const HandlerOptions&) const {
     lxbase::ByteReader r(data, "FLOOR_ATTRIBUTES");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, FLOOR_ATTRIBUTES_MAGIC, FLOOR_ATTRIBUTES_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     auto attributes = std::make_shared<FloorAttributes>();
     const size_t lists = r.checked_count(r.u32("floor list count"), 4, "floor list count");
@@ -118,7 +118,7 @@ std::shared_ptr<Model> FloorAttributeHandler::deserialize_model(std::span<const 
 std::vector<uint8_t> FloorAttributeHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& attributes = dynamic_cast<const FloorAttributes&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, FLOOR_ATTRIBUTES_MAGIC, FLOOR_ATTRIBUTES_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(attributes.lists.size()));
     for (const auto& entries : attributes.lists) {

@@ -20,7 +20,7 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr size_t ENTRY_SIZE = 8;
+constexpr size_t TILESET_LIST_ENTRY_SIZE = 8;
 constexpr uint16_t END_MARKER = 0xFFFF;
 
 void check_range(int value, int max, size_t index, const char* field) {
@@ -38,7 +38,7 @@ std::vector<GroundTilesetMapping> HardcodedGroundDungeonTilesets::get_ground_dun
     const auto& block = static_data.bin_sections.overlay11().blocks.get("LevelTilemapList");
     lxbase::ByteReader r(block_bytes(overlay11, block, "ground tileset table"), "ground tileset table");
     std::vector<GroundTilesetMapping> list;
-    while (r.remaining() >= ENTRY_SIZE) {
+    while (r.remaining() >= TILESET_LIST_ENTRY_SIZE) {
         const uint16_t level = r.u16("ground level");
         if (level == END_MARKER) break;
         GroundTilesetMapping entry;
@@ -55,7 +55,7 @@ void HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets(const std::vect
                                                                  std::vector<uint8_t>& overlay11,
                                                                  const Pmd2Data& static_data) {
     const auto& block = static_data.bin_sections.overlay11().blocks.get("LevelTilemapList");
-    lxbase::ByteWriter w((list.size() + 1) * ENTRY_SIZE);
+    lxbase::ByteWriter w((list.size() + 1) * TILESET_LIST_ENTRY_SIZE);
     for (size_t i = 0; i < list.size(); ++i) {
         check_range(list[i].ground_level, 0x7FFF, i, "level");
         check_range(list[i].dungeon_id, 255, i, "dungeon");
@@ -65,13 +65,13 @@ void HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets(const std::vect
         w.u8(static_cast<uint8_t>(list[i].floor_id));
         w.u32(list[i].unk3);
     }
-    if ((list.size() + 1) * ENTRY_SIZE <= block.length) {
+    if ((list.size() + 1) * TILESET_LIST_ENTRY_SIZE <= block.length) {
         w.u16(END_MARKER);
-        w.zeros(ENTRY_SIZE - 2);
+        w.zeros(TILESET_LIST_ENTRY_SIZE - 2);
     }
     auto table = w.take();
     if (table.size() > block.length) {
-        throw Error("The ground tileset table holds at most " + std::to_string(block.length / ENTRY_SIZE) +
+        throw Error("The ground tileset table holds at most " + std::to_string(block.length / TILESET_LIST_ENTRY_SIZE) +
                     " entries, not " + std::to_string(list.size()) + ".");
     }
     write_block(overlay11, block, table, "ground tileset table");

@@ -18,7 +18,7 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr size_t ENTRY_SIZE = 4;
+constexpr size_t DUNGEON_LIST_ENTRY_SIZE = 4;
 
 uint8_t checked_u8(int value, size_t index, const char* field) {
     if (value < 0 || value > 255) {
@@ -35,7 +35,7 @@ std::vector<DungeonDefinition> HardcodedDungeons::get_dungeon_list(std::span<con
                                                                    const Pmd2Data& static_data) {
     const auto& block = static_data.bin_sections.arm9().blocks.get("DungeonList");
     lxbase::ByteReader r(block_bytes(arm9, block, "dungeon list"), "dungeon list");
-    std::vector<DungeonDefinition> list(block.length / ENTRY_SIZE);
+    std::vector<DungeonDefinition> list(block.length / DUNGEON_LIST_ENTRY_SIZE);
     for (auto& dungeon : list) {
         dungeon.number_floors = r.u8("number_floors");
         dungeon.mappa_index = r.u8("mappa_index");
@@ -48,12 +48,12 @@ std::vector<DungeonDefinition> HardcodedDungeons::get_dungeon_list(std::span<con
 void HardcodedDungeons::set_dungeon_list(const std::vector<DungeonDefinition>& list, std::vector<uint8_t>& arm9,
                                          const Pmd2Data& static_data) {
     const auto& block = static_data.bin_sections.arm9().blocks.get("DungeonList");
-    if (list.size() != block.length / ENTRY_SIZE) {
-        throw Error("The dungeon list must hold " + std::to_string(block.length / ENTRY_SIZE) + " dungeons, not " +
-                    std::to_string(list.size()) + ".");
+    if (list.size() != block.length / DUNGEON_LIST_ENTRY_SIZE) {
+        throw Error("The dungeon list must hold " + std::to_string(block.length / DUNGEON_LIST_ENTRY_SIZE) +
+                    " dungeons, not " + std::to_string(list.size()) + ".");
     }
     std::vector<uint8_t> table;
-    table.reserve(list.size() * ENTRY_SIZE);
+    table.reserve(list.size() * DUNGEON_LIST_ENTRY_SIZE);
     for (size_t i = 0; i < list.size(); ++i) {
         table.push_back(checked_u8(list[i].number_floors, i, "number_floors"));
         table.push_back(checked_u8(list[i].mappa_index, i, "mappa_index"));

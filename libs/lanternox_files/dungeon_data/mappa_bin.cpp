@@ -53,9 +53,9 @@ const MappaGBinHandler MAPPA_G_BIN;
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'M', 'F'};
+constexpr char MAPPA_MAGIC[4] = {'L', 'X', 'M', 'F'};
 constexpr char MAGIC_G[4] = {'L', 'X', 'M', 'G'};
-constexpr uint16_t VERSION = 1;
+constexpr uint16_t MAPPA_VERSION = 1;
 constexpr size_t LAYOUT_SIZE = 36;
 constexpr size_t MONSTER_SIZE = 7;
 constexpr size_t MIN_FLOOR_SIZE = LAYOUT_SIZE + 2 + MAPPA_TRAP_TYPE_COUNT * 2 + 6 * 4;
@@ -319,7 +319,7 @@ MappaGBin convert_mappa_to_mappag(const MappaBin& mappa) {
 
 std::shared_ptr<Model> MappaBinHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "MAPPA_BIN");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, MAPPA_MAGIC, MAPPA_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     auto mappa = std::make_shared<MappaBin>();
     const size_t lists = r.checked_count(r.u32("floor list count"), 4, "floor list count");
@@ -338,7 +338,7 @@ std::shared_ptr<Model> MappaBinHandler::deserialize_model(std::span<const uint8_
 std::vector<uint8_t> MappaBinHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& mappa = dynamic_cast<const MappaBin&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, MAPPA_MAGIC, MAPPA_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(mappa.floor_lists.size()));
     for (const auto& list : mappa.floor_lists) {
@@ -364,7 +364,7 @@ MappaBinHandler::get_trap_list_model() {
 
 std::shared_ptr<Model> MappaGBinHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "MAPPA_G_BIN");
-    read_format_header(r, MAGIC_G, VERSION);
+    read_format_header(r, MAGIC_G, MAPPA_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     auto mappag = std::make_shared<MappaGBin>();
     const size_t lists = r.checked_count(r.u32("floor list count"), 4, "floor list count");
@@ -384,7 +384,7 @@ std::shared_ptr<Model> MappaGBinHandler::deserialize_model(std::span<const uint8
 std::vector<uint8_t> MappaGBinHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& mappag = dynamic_cast<const MappaGBin&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC_G, VERSION);
+    write_format_header(w, MAGIC_G, MAPPA_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(mappag.floor_lists.size()));
     for (const auto& list : mappag.floor_lists) {

@@ -27,8 +27,8 @@ const FixedBinHandler FIXED_BIN;
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'F', 'P'};
-constexpr uint16_t VERSION = 2;
+constexpr char FIXED_MAGIC[4] = {'L', 'X', 'F', 'P'};
+constexpr uint16_t FIXED_VERSION = 2;
 constexpr size_t ACTION_SIZE = 4;
 constexpr int MAX_ACTION_VALUE = 0xffff;
 
@@ -100,7 +100,7 @@ std::shared_ptr<Model> FixedBinHandler::deserialize_model(std::span<const uint8_
                                                           const HandlerOptions& options) const {
     const auto directions = static_data_of(options).script_data.directions__by_ssa_id();
     lxbase::ByteReader r(data, "FIXED_BIN");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, FIXED_MAGIC, FIXED_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     auto model = std::make_shared<FixedBin>();
     const size_t rooms = r.checked_count(r.u32("room count"), 4, "room count");
@@ -139,7 +139,7 @@ std::shared_ptr<Model> FixedBinHandler::deserialize_model(std::span<const uint8_
 std::vector<uint8_t> FixedBinHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& fixed = dynamic_cast<const FixedBin&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, FIXED_MAGIC, FIXED_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(fixed.fixed_floors.size()));
     for (size_t i = 0; i < fixed.fixed_floors.size(); ++i) {

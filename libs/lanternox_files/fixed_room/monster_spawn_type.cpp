@@ -8,7 +8,7 @@ namespace {
 
 using M = MonsterSpawnType;
 
-constexpr std::array<MonsterSpawnTypeInfo, 12> TYPES = {{
+constexpr std::array<MonsterSpawnTypeInfo, 12> MONSTER_SPAWN_TYPES = {{
     {M::NEUTRAL, "NEUTRAL", "Neutral, does not fight"},
     {M::ENEMY_NORMAL, "ENEMY_NORMAL", "Enemy"},
     {M::ENEMY_STRONG, "ENEMY_STRONG", "Enemy with own stats"},
@@ -26,11 +26,11 @@ constexpr std::array<MonsterSpawnTypeInfo, 12> TYPES = {{
 }  // namespace
 
 std::span<const MonsterSpawnTypeInfo> monster_spawn_types() {
-    return TYPES;
+    return MONSTER_SPAWN_TYPES;
 }
 
 std::optional<MonsterSpawnTypeInfo> monster_spawn_type_info(MonsterSpawnType type) {
-    for (const auto& info : TYPES) {
+    for (const auto& info : MONSTER_SPAWN_TYPES) {
         if (info.type == type) return info;
     }
     return std::nullopt;

@@ -12,7 +12,7 @@ using F = FloorType;
 using R = RoomType;
 using T = TileRuleType;
 
-constexpr std::array<TileRuleTypeInfo, 19> TYPES = {{
+constexpr std::array<TileRuleTypeInfo, 19> TILE_RULE_TYPES = {{
     {T::FLOOR_ROOM, "FLOOR_ROOM", F::FLOOR, R::ROOM, false, false, "Floor, room", ""},
     {T::WALL_HALLWAY, "WALL_HALLWAY", F::WALL, R::HALLWAY, false, false, "Wall", ""},
     {T::WALL_HALLWAY_IMPASSABLE, "WALL_HALLWAY_IMPASSABLE", F::WALL, R::HALLWAY, true, false, "Wall, indestructible",
@@ -23,8 +23,8 @@ constexpr std::array<TileRuleTypeInfo, 19> TYPES = {{
     {T::FLOOR_ROOM_IMPASSABLE, "FLOOR_ROOM_IMPASSABLE", F::FLOOR, R::ROOM, true, false, "Floor, room, blocked",
      "Looks like floor, but nothing can enter it."},
     {T::SECONDARY_ROOM, "SECONDARY_ROOM", F::SECONDARY, R::ROOM, false, false, "Secondary terrain, room", ""},
-    {T::SECONDARY_HALLWAY, "SECONDARY_HALLWAY", F::SECONDARY, R::HALLWAY, false, false,
-     "Secondary terrain, hallway", ""},
+    {T::SECONDARY_HALLWAY, "SECONDARY_HALLWAY", F::SECONDARY, R::HALLWAY, false, false, "Secondary terrain, hallway",
+     ""},
     {T::SECONDARY_HALLWAY_VOID_ALL, "SECONDARY_HALLWAY_VOID_ALL", F::SECONDARY, R::HALLWAY, false, false,
      "Secondary terrain, also around the room",
      "When a room holds this tile anywhere, everything outside the room is secondary terrain too."},
@@ -48,18 +48,18 @@ constexpr std::array<TileRuleTypeInfo, 19> TYPES = {{
 }  // namespace
 
 std::span<const TileRuleTypeInfo> tile_rule_types() {
-    return TYPES;
+    return TILE_RULE_TYPES;
 }
 
 const TileRuleTypeInfo& tile_rule_type_info(TileRuleType type) {
-    for (const auto& info : TYPES) {
+    for (const auto& info : TILE_RULE_TYPES) {
         if (info.type == type) return info;
     }
     throw Error("The tile rule type " + std::to_string(static_cast<int>(type)) + " is not known.");
 }
 
 std::optional<TileRuleType> tile_rule_type_from_value(int value) {
-    for (const auto& info : TYPES) {
+    for (const auto& info : TILE_RULE_TYPES) {
         if (info.value() == value) return info.type;
     }
     return std::nullopt;

@@ -28,8 +28,8 @@ const ItemListHandler ITEM_LIST;
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'I', 'L'};
-constexpr uint16_t VERSION = 1;
+constexpr char ITEM_LIST_MAGIC[4] = {'L', 'X', 'I', 'L'};
+constexpr uint16_t ITEM_LIST_VERSION = 1;
 constexpr size_t PAIR_SIZE = 4;
 
 std::vector<std::pair<uint16_t, uint16_t>> read_pairs(lxbase::ByteReader& r, const char* field) {
@@ -65,7 +65,7 @@ std::string ItemList::to_string() const {
 
 std::shared_ptr<Model> ItemListHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "ITEM_LIST");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, ITEM_LIST_MAGIC, ITEM_LIST_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     auto list = std::make_shared<ItemList>();
     list->categories = read_pairs(r, "category count");
@@ -77,7 +77,7 @@ std::shared_ptr<Model> ItemListHandler::deserialize_model(std::span<const uint8_
 std::vector<uint8_t> ItemListHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& list = dynamic_cast<const ItemList&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, ITEM_LIST_MAGIC, ITEM_LIST_VERSION);
     w.u16(0);
     write_pairs(w, list.categories, "categories");
     write_pairs(w, list.items, "items");

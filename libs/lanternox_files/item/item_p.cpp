@@ -24,9 +24,9 @@ const ItemPHandler ITEM_P;
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'I', 'P'};
-constexpr uint16_t VERSION = 1;
-constexpr size_t ENTRY_SIZE = 16;
+constexpr char ITEM_P_MAGIC[4] = {'L', 'X', 'I', 'P'};
+constexpr uint16_t ITEM_P_VERSION = 1;
+constexpr size_t ITEM_P_ENTRY_SIZE = 16;
 
 }  // namespace
 
@@ -41,10 +41,10 @@ std::string ItemP::to_string() const {
 
 std::shared_ptr<Model> ItemPHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "ITEM_P");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, ITEM_P_MAGIC, ITEM_P_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     auto items = std::make_shared<ItemP>();
-    const size_t count = r.checked_count(r.u32("item count"), ENTRY_SIZE, "item count");
+    const size_t count = r.checked_count(r.u32("item count"), ITEM_P_ENTRY_SIZE, "item count");
     items->item_list.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         ItemPEntry e;
@@ -77,7 +77,7 @@ std::shared_ptr<Model> ItemPHandler::deserialize_model(std::span<const uint8_t> 
 std::vector<uint8_t> ItemPHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& items = dynamic_cast<const ItemP&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, ITEM_P_MAGIC, ITEM_P_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(items.item_list.size()));
     for (const auto& e : items.item_list) {

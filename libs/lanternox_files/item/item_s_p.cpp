@@ -21,9 +21,9 @@ const ItemSPHandler ITEM_SP;
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'I', 'S'};
-constexpr uint16_t VERSION = 1;
-constexpr size_t ENTRY_SIZE = 4;
+constexpr char ITEM_S_P_MAGIC[4] = {'L', 'X', 'I', 'S'};
+constexpr uint16_t ITEM_S_P_VERSION = 1;
+constexpr size_t ITEM_S_P_ENTRY_SIZE = 4;
 
 }  // namespace
 
@@ -33,10 +33,10 @@ std::string ItemSP::to_string() const {
 
 std::shared_ptr<Model> ItemSPHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "ITEM_SP");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, ITEM_S_P_MAGIC, ITEM_S_P_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     auto items = std::make_shared<ItemSP>();
-    const size_t count = r.checked_count(r.u32("entry count"), ENTRY_SIZE, "entry count");
+    const size_t count = r.checked_count(r.u32("entry count"), ITEM_S_P_ENTRY_SIZE, "entry count");
     items->item_list.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         ItemSPEntry e;
@@ -51,7 +51,7 @@ std::shared_ptr<Model> ItemSPHandler::deserialize_model(std::span<const uint8_t>
 std::vector<uint8_t> ItemSPHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& items = dynamic_cast<const ItemSP&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, ITEM_S_P_MAGIC, ITEM_S_P_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(items.item_list.size()));
     for (const auto& e : items.item_list) {

@@ -20,8 +20,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'K', 'A'};
-constexpr uint16_t VERSION = 1;
+constexpr char KAO_MAGIC[4] = {'L', 'X', 'K', 'A'};
+constexpr uint16_t KAO_VERSION = 1;
 constexpr size_t PIXEL_BYTES = KaoImage::PIXEL_COUNT / 2;
 constexpr size_t RECORD_SIZE = 4 + 1 + KAO_PAL_COLORS * 3 + PIXEL_BYTES;
 
@@ -33,7 +33,7 @@ const KaoHandler KAO;
 
 std::shared_ptr<Model> KaoHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "KAO");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, KAO_MAGIC, KAO_VERSION);
     const uint32_t n_entries = r.u32("n_entries");
     if (n_entries > KAO_MAX_ENTRIES) r.fail("n_entries", 6, "is above " + std::to_string(KAO_MAX_ENTRIES));
     auto kao = std::make_shared<Kao>(n_entries);
@@ -69,7 +69,7 @@ std::vector<uint8_t> KaoHandler::serialize_model(const Model& model, const Handl
     const auto& kao = dynamic_cast<const Kao&>(model);
     if (kao.n_entries() > KAO_MAX_ENTRIES) throw Error("KAO cannot be written: it has more than 65536 entries");
     lxbase::ByteWriter w(14 + kao.filled_count() * RECORD_SIZE);
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, KAO_MAGIC, KAO_VERSION);
     w.u32(static_cast<uint32_t>(kao.n_entries()));
     w.u32(static_cast<uint32_t>(kao.filled_count()));
     for (const auto& [key, image] : kao.filled()) {

@@ -14,7 +14,7 @@
 namespace lanternox_files {
 
 namespace {
-constexpr size_t ENTRY_SIZE = 12;
+constexpr size_t LEVEL_ENTRY_SIZE = 12;
 }
 
 std::shared_ptr<LevelListBin> LevelListBin::sir0_unwrap(std::span<const uint8_t> content, uint32_t data_pointer) {
@@ -23,7 +23,7 @@ std::shared_ptr<LevelListBin> LevelListBin::sir0_unwrap(std::span<const uint8_t>
     const uint32_t table = r.u32("table pointer");
     const uint32_t count = r.u32("level count");
     r.seek(table, "table");
-    const size_t n = r.checked_count(count, ENTRY_SIZE, "level count");
+    const size_t n = r.checked_count(count, LEVEL_ENTRY_SIZE, "level count");
     if (n > 0xFFFF) r.fail("level count", data_pointer + 4, "exceeds the level ids");
     auto model = std::make_shared<LevelListBin>();
     model->list.reserve(n);

@@ -19,8 +19,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'A', 'C'};
-constexpr uint16_t VERSION = 1;
+constexpr char ACTOR_LIST_MAGIC[4] = {'L', 'X', 'A', 'C'};
+constexpr uint16_t ACTOR_LIST_VERSION = 1;
 constexpr size_t RECORD_HEAD = 12;
 
 }  // namespace
@@ -28,7 +28,7 @@ constexpr size_t RECORD_HEAD = 12;
 std::shared_ptr<ActorListBin> ActorListBin::sir0_unwrap(std::span<const uint8_t> content, uint32_t data_pointer) {
     lxbase::ByteReader r(content, "ACTOR_LIST");
     r.seek(data_pointer, "header");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, ACTOR_LIST_MAGIC, ACTOR_LIST_VERSION);
     const size_t n = r.checked_count(r.u16("actor count"), RECORD_HEAD, "actor count");
     auto model = std::make_shared<ActorListBin>();
     model->list.reserve(n);
@@ -56,7 +56,7 @@ std::shared_ptr<ActorListBin> ActorListBin::sir0_unwrap(std::span<const uint8_t>
 Sir0Parts ActorListBin::sir0_serialize_parts() const {
     if (list.size() > 0xFFFF) throw Error("actor list cannot be written: more than 65535 actors");
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, ACTOR_LIST_MAGIC, ACTOR_LIST_VERSION);
     w.u16(static_cast<uint16_t>(list.size()));
     for (const Pmd2ScriptEntity& actor : list) {
         if (actor.name.size() > 0xFFFF) throw Error("actor list cannot be written: the name of actor " +

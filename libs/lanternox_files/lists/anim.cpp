@@ -28,8 +28,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'A', 'N'};
-constexpr uint16_t VERSION = 1;
+constexpr char ANIM_MAGIC[4] = {'L', 'X', 'A', 'N'};
+constexpr uint16_t ANIM_VERSION = 1;
 constexpr const char* KIND = "ANIM";
 constexpr size_t TRAP_DATA_SIZE = 2;
 constexpr size_t ITEM_DATA_SIZE = 4;
@@ -305,7 +305,7 @@ const AnimHandler ANIM;
 
 std::shared_ptr<Model> AnimHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, KIND);
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, ANIM_MAGIC, ANIM_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     uint32_t counts[5];
     for (uint32_t& count : counts) count = r.u32("table count");
@@ -334,7 +334,7 @@ std::shared_ptr<Model> AnimHandler::deserialize_model(std::span<const uint8_t> d
 std::vector<uint8_t> AnimHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& anim = dynamic_cast<const Anim&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, ANIM_MAGIC, ANIM_VERSION);
     w.u16(0);
     for (size_t count : {anim.trap_table.size(), anim.item_table.size(), anim.general_table.size(),
                          anim.move_table.size(), anim.special_move_table.size()}) {

@@ -18,9 +18,9 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'I', 'D'};
-constexpr uint16_t VERSION = 1;
-constexpr size_t ENTRY_SIZE = 8;
+constexpr char INTER_D_MAGIC[4] = {'L', 'X', 'I', 'D'};
+constexpr uint16_t INTER_D_VERSION = 1;
+constexpr size_t INTER_D_ENTRY_SIZE = 8;
 
 }  // namespace
 
@@ -56,12 +56,12 @@ const InterDHandler INTER_D;
 
 std::shared_ptr<Model> InterDHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "INTER_D");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, INTER_D_MAGIC, INTER_D_VERSION);
     const size_t d = r.checked_count(r.u16("dungeon count"), 2, "dungeon count");
     auto model = std::make_shared<InterD>();
     model->list_dungeons.resize(d);
     for (auto& entries : model->list_dungeons) {
-        const size_t e = r.checked_count(r.u16("entry count"), ENTRY_SIZE, "entry count");
+        const size_t e = r.checked_count(r.u16("entry count"), INTER_D_ENTRY_SIZE, "entry count");
         entries.reserve(e);
         for (size_t k = 0; k < e; ++k) {
             const size_t at = r.pos();
@@ -88,7 +88,7 @@ std::vector<uint8_t> InterDHandler::serialize_model(const Model& model, const Ha
     const auto& inter_d = dynamic_cast<const InterD&>(model);
     if (inter_d.list_dungeons.size() > 0xFFFF) throw Error("interruptions cannot be written: too many dungeons");
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, INTER_D_MAGIC, INTER_D_VERSION);
     w.u16(static_cast<uint16_t>(inter_d.list_dungeons.size()));
     for (size_t id = 0; id < inter_d.list_dungeons.size(); ++id) {
         const auto& entries = inter_d.list_dungeons[id];

@@ -18,8 +18,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'O', 'B'};
-constexpr uint16_t VERSION = 1;
+constexpr char OBJECT_LIST_MAGIC[4] = {'L', 'X', 'O', 'B'};
+constexpr uint16_t OBJECT_LIST_VERSION = 1;
 constexpr size_t RECORD_SIZE = 8 + OBJECT_NAME_MAX;
 
 }  // namespace
@@ -31,7 +31,7 @@ const ObjectListBinHandler OBJECT_LIST_BIN;
 std::shared_ptr<Model> ObjectListBinHandler::deserialize_model(std::span<const uint8_t> data,
                                                                const HandlerOptions&) const {
     lxbase::ByteReader r(data, "OBJECT_LIST_BIN");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, OBJECT_LIST_MAGIC, OBJECT_LIST_VERSION);
     const size_t n = r.checked_count(r.u16("object count"), RECORD_SIZE, "object count");
     auto model = std::make_shared<ObjectListBin>();
     model->list.reserve(n);
@@ -62,7 +62,7 @@ std::vector<uint8_t> ObjectListBinHandler::serialize_model(const Model& model, c
     if (objects.list.size() > 0xFFFF) throw Error("object list cannot be written: more than 65535 objects");
     const StringCodec& latin1 = StringCodec::for_name("latin-1");
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, OBJECT_LIST_MAGIC, OBJECT_LIST_VERSION);
     w.u16(static_cast<uint16_t>(objects.list.size()));
     for (const Pmd2ScriptObject& object : objects.list) {
         std::vector<uint8_t> name;

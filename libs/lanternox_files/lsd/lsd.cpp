@@ -16,8 +16,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'L', 'S'};
-constexpr uint16_t VERSION = 1;
+constexpr char LSD_MAGIC[4] = {'L', 'X', 'L', 'S'};
+constexpr uint16_t LSD_VERSION = 1;
 
 bool valid_name(const std::string& name) {
     if (name.empty() || name.size() > LSD_NAME_MAX) return false;
@@ -35,7 +35,7 @@ const LsdHandler LSD;
 
 std::shared_ptr<Model> LsdHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "LSD");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, LSD_MAGIC, LSD_VERSION);
     const size_t n = r.checked_count(r.u16("entry count"), LSD_NAME_MAX, "entry count");
     auto lsd = std::make_shared<Lsd>();
     for (size_t k = 0; k < n; ++k) {
@@ -58,7 +58,7 @@ std::vector<uint8_t> LsdHandler::serialize_model(const Model& model, const Handl
     const auto& lsd = dynamic_cast<const Lsd&>(model);
     if (lsd.entries.size() > 0xFFFF) throw Error("acting-scene list cannot be written: too many entries");
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, LSD_MAGIC, LSD_VERSION);
     w.u16(static_cast<uint16_t>(lsd.entries.size()));
     for (const auto& name : lsd.entries) {
         if (!valid_name(name)) throw Error("acting-scene list cannot be written: invalid name \"" + name + "\"");

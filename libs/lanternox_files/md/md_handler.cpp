@@ -63,8 +63,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'M', 'D'};
-constexpr uint16_t VERSION = 1;
+constexpr char MD_MAGIC[4] = {'L', 'X', 'M', 'D'};
+constexpr uint16_t MD_VERSION = 1;
 constexpr size_t KNOWN_RECORD_SIZE = 68;
 
 MdProperties process_properties;
@@ -191,7 +191,7 @@ MdProperties& MdHandler::properties() const {
 
 std::shared_ptr<Model> MdHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader reader(data, "MD");
-    read_format_header(reader, MAGIC, VERSION);
+    read_format_header(reader, MD_MAGIC, MD_VERSION);
     size_t record_size = reader.u16("record size");
     if (record_size < KNOWN_RECORD_SIZE) {
         reader.fail("record size", 6,
@@ -216,7 +216,7 @@ std::vector<uint8_t> MdHandler::serialize_model(const Model& model, const Handle
     const size_t record_size = KNOWN_RECORD_SIZE + extra;
     if (record_size > 0xffff) throw Error("monster data records are too large to write");
     lxbase::ByteWriter writer(12 + record_size * md.entries.size());
-    write_format_header(writer, MAGIC, VERSION);
+    write_format_header(writer, MD_MAGIC, MD_VERSION);
     writer.u16(static_cast<uint16_t>(record_size));
     writer.u32(static_cast<uint32_t>(md.entries.size()));
     for (const auto& e : md.entries) write_entry(writer, e, record_size);

@@ -16,8 +16,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'C', 'H'};
-constexpr uint16_t VERSION = 1;
+constexpr char CHR_MAGIC[4] = {'L', 'X', 'C', 'H'};
+constexpr uint16_t CHR_VERSION = 1;
 
 bool chr_side_ok(int side) {
     return side >= 8 && side <= CHR_MAX_SIDE && side % 8 == 0;
@@ -31,7 +31,7 @@ const ChrHandler CHR;
 
 std::shared_ptr<Model> ChrHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "CHR");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, CHR_MAGIC, CHR_VERSION);
     const int width = r.u16("width");
     if (!chr_side_ok(width)) r.fail("width", 6, "is not a multiple of 8 within 8..1024");
     const int height = r.u16("height");
@@ -51,7 +51,7 @@ std::vector<uint8_t> ChrHandler::serialize_model(const Model& model, const Handl
         throw Error("CHR cannot be written: its sides must be multiples of 8 within 8..1024 and match its pixels");
     }
     lxbase::ByteWriter w(10 + chr.pixels.size());
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, CHR_MAGIC, CHR_VERSION);
     w.u16(static_cast<uint16_t>(chr.width));
     w.u16(static_cast<uint16_t>(chr.height));
     w.bytes(chr.pixels);

@@ -16,8 +16,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'P', 'L'};
-constexpr uint16_t VERSION = 1;
+constexpr char PAL_MAGIC[4] = {'L', 'X', 'P', 'L'};
+constexpr uint16_t PAL_VERSION = 1;
 constexpr size_t MAX_PALETTES = 256;
 constexpr size_t MAX_COLOURS = 256;
 
@@ -33,7 +33,7 @@ std::string Pal::to_string() const {
 
 std::shared_ptr<Model> PalHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "PAL");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, PAL_MAGIC, PAL_VERSION);
     const uint16_t count = r.u16("palette count");
     if (count == 0 || count > MAX_PALETTES) r.fail("palette count", 6, "is not within 1..256");
     const uint16_t colours = r.u16("colours per palette");
@@ -64,7 +64,7 @@ std::vector<uint8_t> PalHandler::serialize_model(const Model& model, const Handl
         }
     }
     lxbase::ByteWriter w(10 + pal.palettes.size() * colours * 3);
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, PAL_MAGIC, PAL_VERSION);
     w.u16(static_cast<uint16_t>(pal.palettes.size()));
     w.u16(static_cast<uint16_t>(colours));
     for (const auto& palette : pal.palettes) {

@@ -20,8 +20,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'W', 'S'};
-constexpr uint16_t VERSION = 1;
+constexpr char W16_MAGIC[4] = {'L', 'X', 'W', 'S'};
+constexpr uint16_t W16_VERSION = 1;
 constexpr size_t IMAGE_HEADER = 56;
 
 bool w16_file_side_ok(int side) {
@@ -36,7 +36,7 @@ const W16Handler W16;
 
 std::shared_ptr<Model> W16Handler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "W16");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, W16_MAGIC, W16_VERSION);
     const uint16_t count = r.u16("image count");
     r.checked_count(count, IMAGE_HEADER + 32, "image count");
     auto w16 = std::make_shared<W16>();
@@ -70,7 +70,7 @@ std::vector<uint8_t> W16Handler::serialize_model(const Model& model, const Handl
     const auto& w16 = dynamic_cast<const W16&>(model);
     if (w16.images.size() > 0xFFFF) throw Error("W16 cannot be written: it holds more than 65535 images");
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, W16_MAGIC, W16_VERSION);
     w.u16(static_cast<uint16_t>(w16.images.size()));
     for (const auto& image : w16.images) {
         if (!w16_file_side_ok(image.width) || !w16_file_side_ok(image.height) || image.data.palette.size() != 16 ||

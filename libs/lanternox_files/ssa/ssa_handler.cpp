@@ -30,8 +30,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'S', 'A'};
-constexpr uint16_t VERSION = 1;
+constexpr char SSA_MAGIC[4] = {'L', 'X', 'S', 'A'};
+constexpr uint16_t SSA_VERSION = 1;
 constexpr size_t EVENT_SIZE = 8;
 constexpr size_t SECTOR_HEADER_SIZE = 8;
 constexpr size_t ACTOR_SIZE = 2 + 10 + 4;
@@ -73,7 +73,7 @@ std::shared_ptr<Model> SsaHandler::deserialize_model(std::span<const uint8_t> da
                                                      const HandlerOptions& options) const {
     const Pmd2ScriptData* sd = options.static_data ? &options.static_data->script_data : nullptr;
     lxbase::ByteReader r(data, "SSA");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, SSA_MAGIC, SSA_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     const uint16_t sectors = r.u16("sector count");
     const size_t events = r.checked_count(r.u16("event count"), EVENT_SIZE, "event count");
@@ -137,7 +137,7 @@ std::shared_ptr<Model> SsaHandler::deserialize_model(std::span<const uint8_t> da
 std::vector<uint8_t> SsaHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& ssa = dynamic_cast<const Ssa&>(model);
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, SSA_MAGIC, SSA_VERSION);
     w.u16(0);
     w.u16(count16(ssa.layer_list.size(), "sectors"));
     w.u16(count16(ssa.triggers.size(), "events"));

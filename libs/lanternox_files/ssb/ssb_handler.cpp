@@ -58,8 +58,8 @@ namespace {
 // opcode with a fixed parameter count must get exactly that many. Languages are sorted by name
 // (byte order), without repeats, so the layout is canonical.
 
-constexpr char MAGIC[4] = {'L', 'X', 'S', 'B'};
-constexpr uint16_t VERSION = 1;
+constexpr char SSB_MAGIC[4] = {'L', 'X', 'S', 'B'};
+constexpr uint16_t SSB_VERSION = 1;
 constexpr size_t HEADER_SIZE = 20;
 constexpr size_t ROUTINE_HEADER_SIZE = 8;
 constexpr size_t OPERATION_HEADER_SIZE = 4;
@@ -147,8 +147,8 @@ std::shared_ptr<Model> SsbHandler::deserialize_model(std::span<const uint8_t> da
     std::unordered_map<uint16_t, SsbOpCodeRef> refs;
     lxbase::ByteReader r(data, "SSB");
     auto magic = r.bytes_span(4, "magic");
-    if (!std::equal(magic.begin(), magic.end(), MAGIC)) r.fail("magic", 0, "is not \"LXSB\"");
-    if (r.u16("version") != VERSION) r.fail("version", 4, "is not 1");
+    if (!std::equal(magic.begin(), magic.end(), SSB_MAGIC)) r.fail("magic", 0, "is not \"LXSB\"");
+    if (r.u16("version") != SSB_VERSION) r.fail("version", 4, "is not 1");
     if (r.u16("flags") != 0) r.fail("flags", 6, "are not 0");
     size_t routine_count = r.checked_count(r.u16("routine count"), ROUTINE_HEADER_SIZE, "routine count");
     size_t constant_count = r.u16("constant count");
@@ -251,7 +251,7 @@ std::vector<uint8_t> SsbHandler::serialize_model(const Model& model, const Handl
     }
 
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, SSB_MAGIC, SSB_VERSION);
     w.u16(0);
     w.u16(checked_count16(ssb->routines.size(), "routines"));
     w.u16(checked_count16(ssb->constants.size(), "constants"));

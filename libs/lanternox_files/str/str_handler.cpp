@@ -35,8 +35,8 @@ namespace {
 // the file) and its only 0x00 is its last byte. The layout is canonical, so a file that reads
 // writes back byte for byte. The encoding is not stored: it comes with the options.
 
-constexpr char MAGIC[4] = {'L', 'X', 'S', 'T'};
-constexpr uint16_t VERSION = 1;
+constexpr char STR_MAGIC[4] = {'L', 'X', 'S', 'T'};
+constexpr uint16_t STR_VERSION = 1;
 constexpr size_t HEADER_SIZE = 12;
 
 const StringCodec& codec_of(const HandlerOptions& options) {
@@ -55,8 +55,8 @@ std::shared_ptr<Model> StrHandler::deserialize_model(std::span<const uint8_t> da
     const StringCodec& codec = codec_of(options);
     lxbase::ByteReader r(data, "STR");
     auto magic = r.bytes_span(4, "magic");
-    if (!std::equal(magic.begin(), magic.end(), MAGIC)) r.fail("magic", 0, "is not \"LXST\"");
-    if (r.u16("version") != VERSION) r.fail("version", 4, "is not 1");
+    if (!std::equal(magic.begin(), magic.end(), STR_MAGIC)) r.fail("magic", 0, "is not \"LXST\"");
+    if (r.u16("version") != STR_VERSION) r.fail("version", 4, "is not 1");
     if (r.u16("flags") != 0) r.fail("flags", 6, "are not 0");
     size_t count = r.checked_count(r.u32("string count"), 4, "string count");
     std::vector<uint32_t> starts(count);
@@ -118,7 +118,7 @@ std::vector<uint8_t> StrHandler::serialize_model(const Model& model, const Handl
         throw UserValueError(_("The strings are too long for a string file."));
 
     lxbase::ByteWriter w(total);
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, STR_MAGIC, STR_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(encoded.size()));
     size_t start = HEADER_SIZE + 4 * encoded.size();

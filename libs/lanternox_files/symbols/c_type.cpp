@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint64_t MAX_ELEMENTS = 0xffffffff;
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_blanks(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -37,13 +37,13 @@ std::string normalise_base(std::string_view text) {
 }  // namespace
 
 CType CType::from_str(std::string_view text) {
-    std::string_view rest = trim(text);
+    std::string_view rest = trim_blanks(text);
     std::vector<uint32_t> dims;
     // Dimensions are read from the right, then put outermost first.
     while (!rest.empty() && rest.back() == ']') {
         const size_t open = rest.rfind('[');
         if (open == std::string_view::npos) throw UserValueError("The C type '" + std::string(text) + "' has an unmatched ']'.");
-        std::string_view digits = trim(rest.substr(open + 1, rest.size() - open - 2));
+        std::string_view digits = trim_blanks(rest.substr(open + 1, rest.size() - open - 2));
         uint32_t size = 0;
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
         if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || size == 0) {
@@ -54,7 +54,7 @@ CType CType::from_str(std::string_view text) {
         if (CType("x", dims).get_total_num_elements() > MAX_ELEMENTS) {
             throw UserValueError("The C type '" + std::string(text) + "' has more elements than a binary can hold.");
         }
-        rest = trim(rest.substr(0, open));
+        rest = trim_blanks(rest.substr(0, open));
     }
     std::string base = normalise_base(rest);
     if (base.empty() || base.find_first_of("[]") != std::string::npos) {

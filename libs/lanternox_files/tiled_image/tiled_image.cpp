@@ -10,8 +10,6 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr int T = BPC_TILE_DIM;
-
 struct TileHash {
     size_t operator()(const Tile& tile) const {
         uint64_t h = 1469598103934665603ull;
@@ -21,18 +19,19 @@ struct TileHash {
 };
 
 std::string at_text(int tile_x, int tile_y) {
-    return "The 8x8 tile at pixel (" + std::to_string(tile_x * T) + ", " + std::to_string(tile_y * T) + ")";
+    return "The 8x8 tile at pixel (" + std::to_string(tile_x * BPC_TILE_DIM) + ", " +
+           std::to_string(tile_y * BPC_TILE_DIM) + ")";
 }
 
 }  // namespace
 
 Tile flipped(const Tile& tile, bool flip_x, bool flip_y) {
     Tile out{};
-    for (int y = 0; y < T; ++y) {
-        for (int x = 0; x < T; ++x) {
-            int sx = flip_x ? T - 1 - x : x;
-            int sy = flip_y ? T - 1 - y : y;
-            out[y * T + x] = tile[sy * T + sx];
+    for (int y = 0; y < BPC_TILE_DIM; ++y) {
+        for (int x = 0; x < BPC_TILE_DIM; ++x) {
+            int sx = flip_x ? BPC_TILE_DIM - 1 - x : x;
+            int sy = flip_y ? BPC_TILE_DIM - 1 - y : y;
+            out[y * BPC_TILE_DIM + x] = tile[sy * BPC_TILE_DIM + sx];
         }
     }
     return out;
@@ -88,16 +87,17 @@ std::vector<Palette> make_palette_colors_unique(const std::vector<Palette>& pale
 
 void draw_tile_indexed(lximage::Image& image, const Tile& tile, int x, int y, bool flip_x, bool flip_y, uint8_t base,
                        bool skip_transparent) {
-    if (x < 0 || y < 0 || x + T > image.width() || y + T > image.height() || !image.is_indexed()) {
+    if (x < 0 || y < 0 || x + BPC_TILE_DIM > image.width() || y + BPC_TILE_DIM > image.height() ||
+        !image.is_indexed()) {
         throw lximage::ImageError("tile outside the image");
     }
     auto data = image.data();
     const int stride = image.width();
-    for (int ty = 0; ty < T; ++ty) {
-        const int sy = flip_y ? T - 1 - ty : ty;
+    for (int ty = 0; ty < BPC_TILE_DIM; ++ty) {
+        const int sy = flip_y ? BPC_TILE_DIM - 1 - ty : ty;
         uint8_t* row = data.data() + static_cast<size_t>(y + ty) * stride + x;
-        for (int tx = 0; tx < T; ++tx) {
-            const uint8_t v = tile[sy * T + (flip_x ? T - 1 - tx : tx)];
+        for (int tx = 0; tx < BPC_TILE_DIM; ++tx) {
+            const uint8_t v = tile[sy * BPC_TILE_DIM + (flip_x ? BPC_TILE_DIM - 1 - tx : tx)];
             if (v == 0 && skip_transparent) continue;
             row[tx] = static_cast<uint8_t>(base + v);
         }
@@ -106,8 +106,8 @@ void draw_tile_indexed(lximage::Image& image, const Tile& tile, int x, int y, bo
 
 TiledImage from_image(const lximage::Image& image, size_t pal_len, size_t max_pal, int tile_dim, int width, int height,
                       int chunk_w, int chunk_h) {
-    if (tile_dim != T || pal_len != BPL_IMG_PAL_LEN || max_pal == 0 || max_pal > BPL_MAX_PAL || chunk_w < 1 ||
-        chunk_h < 1) {
+    if (tile_dim != BPC_TILE_DIM || pal_len != BPL_IMG_PAL_LEN || max_pal == 0 || max_pal > BPL_MAX_PAL ||
+        chunk_w < 1 || chunk_h < 1) {
         throw Error("tiled image conversion: unsupported tile size, palette length or chunk size");
     }
     if (!image.is_indexed()) {
@@ -118,8 +118,8 @@ TiledImage from_image(const lximage::Image& image, size_t pal_len, size_t max_pa
                              " pixels; it is " + std::to_string(image.width()) + "x" +
                              std::to_string(image.height()) + ".");
     }
-    const int chunk_px_w = T * chunk_w;
-    const int chunk_px_h = T * chunk_h;
+    const int chunk_px_w = BPC_TILE_DIM * chunk_w;
+    const int chunk_px_h = BPC_TILE_DIM * chunk_h;
     if (width <= 0 || height <= 0 || width % chunk_px_w != 0 || height % chunk_px_h != 0) {
         throw UserValueError("The image's width must be a multiple of " + std::to_string(chunk_px_w) +
                              " pixels and its height a multiple of " + std::to_string(chunk_px_h) + ".");
@@ -143,7 +143,7 @@ TiledImage from_image(const lximage::Image& image, size_t pal_len, size_t max_pa
     const auto pixels = image.data();
     const int chunks_x = width / chunk_px_w;
     const int chunks_y = height / chunk_px_h;
-    out.tilemap.reserve(static_cast<size_t>(width / T) * (height / T));
+    out.tilemap.reserve(static_cast<size_t>(width / BPC_TILE_DIM) * (height / BPC_TILE_DIM));
     for (int cy = 0; cy < chunks_y; ++cy) {
         for (int cx = 0; cx < chunks_x; ++cx) {
             for (int ty = 0; ty < chunk_h; ++ty) {
@@ -152,12 +152,12 @@ TiledImage from_image(const lximage::Image& image, size_t pal_len, size_t max_pa
                     const int tile_y = cy * chunk_h + ty;
                     Tile tile{};
                     std::set<uint8_t> colours;
-                    for (int y = 0; y < T; ++y) {
-                        for (int x = 0; x < T; ++x) {
-                            const uint8_t index =
-                                pixels[static_cast<size_t>(tile_y * T + y) * width + tile_x * T + x];
+                    for (int y = 0; y < BPC_TILE_DIM; ++y) {
+                        for (int x = 0; x < BPC_TILE_DIM; ++x) {
+                            const uint8_t index = pixels[static_cast<size_t>(tile_y * BPC_TILE_DIM + y) * width +
+                                                         tile_x * BPC_TILE_DIM + x];
                             colours.insert(index);
-                            tile[y * T + x] = static_cast<uint8_t>(index % pal_len);
+                            tile[y * BPC_TILE_DIM + x] = static_cast<uint8_t>(index % pal_len);
                         }
                     }
                     if (colours.size() > pal_len) {

@@ -34,8 +34,8 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr char MAGIC[4] = {'L', 'X', 'W', 'N'};
-constexpr uint16_t VERSION = 1;
+constexpr char WAN_MAGIC[4] = {'L', 'X', 'W', 'N'};
+constexpr uint16_t WAN_VERSION = 1;
 constexpr size_t META_FRAME_SIZE = 10;
 constexpr size_t STEP_SIZE = 12;
 
@@ -55,7 +55,7 @@ const WanHandler WAN;
 
 std::shared_ptr<Model> WanHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
     lxbase::ByteReader r(data, "WAN");
-    read_format_header(r, MAGIC, VERSION);
+    read_format_header(r, WAN_MAGIC, WAN_VERSION);
     auto wan = std::make_shared<Wan>();
     uint8_t type = r.u8("sprite type");
     if (type > 1) r.fail("sprite type", 6, "is unknown (" + std::to_string(type) + ")");
@@ -163,7 +163,7 @@ std::vector<uint8_t> WanHandler::serialize_model(const Model& model, const Handl
     };
 
     lxbase::ByteWriter w;
-    write_format_header(w, MAGIC, VERSION);
+    write_format_header(w, WAN_MAGIC, WAN_VERSION);
     w.u8(static_cast<uint8_t>(wan.sprite_type));
     w.u8(wan.bpp);
     w.u16(check_count(wan.palettes.size(), "palettes"));

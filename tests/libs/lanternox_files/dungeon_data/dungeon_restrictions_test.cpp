@@ -4,6 +4,7 @@
 
 #include "demo_dungeon_restrictions.h"
 #include "demo_rom.h"
+#include "libs/lanternox_files/demo_fixture.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/static_data/orvik_config.h"
@@ -18,18 +19,13 @@ const std::vector<uint8_t>& demo_arm9() {
     return arm9;
 }
 
-const Pmd2Data& static_data() {
-    static const auto data = get_orvik_config_for_game_code(lanternox_demo::DEMO_GAME_CODE);
-    return *data;
-}
-
 const Pmd2BinaryBlock& block() {
-    return static_data().bin_sections.arm9().blocks.get("DungeonRestrictions");
+    return lxtest::demo_static_data().bin_sections.arm9().blocks.get("DungeonRestrictions");
 }
 
 TEST(DungeonRestrictions, TheDemoTableReadsBackAndAChangedTableRoundTripsInsideItsBlock) {
     auto arm9 = demo_arm9();
-    auto list = HardcodedDungeons::get_dungeon_restrictions(arm9, static_data());
+    auto list = HardcodedDungeons::get_dungeon_restrictions(arm9, lxtest::demo_static_data());
     ASSERT_EQ(list, lanternox_demo::demo_dungeon_restrictions());
     ASSERT_EQ(list.size(), 192u);
 
@@ -44,8 +40,8 @@ TEST(DungeonRestrictions, TheDemoTableReadsBackAndAChangedTableRoundTripsInsideI
     list[191].max_party_members = -5;
     list[191].traps_remain_invisible_on_attack = !list[191].traps_remain_invisible_on_attack;
     const auto before = arm9;
-    HardcodedDungeons::set_dungeon_restrictions(list, arm9, static_data());
-    EXPECT_EQ(HardcodedDungeons::get_dungeon_restrictions(arm9, static_data()), list);
+    HardcodedDungeons::set_dungeon_restrictions(list, arm9, lxtest::demo_static_data());
+    EXPECT_EQ(HardcodedDungeons::get_dungeon_restrictions(arm9, lxtest::demo_static_data()), list);
     for (size_t i = 0; i < arm9.size(); ++i) {
         if (i < block().offset || i >= block().offset + block().length) {
             ASSERT_EQ(arm9[i], before[i]) << "byte " << i;
@@ -59,33 +55,33 @@ TEST(DungeonRestrictions, BitsAndBytesNoFieldNamesAreKept) {
     arm9[record + 1] |= 0xfc;  // the six flag bits above the known ten
     arm9[record + 3] = 0x5a;
     arm9[record + 7] = 0xa5;
-    auto list = HardcodedDungeons::get_dungeon_restrictions(arm9, static_data());
+    auto list = HardcodedDungeons::get_dungeon_restrictions(arm9, lxtest::demo_static_data());
     for (auto& r : list) {
         r.enemies_grant_exp = !r.enemies_grant_exp;
         r.enemies_can_drop_chests = !r.enemies_can_drop_chests;
     }
-    HardcodedDungeons::set_dungeon_restrictions(list, arm9, static_data());
+    HardcodedDungeons::set_dungeon_restrictions(list, arm9, lxtest::demo_static_data());
     EXPECT_EQ(arm9[record + 1] & 0xfc, 0xfc);
     EXPECT_EQ(arm9[record + 3], 0x5a);
     EXPECT_EQ(arm9[record + 7], 0xa5);
-    EXPECT_EQ(HardcodedDungeons::get_dungeon_restrictions(arm9, static_data()), list);
+    EXPECT_EQ(HardcodedDungeons::get_dungeon_restrictions(arm9, lxtest::demo_static_data()), list);
 }
 
 TEST(DungeonRestrictions, BadInputIsRefusedWithoutWriting) {
     {
         auto arm9 = demo_arm9();
         arm9[block().offset + 12 * 30 + 2] = 2;  // no such direction
-        EXPECT_THROW(HardcodedDungeons::get_dungeon_restrictions(arm9, static_data()), FormatError);
+        EXPECT_THROW(HardcodedDungeons::get_dungeon_restrictions(arm9, lxtest::demo_static_data()), FormatError);
     }
     {
         const std::vector<uint8_t> short_arm9(demo_arm9().begin(), demo_arm9().begin() + block().offset + 100);
-        EXPECT_THROW(HardcodedDungeons::get_dungeon_restrictions(short_arm9, static_data()), FormatError);
+        EXPECT_THROW(HardcodedDungeons::get_dungeon_restrictions(short_arm9, lxtest::demo_static_data()), FormatError);
     }
-    const auto list = HardcodedDungeons::get_dungeon_restrictions(demo_arm9(), static_data());
+    const auto list = HardcodedDungeons::get_dungeon_restrictions(demo_arm9(), lxtest::demo_static_data());
     for (size_t length : {list.size() - 1, list.size() + 1}) {
         auto arm9 = demo_arm9();
         std::vector<DungeonRestriction> changed(length, DungeonRestriction{.max_party_members = 9});
-        EXPECT_THROW(HardcodedDungeons::set_dungeon_restrictions(changed, arm9, static_data()), Error) << length;
+        EXPECT_THROW(HardcodedDungeons::set_dungeon_restrictions(changed, arm9, lxtest::demo_static_data()), Error) << length;
         EXPECT_EQ(arm9, demo_arm9()) << length;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "demo_dungeons.h"
 #include "demo_rom.h"
+#include "libs/lanternox_files/demo_fixture.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/dungeon_data/ground_dungeon_tilesets.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
@@ -27,14 +28,9 @@ const DemoBinaries& demo_binaries() {
     return binaries;
 }
 
-const Pmd2Data& static_data() {
-    static const auto data = get_orvik_config_for_game_code(lanternox_demo::DEMO_GAME_CODE);
-    return *data;
-}
-
 TEST(DungeonList, TheDemoListReadsBackAndAChangedListRoundTrips) {
     auto arm9 = demo_binaries().arm9;
-    auto list = HardcodedDungeons::get_dungeon_list(arm9, static_data());
+    auto list = HardcodedDungeons::get_dungeon_list(arm9, lxtest::demo_static_data());
     ASSERT_EQ(list, lanternox_demo::demo_dungeon_list({.small = true}));
     ASSERT_EQ(list.size(), 180u);
     EXPECT_EQ(list[3], (DungeonDefinition{4, list[7].mappa_index, 5, 9}));
@@ -42,9 +38,9 @@ TEST(DungeonList, TheDemoListReadsBackAndAChangedListRoundTrips) {
     list[0] = {255, 0, 0, 255};
     list[179] = {1, 200, 17, 30};
     const auto before = arm9;
-    HardcodedDungeons::set_dungeon_list(list, arm9, static_data());
-    EXPECT_EQ(HardcodedDungeons::get_dungeon_list(arm9, static_data()), list);
-    const auto& block = static_data().bin_sections.arm9().blocks.get("DungeonList");
+    HardcodedDungeons::set_dungeon_list(list, arm9, lxtest::demo_static_data());
+    EXPECT_EQ(HardcodedDungeons::get_dungeon_list(arm9, lxtest::demo_static_data()), list);
+    const auto& block = lxtest::demo_static_data().bin_sections.arm9().blocks.get("DungeonList");
     for (size_t i = 0; i < arm9.size(); ++i) {
         if (i < block.offset || i >= block.offset + block.length) {
             ASSERT_EQ(arm9[i], before[i]) << "byte " << i;
@@ -53,7 +49,7 @@ TEST(DungeonList, TheDemoListReadsBackAndAChangedListRoundTrips) {
 }
 
 TEST(DungeonList, ValuesThatDoNotFitAByteOrAWrongLengthChangeNothing) {
-    const auto list = HardcodedDungeons::get_dungeon_list(demo_binaries().arm9, static_data());
+    const auto list = HardcodedDungeons::get_dungeon_list(demo_binaries().arm9, lxtest::demo_static_data());
     struct Case {
         const char* what;
         DungeonDefinition dungeon;
@@ -63,33 +59,33 @@ TEST(DungeonList, ValuesThatDoNotFitAByteOrAWrongLengthChangeNothing) {
         auto arm9 = demo_binaries().arm9;
         auto changed = list;
         changed[42] = c.dungeon;
-        EXPECT_THROW(HardcodedDungeons::set_dungeon_list(changed, arm9, static_data()), OverflowError) << c.what;
+        EXPECT_THROW(HardcodedDungeons::set_dungeon_list(changed, arm9, lxtest::demo_static_data()), OverflowError) << c.what;
         EXPECT_EQ(arm9, demo_binaries().arm9) << c.what;
     }
     auto arm9 = demo_binaries().arm9;
     auto shorter = list;
     shorter.pop_back();
-    EXPECT_THROW(HardcodedDungeons::set_dungeon_list(shorter, arm9, static_data()), Error);
+    EXPECT_THROW(HardcodedDungeons::set_dungeon_list(shorter, arm9, lxtest::demo_static_data()), Error);
     EXPECT_EQ(arm9, demo_binaries().arm9);
 }
 
 TEST(DungeonList, ABinaryTooShortForTheBlockIsAFormatError) {
     std::vector<uint8_t> arm9(demo_binaries().arm9.begin(), demo_binaries().arm9.begin() + 0x2e100);
-    EXPECT_THROW(HardcodedDungeons::get_dungeon_list(arm9, static_data()), FormatError);
-    EXPECT_THROW(HardcodedDungeons::set_dungeon_list(std::vector<DungeonDefinition>(180), arm9, static_data()),
+    EXPECT_THROW(HardcodedDungeons::get_dungeon_list(arm9, lxtest::demo_static_data()), FormatError);
+    EXPECT_THROW(HardcodedDungeons::set_dungeon_list(std::vector<DungeonDefinition>(180), arm9, lxtest::demo_static_data()),
                  FormatError);
 }
 
 TEST(GroundDungeonTilesets, TheDemoRowsReadBackWithTheirFourthValue) {
     const auto list =
-        HardcodedGroundDungeonTilesets::get_ground_dungeon_tilesets(demo_binaries().overlay11, static_data());
+        HardcodedGroundDungeonTilesets::get_ground_dungeon_tilesets(demo_binaries().overlay11, lxtest::demo_static_data());
     EXPECT_EQ(list, lanternox_demo::demo_ground_tilesets());
     ASSERT_GE(list.size(), 3u);
     EXPECT_EQ(list[2].unk3, 0x00010002u);
 }
 
 TEST(GroundDungeonTilesets, ListsUpToTheBlocksSizeRoundTripAndLongerOnesAreRefused) {
-    const auto& block = static_data().bin_sections.overlay11().blocks.get("LevelTilemapList");
+    const auto& block = lxtest::demo_static_data().bin_sections.overlay11().blocks.get("LevelTilemapList");
     const size_t capacity = block.length / 8;
     for (size_t count : {size_t{0}, size_t{1}, capacity - 1, capacity}) {
         std::vector<GroundTilesetMapping> list;
@@ -100,19 +96,19 @@ TEST(GroundDungeonTilesets, ListsUpToTheBlocksSizeRoundTripAndLongerOnesAreRefus
                             .unk3 = static_cast<uint32_t>(i * 0x10001)});
         }
         auto overlay = demo_binaries().overlay11;
-        HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets(list, overlay, static_data());
-        EXPECT_EQ(HardcodedGroundDungeonTilesets::get_ground_dungeon_tilesets(overlay, static_data()), list)
+        HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets(list, overlay, lxtest::demo_static_data());
+        EXPECT_EQ(HardcodedGroundDungeonTilesets::get_ground_dungeon_tilesets(overlay, lxtest::demo_static_data()), list)
             << count << " entries";
     }
     auto overlay = demo_binaries().overlay11;
     EXPECT_THROW(HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets(
-                     std::vector<GroundTilesetMapping>(capacity + 1), overlay, static_data()),
+                     std::vector<GroundTilesetMapping>(capacity + 1), overlay, lxtest::demo_static_data()),
                  Error);
     EXPECT_THROW(HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets({{.ground_level = 1, .floor_id = 256}},
-                                                                            overlay, static_data()),
+                                                                            overlay, lxtest::demo_static_data()),
                  OverflowError);
     EXPECT_THROW(HardcodedGroundDungeonTilesets::set_ground_dungeon_tilesets({{.ground_level = -1}}, overlay,
-                                                                            static_data()),
+                                                                            lxtest::demo_static_data()),
                  OverflowError);
     EXPECT_EQ(overlay, demo_binaries().overlay11);
 }

@@ -12,6 +12,7 @@
 #include "base/atomic_file.h"
 #include "base/read_file.h"
 #include "demo_rom.h"
+#include "libs/lanternox_files/demo_fixture.h"
 #include "lanternox_files/bin_pack/bin_pack_handler.h"
 #include "lanternox_files/common_at/common_at_handler.h"
 #include "lanternox_files/core/errors.h"
@@ -26,19 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using lximage::Rgba;
 
-const nds::Rom& demo_rom() {
-    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true, .expanded = false});
-    return rom;
-}
-
 struct DemoPacks {
     std::shared_ptr<BinPack> dungeon, ground, attack;
 };
 
 const DemoPacks& demo_packs() {
-    static const DemoPacks packs{FileType::BIN_PACK.deserialize(demo_rom().get_file(MONSTER_BIN)),
-                                 FileType::BIN_PACK.deserialize(demo_rom().get_file(M_GROUND_BIN)),
-                                 FileType::BIN_PACK.deserialize(demo_rom().get_file(M_ATTACK_BIN))};
+    static const DemoPacks packs{FileType::BIN_PACK.deserialize(lxtest::small_demo_rom().get_file(MONSTER_BIN)),
+                                 FileType::BIN_PACK.deserialize(lxtest::small_demo_rom().get_file(M_GROUND_BIN)),
+                                 FileType::BIN_PACK.deserialize(lxtest::small_demo_rom().get_file(M_ATTACK_BIN))};
     return packs;
 }
 

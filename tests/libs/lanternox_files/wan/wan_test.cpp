@@ -6,6 +6,7 @@
 
 #include "base/byte_writer.h"
 #include "demo_rom.h"
+#include "libs/lanternox_files/demo_fixture.h"
 #include "lanternox_files/bin_pack/bin_pack_handler.h"
 #include "lanternox_files/common_at/common_at_handler.h"
 #include "lanternox_files/core/errors.h"
@@ -253,13 +254,8 @@ TEST(WanFile, MutatedSpritesNeverEscapeFormatError) {
     }
 }
 
-const nds::Rom& demo_rom() {
-    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true, .expanded = false});
-    return rom;
-}
-
 std::shared_ptr<Wan> demo_monster_sprite(size_t sprite_id) {
-    auto pack = FileType::BIN_PACK.deserialize(demo_rom().get_file(MONSTER_BIN));
+    auto pack = FileType::BIN_PACK.deserialize(lxtest::small_demo_rom().get_file(MONSTER_BIN));
     return FileType::WAN.deserialize(FileType::COMMON_AT.deserialize(pack->get(sprite_id))->decompress());
 }
 
@@ -283,9 +279,9 @@ TEST(DemoSprites, DirectionZeroAndOneShowTheSameFirstAnimation) {
 }
 
 TEST(DemoSprites, EveryMonsterSpriteOfTheThreePacksReadsAndRenders) {
-    auto dungeon = FileType::BIN_PACK.deserialize(demo_rom().get_file(MONSTER_BIN));
-    auto ground = FileType::BIN_PACK.deserialize(demo_rom().get_file(M_GROUND_BIN));
-    auto attack = FileType::BIN_PACK.deserialize(demo_rom().get_file(M_ATTACK_BIN));
+    auto dungeon = FileType::BIN_PACK.deserialize(lxtest::small_demo_rom().get_file(MONSTER_BIN));
+    auto ground = FileType::BIN_PACK.deserialize(lxtest::small_demo_rom().get_file(M_GROUND_BIN));
+    auto attack = FileType::BIN_PACK.deserialize(lxtest::small_demo_rom().get_file(M_ATTACK_BIN));
     ASSERT_GT(dungeon->size(), 8u);
     EXPECT_EQ(ground->size(), dungeon->size());
     EXPECT_EQ(attack->size(), dungeon->size());
@@ -300,13 +296,13 @@ TEST(DemoSprites, EveryMonsterSpriteOfTheThreePacksReadsAndRenders) {
 }
 
 TEST(DemoSprites, ObjectSpritesRenderExceptTheBrokenOne) {
-    auto names = demo_rom().files_in_folder_with_extension("GROUND", "wan");
+    auto names = lxtest::small_demo_rom().files_in_folder_with_extension("GROUND", "wan");
     ASSERT_GE(names.size(), 3u);
     size_t broken = 0;
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         try {
-            auto wan = FileType::WAN.deserialize(demo_rom().get_file("GROUND/" + name));
+            auto wan = FileType::WAN.deserialize(lxtest::small_demo_rom().get_file("GROUND/" + name));
             EXPECT_EQ(wan->sprite_type, WanSpriteType::OBJECT);
             auto frame = wan->render_animation_frame(0, 0, 0);
             // Objects stand on their position: the origin is the bottom centre.
