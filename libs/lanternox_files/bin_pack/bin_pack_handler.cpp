@@ -22,7 +22,7 @@ namespace {
 
 constexpr char BIN_PACK_MAGIC[4] = {'L', 'X', 'P', 'K'};
 constexpr uint16_t BIN_PACK_VERSION = 1;
-constexpr size_t HEADER_SIZE = 12;
+constexpr size_t BIN_PACK_HEADER_SIZE = 12;
 constexpr size_t TABLE_ENTRY_SIZE = 8;
 
 }  // namespace
@@ -36,7 +36,7 @@ std::shared_ptr<Model> BinPackHandler::deserialize_model(std::span<const uint8_t
     read_format_header(reader, BIN_PACK_MAGIC, BIN_PACK_VERSION);
     reader.skip(2, "reserved");
     size_t count = reader.checked_count(reader.u32("item count"), TABLE_ENTRY_SIZE, "item count");
-    const size_t data_start = HEADER_SIZE + count * TABLE_ENTRY_SIZE;
+    const size_t data_start = BIN_PACK_HEADER_SIZE + count * TABLE_ENTRY_SIZE;
 
     std::vector<std::vector<uint8_t>> items;
     items.reserve(count);

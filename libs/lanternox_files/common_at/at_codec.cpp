@@ -26,7 +26,7 @@ namespace lanternox_files::at_codec {
 
 namespace {
 
-constexpr const char* KIND = "AT";
+constexpr const char* AT_KIND = "AT";
 
 struct LzShape {
     size_t window;
@@ -66,7 +66,7 @@ std::vector<uint8_t> rle_encode(std::span<const uint8_t> data) {
 }
 
 std::vector<uint8_t> rle_decode(std::span<const uint8_t> payload, uint32_t size) {
-    lxbase::ByteReader reader(payload, KIND);
+    lxbase::ByteReader reader(payload, AT_KIND);
     std::vector<uint8_t> out;
     out.reserve(std::min<size_t>(size, payload.size() * 4 + 64));
     while (out.size() < size) {
@@ -157,7 +157,7 @@ std::vector<uint8_t> lz_encode(std::span<const uint8_t> data, const LzShape& sha
 }
 
 std::vector<uint8_t> lz_decode(std::span<const uint8_t> payload, uint32_t size, const LzShape& shape) {
-    lxbase::ByteReader reader(payload, KIND);
+    lxbase::ByteReader reader(payload, AT_KIND);
     std::vector<uint8_t> out;
     out.reserve(std::min<size_t>(size, payload.size() * 4 + 64));
     while (out.size() < size) {
@@ -207,8 +207,8 @@ std::vector<uint8_t> decode(CommonAtType type, std::span<const uint8_t> payload,
     switch (type) {
         case CommonAtType::UNCOMPRESSED:
             if (payload.size() != size) {
-                throw FormatError(KIND, "uncompressed payload of " + std::to_string(payload.size()) +
-                                            " bytes does not match the declared size " + std::to_string(size));
+                throw FormatError(AT_KIND, "uncompressed payload of " + std::to_string(payload.size()) +
+                                               " bytes does not match the declared size " + std::to_string(size));
             }
             return {payload.begin(), payload.end()};
         case CommonAtType::RLE:
@@ -218,7 +218,7 @@ std::vector<uint8_t> decode(CommonAtType type, std::span<const uint8_t> payload,
         case CommonAtType::ATUPX:
             return lz_decode(payload, size, ATUPX_SHAPE);
     }
-    throw FormatError(KIND, "unknown compression kind " + std::to_string(static_cast<int>(type)));
+    throw FormatError(AT_KIND, "unknown compression kind " + std::to_string(static_cast<int>(type)));
 }
 
 }  // namespace lanternox_files::at_codec

@@ -24,7 +24,7 @@ namespace {
 
 constexpr char COMMON_AT_MAGIC[4] = {'L', 'X', 'A', 'T'};
 constexpr uint8_t COMMON_AT_VERSION = 1;
-constexpr size_t HEADER_SIZE = 16;
+constexpr size_t COMMON_AT_HEADER_SIZE = 16;
 
 uint32_t bit_of(CommonAtType type) {
     return 1u << static_cast<unsigned>(type);
@@ -64,7 +64,7 @@ std::shared_ptr<Model> CommonAtHandler::deserialize_model(std::span<const uint8_
 
 std::vector<uint8_t> CommonAtHandler::serialize_model(const Model& model, const HandlerOptions&) const {
     const auto& at = dynamic_cast<const CommonAt&>(model);
-    lxbase::ByteWriter writer(HEADER_SIZE + at.payload.size());
+    lxbase::ByteWriter writer(COMMON_AT_HEADER_SIZE + at.payload.size());
     writer.bytes({reinterpret_cast<const uint8_t*>(COMMON_AT_MAGIC), 4});
     writer.u8(COMMON_AT_VERSION);
     writer.u8(static_cast<uint8_t>(at.type));

@@ -13,14 +13,14 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr const char* KIND = "floor XML";
+constexpr const char* FLOOR_XML_KIND = "floor XML";
 constexpr const char* ITEM_LIST_TYPES[6] = {"floor_items",  "shop_items", "monster_house_items",
                                             "buried_items", "unk_items1", "unk_items2"};
 constexpr const char* TERRAIN_FIELDS[8] = {"has_secondary_terrain", "unk1", "generate_imperfect_rooms", "unk3",
                                            "unk4",                  "unk5", "unk6",                     "unk7"};
 
 [[noreturn]] void fail(const std::string& what) {
-    throw FormatError(KIND, what);
+    throw FormatError(FLOOR_XML_KIND, what);
 }
 
 long long read_int(const pugi::xml_node& node, const char* attribute, long long min, long long max) {

@@ -30,7 +30,7 @@ namespace {
 
 constexpr char ANIM_MAGIC[4] = {'L', 'X', 'A', 'N'};
 constexpr uint16_t ANIM_VERSION = 1;
-constexpr const char* KIND = "ANIM";
+constexpr const char* ANIM_KIND = "ANIM";
 constexpr size_t TRAP_DATA_SIZE = 2;
 constexpr size_t ITEM_DATA_SIZE = 4;
 
@@ -72,7 +72,7 @@ void read_reserved(lxbase::ByteReader& r) {
 // Reads one record of `size` bytes through `read`, which must consume all of them.
 template <typename T, typename Read>
 T read_record(std::span<const uint8_t> bytes, size_t size, Read read) {
-    lxbase::ByteReader r(bytes, KIND);
+    lxbase::ByteReader r(bytes, ANIM_KIND);
     if (bytes.size() != size) r.fail("record", 0, "is not " + std::to_string(size) + " bytes long");
     return read(r);
 }
@@ -304,7 +304,7 @@ const AnimHandler ANIM;
 }
 
 std::shared_ptr<Model> AnimHandler::deserialize_model(std::span<const uint8_t> data, const HandlerOptions&) const {
-    lxbase::ByteReader r(data, KIND);
+    lxbase::ByteReader r(data, ANIM_KIND);
     read_format_header(r, ANIM_MAGIC, ANIM_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");
     uint32_t counts[5];

@@ -40,14 +40,14 @@ const SprconfHandler SPRCONF;
 
 namespace {
 
-constexpr const char* KIND = "SPRCONF";
+constexpr const char* SPRCONF_KIND = "SPRCONF";
 constexpr int VERSION = 1;
 // The format nests four levels deep; a deeper document is not ours, and refusing it early keeps
 // hostile nesting from costing anything.
 constexpr int MAX_DEPTH = 8;
 
 [[noreturn]] void fail(const std::string& what) {
-    throw FormatError(KIND, what);
+    throw FormatError(SPRCONF_KIND, what);
 }
 
 uint16_t parse_key(const std::string& key, const char* what) {

@@ -10,10 +10,10 @@ namespace lanternox_files {
 
 namespace {
 
-constexpr const char* KIND = "SSA XML";
+constexpr const char* SSA_XML_KIND = "SSA XML";
 
 [[noreturn]] void fail(const pugi::xml_node& node, const std::string& what) {
-    throw lxbase::FormatError(KIND, std::string("<") + node.name() + "> " + what);
+    throw lxbase::FormatError(SSA_XML_KIND, std::string("<") + node.name() + "> " + what);
 }
 
 template <typename T>
@@ -105,7 +105,8 @@ pugi::xml_node ssa_to_xml(const Ssa& ssa, pugi::xml_node parent) {
 }
 
 void ssa_xml_import(const pugi::xml_node& xml, Ssa& model, const Pmd2ScriptData* sd) {
-    if (std::string_view(xml.name()) != "Scene") throw lxbase::FormatError(KIND, "the root element is not <Scene>");
+    if (std::string_view(xml.name()) != "Scene")
+        throw lxbase::FormatError(SSA_XML_KIND, "the root element is not <Scene>");
     Ssa fresh;
     for (const pugi::xml_node& e : child(xml, "Events").children()) {
         if (e.type() != pugi::node_element) continue;
@@ -145,7 +146,7 @@ void ssa_xml_import(const pugi::xml_node& xml, Ssa& model, const Pmd2ScriptData*
     }
     if (fresh.layer_list.size() > std::numeric_limits<uint16_t>::max() ||
         fresh.triggers.size() > std::numeric_limits<uint16_t>::max())
-        throw lxbase::FormatError(KIND, "too many sectors or events");
+        throw lxbase::FormatError(SSA_XML_KIND, "too many sectors or events");
     model.layer_list = std::move(fresh.layer_list);
     model.triggers = std::move(fresh.triggers);
 }

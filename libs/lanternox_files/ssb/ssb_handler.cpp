@@ -60,7 +60,7 @@ namespace {
 
 constexpr char SSB_MAGIC[4] = {'L', 'X', 'S', 'B'};
 constexpr uint16_t SSB_VERSION = 1;
-constexpr size_t HEADER_SIZE = 20;
+constexpr size_t SSB_HEADER_SIZE = 20;
 constexpr size_t ROUTINE_HEADER_SIZE = 8;
 constexpr size_t OPERATION_HEADER_SIZE = 4;
 constexpr size_t PARAM_SIZE = 5;

@@ -37,7 +37,7 @@ namespace {
 
 constexpr char STR_MAGIC[4] = {'L', 'X', 'S', 'T'};
 constexpr uint16_t STR_VERSION = 1;
-constexpr size_t HEADER_SIZE = 12;
+constexpr size_t STR_HEADER_SIZE = 12;
 
 const StringCodec& codec_of(const HandlerOptions& options) {
     if (!options.string_encoding) {
@@ -65,7 +65,7 @@ std::shared_ptr<Model> StrHandler::deserialize_model(std::span<const uint8_t> da
     // Strings lie back to back from the end of the table, each ending where the next begins, so
     // reading them is one pass over the file whatever the table says.
     if (count == 0 && r.remaining() != 0) r.fail("data", r.pos(), "follows an empty string table");
-    if (count > 0 && starts[0] != r.pos()) r.fail("string start", HEADER_SIZE, "does not follow the table");
+    if (count > 0 && starts[0] != r.pos()) r.fail("string start", STR_HEADER_SIZE, "does not follow the table");
     auto model = std::make_shared<Str>();
     model->strings.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -112,7 +112,7 @@ std::vector<uint8_t> StrHandler::serialize_model(const Model& model, const Handl
         encoded.push_back(codec.encode(text));
     }
 
-    size_t total = HEADER_SIZE + 4 * encoded.size();
+    size_t total = STR_HEADER_SIZE + 4 * encoded.size();
     for (const auto& bytes : encoded) total += bytes.size() + 1;
     if (total > std::numeric_limits<uint32_t>::max())
         throw UserValueError(_("The strings are too long for a string file."));
@@ -121,7 +121,7 @@ std::vector<uint8_t> StrHandler::serialize_model(const Model& model, const Handl
     write_format_header(w, STR_MAGIC, STR_VERSION);
     w.u16(0);
     w.u32(static_cast<uint32_t>(encoded.size()));
-    size_t start = HEADER_SIZE + 4 * encoded.size();
+    size_t start = STR_HEADER_SIZE + 4 * encoded.size();
     for (const auto& bytes : encoded) {
         w.u32(static_cast<uint32_t>(start));
         start += bytes.size() + 1;
