@@ -9,6 +9,7 @@
 #include <gtkmm/combobox.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/entrycompletion.h>
 #include <gtkmm/infobar.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
@@ -227,6 +228,9 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
     sprite_container = builder_get_assert<Gtk::Box>(builder, "sprite_container");
     draw_portrait = builder_get_assert<Gtk::DrawingArea>(builder, "draw_portrait");
     label_id_name = builder_get_assert<Gtk::Label>(builder, "label_id_name");
+    // The template keeps the tabs' contents hidden: a viewport measures a visible child as soon as
+    // its scrolled window takes it, and measuring a whole tab before it is filled is wasted.
+    for (const char* id : {"box_general", "box_stats", "box_evolution"}) builder_get_assert<Gtk::Box>(builder, id)->show();
 
     // 1. and 2.: the names of the items; the previews show the current data.
     build_item_names();
@@ -240,10 +244,9 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
         ->set_text(expanded ? "See Entity ID" : fmt::format("#{:03}", entry.md_index_base()));
     init_stores();
     init_tabs();
-    auto completion_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("store_completion_items"));
-    for (const auto& name : item_names) {
-        auto row = *completion_store->append();
-        row.set_value(0, Glib::ustring(name));
+    const auto item_store = module.item_name_store.get(item_names);
+    for (const char* id : {"completion_items", "completion_items1", "completion_items2", "completion_items3"}) {
+        builder_get_assert<Gtk::EntryCompletion>(builder, id)->set_model(item_store);
     }
 
     connect_fields();
@@ -360,20 +363,20 @@ void LxMonsterMonsterPage::build_item_names() {
 }
 
 void LxMonsterMonsterPage::build_entity_names() {
-    auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("monster_store"));
     const auto& md = *module.monster_md;
     const auto names = strings->get_all(StringType::POKEMON_NAMES);
+    std::vector<std::string> texts;
+    texts.reserve(md.size());
     for (size_t i = 1; i < md.size(); ++i) {
         const auto& e = md.at(i);
         const size_t at = string_index_of(e);
         const std::string name = at < names.size() ? names[at] : name_at(at);
         const auto gender = lanternox_files::gender_from_value(e.gender);
-        std::string text = fmt::format("{} ({}) (#{:04})", name,
-                                       gender ? lanternox_files::gender_print_name(*gender) : "?", i);
-        auto row = *store->append();
-        row.set_value(0, Glib::ustring(text));
-        entity_names.emplace(i, std::move(text));
+        texts.push_back(fmt::format("{} ({}) (#{:04})", name,
+                                    gender ? lanternox_files::gender_print_name(*gender) : "?", i));
+        entity_names.emplace_hint(entity_names.end(), i, texts.back());
     }
+    builder_get_assert<Gtk::EntryCompletion>(builder, "completion_entities")->set_model(module.entity_name_store.get(std::move(texts)));
 }
 
 void LxMonsterMonsterPage::init_language_rows() {
@@ -797,23 +800,24 @@ std::optional<std::string> LxMonsterMonsterPage::family_reference(int64_t md_ind
 void LxMonsterMonsterPage::update_param_label() {
     auto* label = builder_get_assert<Gtk::Label>(builder, "label_param");
     const int method = static_cast<int>(entry.evo_method);
-    std::string text;
+    // Failures are the ordinary case while the page fills itself: no exceptions for them.
+    std::optional<std::string> text = std::string();
     try {
         const std::string param_text = text_of("entry_evo_param1");
         if (method == static_cast<int>(lanternox_files::EvolutionMethod::ITEMS)) {
-            auto id = parse_number(param_text);
-            if (!id || *id < 0 || *id >= MAX_ITEMS) throw lanternox_files::Error("no item");
-            text = fmt::format("#{:03}: {}", *id, strings->get_value(StringType::ITEM_NAMES, static_cast<size_t>(*id)));
+            const auto id = parse_number(param_text);
+            text = id && *id >= 0 && *id < MAX_ITEMS
+                       ? std::optional(fmt::format("#{:03}: {}", *id, strings->get_value(StringType::ITEM_NAMES,
+                                                                                          static_cast<size_t>(*id))))
+                       : std::nullopt;
         } else if (method == static_cast<int>(lanternox_files::EvolutionMethod::RECRUITED)) {
-            auto index = parse_number(param_text);
-            auto reference = index ? family_reference(*index) : std::nullopt;
-            if (!reference) throw lanternox_files::Error("no entry");
-            text = *reference;
+            const auto index = parse_number(param_text);
+            text = index ? family_reference(*index) : std::nullopt;
         }
     } catch (const std::exception&) {
-        text = _("??? Enter a valid parameter (#)");
+        text.reset();
     }
-    label->set_text(text);
+    label->set_text(text ? *text : _("??? Enter a valid parameter (#)"));
 }
 
 void LxMonsterMonsterPage::update_base_form_label() {
@@ -850,28 +854,26 @@ void LxMonsterMonsterPage::update_chance_labels() {
     static const char* const LABELS[] = {"label_chance_no_drop", "label_chance_normal_items",
                                          "label_chance_exclusive1", "label_chance_exclusive2"};
     std::array<std::string, 4> texts;
+    texts.fill("???");
     try {
-        std::array<int64_t, 4> weights{};
-        auto first = parse_number(text_of(ENTRIES[0]));
-        if (!first) throw lanternox_files::Error("not a number");
-        if (*first == 0) {
-            weights = {1, 0, 0, 0};
-        } else {
-            weights[0] = *first;
-            for (int i = 1; i < 4; ++i) {
-                auto value = parse_number(text_of(ENTRIES[i]));
-                if (!value) throw lanternox_files::Error("not a number");
-                weights[static_cast<size_t>(i)] = *value;
-            }
+        // A first weight of 0 counts as 1, and the other three as 0 without being read.
+        std::array<int64_t, 4> weights{1, 0, 0, 0};
+        bool numbers = true;
+        for (size_t i = 0; i < 4 && numbers; ++i) {
+            const auto value = parse_number(text_of(ENTRIES[i]));
+            if (!value) numbers = false;
+            else if (i == 0 && *value == 0) break;
+            else weights[i] = *value;
         }
         long double sum = 0;
         for (int64_t w : weights) sum += static_cast<long double>(w);
-        if (sum == 0) throw lanternox_files::Error("no weights");
-        for (size_t i = 0; i < 4; ++i) {
-            texts[i] = fmt::format("{:.2f}%", static_cast<double>(static_cast<long double>(weights[i]) / sum * 100));
+        if (numbers && sum != 0) {
+            for (size_t i = 0; i < 4; ++i) {
+                texts[i] = fmt::format("{:.2f}%", static_cast<double>(static_cast<long double>(weights[i]) / sum * 100));
+            }
         }
     } catch (const std::exception&) {
-        texts.fill("???");
+        // A weight beyond 64 bits: "???" as for any other weight that is no number.
     }
     for (size_t i = 0; i < 4; ++i) builder_get_assert<Gtk::Label>(builder, LABELS[i])->set_text(texts[i]);
 }
