@@ -129,10 +129,10 @@ void LxMonsterMonsterPage::init_stores() {
     auto fill = [this](const char* store_id, const std::vector<std::pair<int, std::string>>& rows) {
         auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(store_id));
         if (!store) throw std::logic_error(std::string("The monster page template has no store ") + store_id + ".");
+        // Each row goes in whole: the combo boxes showing the store handle one insertion per row
+        // instead of an insertion and two changes.
         for (const auto& [value, label] : rows) {
-            auto row = *store->append();
-            row.set_value(0, value);
-            row.set_value(1, Glib::ustring(label));
+            gtk_list_store_insert_with_values(store->gobj(), nullptr, -1, 0, value, 1, label.c_str(), -1);
         }
     };
     auto members = [](std::span<const lanternox_files::EnumMember> list) {
