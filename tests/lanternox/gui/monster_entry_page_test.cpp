@@ -171,8 +171,8 @@ TEST_F(MonsterEntryPageTest, CompletionsShowTheNamesOfWhenThePageOpened) {
     };
     auto models = [this] {
         std::vector<GtkTreeModel*> shown;
-        for (const char* id : {"entry_exclusive_item1", "entry_exclusive_item2", "entry_exclusive_item3",
-                               "entry_exclusive_item4"}) {
+        for (const char* id :
+             {"entry_exclusive_item1", "entry_exclusive_item2", "entry_exclusive_item3", "entry_exclusive_item4"}) {
             shown.push_back(widget<Gtk::Entry>(id).get_completion()->get_model()->gobj());
         }
         return shown;
@@ -193,7 +193,8 @@ TEST_F(MonsterEntryPageTest, CompletionsShowTheNamesOfWhenThePageOpened) {
 
     // An item renamed in the string file, a monster renamed and one whose gender changed: the next
     // page shows them, the stores it replaced stay as they were.
-    const Glib::RefPtr<Gtk::TreeModel> earlier = widget<Gtk::Entry>("entry_exclusive_item1").get_completion()->get_model();
+    const Glib::RefPtr<Gtk::TreeModel> earlier =
+        widget<Gtk::Entry>("entry_exclusive_item1").get_completion()->get_model();
     auto model = strings->get_model();
     model->strings.at(strings->get_index(StringType::ITEM_NAMES, 5)) = "Renamed Orb";
     model->strings.at(strings->get_index(StringType::POKEMON_NAMES, 3)) = "Renamed Mon";

@@ -78,7 +78,9 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
     label_id_name = builder_get_assert<Gtk::Label>(builder, "label_id_name");
     // The template keeps the tabs' contents hidden: a viewport measures a visible child as soon as
     // its scrolled window takes it, and measuring a whole tab before it is filled is wasted.
-    for (const char* id : {"box_general", "box_stats", "box_evolution"}) builder_get_assert<Gtk::Box>(builder, id)->show();
+    for (const char* id : {"box_general", "box_stats", "box_evolution"}) {
+        builder_get_assert<Gtk::Box>(builder, id)->show();
+    }
 
     // 1. and 2.: the names of the items; the previews show the current data.
     build_item_names();
@@ -279,4 +281,3 @@ void LxMonsterMonsterPage::on_main_notebook_switch_page(Gtk::Widget*, guint page
 }
 
 }  // namespace lanternox::monster
-

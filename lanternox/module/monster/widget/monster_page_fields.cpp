@@ -86,9 +86,9 @@ void LxMonsterMonsterPage::connect_fields() {
                 break;
         }
     }
-    builder_get_assert<Gtk::Entry>(builder, "entry_personality")
-        ->signal_changed()
-        .connect(catch_overflow<u8>([this] { on_entry_personality_changed(); }));
+    builder_get_assert<Gtk::Entry>(builder, "entry_personality")->signal_changed().connect(catch_overflow<u8>([this] {
+        on_entry_personality_changed();
+    }));
     builder_get_assert<Gtk::ComboBox>(builder, "cb_idle_anim")->signal_changed().connect([this] {
         on_cb_idle_anim_changed();
     });

@@ -63,8 +63,7 @@ const std::map<std::string, HelpEntry>& help_entries() {
          {"HP Regeneration",
           "The % of HP that this Pokémon regenerates at the end of each turn is equal to 1/(value * 2), before "
           "applying any modifiers.\nThe final value is capped between 1/30 and 1/500"}},
-        {"btn_help_can_move",
-         {"Can Move?", "Whether or not the enemy or ally AI will move the Pokémon in dungeons."}},
+        {"btn_help_can_move", {"Can Move?", "Whether or not the enemy or ally AI will move the Pokémon in dungeons."}},
         {"btn_help_can_throw", {"Can Throw Items?", "Whether or not the Pokémon can throw any items."}},
         {"btn_help_chest_drop",
          {"Chests drop rates",

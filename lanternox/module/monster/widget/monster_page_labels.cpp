@@ -46,8 +46,8 @@ void LxMonsterMonsterPage::update_param_label() {
         if (method == static_cast<int>(lanternox_files::EvolutionMethod::ITEMS)) {
             const auto id = parse_number(param_text);
             text = id && *id >= 0 && *id < MAX_ITEMS
-                       ? std::optional(fmt::format("#{:03}: {}", *id, strings->get_value(StringType::ITEM_NAMES,
-                                                                                          static_cast<size_t>(*id))))
+                       ? std::optional(fmt::format(
+                             "#{:03}: {}", *id, strings->get_value(StringType::ITEM_NAMES, static_cast<size_t>(*id))))
                        : std::nullopt;
         } else if (method == static_cast<int>(lanternox_files::EvolutionMethod::RECRUITED)) {
             const auto index = parse_number(param_text);
@@ -90,8 +90,8 @@ void LxMonsterMonsterPage::update_pre_evo_label() {
 
 void LxMonsterMonsterPage::update_chance_labels() {
     static const char* const ENTRIES[] = {"entry_unk27", "entry_unk28", "entry_unk29", "entry_unk30"};
-    static const char* const LABELS[] = {"label_chance_no_drop", "label_chance_normal_items",
-                                         "label_chance_exclusive1", "label_chance_exclusive2"};
+    static const char* const LABELS[] = {"label_chance_no_drop", "label_chance_normal_items", "label_chance_exclusive1",
+                                         "label_chance_exclusive2"};
     std::array<std::string, 4> texts;
     texts.fill("???");
     try {
@@ -100,15 +100,19 @@ void LxMonsterMonsterPage::update_chance_labels() {
         bool numbers = true;
         for (size_t i = 0; i < 4 && numbers; ++i) {
             const auto value = parse_number(text_of(ENTRIES[i]));
-            if (!value) numbers = false;
-            else if (i == 0 && *value == 0) break;
-            else weights[i] = *value;
+            if (!value)
+                numbers = false;
+            else if (i == 0 && *value == 0)
+                break;
+            else
+                weights[i] = *value;
         }
         long double sum = 0;
         for (int64_t w : weights) sum += static_cast<long double>(w);
         if (numbers && sum != 0) {
             for (size_t i = 0; i < 4; ++i) {
-                texts[i] = fmt::format("{:.2f}%", static_cast<double>(static_cast<long double>(weights[i]) / sum * 100));
+                texts[i] =
+                    fmt::format("{:.2f}%", static_cast<double>(static_cast<long double>(weights[i]) / sum * 100));
             }
         }
     } catch (const std::exception&) {

@@ -85,11 +85,12 @@ void LxMonsterMonsterPage::build_entity_names() {
         const size_t at = string_index_of(e);
         const std::string name = at < names.size() ? names[at] : name_at(at);
         const auto gender = lanternox_files::gender_from_value(e.gender);
-        texts.push_back(fmt::format("{} ({}) (#{:04})", name,
-                                    gender ? lanternox_files::gender_print_name(*gender) : "?", i));
+        texts.push_back(
+            fmt::format("{} ({}) (#{:04})", name, gender ? lanternox_files::gender_print_name(*gender) : "?", i));
         entity_names.emplace_hint(entity_names.end(), i, texts.back());
     }
-    builder_get_assert<Gtk::EntryCompletion>(builder, "completion_entities")->set_model(module.entity_name_store.get(std::move(texts)));
+    builder_get_assert<Gtk::EntryCompletion>(builder, "completion_entities")
+        ->set_model(module.entity_name_store.get(std::move(texts)));
 }
 
 void LxMonsterMonsterPage::init_language_rows() {
