@@ -13,6 +13,7 @@
 #include "lanternox/core/project/model_context.h"
 #include "lanternox/core/ui/item_tree_entry.h"
 #include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/module/monster/widget/shared_text_store.h"
 #include "lanternox_files/md/gender.h"
 #include "lanternox_files/md/shadow_size.h"
 #include "lanternox_files/monster/hardcoded_monster_tables.h"
@@ -186,6 +187,11 @@ public:
     void mark_md_evo_as_modified(size_t md_index);
     void mark_tbl_talk_as_modified();
     void mark_string_as_modified();
+
+    // --- Shared by the entry pages ------------------------------------------------------------
+    // The texts of the item name map and of the entity name map, for the completions.
+    SharedTextStore item_name_store;
+    SharedTextStore entity_name_store;
 
 private:
     std::string monster_name(int64_t index);

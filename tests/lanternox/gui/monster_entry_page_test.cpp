@@ -2,6 +2,7 @@
 
 #include <gtkmm/combobox.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/entrycompletion.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -152,6 +153,67 @@ TEST_F(MonsterEntryPageTest, ExclusiveItemsTakeTheIdOfTheLastHashGroup) {
     type("entry_exclusive_item1", "x (#40000)");
     EXPECT_EQ(next_box(), range_text(-32768, 32767));
     EXPECT_EQ(md(7).exclusive_item1, 123);
+}
+
+// The name completions are shared by the pages of a project and follow renames made anywhere.
+TEST_F(MonsterEntryPageTest, CompletionsShowTheNamesOfWhenThePageOpened) {
+    ASSERT_NO_FATAL_FAILURE(open_rom());
+    auto strings = project->get_string_provider();
+    auto item_rows = [this] {
+        std::vector<std::string> texts;
+        const auto model = widget<Gtk::Entry>("entry_exclusive_item1").get_completion()->get_model();
+        for (const auto& row : model->children()) {
+            Glib::ustring text;
+            row.get_value(0, text);
+            texts.push_back(text.raw());
+        }
+        return texts;
+    };
+    auto models = [this] {
+        std::vector<GtkTreeModel*> shown;
+        for (const char* id :
+             {"entry_exclusive_item1", "entry_exclusive_item2", "entry_exclusive_item3", "entry_exclusive_item4"}) {
+            shown.push_back(widget<Gtk::Entry>(id).get_completion()->get_model()->gobj());
+        }
+        return shown;
+    };
+    open(1);
+    const auto first = item_rows();
+    ASSERT_EQ(first.size(), 1400u);
+    EXPECT_EQ(first[5], strings->get_value(StringType::ITEM_NAMES, 5) + " (#0005)");
+    const auto first_models = models();
+    EXPECT_EQ(first_models, std::vector<GtkTreeModel*>(4, first_models[0]));
+    ASSERT_EQ(module->entity_name_store.texts().size(), module->monster_md->size() - 1);
+    const int entity_builds = module->entity_name_store.builds();
+
+    // Nothing renamed: the next page shows the same stores.
+    open(2);
+    EXPECT_EQ(models(), first_models);
+    EXPECT_EQ(module->entity_name_store.builds(), entity_builds);
+
+    // An item renamed in the string file, a monster renamed and one whose gender changed: the next
+    // page shows them, the stores it replaced stay as they were.
+    const Glib::RefPtr<Gtk::TreeModel> earlier =
+        widget<Gtk::Entry>("entry_exclusive_item1").get_completion()->get_model();
+    auto model = strings->get_model();
+    model->strings.at(strings->get_index(StringType::ITEM_NAMES, 5)) = "Renamed Orb";
+    model->strings.at(strings->get_index(StringType::POKEMON_NAMES, 3)) = "Renamed Mon";
+    const auto other_gender = md(4).gender == 3 ? lanternox_files::Gender::MALE : lanternox_files::Gender::GENDERLESS;
+    md(4).gender = static_cast<uint8_t>(other_gender);
+    open(3);
+    const auto now = item_rows();
+    EXPECT_EQ(now[5], "Renamed Orb (#0005)");
+    EXPECT_EQ(models(), std::vector<GtkTreeModel*>(4, models()[0]));
+    EXPECT_NE(models()[0], first_models[0]);
+    const auto gender_text = [this](size_t md_index) {
+        return std::string(lanternox_files::gender_print_name(lanternox_files::Gender(md(md_index).gender)));
+    };
+    const auto& entities = module->entity_name_store.texts();
+    EXPECT_EQ(entities.at(2), "Renamed Mon (" + gender_text(3) + ") (#0003)");
+    EXPECT_EQ(entities.at(3), name_at(4) + " (" + lanternox_files::gender_print_name(other_gender) + ") (#0004)");
+    Glib::ustring kept;
+    earlier->children()[5]->get_value(0, kept);
+    EXPECT_EQ(kept.raw(), first[5]);
 }
 
 TEST_F(MonsterEntryPageTest, ComputedLabelsFollowTheFieldTexts) {

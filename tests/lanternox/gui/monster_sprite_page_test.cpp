@@ -12,7 +12,6 @@
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -260,29 +259,28 @@ TEST_F(MonsterSpritePageTest, ThePreviewShowsEachFrameUntilTheCounterPassesItsDu
         EXPECT_FALSE(unshown.tick());
     }
     LxSpriteMonsterSpritePage& shown = show(0);
+    auto& area = child<Gtk::DrawingArea>("draw_sprite");
+    // Whether a redraw of the preview is pending; takes it back, so it does not happen.
+    auto redraw_asked = [&area] {
+        cairo_region_t* asked = gdk_window_get_update_area(area.get_window()->gobj());
+        if (asked == nullptr) return false;
+        cairo_region_destroy(asked);
+        return true;
+    };
 
-    // Unfocused, ticks draw nothing while the counter grows.
-    int draws = 0;
-    child<Gtk::DrawingArea>("draw_sprite").signal_draw().connect(
-        [&draws](const Cairo::RefPtr<Cairo::Context>&) {
-            ++draws;
-            return false;
-        },
-        false);
+    // Unfocused, ticks ask for no redraw while the counter grows. A redraw asked for before the
+    // focus left (the window's first paint, or a tick's) may still be pending: it is done first.
     EventManager::instance().main_window_lost_focus();
+    ASSERT_TRUE(test::wait_until_drawn(*window));
     const int before = shown.counter().frames();
     for (int i = 0; i < 5; ++i) shown.tick();
-    // Past a few frames of the display and ticks of the page's own timer.
-    lxtest::run_past_timeouts(std::chrono::milliseconds(100));
-    EXPECT_EQ(draws, 0);
+    EXPECT_FALSE(redraw_asked());
     EXPECT_GE(shown.counter().frames(), before + 5);
     EventManager::instance().main_window_has_focus();
     shown.tick();
-    lxtest::run_past_timeouts(std::chrono::milliseconds(100));
-    EXPECT_GE(draws, 1);
+    EXPECT_TRUE(redraw_asked());
 
     // Once the drawing area has left its parent, the timer ends.
-    auto& area = child<Gtk::DrawingArea>("draw_sprite");
     area.reference();
     area.get_parent()->remove(area);
     EXPECT_FALSE(shown.tick());
@@ -309,14 +307,11 @@ TEST_F(MonsterSpritePageTest, TheDemoSpriteAnimatesInAWindow) {
     ASSERT_EQ(shown.preview_frames().size(), 4u);  // the walk facing right
     for (const char* id : EIGHT_BUTTONS) EXPECT_TRUE(child<Gtk::Button>(id).get_sensitive()) << id;
     auto& area = child<Gtk::DrawingArea>("draw_sprite");
-    lxtest::run_past_timeouts(std::chrono::milliseconds(100));
+    ASSERT_TRUE(test::wait_until_drawn(*window));
     const std::vector<uint8_t> first = screenshot(area);
     ASSERT_FALSE(first.empty());
-    bool changed = false;
-    for (int i = 0; i < 40 && !changed; ++i) {
-        lxtest::run_past_timeouts(std::chrono::milliseconds(34));
-        changed = screenshot(area) != first;
-    }
+    // The page's own timer moves the preview on; the display shows it after the next paint.
+    const bool changed = test::iterate_until([&] { return screenshot(area) != first; }, 10.0);
     EXPECT_TRUE(changed);
     // For looking at the page.
     fs::create_directories("screenshots");

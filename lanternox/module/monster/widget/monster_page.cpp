@@ -6,30 +6,20 @@
 #include <gtkmm/button.h>
 #include <gtkmm/cellrenderertoggle.h>
 #include <gtkmm/dialog.h>
-#include <gtkmm/combobox.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/entry.h>
+#include <gtkmm/entrycompletion.h>
 #include <gtkmm/infobar.h>
 #include <gtkmm/label.h>
-#include <gtkmm/liststore.h>
 #include <gtkmm/notebook.h>
-#include <gtkmm/stack.h>
-#include <gtkmm/switch.h>
 #include <gtkmm/treestore.h>
 
-#include <regex>
 #include <stdexcept>
 #include <utility>
 
-#include "lanternox/core/errors/catch_overflow.h"
-#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/locale/string_provider.h"
-#include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
-#include "lanternox/core/ui/checked_int.h"
-#include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/lx_sprite.h"
 #include "lanternox/module/monster/module.h"
@@ -39,161 +29,20 @@
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/kao/kao.h"
-#include "lanternox_files/md/gender.h"
-#include "lanternox_files/md/md.h"
-#include "lanternox_files/md/md_entry_fields.h"
 #include "lanternox_files/md/md_handler.h"
-#include "lanternox_files/md/shadow_size.h"
-#include "lanternox_files/monster/monster_enums.h"
-#include "lanternox_files/str/str.h"
 
 namespace lanternox::monster {
 
 using lanternox_files::_;
-using Field = lanternox_files::MdEntryField;
 
 namespace {
 
 constexpr const char* PAGE_EXPAND_PATCH = "ExpandPokeList";
-constexpr const char* PAGE_SPRITE_SIZE_PATCH = "SpriteSizeInMonsterData";
-constexpr size_t PAGE_LANGUAGE_ROWS = 5;
-// Abilities from this number on have no name in the game's texts.
-constexpr int PAGE_FIRST_UNUSED_ABILITY = 124;
 
 int shared_last_tab = 0;
 int64_t shared_last_built = -1;
 
-// A 64-bit number type for parse_number: CheckedInt's reading, with the whole 64-bit range.
-struct I64 : CheckedInt<I64, int64_t> {
-    static constexpr std::string_view NAME = "i64";
-};
-
-// The identifier "PHASE_THROUGH_WALLS" as "Phase through walls".
-std::string identifier_label(const char* identifier) {
-    std::string label = identifier;
-    for (size_t i = 0; i < label.size(); ++i) {
-        char& c = label[i];
-        if (c == '_') c = ' ';
-        else if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        else if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return label;
-}
-
-std::string member_label(const lanternox_files::EnumMember& member) {
-    if (member.print_name != nullptr && *member.print_name != '\0') return member.print_name;
-    return identifier_label(member.identifier);
-}
-
-struct HelpEntry {
-    const char* title;
-    const char* text;
-};
-
-const std::map<std::string, HelpEntry>& help_entries() {
-    static const std::map<std::string, HelpEntry> entries = {
-        {"btn_help_entid",
-         {"Entity ID",
-          "If the 'ExpandPokeList' patch is not applied, this is unused.\nIt is still used to build the groups of "
-          "Pokémon in the tree when patches are applied. Once 'ExpandPokeList' is applied, this defines the base ID "
-          "of the Pokémon and therefore how Pokémon are grouped.\nReload the project after changing it, for the tree "
-          "to show the change."}},
-        {"btn_help_idle",
-         {"Idle Animation Types",
-          "This value can only be edited with the ChangePokemonGroundAnim patch. \nThis tells how idle animations "
-          "should be handled for each pokemon."}},
-        {"btn_help_evo_params",
-         {"Evolution Parameters",
-          "Value depends on Main Requirement:\n- Not an Evolved Form: Unused\n- Level: Level required to evolve\n- "
-          "IQ: IQ required\n- Items: ID of the item required\n- Recruited: ID of the Pokémon you have to recruit\n- "
-          "No Main Requirement: Unused"}},
-        {"btn_help_base_form",
-         {"Base Form Info",
-          "This value indicates the family of a pokemon.\nThis is used by a certain type of exclusive items that "
-          "benefits to a family."}},
-        {"btn_help_pre_evo",
-         {"Pre Evolution Info",
-          "This value indicates the previous evolution of the pokémon.\nThe game uses it for three things:\n- "
-          "Evolution.\n- Remembering moves at Electivire's shop: moves of the pre-evolutions, up to 2 generations "
-          "back, can be remembered too.\n- The egg given as a mission reward: its Pokémon is chosen among the "
-          "children of the Pokémon in the floor's spawn list, children being found recursively through this "
-          "value.\nWith the ChangeEvoSystem patch, only the second use remains."}},
-        {"btn_help_recruit_rate",
-         {"Recruit Rate",
-          "The values are actually percentages.\n10 -> 1.0%,\n100 -> 10.0%,\n1000 -> 100%, etc.\nThe second rate "
-          "is used when the player answered yes in the personality test to having played one of the two earlier "
-          "editions of the game, and has not recruited this Pokémon yet. Once it has been recruited, its rate is "
-          "halved (only if it is positive)."}},
-        {"btn_help_hp_regeneration",
-         {"HP Regeneration",
-          "The % of HP that this Pokémon regenerates at the end of each turn is equal to 1/(value * 2), before "
-          "applying any modifiers.\nThe final value is capped between 1/30 and 1/500"}},
-        {"btn_help_can_move",
-         {"Can Move?", "Whether or not the enemy or ally AI will move the Pokémon in dungeons."}},
-        {"btn_help_can_throw", {"Can Throw Items?", "Whether or not the Pokémon can throw any items."}},
-        {"btn_help_chest_drop",
-         {"Chests drop rates",
-          "Controls the drop rates of different types of chests.\nEach drop type x has a chance of (x rate)/(sum of "
-          "all the rates) to be selected."}},
-        {"btn_help_can_evolve",
-         {"Can Evolve?",
-          "Whether or not the Pokémon can evolve at Luminous Spring (If it's off, it will never be allowed to evolve "
-          "even if it has an evolution)."}},
-        {"btn_help_item_required_for_spawning",
-         {"Item Required for spawning?",
-          "Whether or not you need to have a special item in the bag (mystery part/secret slab) for the Pokémon to "
-          "spawn in dungeons"}},
-        {"btn_help_unk21_h",
-         {"Spawn Threshold",
-          "If the current $SCENARIO_BALANCE_FLAG value is lower than this number, the pokémon won't spawn in "
-          "dungeons."}},
-        {"btn_help_weight", {"Weight", "Affects the damage the Pokémon takes when attacked with Grass Knot."}},
-        {"btn_help_size", {"Size", "Affects the damage the Pokémon takes when attacked with a Sizebust Orb."}},
-        {"btn_help_body_size",
-         {"Body Size",
-          "Body Size determines the party size of the Pokémon. The game limits total Body Size of all party members "
-          "to 6.\nThe minimal body size needed for a Pokémon is the smallest value such that Body Size x 6 is equal "
-          "to or higher than Sprite VRAM Size."}},
-        {"btn_help_evo_egg",
-         {"Children Info",
-          "For missions with an egg as a reward, the egg contains a random Pokémon that is selected among the child "
-          "Pokémon of the ones in the spawn list of the mission floor.\nThis list holds the children of this Pokémon. "
-          "Without children, the game falls back to the species itself."}},
-        {"btn_help_evo_stats",
-         {"Evolution Bonus Info",
-          "These are the bonuses applied to stats when a Pokémon evolved into that species.\nNegative values are "
-          "allowed."}},
-        {"btn_help_unk17",
-         {"Sprite VRAM Size",
-          "Effective only when SpriteSizeInMonsterData is applied.\nThis value is about fitting the party in "
-          "dungeons: the whole party may use at most 36 units. Beyond that, party members are cut off from spawning "
-          "one by one until the sum is 36 or less (they still count as party members in the team menu).\nThis is "
-          "computed automatically and cannot be changed."}},
-        {"btn_help_unk18",
-         {"Sprite File Size",
-          "Effective only when SpriteSizeInMonsterData is applied.\nThis value is the size of the sprite file in "
-          "blocks of 512 bytes, and is about enemies and NPCs (every Pokémon outside the party): all enemies and "
-          "allied NPCs of a floor may use at most 352 kB (704 units), counted once per species present.\nThis is "
-          "computed automatically and cannot be changed."}},
-    };
-    return entries;
-}
-
-// The digits of the last "(#...)" group of the text; none without one.
-std::optional<std::string> last_hash_group(const std::string& text) {
-    static const std::regex group(R"(\(#(-?[0-9]+)\))");
-    std::optional<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), group); it != std::sregex_iterator(); ++it) {
-        found = (*it)[1].str();
-    }
-    return found;
-}
-
 }  // namespace
-
-std::optional<int64_t> parse_number(std::string_view text) {
-    return I64::from_text(text);
-}
 
 // --- Construction --------------------------------------------------------------------------------
 
@@ -227,6 +76,11 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
     sprite_container = builder_get_assert<Gtk::Box>(builder, "sprite_container");
     draw_portrait = builder_get_assert<Gtk::DrawingArea>(builder, "draw_portrait");
     label_id_name = builder_get_assert<Gtk::Label>(builder, "label_id_name");
+    // The template keeps the tabs' contents hidden: a viewport measures a visible child as soon as
+    // its scrolled window takes it, and measuring a whole tab before it is filled is wasted.
+    for (const char* id : {"box_general", "box_stats", "box_evolution"}) {
+        builder_get_assert<Gtk::Box>(builder, id)->show();
+    }
 
     // 1. and 2.: the names of the items; the previews show the current data.
     build_item_names();
@@ -240,18 +94,13 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
         ->set_text(expanded ? "See Entity ID" : fmt::format("#{:03}", entry.md_index_base()));
     init_stores();
     init_tabs();
-    auto completion_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("store_completion_items"));
-    for (const auto& name : item_names) {
-        auto row = *completion_store->append();
-        row.set_value(0, Glib::ustring(name));
+    const auto item_store = module.item_name_store.get(item_names);
+    for (const char* id : {"completion_items", "completion_items1", "completion_items2", "completion_items3"}) {
+        builder_get_assert<Gtk::EntryCompletion>(builder, id)->set_model(item_store);
     }
 
     connect_fields();
-    for (const auto& [id, help] : help_entries()) {
-        builder_get_assert<Gtk::Button>(builder, id)->signal_clicked().connect([this, button = id] {
-            on_help_clicked(button);
-        });
-    }
+    connect_help_buttons();
     export_dialog_widget = builder_get_assert<Gtk::Dialog>(builder, "export_dialog");
     export_store = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(builder->get_object("export_dialog_store"));
     Glib::RefPtr<Gtk::CellRendererToggle>::cast_dynamic(builder->get_object("cr_export_selected"))
@@ -325,137 +174,6 @@ void LxMonsterMonsterPage::reset_shared_state() {
     shared_last_built = -1;
 }
 
-bool LxMonsterMonsterPage::is_unbound_input_id(std::string_view id) {
-    if (id == "entry_personality" || id == "cb_idle_anim") return true;
-    // The evolution bonuses of the evolution file.
-    static const std::regex bonus("entry_(hp|atk|spatk|def|spdef)_bonus");
-    if (std::regex_match(id.begin(), id.end(), bonus)) return true;
-    // The name and category rows.
-    static const std::regex language_row("entry_lang[1-5](_cat)?");
-    return std::regex_match(id.begin(), id.end(), language_row);
-}
-
-std::pair<std::string, std::string> LxMonsterMonsterPage::help_text(const std::string& button_id) {
-    const auto& help = help_entries().at(button_id);
-    return {_(help.title), _(help.text)};
-}
-
-size_t LxMonsterMonsterPage::string_index_of(const lanternox_files::MdEntry& e) const {
-    return expanded ? e.md_index : e.md_index_base();
-}
-
-std::string LxMonsterMonsterPage::name_at(size_t string_index) {
-    return strings->get_value(StringType::POKEMON_NAMES, string_index);
-}
-
-void LxMonsterMonsterPage::build_item_names() {
-    item_names.reserve(MAX_ITEMS);
-    const auto all = strings->get_all(StringType::ITEM_NAMES);
-    for (int id = 0; id < MAX_ITEMS; ++id) {
-        const std::string name = static_cast<size_t>(id) < all.size()
-                                     ? all[static_cast<size_t>(id)]
-                                     : strings->get_value(StringType::ITEM_NAMES, static_cast<size_t>(id));
-        item_names.push_back(fmt::format("{} (#{:04})", name, id));
-    }
-}
-
-void LxMonsterMonsterPage::build_entity_names() {
-    auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("monster_store"));
-    const auto& md = *module.monster_md;
-    const auto names = strings->get_all(StringType::POKEMON_NAMES);
-    for (size_t i = 1; i < md.size(); ++i) {
-        const auto& e = md.at(i);
-        const size_t at = string_index_of(e);
-        const std::string name = at < names.size() ? names[at] : name_at(at);
-        const auto gender = lanternox_files::gender_from_value(e.gender);
-        std::string text = fmt::format("{} ({}) (#{:04})", name,
-                                       gender ? lanternox_files::gender_print_name(*gender) : "?", i);
-        auto row = *store->append();
-        row.set_value(0, Glib::ustring(text));
-        entity_names.emplace(i, std::move(text));
-    }
-}
-
-void LxMonsterMonsterPage::init_language_rows() {
-    const auto languages = strings->get_languages();
-    const std::string current = strings->get_language().name;
-    for (size_t row = 1; row <= PAGE_LANGUAGE_ROWS; ++row) {
-        auto* name_entry = builder_get_assert<Gtk::Entry>(builder, fmt::format("entry_lang{}", row));
-        auto* category_entry = builder_get_assert<Gtk::Entry>(builder, fmt::format("entry_lang{}_cat", row));
-        auto* name_label = builder_get_assert<Gtk::Label>(builder, fmt::format("label_lang{}", row));
-        auto* category_label = builder_get_assert<Gtk::Label>(builder, fmt::format("label_lang{}_cat", row));
-        if (row > languages.size()) {
-            name_label->set_text("");
-            category_label->set_text("");
-            name_entry->set_sensitive(false);
-            category_entry->set_sensitive(false);
-            continue;
-        }
-        const auto& language = languages[row - 1];
-        const std::string caption = _(language.name_localized) + ":";
-        name_label->set_text(caption);
-        category_label->set_text(caption);
-        language_rows.push_back({language, name_entry, category_entry});
-        const size_t index = language_rows.size() - 1;
-        name_entry->signal_changed().connect([this, index] { on_name_changed(index); });
-        category_entry->signal_changed().connect([this, index] { on_category_changed(index); });
-    }
-    // The first row of the current language is the page's own (languages may share a name).
-    for (size_t i = 0; i < language_rows.size(); ++i) {
-        if (language_rows[i].language.name == current) {
-            own_row = static_cast<int>(i) + 1;
-            break;
-        }
-    }
-}
-
-void LxMonsterMonsterPage::init_stores() {
-    auto fill = [this](const char* store_id, const std::vector<std::pair<int, std::string>>& rows) {
-        auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(store_id));
-        if (!store) throw std::logic_error(std::string("The monster page template has no store ") + store_id + ".");
-        for (const auto& [value, label] : rows) {
-            auto row = *store->append();
-            row.set_value(0, value);
-            row.set_value(1, Glib::ustring(label));
-        }
-    };
-    auto members = [](std::span<const lanternox_files::EnumMember> list) {
-        std::vector<std::pair<int, std::string>> rows;
-        for (const auto& m : list) rows.emplace_back(m.value, member_label(m));
-        return rows;
-    };
-    using namespace lanternox_files;
-    std::vector<std::pair<int, std::string>> genders, shadows;
-    for (int v = 0; auto g = gender_from_value(v); ++v) genders.emplace_back(v, gender_print_name(*g));
-    for (int v = 0; auto s = shadow_size_from_value(v); ++v) shadows.emplace_back(v, shadow_size_print_name(*s));
-    fill("store_gender", genders);
-    fill("store_shadow_size", shadows);
-    fill("store_movement_type", members(members_of<MovementType>()));
-    fill("store_iq_group", members(members_of<IQGroup>()));
-    fill("store_evo_method", members(members_of<EvolutionMethod>()));
-    fill("store_evo_param2", members(members_of<AdditionalRequirement>()));
-    fill("store_idle_anim", members(members_of<IdleAnimType>()));
-
-    std::vector<std::pair<int, std::string>> types;
-    for (const auto& m : members_of<PokeType>()) {
-        types.emplace_back(m.value, strings->get_value(StringType::TYPE_NAMES, static_cast<size_t>(m.value)));
-    }
-    fill("store_types", types);
-    std::vector<std::pair<int, std::string>> abilities;
-    const auto ability_names = strings->get_all(StringType::ABILITY_NAMES);
-    for (const auto& m : members_of<Ability>()) {
-        if (m.value < PAGE_FIRST_UNUSED_ABILITY) {
-            const auto at = static_cast<size_t>(m.value);
-            abilities.emplace_back(m.value, at < ability_names.size()
-                                                ? ability_names[at]
-                                                : strings->get_value(StringType::ABILITY_NAMES, at));
-        } else {
-            abilities.emplace_back(m.value, fmt::format("{} 0x{:x}", _("Unused"), m.value));
-        }
-    }
-    fill("store_abilities", abilities);
-}
-
 namespace {
 Gtk::Box* new_tab_holder() {
     auto* holder = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
@@ -509,91 +227,6 @@ void LxMonsterMonsterPage::rebuild_sprite_tab() {
     if (was_built) build_tab(sprite_tab_number);
 }
 
-void LxMonsterMonsterPage::connect_fields() {
-    for (const Field& field : lanternox_files::md_entry_fields()) {
-        const std::string name = field.name;
-        switch (field.kind) {
-            case Field::Kind::NUMBER:
-                builder_get_assert<Gtk::Entry>(builder, "entry_" + name)
-                    ->signal_changed()
-                    .connect(catch_overflow(field.min, field.max, [this, &field] { on_number_changed(field); }));
-                break;
-            case Field::Kind::ENUM:
-                builder_get_assert<Gtk::ComboBox>(builder, "cb_" + name)->signal_changed().connect([this, &field] {
-                    on_combo_changed(field);
-                });
-                break;
-            case Field::Kind::FLAG:
-                builder_get_assert<Gtk::Switch>(builder, "switch_" + name)
-                    ->signal_state_set()
-                    .connect([this, &field](bool state) { return on_switch_state_set(field, state); }, false);
-                break;
-        }
-    }
-    builder_get_assert<Gtk::Entry>(builder, "entry_personality")
-        ->signal_changed()
-        .connect(catch_overflow<u8>([this] { on_entry_personality_changed(); }));
-    builder_get_assert<Gtk::ComboBox>(builder, "cb_idle_anim")->signal_changed().connect([this] {
-        on_cb_idle_anim_changed();
-    });
-}
-
-namespace {
-void select_value(Gtk::ComboBox& combo, int64_t value) {
-    auto model = combo.get_model();
-    for (auto it = model->children().begin(); it != model->children().end(); ++it) {
-        int row_value = 0;
-        it->get_value(0, row_value);
-        if (row_value == value) {
-            combo.set_active(it);
-            return;
-        }
-    }
-    combo.set_active(-1);
-}
-}  // namespace
-
-void LxMonsterMonsterPage::fill_fields() {
-    for (size_t i = 0; i < language_rows.size(); ++i) {
-        const auto& row = language_rows[i];
-        const size_t at = string_index_of(entry);
-        row.name->set_text(strings->get_value(StringType::POKEMON_NAMES, at, row.language));
-        row.category->set_text(strings->get_value(StringType::POKEMON_CATEGORIES, at, row.language));
-    }
-    auto* idle = builder_get_assert<Gtk::ComboBox>(builder, "cb_idle_anim");
-    if (auto idle_type = module.get_idle_anim_type(static_cast<size_t>(item_id))) {
-        select_value(*idle, static_cast<int>(*idle_type));
-    } else {
-        idle->set_sensitive(false);
-    }
-    builder_get_assert<Gtk::Entry>(builder, "entry_personality")
-        ->set_text(std::to_string(module.get_personality(static_cast<size_t>(item_id))));
-
-    const bool sprite_sizes = module.get_project().is_patch_applied(PAGE_SPRITE_SIZE_PATCH);
-    for (const Field& field : lanternox_files::md_entry_fields()) {
-        const std::string name = field.name;
-        const int64_t value = field.get(entry);
-        switch (field.kind) {
-            case Field::Kind::NUMBER: {
-                if ((name == "unk17" || name == "unk18") && !sprite_sizes) break;
-                std::string text = std::to_string(value);
-                if (name.starts_with("exclusive_item")) {
-                    text = value >= 0 && value < MAX_ITEMS ? item_names[static_cast<size_t>(value)]
-                                                           : fmt::format("(#{})", value);
-                }
-                builder_get_assert<Gtk::Entry>(builder, "entry_" + name)->set_text(text);
-                break;
-            }
-            case Field::Kind::ENUM:
-                select_value(*builder_get_assert<Gtk::ComboBox>(builder, "cb_" + name), value);
-                break;
-            case Field::Kind::FLAG:
-                builder_get_assert<Gtk::Switch>(builder, "switch_" + name)->set_active(value != 0);
-                break;
-        }
-    }
-}
-
 // --- Previews ------------------------------------------------------------------------------------
 
 void LxMonsterMonsterPage::rebuild_sprite_preview() {
@@ -638,131 +271,6 @@ bool LxMonsterMonsterPage::on_draw_portrait_draw(const Cairo::RefPtr<Cairo::Cont
 
 // --- Handlers --------------------------------------------------------------------------------------
 
-std::string LxMonsterMonsterPage::text_of(const char* entry_id) {
-    return builder_get_assert<Gtk::Entry>(builder, entry_id)->get_text().raw();
-}
-
-void LxMonsterMonsterPage::on_number_changed(const Field& field) {
-    const std::string name = field.name;
-    if (name == "sprite_index" && loading) return;
-    const std::string text = text_of(("entry_" + name).c_str());
-    std::optional<int64_t> value;
-    if (name.starts_with("exclusive_item")) {
-        const auto digits = last_hash_group(text);
-        if (!digits) return;
-        value = parse_number(*digits);
-    } else {
-        value = parse_number(text);
-    }
-    if (!value) return;
-    if (*value < field.min || *value > field.max) {
-        throw lanternox_files::OverflowError(
-            fmt::format("{} does not fit {} [{},{}]", *value, field.type_name, field.min, field.max), field.min,
-            field.max);
-    }
-    field.set(entry, *value);
-    follow_up(name);
-    mark_as_modified();
-    if (name == "sprite_index") {
-        if (sprites) sprites->reset();
-        check_sprite_size(false);
-        rebuild_sprite_preview();
-        rebuild_sprite_tab();
-    }
-}
-
-void LxMonsterMonsterPage::on_combo_changed(const Field& field) {
-    auto* combo = builder_get_assert<Gtk::ComboBox>(builder, std::string("cb_") + field.name);
-    auto active = combo->get_active();
-    if (!active) return;
-    int value = 0;
-    active->get_value(0, value);
-    field.set(entry, value);
-    follow_up(field.name);
-    mark_as_modified();
-}
-
-bool LxMonsterMonsterPage::on_switch_state_set(const Field& field, bool state) {
-    field.set(entry, state ? 1 : 0);
-    mark_as_modified();
-    // The switch's own handler shows the new state.
-    return false;
-}
-
-void LxMonsterMonsterPage::follow_up(const std::string& name) {
-    if (name == "gender") {
-        if (!loading) module.refresh(static_cast<size_t>(item_id));
-    } else if (name == "base_hp" || name == "base_atk" || name == "base_sp_atk" || name == "base_def" ||
-               name == "base_sp_def") {
-        queue_stats_chart();
-    } else if (name == "evo_param1" || name == "evo_method") {
-        update_param_label();
-    } else if (name == "pre_evo_index") {
-        update_pre_evo_label();
-    } else if (name == "base_form_index") {
-        update_base_form_label();
-    } else if (name == "unk27" || name == "unk28" || name == "unk29" || name == "unk30") {
-        update_chance_labels();
-    }
-}
-
-void LxMonsterMonsterPage::queue_stats_chart() {
-    if (level_up_page == nullptr) return;
-    level_up_page->queue_render_graph();
-    chart_pending = true;
-}
-
-void LxMonsterMonsterPage::mark_as_modified() {
-    if (loading) return;
-    module.mark_md_as_modified(static_cast<size_t>(item_id));
-}
-
-void LxMonsterMonsterPage::on_name_changed(size_t index) {
-    const auto& row = language_rows[index];
-    const std::string text = row.name->get_text().raw();
-    auto model = strings->get_model(row.language);
-    const size_t at = strings->get_index(StringType::POKEMON_NAMES, string_index_of(entry));
-    if (at >= model->strings.size()) {
-        throw lanternox_files::Error(fmt::format("The string file of {} has no string {}.", row.language.name, at));
-    }
-    model->strings[at] = text;
-    if (!loading) module.update_monster_sort_lists(row.language);
-    if (static_cast<int>(index) + 1 == own_row) {
-        set_id_label_name(text);
-        if (!loading) module.refresh(static_cast<size_t>(item_id));
-    }
-    mark_as_modified();
-}
-
-void LxMonsterMonsterPage::on_category_changed(size_t index) {
-    const auto& row = language_rows[index];
-    auto model = strings->get_model(row.language);
-    const size_t at = strings->get_index(StringType::POKEMON_CATEGORIES, string_index_of(entry));
-    if (at >= model->strings.size()) {
-        throw lanternox_files::Error(fmt::format("The string file of {} has no string {}.", row.language.name, at));
-    }
-    model->strings[at] = row.category->get_text().raw();
-    mark_as_modified();
-}
-
-void LxMonsterMonsterPage::on_entry_personality_changed() {
-    if (loading) return;
-    auto value = parse_number(text_of("entry_personality"));
-    if (!value) return;
-    module.set_personality(static_cast<size_t>(item_id), u8::checked(*value));
-}
-
-void LxMonsterMonsterPage::on_cb_idle_anim_changed() {
-    if (loading) return;
-    auto active = builder_get_assert<Gtk::ComboBox>(builder, "cb_idle_anim")->get_active();
-    if (!active) return;
-    int value = 0;
-    active->get_value(0, value);
-    if (auto type = lanternox_files::enum_from_value<lanternox_files::IdleAnimType>(value)) {
-        module.set_idle_anim_type(static_cast<size_t>(item_id), *type);
-    }
-}
-
 void LxMonsterMonsterPage::on_main_notebook_switch_page(Gtk::Widget*, guint page_number) {
     shared_last_tab = static_cast<int>(page_number);
     build_tab(static_cast<int>(page_number));
@@ -770,110 +278,6 @@ void LxMonsterMonsterPage::on_main_notebook_switch_page(Gtk::Widget*, guint page
         chart_pending = false;
         level_up_page->render_graph();
     }
-}
-
-void LxMonsterMonsterPage::on_help_clicked(const std::string& button_id) {
-    const auto [title, text] = help_text(button_id);
-    LanternoxMessageDialog dialog(main_window_or_null(), Gtk::DIALOG_DESTROY_WITH_PARENT, Gtk::MESSAGE_INFO,
-                                  Gtk::BUTTONS_OK, text, {.title = title});
-    dialog.run();
-}
-
-// --- Labels --------------------------------------------------------------------------------------
-
-void LxMonsterMonsterPage::set_id_label_name(const std::string& name) {
-    label_id_name->set_text(fmt::format("${:04}: {}", item_id, name));
-}
-
-std::optional<std::string> LxMonsterMonsterPage::family_reference(int64_t md_index) {
-    const auto& md = *module.monster_md;
-    const auto num_entities = static_cast<int64_t>(lanternox_files::FileType::MD.properties().num_entities);
-    if (md_index < 0 || md_index >= static_cast<int64_t>(md.size()) || md_index > num_entities) return std::nullopt;
-    const auto& referenced = md.at(static_cast<size_t>(md_index));
-    const size_t shown = string_index_of(referenced);
-    return fmt::format("{}{:04}: {}", expanded ? "$" : "#", shown, name_at(shown));
-}
-
-void LxMonsterMonsterPage::update_param_label() {
-    auto* label = builder_get_assert<Gtk::Label>(builder, "label_param");
-    const int method = static_cast<int>(entry.evo_method);
-    std::string text;
-    try {
-        const std::string param_text = text_of("entry_evo_param1");
-        if (method == static_cast<int>(lanternox_files::EvolutionMethod::ITEMS)) {
-            auto id = parse_number(param_text);
-            if (!id || *id < 0 || *id >= MAX_ITEMS) throw lanternox_files::Error("no item");
-            text = fmt::format("#{:03}: {}", *id, strings->get_value(StringType::ITEM_NAMES, static_cast<size_t>(*id)));
-        } else if (method == static_cast<int>(lanternox_files::EvolutionMethod::RECRUITED)) {
-            auto index = parse_number(param_text);
-            auto reference = index ? family_reference(*index) : std::nullopt;
-            if (!reference) throw lanternox_files::Error("no entry");
-            text = *reference;
-        }
-    } catch (const std::exception&) {
-        text = _("??? Enter a valid parameter (#)");
-    }
-    label->set_text(text);
-}
-
-void LxMonsterMonsterPage::update_base_form_label() {
-    std::optional<std::string> text;
-    try {
-        if (auto index = parse_number(text_of("entry_base_form_index"))) text = family_reference(*index);
-    } catch (const std::exception&) {
-        text.reset();
-    }
-    builder_get_assert<Gtk::Label>(builder, "label_base_form_index")
-        ->set_text(text ? *text : _("??? Enter a valid Base ID (#)"));
-}
-
-void LxMonsterMonsterPage::update_pre_evo_label() {
-    std::optional<std::string> text;
-    try {
-        const auto& md = *module.monster_md;
-        auto index = parse_number(text_of("entry_pre_evo_index"));
-        if (index && *index >= 0 && *index < static_cast<int64_t>(md.size())) {
-            const auto& referenced = md.at(static_cast<size_t>(*index));
-            const auto gender = lanternox_files::gender_from_value(referenced.gender);
-            const char* letter = gender ? lanternox_files::gender_name(*gender) : "?";
-            text = fmt::format("${:04}: {} ({})", *index, name_at(string_index_of(referenced)), letter[0]);
-        }
-    } catch (const std::exception&) {
-        text.reset();
-    }
-    builder_get_assert<Gtk::Label>(builder, "label_pre_evo_index")
-        ->set_text(text ? *text : _("??? Enter a valid Entry ID ($)"));
-}
-
-void LxMonsterMonsterPage::update_chance_labels() {
-    static const char* const ENTRIES[] = {"entry_unk27", "entry_unk28", "entry_unk29", "entry_unk30"};
-    static const char* const LABELS[] = {"label_chance_no_drop", "label_chance_normal_items",
-                                         "label_chance_exclusive1", "label_chance_exclusive2"};
-    std::array<std::string, 4> texts;
-    try {
-        std::array<int64_t, 4> weights{};
-        auto first = parse_number(text_of(ENTRIES[0]));
-        if (!first) throw lanternox_files::Error("not a number");
-        if (*first == 0) {
-            weights = {1, 0, 0, 0};
-        } else {
-            weights[0] = *first;
-            for (int i = 1; i < 4; ++i) {
-                auto value = parse_number(text_of(ENTRIES[i]));
-                if (!value) throw lanternox_files::Error("not a number");
-                weights[static_cast<size_t>(i)] = *value;
-            }
-        }
-        long double sum = 0;
-        for (int64_t w : weights) sum += static_cast<long double>(w);
-        if (sum == 0) throw lanternox_files::Error("no weights");
-        for (size_t i = 0; i < 4; ++i) {
-            texts[i] = fmt::format("{:.2f}%", static_cast<double>(static_cast<long double>(weights[i]) / sum * 100));
-        }
-    } catch (const std::exception&) {
-        texts.fill("???");
-    }
-    for (size_t i = 0; i < 4; ++i) builder_get_assert<Gtk::Label>(builder, LABELS[i])->set_text(texts[i]);
 }
 
 }  // namespace lanternox::monster

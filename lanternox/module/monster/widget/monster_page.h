@@ -150,6 +150,7 @@ private:
     void on_cb_idle_anim_changed();
     void on_main_notebook_switch_page(Gtk::Widget* page, guint page_number);
     bool on_draw_portrait_draw(const Cairo::RefPtr<Cairo::Context>& context);
+    void connect_help_buttons();
     void on_help_clicked(const std::string& button_id);
 
     // --- Evolutions, XML exchange, sprite sizes (monster_page_evolutions.cpp) ------------------
