@@ -39,9 +39,9 @@
 #include <vector>
 
 #include "bench_demo_project.h"
+#include "bench_quiet_start.h"
 #include "demo_rom.h"
 #include "lanternox/app/controller/main_controller.h"
-#include "lanternox/app/controller/web_notices.h"
 #include "lanternox/app/lanternox_application.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
@@ -152,13 +152,7 @@ void after_app_start() {
     const auto rom = lxbench::run_dir() / "demo.nds";
     lanternox_demo::write_demo_rom(rom, {});
     auto settings = std::make_shared<lanternox::LanternoxSettingsStore>();
-    settings->set_allow_sentry(false);
-    settings->set_assistant_shown(true);
-    // No network: the release notice and the banner have nothing to say.
-    lanternox::set_web_notice_sources(lanternox::WebNoticeSources{
-        .newest_release = []() -> std::string { throw std::runtime_error("offline"); },
-        .event_banner = []() -> lanternox_files::EventBanner { throw std::runtime_error("offline"); },
-        .running_version = [] { return std::string("dev"); }});
+    lxbench::quiet_editor_start(*settings);
 
     const auto start = Clock::now();
     auto app = lanternox::LanternoxApplication::create(lanternox::application_dir(), settings);
