@@ -110,7 +110,6 @@ LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
     builder->get_widget("po_performer", po_performer);
     builder->get_widget("po_trigger", po_trigger);
     builder->get_widget("ssa_events", ssa_events);
-    builder->get_widget("dialog_event", dialog_event);
     builder->get_widget("ovl_add_actor", ovl_add_actor);
     builder->get_widget("ovl_add_object", ovl_add_object);
     builder->get_widget("ovl_add_performer", ovl_add_performer);
@@ -232,7 +231,17 @@ std::optional<std::string> LxScriptSsaPage::presence_text(std::string_view field
     return std::nullopt;
 }
 
+void LxScriptSsaPage::ensure_dialogs() const {
+    if (dialog_event != nullptr) return;
+    // Few openings of the page use them, and building them is a good part of building the page.
+    static const LocalePatchedGtkTemplate dialogs("widget/script/ssa_dialogs.ui");
+    builder->add_from_file(dialogs.path().string());
+    builder->get_widget("dialog_event", dialog_event);
+    builder->get_widget("generic_input_dialog", generic_input_dialog);
+}
+
 Gtk::Widget* LxScriptSsaPage::child(const char* id) const {
+    if (gtk_builder_get_object(builder->gobj(), id) == nullptr) ensure_dialogs();
     Gtk::Widget* widget = nullptr;
     builder->get_widget(id, widget);
     return widget;

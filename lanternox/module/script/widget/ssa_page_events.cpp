@@ -65,6 +65,7 @@ std::map<int, std::string> LxScriptSsaPage::event_dialog_script_names() const {
 }
 
 void LxScriptSsaPage::on_tool_events_add_clicked() {
+    ensure_dialogs();
     SsaEventDialogController controller(builder, main_window_or_null(), event_dialog_script_names(),
                                         static_data->script_data);
     if (controller.run() != Gtk::RESPONSE_OK || !controller.get_event()) return;
@@ -82,6 +83,7 @@ void LxScriptSsaPage::on_tool_events_edit_clicked() {
     auto selected = ssa_events->get_selection()->get_selected();
     if (!selected) return;
     auto event = selected->get_value(stores->events_list_columns.event);
+    ensure_dialogs();
     SsaEventDialogController controller(builder, main_window_or_null(), event_dialog_script_names(),
                                         static_data->script_data, event);
     if (controller.run() != Gtk::RESPONSE_OK || !controller.get_event()) return;

@@ -72,7 +72,6 @@ std::optional<long long> parse_script_number(const std::string& text) {
 void LxScriptSsaPage::init_file_lists() {
     builder->get_widget("ssa_scripts", ssa_scripts);
     builder->get_widget("ssa_scenes", ssa_scenes);
-    builder->get_widget("generic_input_dialog", generic_input_dialog);
 
     auto name_column = [](Gtk::TreeView& view, const auto& column) {
         auto* renderer = Gtk::manage(new Gtk::CellRendererText());
@@ -178,6 +177,7 @@ void LxScriptSsaPage::on_tool_script_remove_clicked() {
 }
 
 std::pair<int, std::string> LxScriptSsaPage::show_generic_input(const std::string& label, const std::string& ok_text) {
+    ensure_dialogs();
     Gtk::Label* text_label = nullptr;
     Gtk::Entry* entry = nullptr;
     builder->get_widget("generic_input_dialog_label", text_label);
