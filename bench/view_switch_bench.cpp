@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_quiet_start.h"
 #include "demo_rom.h"
 #include "lanternox/app/controller/main_controller.h"
-#include "lanternox/app/controller/web_notices.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/make_builder.h"
@@ -73,13 +73,7 @@ struct DemoWindow {
         lanternox_demo::write_demo_rom(rom, {});
 
         settings = std::make_unique<lanternox::LanternoxSettingsStore>();
-        settings->set_allow_sentry(false);
-        settings->set_assistant_shown(true);
-        // No network: the release notice and the banner have nothing to say.
-        lanternox::set_web_notice_sources(lanternox::WebNoticeSources{
-            .newest_release = []() -> std::string { throw std::runtime_error("offline"); },
-            .event_banner = []() -> lanternox_files::EventBanner { throw std::runtime_error("offline"); },
-            .running_version = [] { return std::string("dev"); }});
+        lxbench::quiet_editor_start(*settings);
         lanternox::Modules::reset();
         lanternox::load_modules(*settings);
 

@@ -50,6 +50,21 @@ SceneBackgroundShared& background_shared() {
     return state;
 }
 
+// A choice's popup menu updates the sensitivity of a row's menu item each time the choice's cells
+// take that row's values, and finds the item by walking the menu: every size request of the
+// choice (a page's first frame asks for dozens) takes these steps for each row. The choice's cells
+// set no sensitivity, so its menu's updates are blocked; the handler is found again whenever the
+// choice's style changes, which is when the toolkit makes its menu anew.
+void block_menu_sensitivity_updates(Gtk::ComboBox& choice) {
+    GtkCellArea* area = gtk_cell_layout_get_area(GTK_CELL_LAYOUT(choice.gobj()));
+    if (area == nullptr) return;
+    const guint signal = g_signal_lookup("apply-attributes", GTK_TYPE_CELL_AREA);
+    const auto unblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+    while (const gulong handler = g_signal_handler_find(area, unblocked, signal, 0, nullptr, nullptr, nullptr)) {
+        g_signal_handler_block(area, handler);
+    }
+}
+
 }  // namespace
 
 void SceneBackground::set_tileset_resolver(map_bg::MapTilesetResolver resolver) {
@@ -68,6 +83,8 @@ SceneBackground::SceneBackground(RomProject& project, map_bg::MapBgModule& map_b
     using lanternox_files::Pmd2ScriptLevelMapType;
     // Connected first: the button goes with the note bar.
     choice.signal_changed().connect([this] { on_changed(); });
+    block_menu_sensitivity_updates(choice);
+    choice.signal_style_updated().connect([combo = &choice] { block_menu_sensitivity_updates(*combo); });
     toggle.signal_clicked().connect([this] { toggle_overlay(); });
     if (level) {
         const auto map_type = level->mapty_enum();

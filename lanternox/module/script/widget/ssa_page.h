@@ -145,6 +145,7 @@ public:
     // counted over the whole run.
     static int background_renderings();
 
+    // A widget of the page's template or of its dialogs (built when first asked for).
     Gtk::Widget* child(const char* id) const;
 
 private:
@@ -152,6 +153,8 @@ private:
     enum class Kind { ACTOR, OBJECT, PERFORMER, TRIGGER };
 
     void on_self_destroy();
+    // Builds the event and input dialogs into the page's builder, once.
+    void ensure_dialogs() const;
     void init_lists();
     void init_tree_views();
     void init_popovers();
@@ -251,8 +254,9 @@ private:
     Gtk::Popover* po_object = nullptr;
     Gtk::Popover* po_performer = nullptr;
     Gtk::Popover* po_trigger = nullptr;
-    Gtk::Dialog* dialog_event = nullptr;
-    Gtk::Dialog* generic_input_dialog = nullptr;
+    // Built by ensure_dialogs().
+    mutable Gtk::Dialog* dialog_event = nullptr;
+    mutable Gtk::Dialog* generic_input_dialog = nullptr;
     Gtk::Popover* ovl_add_actor = nullptr;
     Gtk::Popover* ovl_add_object = nullptr;
     Gtk::Popover* ovl_add_performer = nullptr;

@@ -1,6 +1,7 @@
 // The scene page's lists of files: the scene's scripts with their tools, the map's other scenes,
 // and export and import of the scene as XML.
 
+#include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/dialog.h>
@@ -28,6 +29,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/ssa_page.h"
+#include "lanternox/module/script/widget/ssa_page_helpers.h"
 #include "lanternox/module/script/widget/ssa_page_stores.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
@@ -38,15 +40,11 @@
 namespace lanternox::script {
 
 using lanternox_files::_;
+using ssa_page_detail::file_shortname;
 
 namespace {
 
 constexpr int MAX_SCRIPT_NUMBER = 99;
-
-std::string script_short_name(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The text as a whole number (an optional sign, then digits only), or nothing.
 std::optional<long long> parse_script_number(const std::string& text) {
@@ -74,7 +72,6 @@ std::optional<long long> parse_script_number(const std::string& text) {
 void LxScriptSsaPage::init_file_lists() {
     builder->get_widget("ssa_scripts", ssa_scripts);
     builder->get_widget("ssa_scenes", ssa_scenes);
-    builder->get_widget("generic_input_dialog", generic_input_dialog);
 
     auto name_column = [](Gtk::TreeView& view, const auto& column) {
         auto* renderer = Gtk::manage(new Gtk::CellRendererText());
@@ -89,7 +86,7 @@ void LxScriptSsaPage::init_file_lists() {
     for (const auto& script : item_data->scripts) {
         auto row = *stores->scripts->append();
         row[sc.file_name] = script;
-        row[sc.short_name] = script_short_name(script);
+        row[sc.short_name] = file_shortname(script);
     }
     ssa_scripts->signal_button_press_event().connect(
         [this](GdkEventButton* event) {
@@ -101,12 +98,12 @@ void LxScriptSsaPage::init_file_lists() {
     const auto& nc = stores->scene_columns;
     ssa_scenes->set_model(stores->scenes);
     name_column(*ssa_scenes, nc.name);
-    const std::string own_name = script_short_name(filename);
+    const std::string own_name = file_shortname(filename);
     std::optional<Gtk::TreeModel::iterator> own_row;
     for (const auto& scene : module.get_scenes_for_map(mapname)) {
         auto row = stores->scenes->append();
-        (*row)[nc.name] = script_short_name(scene);
-        if (script_short_name(scene) == own_name && !own_row) own_row = row;
+        (*row)[nc.name] = file_shortname(scene);
+        if (file_shortname(scene) == own_name && !own_row) own_row = row;
     }
     ssa_scenes->get_selection()->signal_changed().connect([this] { on_ssa_scenes_selection_changed(); });
     // Sends no request: the fill runs with events suppressed.
@@ -161,12 +158,12 @@ void LxScriptSsaPage::on_tool_script_add_clicked() {
     }
     module.create_script_file(path);
 
-    const std::string short_name = script_short_name(path);
+    const std::string short_name = file_shortname(path);
     const auto& sc = stores->script_columns;
     auto row = *stores->scripts->append();
     row[sc.file_name] = short_name;
     row[sc.short_name] = short_name;
-    ScriptModule::notify_script_added(path, mapname, type, script_short_name(filename));
+    ScriptModule::notify_script_added(path, mapname, type, file_shortname(filename));
     auto choice = *stores->script_choices->append();
     choice[stores->choice_columns.id] = static_cast<int>(*number);
     choice[stores->choice_columns.label] = short_name;
@@ -180,6 +177,7 @@ void LxScriptSsaPage::on_tool_script_remove_clicked() {
 }
 
 std::pair<int, std::string> LxScriptSsaPage::show_generic_input(const std::string& label, const std::string& ok_text) {
+    ensure_dialogs();
     Gtk::Label* text_label = nullptr;
     Gtk::Entry* entry = nullptr;
     builder->get_widget("generic_input_dialog_label", text_label);
