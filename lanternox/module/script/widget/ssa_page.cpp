@@ -1,11 +1,13 @@
 #include "lanternox/module/script/widget/ssa_page.h"
 
+#include <giomm/themedicon.h>
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/combobox.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/infobar.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/paned.h>
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/project/open_request.h"
@@ -55,6 +59,77 @@ struct ClassState {
 ClassState& class_state() {
     static ClassState state;
     return state;
+}
+
+// GTK keeps the loaded icons of only the few dozen icons a program used last, and the page and
+// the rest of the editor show more than that: without this, every opening loaded and recoloured
+// the page's symbolic icons anew. Holding the theme's entries of the icons the page's images ask
+// for keeps their loaded forms across openings; the images still name their icons and are coloured
+// by their own style as before. A change of icon theme drops the held entries.
+class HeldIcons {
+public:
+    // Holds the entries of the named icons of the images in `root` and below.
+    void hold_images_of(Gtk::Widget& root) {
+        auto theme = Gtk::IconTheme::get_for_screen(root.get_screen());
+        if (theme != held_theme) {
+            changed.disconnect();
+            infos.clear();
+            held_theme = theme;
+            changed = theme->signal_changed().connect([this] { infos.clear(); });
+        }
+        hold_below(root.Gtk::Widget::gobj());
+    }
+
+private:
+    // The icon, size, scale and lookup flags, as the images look their icons up.
+    using Key = std::tuple<std::string, int, int, int>;
+
+    // Walks the GTK widgets themselves, so that no wrappers are made for the tool buttons' inner
+    // parts.
+    void hold_below(GtkWidget* widget) {
+        if (GTK_IS_IMAGE(widget)) hold(GTK_IMAGE(widget));
+        if (GTK_IS_CONTAINER(widget)) {
+            gtk_container_forall(
+                GTK_CONTAINER(widget),
+                [](GtkWidget* child, gpointer self) { static_cast<HeldIcons*>(self)->hold_below(child); }, this);
+        }
+    }
+
+    void hold(GtkImage* image) {
+        if (gtk_image_get_storage_type(image) != GTK_IMAGE_ICON_NAME) return;
+        const gchar* name = nullptr;
+        GtkIconSize icon_size = GTK_ICON_SIZE_INVALID;
+        gtk_image_get_icon_name(image, &name, &icon_size);
+        if (name == nullptr) return;
+        int size = gtk_image_get_pixel_size(image);
+        int flags = GTK_ICON_LOOKUP_USE_BUILTIN;
+        if (size != -1) {
+            flags |= GTK_ICON_LOOKUP_FORCE_SIZE;
+        } else {
+            int width = 0;
+            int height = 0;
+            if (!gtk_icon_size_lookup(icon_size, &width, &height)) return;
+            size = std::min(width, height);
+        }
+        auto* widget = GTK_WIDGET(image);
+        flags |= gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL ? GTK_ICON_LOOKUP_DIR_RTL : GTK_ICON_LOOKUP_DIR_LTR;
+        const int scale = gtk_widget_get_scale_factor(widget);
+        Key key{name, size, scale, flags};
+        if (infos.contains(key)) return;
+        // The images look up a themed icon of the name without the default fallbacks.
+        auto info = held_theme->lookup_icon(Gio::ThemedIcon::create(name, false), size, scale,
+                                            static_cast<Gtk::IconLookupFlags>(flags));
+        if (info) infos.emplace(std::move(key), std::move(info));
+    }
+
+    Glib::RefPtr<Gtk::IconTheme> held_theme;
+    sigc::connection changed;
+    std::map<Key, Gtk::IconInfo> infos;
+};
+
+HeldIcons& held_icons() {
+    static HeldIcons icons;
+    return icons;
 }
 
 }  // namespace
@@ -105,10 +180,6 @@ LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
     builder->get_widget("ssa_objects", ssa_objects);
     builder->get_widget("ssa_performers", ssa_performers);
     builder->get_widget("ssa_triggers", ssa_triggers);
-    builder->get_widget("po_actor", po_actor);
-    builder->get_widget("po_object", po_object);
-    builder->get_widget("po_performer", po_performer);
-    builder->get_widget("po_trigger", po_trigger);
     builder->get_widget("ssa_events", ssa_events);
     builder->get_widget("ovl_add_actor", ovl_add_actor);
     builder->get_widget("ovl_add_object", ovl_add_object);
@@ -187,7 +258,6 @@ LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
         button->signal_toggled().connect([this, button, mode = mode] { on_tool_toggled(button, mode); });
     }
     init_tree_views();
-    init_popovers();
 
     // 8. The dungeon-tile overlay of levels the game draws with a dungeon tileset.
     Gtk::Button* toggle_overlay = nullptr;
@@ -206,6 +276,8 @@ LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
 
     // 10.
     update_scales();
+    // When shown, the tool buttons have made their images at their toolbars' sizes.
+    signal_map().connect([this] { held_icons().hold_images_of(*this); });
 }
 
 LxScriptSsaPage::~LxScriptSsaPage() {
@@ -240,8 +312,27 @@ void LxScriptSsaPage::ensure_dialogs() const {
     builder->get_widget("generic_input_dialog", generic_input_dialog);
 }
 
+void LxScriptSsaPage::ensure_popovers() {
+    if (po_actor != nullptr) return;
+    // Only selecting an entity shows one, and they are about half of the page's widgets.
+    static const LocalePatchedGtkTemplate popovers("widget/script/ssa_popovers.ui");
+    builder->add_from_file(popovers.path().string());
+    builder->get_widget("po_actor", po_actor);
+    builder->get_widget("po_object", po_object);
+    builder->get_widget("po_performer", po_performer);
+    builder->get_widget("po_trigger", po_trigger);
+    init_popovers();
+}
+
 Gtk::Widget* LxScriptSsaPage::child(const char* id) const {
-    if (gtk_builder_get_object(builder->gobj(), id) == nullptr) ensure_dialogs();
+    if (gtk_builder_get_object(builder->gobj(), id) == nullptr) {
+        // The page itself is never const: a const page is only a const view of it.
+        if (std::string_view(id).starts_with("po_")) {
+            const_cast<LxScriptSsaPage*>(this)->ensure_popovers();
+        } else {
+            ensure_dialogs();
+        }
+    }
     Gtk::Widget* widget = nullptr;
     builder->get_widget(id, widget);
     return widget;

@@ -145,7 +145,8 @@ public:
     // counted over the whole run.
     static int background_renderings();
 
-    // A widget of the page's template or of its dialogs (built when first asked for).
+    // A widget of the page's template, of its entity popovers or of its dialogs (the last two built
+    // when first asked for).
     Gtk::Widget* child(const char* id) const;
 
 private:
@@ -155,6 +156,8 @@ private:
     void on_self_destroy();
     // Builds the event and input dialogs into the page's builder, once.
     void ensure_dialogs() const;
+    // Builds the entity popovers into the page's builder and connects them, once.
+    void ensure_popovers();
     void init_lists();
     void init_tree_views();
     void init_popovers();
@@ -249,7 +252,7 @@ private:
     Gtk::TreeView* ssa_events = nullptr;
     Gtk::TreeView* ssa_scripts = nullptr;
     Gtk::TreeView* ssa_scenes = nullptr;
-    // Outside the page's widget tree: the page destroys them.
+    // Outside the page's widget tree: the page destroys them. Built by ensure_popovers().
     Gtk::Popover* po_actor = nullptr;
     Gtk::Popover* po_object = nullptr;
     Gtk::Popover* po_performer = nullptr;

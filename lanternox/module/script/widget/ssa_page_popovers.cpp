@@ -81,6 +81,7 @@ void LxScriptSsaPage::select(SceneEntity entity, std::optional<size_t> sector, b
     current_sector.reset();
     drawer->set_selected(entity);
     if (open_popover_ && !is_nothing(entity) && !std::holds_alternative<PositionMarkPtr>(entity)) {
+        ensure_popovers();
         fill_popover(entity, sector.value_or(0));
         Gtk::Popover* popover = std::holds_alternative<ActorPtr>(entity)       ? po_actor
                                 : std::holds_alternative<ObjectPtr>(entity)    ? po_object
