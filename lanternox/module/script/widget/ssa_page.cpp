@@ -116,15 +116,17 @@ private:
         const int scale = gtk_widget_get_scale_factor(widget);
         Key key{name, size, scale, flags};
         if (infos.contains(key)) return;
-        // The images look up a themed icon of the name without the default fallbacks.
-        auto info = held_theme->lookup_icon(Gio::ThemedIcon::create(name, false), size, scale,
-                                            static_cast<Gtk::IconLookupFlags>(flags));
-        if (info) infos.emplace(std::move(key), std::move(info));
+        // Held by both ways an icon is looked up: by its name alone, and as a themed icon of the
+        // name without the default fallbacks. An icon the theme lacks is remembered as such.
+        const auto lookup_flags = static_cast<Gtk::IconLookupFlags>(flags);
+        infos.emplace(std::move(key), std::pair{held_theme->lookup_icon(name, size, scale, lookup_flags),
+                                                held_theme->lookup_icon(Gio::ThemedIcon::create(name, false), size,
+                                                                        scale, lookup_flags)});
     }
 
     Glib::RefPtr<Gtk::IconTheme> held_theme;
     sigc::connection changed;
-    std::map<Key, Gtk::IconInfo> infos;
+    std::map<Key, std::pair<Gtk::IconInfo, Gtk::IconInfo>> infos;
 };
 
 HeldIcons& held_icons() {
