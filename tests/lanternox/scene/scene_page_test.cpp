@@ -294,6 +294,8 @@ TEST_F(ScenePageTest, ZoomDividerAndTabCarryOverToTheNextPage) {
     for (int i = 0; i < 4; ++i) first.zoom_out();
     widget<Gtk::Paned>(first, "ssa_paned").set_position(640);
     widget<Gtk::Notebook>(first, "ssa_utility").set_current_page(3);
+    // A list gets its columns when its page is shown, also when a page opens on it.
+    EXPECT_EQ(widget<Gtk::TreeView>(first, "ssa_performers").get_n_columns(), 2u);
     int width = 0, height = 0;
     widget<Gtk::DrawingArea>(first, "ssa_draw").get_size_request(width, height);
     EXPECT_EQ(width, first.get_map_bg_size().first * 8);
@@ -303,6 +305,9 @@ TEST_F(ScenePageTest, ZoomDividerAndTabCarryOverToTheNextPage) {
     EXPECT_EQ(second.get_drawer()->get_scale(), 8.0);
     EXPECT_EQ(widget<Gtk::Paned>(second, "ssa_paned").get_position(), 640);
     EXPECT_EQ(widget<Gtk::Notebook>(second, "ssa_utility").get_current_page(), 3);
+    EXPECT_EQ(widget<Gtk::TreeView>(second, "ssa_performers").get_n_columns(), 2u);
+    widget<Gtk::Notebook>(second, "ssa_utility").set_current_page(1);
+    EXPECT_EQ(widget<Gtk::TreeView>(second, "ssa_actors").get_n_columns(), 3u);
 }
 
 TEST_F(ScenePageTest, DungeonTileLevelsShowTheOverlayUntilItIsSwitchedOff) {

@@ -160,6 +160,8 @@ private:
     void ensure_popovers();
     void init_lists();
     void init_tree_views();
+    // Gives the entity list of `kind` its columns, once.
+    void add_entity_columns(Kind kind);
     void init_popovers();
     void on_tool_scene_goto_bg_clicked();
     void set_drawer_bg();

@@ -33,14 +33,19 @@ constexpr int PERFORMER_TYPES = 6;
 
 }  // namespace
 
+namespace {
+
+void add_text_column(Gtk::TreeView& view, const char* title, const Gtk::TreeModelColumnBase& column) {
+    auto* renderer = Gtk::manage(new Gtk::CellRendererText());
+    auto* view_column = Gtk::manage(new Gtk::TreeViewColumn(_(title), *renderer));
+    view_column->add_attribute(*renderer, "text", column);
+    view_column->set_resizable(true);
+    view.append_column(*view_column);
+}
+
+}  // namespace
+
 void LxScriptSsaPage::init_tree_views() {
-    auto text_column = [](Gtk::TreeView& view, const char* title, const auto& column) {
-        auto* renderer = Gtk::manage(new Gtk::CellRendererText());
-        auto* view_column = Gtk::manage(new Gtk::TreeViewColumn(_(title), *renderer));
-        view_column->add_attribute(*renderer, "text", column);
-        view_column->set_resizable(true);
-        view.append_column(*view_column);
-    };
     const auto& lc = stores->layer_columns;
     ssa_layers->set_model(stores->layers);
     for (bool solo : {false, true}) {
@@ -56,29 +61,47 @@ void LxScriptSsaPage::init_tree_views() {
         renderer->signal_toggled().connect(
             [this, solo](const Glib::ustring& path) { on_ssa_layers_toggled(path, solo); });
     }
-    text_column(*ssa_layers, "Name", lc.label);
+    add_text_column(*ssa_layers, "Name", lc.label);
     ssa_layers->get_selection()->signal_changed().connect([this] { on_ssa_layers_selection_changed(); });
 
     ssa_actors->set_model(stores->actors);
-    text_column(*ssa_actors, "Sector", stores->actor_columns.sector);
-    text_column(*ssa_actors, "Kind", stores->actor_columns.name);
-    text_column(*ssa_actors, "Talk Script", stores->actor_columns.script);
     ssa_objects->set_model(stores->objects);
-    text_column(*ssa_objects, "Sector", stores->object_columns.sector);
-    text_column(*ssa_objects, "Kind", stores->object_columns.name);
-    text_column(*ssa_objects, "Talk Script", stores->object_columns.script);
     ssa_performers->set_model(stores->performers);
-    text_column(*ssa_performers, "Sector", stores->performer_columns.sector);
-    text_column(*ssa_performers, "Type", stores->performer_columns.name);
     ssa_triggers->set_model(stores->triggers);
-    text_column(*ssa_triggers, "Sector", stores->trigger_columns.sector);
-    text_column(*ssa_triggers, "Event Script", stores->trigger_columns.name);
-
     for (Kind kind : {Kind::ACTOR, Kind::OBJECT, Kind::PERFORMER, Kind::TRIGGER}) {
         Gtk::TreeView& view = list_for(kind);
         view.get_selection()->signal_changed().connect([this, kind] { on_entity_list_selection_changed(kind); });
         view.signal_button_press_event().connect(
             [this, kind](GdkEventButton* event) { return on_entity_list_button_press(event, kind); }, false);
+    }
+    // The entity lists sit on pages of the notebook of their own, which most openings never show:
+    // a list gets its columns when it is first shown.
+    for (Kind kind : {Kind::ACTOR, Kind::OBJECT, Kind::PERFORMER, Kind::TRIGGER})
+        list_for(kind).signal_map().connect([this, kind] { add_entity_columns(kind); }, false);
+}
+
+void LxScriptSsaPage::add_entity_columns(Kind kind) {
+    Gtk::TreeView& view = list_for(kind);
+    if (view.get_n_columns() > 0) return;
+    switch (kind) {
+        case Kind::ACTOR:
+            add_text_column(view, "Sector", stores->actor_columns.sector);
+            add_text_column(view, "Kind", stores->actor_columns.name);
+            add_text_column(view, "Talk Script", stores->actor_columns.script);
+            break;
+        case Kind::OBJECT:
+            add_text_column(view, "Sector", stores->object_columns.sector);
+            add_text_column(view, "Kind", stores->object_columns.name);
+            add_text_column(view, "Talk Script", stores->object_columns.script);
+            break;
+        case Kind::PERFORMER:
+            add_text_column(view, "Sector", stores->performer_columns.sector);
+            add_text_column(view, "Type", stores->performer_columns.name);
+            break;
+        case Kind::TRIGGER:
+            add_text_column(view, "Sector", stores->trigger_columns.sector);
+            add_text_column(view, "Event Script", stores->trigger_columns.name);
+            break;
     }
 }
 
