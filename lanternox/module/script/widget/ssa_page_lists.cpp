@@ -83,24 +83,24 @@ void LxScriptSsaPage::init_tree_views() {
 void LxScriptSsaPage::add_entity_columns(Kind kind) {
     Gtk::TreeView& view = list_for(kind);
     if (view.get_n_columns() > 0) return;
+    // Every list starts with the sector and the entity's name; actors and objects add their script.
+    auto add = [&view](const auto& columns, const char* name_title, bool with_script) {
+        add_text_column(view, "Sector", columns.sector);
+        add_text_column(view, name_title, columns.name);
+        if (with_script) add_text_column(view, "Talk Script", columns.script);
+    };
     switch (kind) {
         case Kind::ACTOR:
-            add_text_column(view, "Sector", stores->actor_columns.sector);
-            add_text_column(view, "Kind", stores->actor_columns.name);
-            add_text_column(view, "Talk Script", stores->actor_columns.script);
+            add(stores->actor_columns, "Kind", true);
             break;
         case Kind::OBJECT:
-            add_text_column(view, "Sector", stores->object_columns.sector);
-            add_text_column(view, "Kind", stores->object_columns.name);
-            add_text_column(view, "Talk Script", stores->object_columns.script);
+            add(stores->object_columns, "Kind", true);
             break;
         case Kind::PERFORMER:
-            add_text_column(view, "Sector", stores->performer_columns.sector);
-            add_text_column(view, "Type", stores->performer_columns.name);
+            add(stores->performer_columns, "Type", false);
             break;
         case Kind::TRIGGER:
-            add_text_column(view, "Sector", stores->trigger_columns.sector);
-            add_text_column(view, "Event Script", stores->trigger_columns.name);
+            add(stores->trigger_columns, "Event Script", false);
             break;
     }
 }
