@@ -9,17 +9,13 @@
 #include "demo_rom.h"
 #include "lanternox_files/asm/external_program.h"
 #include "lanternox_files/monster/val_list.h"
+#include "libs/lanternox_files/demo_fixture.h"
 #include "support/mutation_sweep.h"
 
 namespace lanternox_files {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-const nds::Rom& demo() {
-    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
-    return rom;
-}
 
 TEST(DataCD, DemoTablesReadAndWriteBackByteForByte) {
     struct Case {
@@ -30,7 +26,7 @@ TEST(DataCD, DemoTablesReadAndWriteBackByteForByte) {
     for (Case c : {Case{"BALANCE/waza_cd.bin", 550, 12}, Case{"BALANCE/item_cd.bin", 1400, 10},
                    Case{"BALANCE/process.bin", 60, 8}}) {
         SCOPED_TRACE(c.path);
-        const Bytes& bytes = demo().get_file(c.path);
+        const Bytes& bytes = lxtest::small_demo_rom().get_file(c.path);
         auto table = FileType::DATA_CD.deserialize(bytes);
         EXPECT_EQ(table->nb_items(), c.entries);
         EXPECT_EQ(table->nb_effects(), c.effects);
@@ -43,7 +39,7 @@ TEST(DataCD, DemoTablesReadAndWriteBackByteForByte) {
 }
 
 TEST(DataCD, DamagedFilesAreFormatErrors) {
-    const Bytes& valid = demo().get_file("BALANCE/process.bin");
+    const Bytes& valid = lxtest::small_demo_rom().get_file("BALANCE/process.bin");
     auto result = lxtest::mutation_sweep(valid, [](Bytes b) { FileType::DATA_CD.deserialize(b); });
     EXPECT_TRUE(result.unexpected.empty()) << result.unexpected.front();
     EXPECT_GT(result.rejected, 0u);
@@ -120,7 +116,7 @@ TEST(DataCD, ImportedSourceIsAssembledAtAddressZero) {
 }
 
 TEST(ValListWide, TheMetronomePoolHoldsFourByteMoveNumbers) {
-    const Bytes& bytes = demo().get_file("BALANCE/metrono.bin");
+    const Bytes& bytes = lxtest::small_demo_rom().get_file("BALANCE/metrono.bin");
     auto pool = FileType::VAL_LIST.deserialize(bytes);
     ASSERT_EQ(pool->element_size(), 4);
     auto moves = pool->get_list(4);

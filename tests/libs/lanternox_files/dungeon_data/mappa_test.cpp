@@ -15,6 +15,7 @@
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/dungeon_data/resolve_mapping.h"
 #include "lanternox_files/static_data/pmd2_script_level.h"
+#include "libs/lanternox_files/demo_fixture.h"
 #include "support/mutation_sweep.h"
 
 namespace {
@@ -22,8 +23,7 @@ namespace {
 using namespace lanternox_files;
 
 const std::vector<uint8_t>& demo_file(const char* path) {
-    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
-    return rom.get_file(path);
+    return lxtest::small_demo_rom().get_file(path);
 }
 
 // A floor whose every field differs from its default, values at the ends of their ranges.

@@ -13,16 +13,12 @@
 #include "lanternox_files/fixed_room/tile_rule_type.h"
 #include "lanternox_files/static_data/orvik_config.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "libs/lanternox_files/demo_fixture.h"
 #include "support/mutation_sweep.h"
 
 namespace {
 
 using namespace lanternox_files;
-
-const nds::Rom& demo_rom() {
-    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
-    return rom;
-}
 
 const std::shared_ptr<Pmd2Data>& static_data() {
     static const auto data = get_orvik_config_for_game_code(lanternox_demo::DEMO_GAME_CODE);
@@ -38,7 +34,7 @@ Pmd2ScriptDirection direction(uint16_t ssa_id) {
 }
 
 TEST(FixedBin, TheDemoFileReadsAsItsRoomsAndWritesBackByteForByte) {
-    const auto& bytes = demo_rom().get_file(FIXED_BIN_PATH);
+    const auto& bytes = lxtest::small_demo_rom().get_file(FIXED_BIN_PATH);
     auto model = FileType::FIXED_BIN.deserialize(bytes, options());
     const auto expected = lanternox_demo::demo_fixed_bin(*static_data());
     ASSERT_EQ(model->fixed_floors.size(), expected.fixed_floors.size());
@@ -87,7 +83,7 @@ TEST(FixedBin, RefusesRoomsItCannotStore) {
 }
 
 TEST(FixedBin, SurvivesTruncatedAndMutatedFiles) {
-    const auto& valid = demo_rom().get_file(FIXED_BIN_PATH);
+    const auto& valid = lxtest::small_demo_rom().get_file(FIXED_BIN_PATH);
     auto result = lxtest::mutation_sweep(
         valid, [](std::vector<uint8_t> bytes) { FileType::FIXED_BIN.deserialize(bytes, options()); }, 3000, 11);
     EXPECT_TRUE(result.unexpected.empty()) << result.unexpected.front();
@@ -205,7 +201,7 @@ std::vector<TableCase> table_cases() {
 
 TEST(HardcodedFixedFloorTables, EveryTableReadsTheDemoDataAndWritesBackByteForByte) {
     for (const auto& c : table_cases()) {
-        const auto original = demo_rom().overlay(static_cast<uint32_t>(c.overlay)).data;
+        const auto original = lxtest::small_demo_rom().overlay(static_cast<uint32_t>(c.overlay)).data;
         auto binary = original;
         c.read_write_back(binary);
         EXPECT_EQ(binary, original) << c.name;
@@ -214,7 +210,7 @@ TEST(HardcodedFixedFloorTables, EveryTableReadsTheDemoDataAndWritesBackByteForBy
 
 TEST(HardcodedFixedFloorTables, RefuseAWrongLengthAndAShortBinaryWithoutWriting) {
     for (const auto& c : table_cases()) {
-        const auto original = demo_rom().overlay(static_cast<uint32_t>(c.overlay)).data;
+        const auto original = lxtest::small_demo_rom().overlay(static_cast<uint32_t>(c.overlay)).data;
         auto binary = original;
         EXPECT_THROW(c.write_too_short(binary), Error) << c.name;
         EXPECT_EQ(binary, original) << c.name;
@@ -224,7 +220,7 @@ TEST(HardcodedFixedFloorTables, RefuseAWrongLengthAndAShortBinaryWithoutWriting)
 }
 
 TEST(HardcodedFixedFloorTables, KeepEveryMonsterSpawnKindAndEveryTileBit) {
-    auto overlay29 = demo_rom().overlay(29).data;
+    auto overlay29 = lxtest::small_demo_rom().overlay(29).data;
     auto monsters = HardcodedFixedFloorTables::get_monster_spawn_list(overlay29, *static_data());
     EXPECT_FALSE(monster_spawn_type_info(monsters[4].enemy_settings));  // 200 names no kind
     monsters[5].enemy_settings = static_cast<MonsterSpawnType>(255);

@@ -16,6 +16,7 @@
 #include "lanternox_files/patch/unknown_patch_error.h"
 #include "lanternox_files/static_data/orvik_config.h"
 #include "lanternox_files/static_data/pmd2_data.h"
+#include "libs/lanternox_files/demo_fixture.h"
 #include "nds/rom.h"
 #include "package_writer.h"
 #include "support/temp_dir.h"
@@ -24,11 +25,6 @@ namespace lanternox_files {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-const nds::Rom& small_demo() {
-    static const nds::Rom rom = lanternox_demo::build_demo_rom({.small = true});
-    return rom;
-}
 
 TEST(Patcher, MarkedPatchesAreAppliedOnlyOnTheExpandedDemo) {
     struct Variant {
@@ -51,7 +47,7 @@ TEST(Patcher, MarkedPatchesAreAppliedOnlyOnTheExpandedDemo) {
 }
 
 TEST(Patcher, EachMarkerDecidesForItsOwnPatch) {
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     auto data = get_orvik_config_for_rom(rom);
     // Apply only the list expansion by hand, at the place the static data names.
     const Pmd2PatchMarker& marker = data->asm_patches_constants.patches.get("ExpandPokeList").markers.at(0);
@@ -67,7 +63,7 @@ TEST(Patcher, EachMarkerDecidesForItsOwnPatch) {
 }
 
 TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     for (const char* name : {"ExtractDungeonData"}) {
         SCOPED_TRACE(name);
@@ -86,14 +82,14 @@ TEST(Patcher, PatchesItCannotJudgeAreNotImplementedAndUnknownNamesAreFaults) {
 }
 
 TEST(Patcher, ABinaryTooShortForItsMarkerIsAFormatError) {
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     auto data = get_orvik_config_for_rom(rom);
     rom.set_overlay(29, std::vector<uint8_t>(16));
     EXPECT_THROW(Patcher(rom, data).is_applied("ExpandPokeList"), lxbase::FormatError);
 }
 
 TEST(Patcher, ListsHandlersWithCategoriesAndDependencies) {
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     auto handlers = patcher.list();
     ASSERT_EQ(handlers.size(), 15u);
@@ -182,7 +178,7 @@ TEST(Patcher, AppliedHunksHoldExactlyTheAssembledBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        nds::Rom rom = small_demo();
+        nds::Rom rom = lxtest::small_demo_rom();
         Patcher patcher(rom, get_orvik_config_for_rom(rom));
         if (std::string(c.name) != "DemoFastText") {
             EXPECT_FALSE(patcher.is_applied(c.name));
@@ -193,7 +189,7 @@ TEST(Patcher, AppliedHunksHoldExactlyTheAssembledBytes) {
         EXPECT_TRUE(patcher.is_applied(c.name));
         const Bytes& binary = bytes_of(rom, c.binary);
         EXPECT_EQ(Bytes(binary.begin() + c.offset, binary.begin() + c.offset + c.code.size()), c.code);
-        expect_only_changed(small_demo(), rom, c.binary, c.offset, c.code.size());
+        expect_only_changed(lxtest::small_demo_rom(), rom, c.binary, c.offset, c.code.size());
     }
 }
 
@@ -211,7 +207,7 @@ TEST(Patcher, ParametersThatDoNotFitAreNotConfiguredAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        nds::Rom rom = small_demo();
+        nds::Rom rom = lxtest::small_demo_rom();
         Patcher patcher(rom, get_orvik_config_for_rom(rom));
         try {
             patcher.apply("DemoTextFilter", c.parameters);
@@ -220,10 +216,10 @@ TEST(Patcher, ParametersThatDoNotFitAreNotConfiguredAndChangeNothing) {
             EXPECT_EQ(e.config_parameter, c.faulty);
             EXPECT_FALSE(e.error.empty());
         }
-        EXPECT_TRUE(rom.save() == small_demo().save());
+        EXPECT_TRUE(rom.save() == lxtest::small_demo_rom().save());
     }
     // A title with quotes and line breaks is data, not more assembly.
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     patcher.apply("DemoTextFilter", PatchParameters{{"Title", std::string("a\"\n.word 7")}, {"Mode", std::string("1")}});
     const Bytes& arm9 = rom.arm9();
@@ -248,7 +244,7 @@ TEST(PatchPackages, AValidPackagePutsItsBytesAndIsListedOnce) {
                              {"main.s", ".include \"consts.inc\"\nmov r12, #MARK\nbl 0x02000000\n"},
                              {"consts.inc", ".set MARK, 9\n"},
                              {"data.bin", std::string("\x01\x02\x03", 3)}});
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     {  // the area holds filler until the marker word is cleared
         Bytes arm9 = rom.arm9();
         lxbase::put_u32(arm9, 0x4aa40, 0);
@@ -302,11 +298,11 @@ TEST(PatchPackages, AFailingHunkLeavesTheWholeRomAsItWas) {
                                                                        c.second_hunk)},
                                  {"one.s", "mov r12, #9\n"},
                                  {"two.s", c.second_source}});
-        nds::Rom rom = small_demo();
+        nds::Rom rom = lxtest::small_demo_rom();
         Patcher patcher(rom, get_orvik_config_for_rom(rom));
         patcher.add_pkg(path);
         EXPECT_ANY_THROW(patcher.apply("Broken"));
-        EXPECT_TRUE(rom.save() == small_demo().save());
+        EXPECT_TRUE(rom.save() == lxtest::small_demo_rom().save());
     }
 }
 
@@ -360,7 +356,7 @@ TEST(PatchPackages, PackagesThatCannotBeUsedAreRefused) {
          {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".include \"b.inc\"\n"}, {"b.inc", ".incbin \"/etc/passwd\"\n"}},
          "b.inc .incbin"},
     };
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,7 +393,7 @@ TEST(PatchPackages, SourcesReadingTheirOwnFilesAreAccepted) {
     lxtest::write_zip(path, {{"patch.json", manifest("Own", R"({"binary": "arm9", "offset": "0x4aa40", "source": "a.s"})")},
                              {"a.s", source},
                              {"data.bin", std::string("\x05\x06\x07\x08", 4)}});
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     patcher.add_pkg(path);
     patcher.apply("Own");
@@ -411,7 +407,7 @@ TEST(PatchPackages, ADeprecatedPackageWarnsWithItsRemovalVersion) {
     lxtest::write_zip(path, {{"patch.json", manifest("OldPatch", R"({"binary": "arm9", "offset": "0x4aa40", "source": "a.s"})",
                                                      R"(, "removal_version": [2, 1])")},
                              {"a.s", "nop\n"}});
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     PatchWarningSink outer;
     {
@@ -432,7 +428,7 @@ TEST(PatchPackages, AssemblerWarningsReachTheSinkWithTheirLine) {
     const auto path = dir.path() / "warn.vornpatch";
     lxtest::write_zip(path, {{"patch.json", manifest("Warns", R"({"binary": "arm9", "offset": "0x4aa40", "source": "a.s"})")},
                              {"a.s", "mov r12, #9\n.warning \"check this\"\n"}});
-    nds::Rom rom = small_demo();
+    nds::Rom rom = lxtest::small_demo_rom();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
     patcher.add_pkg(path);
     PatchWarningSink sink;
