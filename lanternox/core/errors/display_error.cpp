@@ -13,6 +13,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/errors/user_feedback_window.h"
+#include "base/error.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
@@ -90,6 +91,33 @@ void display_error(std::exception_ptr exc_info, const std::string& error_message
         dialog.get_content_area()->set_spacing(0);
     }
     dialog.run();
+}
+
+bool is_users_failure(std::exception_ptr error) {
+    if (!error) return false;
+    if (!should_be_reported(error)) return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const lxbase::FormatError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void display_failure(std::exception_ptr error, const std::string& title, const std::string& text,
+                     Gtk::Window* window) {
+    std::string reason;
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = _("Unknown error");
+    }
+    std::string message = text;
+    if (!reason.empty() && reason != text) message += (message.empty() ? "" : "\n") + reason;
+    display_error(error, message, {.error_title = title, .window = window, .should_report = !is_users_failure(error)});
 }
 
 void ask_user_report(const std::string& event_id) {

@@ -33,6 +33,19 @@ struct DisplayErrorOptions {
 void display_error(std::exception_ptr exc_info, const std::string& error_message,
                    const DisplayErrorOptions& options = {});
 
+// Whether a failed action is the user's doing rather than a fault of the program: a value or file
+// the user gave (the user-error mark), a file the user chose that does not decode
+// (lxbase::FormatError), or the operating system refusing (a failed write into a read-only
+// folder, a missing file: std::system_error and Glib::FileError).
+bool is_users_failure(std::exception_ptr error);
+
+// Shows the failure of a user's action (an import, an export, a typed value) in the error box
+// titled `title`. The message is the failure's own reason, after `text` when one is given. A
+// failure of the user's is never offered for a report; any other is, as a fault of the program.
+// Call it from the catch block of the action. Main thread only.
+void display_failure(std::exception_ptr error, const std::string& title, const std::string& text = {},
+                     Gtk::Window* window = nullptr);
+
 // Opens the window in which the user adds a comment to the sent report `event_id`, over the main
 // window; does not wait for it.
 void ask_user_report(const std::string& event_id);

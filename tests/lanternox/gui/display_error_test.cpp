@@ -18,6 +18,7 @@
 #include "lanternox/core/errors/uncaught.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/errors/error_test_support.h"
+#include "base/error.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox {
@@ -154,6 +155,47 @@ TEST_F(DisplayErrorTest, FailuresOfTheUserOrTheSystemAreNeverCaptured) {
         EXPECT_EQ(shown.extra_buttons, Labels{"Error Details"}) << c.what;
     }
     EXPECT_TRUE(client->captures.empty());
+}
+
+TEST_F(DisplayErrorTest, DisplayFailureTellsTheUsersMistakeFromAFaultOfTheProgram) {
+    config.allow_reports(true);
+    struct Case {
+        const char* what;
+        std::exception_ptr error;
+        std::string text;
+        std::string shown;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a file that does not decode", std::make_exception_ptr(lxbase::FormatError("PNG", "not a PNG file")),
+         "Error importing the image.", "Error importing the image.\nnot a PNG file", false},
+        {"a user value", std::make_exception_ptr(lanternox_files::UserValueError("Name too long")), "",
+         "Name too long", false},
+        {"a read-only folder",
+         std::make_exception_ptr(std::filesystem::filesystem_error(
+             "cannot create image file", "/ro/a.png", std::make_error_code(std::errc::read_only_file_system))),
+         "", "cannot create image file: Read-only file system [/ro/a.png]", false},
+        {"a fault of the program", program_fault(), "Export failed.",
+         "Export failed.\nChunk index 812 is past the end of the chunk table", true},
+    };
+    for (const auto& c : cases) {
+        client->captures.clear();
+        Shown shown;
+        DialogDriver driver([&](Gtk::MessageDialog& dialog) {
+            shown.title = dialog.get_title();
+            shown.text = dialog.property_text().get_value();
+            shown.extra_buttons = test::button_labels(*dialog.get_message_area());
+        });
+        display_failure(c.error, "Import", c.text);
+        EXPECT_TRUE(driver.saw_dialog()) << c.what;
+        EXPECT_EQ(shown.title, "Import") << c.what;
+        EXPECT_EQ(shown.text, c.shown) << c.what;
+        EXPECT_EQ(is_users_failure(c.error), !c.reported) << c.what;
+        EXPECT_EQ(client->captures.size(), c.reported ? 1u : 0u) << c.what;
+        EXPECT_EQ(shown.extra_buttons,
+                  c.reported ? Labels{"Error Details", "Report Error"} : Labels{"Error Details"})
+            << c.what;
+    }
 }
 
 TEST_F(DisplayErrorTest, LogFalseWritesNothing) {
