@@ -168,13 +168,13 @@ TEST_F(DisplayErrorTest, DisplayFailureTellsTheUsersMistakeFromAFaultOfTheProgra
     };
     const Case cases[] = {
         {"a file that does not decode", std::make_exception_ptr(lxbase::FormatError("PNG", "not a PNG file")),
-         "Error importing the image.", "Error importing the image.\nnot a PNG file", false},
+         "Error importing the image.", "Error importing the image.\nPNG: not a PNG file", false},
         {"a user value", std::make_exception_ptr(lanternox_files::UserValueError("Name too long")), "",
          "Name too long", false},
         {"a read-only folder",
          std::make_exception_ptr(std::filesystem::filesystem_error(
              "cannot create image file", "/ro/a.png", std::make_error_code(std::errc::read_only_file_system))),
-         "", "cannot create image file: Read-only file system [/ro/a.png]", false},
+         "", "filesystem error: cannot create image file: Read-only file system [/ro/a.png]", false},
         {"a fault of the program", program_fault(), "Export failed.",
          "Export failed.\nChunk index 812 is past the end of the chunk table", true},
     };
