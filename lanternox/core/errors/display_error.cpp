@@ -13,7 +13,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/errors/user_feedback_window.h"
-#include "base/error.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
@@ -98,7 +98,7 @@ bool is_users_failure(std::exception_ptr error) {
     if (!should_be_reported(error)) return true;
     try {
         std::rethrow_exception(error);
-    } catch (const lxbase::FormatError&) {
+    } catch (const lanternox_files::FormatError&) {
         return true;
     } catch (...) {
         return false;

@@ -18,7 +18,6 @@
 #include "lanternox/core/errors/uncaught.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/errors/error_test_support.h"
-#include "base/error.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox {
@@ -167,7 +166,7 @@ TEST_F(DisplayErrorTest, DisplayFailureTellsTheUsersMistakeFromAFaultOfTheProgra
         bool reported;
     };
     const Case cases[] = {
-        {"a file that does not decode", std::make_exception_ptr(lxbase::FormatError("PNG", "not a PNG file")),
+        {"a file that does not decode", std::make_exception_ptr(lanternox_files::FormatError("PNG", "not a PNG file")),
          "Error importing the image.", "Error importing the image.\nPNG: not a PNG file", false},
         {"a user value", std::make_exception_ptr(lanternox_files::UserValueError("Name too long")), "",
          "Name too long", false},
