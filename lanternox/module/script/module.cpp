@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "base/read_file.h"
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_languages.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -52,7 +53,6 @@ constexpr const char* FOLDER_ICON = "lanternox-folder-symbolic";
 constexpr const char* FOLDER_OPEN_ICON = "lanternox-folder-open-symbolic";
 constexpr const char* ILLUST_ICON = "lanternox-illust-scenes";
 constexpr const char* MAP_BG_LIST = "MAP_BG/bg_list.dat";
-constexpr size_t MAX_SCENE_NAME = 8;
 
 constexpr std::array<const char*, 7> CATEGORY_LABELS = {
     gettext_noop("S - System"), gettext_noop("T - Town"),  gettext_noop("D - Dungeon"), gettext_noop("G - Guild"),
@@ -122,21 +122,21 @@ const ViewClass& ssa_page_view() {
     return view;
 }
 
-// A scene name as the user typed it: refused with the message the caller shows.
+// A scene name as the user typed it: refused with the message the caller shows. The name is
+// held to the acting-scene list's own rule whatever the kind of scene, so that no name is taken
+// that a list cannot write; the checks before it only say why.
 void check_scene_name(const std::string& name) {
+    if (lanternox_files::valid_lsd_name(name)) return;
     if (name.find('.') != std::string::npos) {
         throw lanternox_files::UserValueError(_("The file name provided must not have a file extension."));
     }
-    if (name.size() > MAX_SCENE_NAME) {
-        throw lanternox_files::UserValueError(_("The file name provided is too long (max 8 characters)."));
-    }
-    // A "/" would make a nested ROM path.
-    if (name.empty() || std::any_of(name.begin(), name.end(), [](char c) {
-            return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        })) {
+    if (name.empty()) throw lanternox_files::UserValueError(_("The file name provided must not be empty."));
+    if (!std::all_of(name.begin(), name.end(), lanternox_files::lsd_name_char_allowed)) {
         throw lanternox_files::UserValueError(
-            _("The file name provided must not be empty nor contain \"/\" or control characters."));
+            _("The file name provided may only contain ASCII letters, digits and punctuation other than "
+              "\"/\" and \"\\\": no blanks, accented letters or other characters."));
     }
+    throw lanternox_files::UserValueError(_("The file name provided is too long (max 8 characters)."));
 }
 
 }  // namespace
@@ -478,7 +478,7 @@ bool ScriptModule::import_from_xml(const std::string& map, const std::string& ty
     }
     mark_as_modified(map, type, path);
     if (replaced) {
-        LanternoxMessageDialog warning(nullptr, Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK,
+        LanternoxMessageDialog warning(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK,
                                        _("The XML file contained some invalid references (eg. actor, object or script "
                                          "IDs). These have been replaced with default values."));
         warning.set_position(Gtk::WIN_POS_CENTER);
@@ -592,6 +592,13 @@ void ScriptModule::add_scene(const std::string& map, const std::string& scene_na
     }
     auto node = map_entry(map);
     if (!node) throw lanternox_files::UserValueError(fill("The map {} has no entry in the tree.", map));
+    // An acting scene's list is read before anything is made: a list that cannot be read refuses
+    // the scene, not half of it.
+    const std::string list_path = dir + "/" + lower(map) + lanternox_files::LSD_EXT;
+    std::shared_ptr<lanternox_files::Lsd> list;
+    if (ext == "ssa" && project.file_exists(list_path)) {
+        list = project.open_file_in_rom(list_path, lanternox_files::FileType::LSD);
+    }
 
     project.ensure_dir(dir);
     auto empty = lanternox_files::FileType::SSA.deserialize(lxbase::read_file(data_dir() / "empty.ssx"));
@@ -603,11 +610,11 @@ void ScriptModule::add_scene(const std::string& map, const std::string& scene_na
     ItemTreeEntryRef entry = *node;
     std::string label = scene_name;
     if (ext == "ssa") {
-        const std::string list_path = dir + "/" + lower(map) + lanternox_files::LSD_EXT;
-        if (!project.file_exists(list_path)) {
+        if (!list) {
             project.create_new_file(list_path, *lanternox_files::FileType::LSD.create(), lanternox_files::FileType::LSD);
+            list = project.open_file_in_rom(list_path, lanternox_files::FileType::LSD);
         }
-        project.open_file_in_rom(list_path, lanternox_files::FileType::LSD)->entries.push_back(scene_name);
+        list->entries.push_back(scene_name);
         project.mark_as_modified(list_path);
         entry = lsd_nodes.at(map);
     } else if (ext == "sss") {

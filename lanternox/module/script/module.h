@@ -139,9 +139,10 @@ public:
     // The map's enter scene entry, acting folder and sub folder, each nothing when absent.
     std::tuple<std::optional<ItemTreeEntryRef>, std::optional<ItemTreeEntryRef>, std::optional<ItemTreeEntryRef>>
     get_subnodes(const std::string& map);
-    // New scenes with their first script. A name with ".", "/" or control characters, longer than
-    // 8 characters, or whose scene or script file exists already, throws UserValueError and
-    // creates nothing.
+    // New scenes with their first script. A name the acting-scene list could not hold (see
+    // lanternox_files::valid_lsd_name: 1 to 8 printable ASCII characters, no blank, ".", "/" or
+    // backslash), whatever the kind of scene, or one whose scene or script file exists already,
+    // throws UserValueError and creates nothing.
     void add_scene_enter(const std::string& map);
     void add_scene_acting(const std::string& map, const std::string& scene_name);
     void add_scene_sub(const std::string& map, const std::string& scene_name);

@@ -1,11 +1,13 @@
 // Acting-scene list, version 1 (little-endian):
-// | offset | size | field                                                        |
-// |--------|------|--------------------------------------------------------------|
-// | 0      | 4    | magic "LXLS"                                                 |
-// | 4      | 2    | version (1)                                                  |
-// | 6      | 2    | n, the number of entries                                     |
-// | 8      | n*8  | scene names, printable ASCII without '/' and '.', NUL-padded |
+// | offset | size | field                                                       |
+// |--------|------|-------------------------------------------------------------|
+// | 0      | 4    | magic "LXLS"                                                |
+// | 4      | 2    | version (1)                                                 |
+// | 6      | 2    | n, the number of entries                                    |
+// | 8      | n*8  | scene names, NUL-padded; the rule is valid_lsd_name's       |
 #include "lanternox_files/lsd/lsd.h"
+
+#include <algorithm>
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
@@ -19,15 +21,16 @@ namespace {
 constexpr char LSD_MAGIC[4] = {'L', 'X', 'L', 'S'};
 constexpr uint16_t LSD_VERSION = 1;
 
-bool valid_name(const std::string& name) {
-    if (name.empty() || name.size() > LSD_NAME_MAX) return false;
-    for (char c : name) {
-        if (c <= 0x20 || c >= 0x7F || c == '/' || c == '.' || c == '\\') return false;
-    }
-    return true;
+}  // namespace
+
+bool lsd_name_char_allowed(char c) {
+    return c > 0x20 && c < 0x7F && c != '/' && c != '.' && c != '\\';
 }
 
-}  // namespace
+bool valid_lsd_name(std::string_view name) {
+    if (name.empty() || name.size() > LSD_NAME_MAX) return false;
+    return std::all_of(name.begin(), name.end(), lsd_name_char_allowed);
+}
 
 namespace FileType {
 const LsdHandler LSD;
@@ -47,7 +50,7 @@ std::shared_ptr<Model> LsdHandler::deserialize_model(std::span<const uint8_t> da
             if (bytes[rest] != 0) r.fail("entry", at, "has characters after its end");
         }
         std::string name(reinterpret_cast<const char*>(bytes.data()), length);
-        if (!valid_name(name)) r.fail("entry", at, "is not a valid scene name");
+        if (!valid_lsd_name(name)) r.fail("entry", at, "is not a valid scene name");
         lsd->entries.push_back(std::move(name));
     }
     if (r.remaining() != 0) r.fail("end of file", r.pos(), "is followed by extra data");
@@ -61,7 +64,7 @@ std::vector<uint8_t> LsdHandler::serialize_model(const Model& model, const Handl
     write_format_header(w, LSD_MAGIC, LSD_VERSION);
     w.u16(static_cast<uint16_t>(lsd.entries.size()));
     for (const auto& name : lsd.entries) {
-        if (!valid_name(name)) throw Error("acting-scene list cannot be written: invalid name \"" + name + "\"");
+        if (!valid_lsd_name(name)) throw Error("acting-scene list cannot be written: invalid name \"" + name + "\"");
         w.fixed_string(name, LSD_NAME_MAX);
     }
     return w.take();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lanternox_files/core/handler.h"
@@ -12,6 +13,13 @@ namespace lanternox_files {
 inline constexpr const char* LSD_EXT = ".lsd";
 // The longest scene name a list holds.
 inline constexpr size_t LSD_NAME_MAX = 8;
+
+// Whether a scene name in a list may hold the byte `c`: printable ASCII (0x21 to 0x7E) other than
+// '/', '.' and the backslash: no blanks, no control characters and nothing beyond ASCII.
+bool lsd_name_char_allowed(char c);
+// Whether a list can hold `name`: 1 to LSD_NAME_MAX bytes, each one allowed above. The list's
+// reader and writer hold entries to this rule, and new scenes of every kind are named by it.
+bool valid_lsd_name(std::string_view name);
 
 // The acting scenes of a map, by name without extension, in the order the game numbers them.
 class Lsd : public Model {

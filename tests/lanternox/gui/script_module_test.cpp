@@ -196,31 +196,48 @@ TEST_F(ScriptModuleTest, AddingAnActingSceneMakesItsFilesAndListEntryAndMarksThe
 }
 
 TEST_F(ScriptModuleTest, SceneNamesAndExistingFilesAreRefusedBeforeAnythingIsMade) {
+    const std::string characters =
+        "The file name provided may only contain ASCII letters, digits and punctuation other than \"/\" and "
+        "\"\\\": no blanks, accented letters or other characters.";
     struct Case {
         std::string name;
+        bool acting;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"ab.c", "The file name provided must not have a file extension."},
-        {"abcdefghi", "The file name provided is too long (max 8 characters)."},
-        {"a/b", "The file name provided must not be empty nor contain \"/\" or control characters."},
-        {"a\tb", "The file name provided must not be empty nor contain \"/\" or control characters."},
-        {"d01sub", "The file SCRIPT/D01P11A/d01sub.sss already exists."},
+        {"ab.c", false, "The file name provided must not have a file extension."},
+        {"abcdefghi", true, "The file name provided is too long (max 8 characters)."},
+        {"", true, "The file name provided must not be empty."},
+        {"my talk", true, characters},
+        {"my talk", false, characters},
+        // Four characters in five bytes.
+        {"t\u00e4lk", true, characters},
+        {"a/b", true, characters},
+        {"a\\b", false, characters},
+        {"a\tb", false, characters},
+        {"d01sub", false, "The file SCRIPT/D01P11A/d01sub.sss already exists."},
         // The scene is free but its script is taken by an acting scene's.
-        {"m01a01", "The file SCRIPT/D01P11A/m01a0100.ssb already exists."},
+        {"m01a01", false, "The file SCRIPT/D01P11A/m01a0100.ssb already exists."},
     };
-    // The script of the second case exists only when made here: give it one.
+    // The script of the last case exists only when made here: give it one.
     module->add_scene_acting("D01P11A", "m01a0100");
+    const std::string list = "SCRIPT/D01P11A/d01p11a.lsd";
     const auto files_before = project->get_rom_folder("SCRIPT/D01P11A").files;
+    const auto list_before = project->open_file_in_rom(list, lanternox_files::FileType::LSD)->entries;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            module->add_scene_sub("D01P11A", c.name);
+            if (c.acting) {
+                module->add_scene_acting("D01P11A", c.name);
+            } else {
+                module->add_scene_sub("D01P11A", c.name);
+            }
             ADD_FAILURE() << "accepted";
         } catch (const lanternox_files::UserValueError& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
         EXPECT_EQ(project->get_rom_folder("SCRIPT/D01P11A").files, files_before);
+        EXPECT_EQ(project->open_file_in_rom(list, lanternox_files::FileType::LSD)->entries, list_before);
     }
     module->add_scene_sub("D01P11A", "abcdefgh");
     EXPECT_TRUE(project->file_exists("SCRIPT/D01P11A/abcdefgh.sss"));
@@ -234,6 +251,15 @@ TEST_F(ScriptModuleTest, SceneNamesAndExistingFilesAreRefusedBeforeAnythingIsMad
     ASSERT_TRUE(enter && acting && sub);
     EXPECT_EQ(request(REQUEST_TYPE_SCENE, ItemData("G01P01A")), enter);
     EXPECT_THROW(module->add_scene_enter("G01P01A"), lanternox_files::UserValueError);
+
+    // Every list can be written: the whole ROM saves, the names taken in it.
+    for (const auto& path : project->get_modified_paths()) project->prepare_save_model(path);
+    project->save_as_is();
+    auto reopened = std::make_shared<RomProject>(rom_path, nullptr);
+    reopened->load();
+    EXPECT_EQ(reopened->open_file_in_rom(list, lanternox_files::FileType::LSD)->entries,
+              (std::vector<std::string>{"m01a0101", "m01a0102", "m01a0100"}));
+    EXPECT_TRUE(reopened->file_exists("SCRIPT/D01P11A/abcdefgh.sss"));
 }
 
 TEST_F(ScriptModuleTest, ANewLevelHasEmptyFoldersUnderItsCategory) {

@@ -31,6 +31,7 @@
 #include "lanternox/module/script/widget/map_page.h"
 #include "lanternox/module/script/widget/ssb_page.h"
 #include "lanternox_files/level_list/level_list_bin.h"
+#include "lanternox_files/lsd/lsd.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "modal_steps.h"
 #include "support/temp_config_dir.h"
@@ -50,6 +51,12 @@ int int_at(const Glib::RefPtr<Gtk::ListStore>& store, const std::string& path, i
     int value = 0;
     store->get_iter(path)->get_value(column, value);
     return value;
+}
+
+// A number as the tables label it: three digits.
+std::string padded3(int value) {
+    std::string text = std::to_string(value);
+    return "#" + std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
 }
 
 // What the tree view does when the user finishes editing a text cell.
@@ -156,6 +163,8 @@ TEST_F(ScriptPagesTest, RenamingALevelStoresItInUpperCaseAndRefusesBadLengths) {
         std::string error;
     } cases[] = {{"", LENGTH_ERROR},
                  {"abcdefghi", LENGTH_ERROR},
+                 // Eight characters that upper-case to sixteen.
+                 {"\u00df\u00df\u00df\u00df\u00df\u00df\u00df\u00df", LENGTH_ERROR},
                  {"a/b", "The level name must not contain \"/\" or control characters."},
                  {"a\tb", "The level name must not contain \"/\" or control characters."}};
     for (const auto& c : cases) {
@@ -268,6 +277,58 @@ TEST_F(ScriptPagesTest, EditingTheTilesetTableKeepsEveryOtherValueOfEveryRow) {
     EXPECT_EQ(text_at(page.choice_store("td_level_store"), "0", 1), "None");
 }
 
+TEST_F(ScriptPagesTest, TheTilesetTableNeverDisagreesWithOverlay11) {
+    auto& page = open_main_page();
+    const auto before = module->get_dungeon_tilesets();
+    ASSERT_GE(before.size(), 3u);
+    // Every row of the page as the overlay holds it, labels included.
+    auto agrees = [&] {
+        const auto table = module->get_dungeon_tilesets();
+        const auto store = page.tileset_store();
+        if (store->children().size() != table.size()) return false;
+        for (size_t i = 0; i < table.size(); ++i) {
+            const std::string row = std::to_string(i);
+            const std::string level_label = text_at(store, row, 3);
+            const std::string dungeon_label = text_at(store, row, 4);
+            if (int_at(store, row, 1) != table[i].ground_level || int_at(store, row, 2) != table[i].dungeon_id ||
+                text_at(store, row, 5) != std::to_string(table[i].floor_id) || level_label == "None" ||
+                level_label.find(padded3(table[i].ground_level)) == std::string::npos ||
+                dungeon_label.find(padded3(table[i].dungeon_id)) == std::string::npos)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(agrees());
+    const std::string old_label = text_at(page.tileset_store(), "1", 3);
+
+    // "None" would end the table at row 1: refused, with the row and the overlay as they were.
+    const auto none = boxes_of([&] { page.on_cr_td_level_changed("1", -1, "None"); });
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_NE(none[0].find("None"), std::string::npos) << none[0];
+    EXPECT_EQ(text_at(page.tileset_store(), "1", 3), old_label);
+    EXPECT_EQ(module->get_dungeon_tilesets(), before);
+    EXPECT_TRUE(agrees());
+
+    // A value the overlay cannot hold: the failure is shown and the row put back.
+    const auto refused = boxes_of([&] { page.on_cr_td_dungeon_changed("0", 300, "X (#300)"); });
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].find("the row was left as it was"), std::string::npos) << refused[0];
+    EXPECT_EQ(module->get_dungeon_tilesets(), before);
+    EXPECT_TRUE(agrees());
+
+    // The table is not jammed: the next edit of another row is saved.
+    std::string level_5;
+    const auto levels = page.choice_store("td_level_store");
+    for (size_t i = 0; i < levels->children().size(); ++i) {
+        if (int_at(levels, std::to_string(i), 0) == 5) level_5 = text_at(levels, std::to_string(i), 1);
+    }
+    ASSERT_FALSE(level_5.empty());
+    EXPECT_TRUE(boxes_of([&] { page.on_cr_td_level_changed("2", 5, level_5); }).empty());
+    EXPECT_EQ(module->get_dungeon_tilesets()[2].ground_level, 5);
+    EXPECT_EQ(module->get_dungeon_tilesets().size(), before.size());
+    EXPECT_TRUE(agrees());
+}
+
 TEST_F(ScriptPagesTest, TheMapPageCreatesScenes) {
     auto& with_enter = open_map_page("D01P11A");
     EXPECT_FALSE(with_enter.add_enter_button().get_sensitive());
@@ -290,6 +351,34 @@ TEST_F(ScriptPagesTest, TheMapPageCreatesScenes) {
     EXPECT_EQ(input_then_boxes(page.input_dialog(), page.input_entry(), "talk", [&] { page.on_btn_add_acting_clicked(); }),
               std::vector<std::string>{"Could not add the scene: The file SCRIPT/G01P01A/talk.ssa already exists."});
     EXPECT_FALSE(project->file_exists("SCRIPT/G01P01A/abcdefghi.sss"));
+}
+
+TEST_F(ScriptPagesTest, AnActingSceneNameTheListCannotHoldIsRefusedAndTheRomStillSaves) {
+    const std::string dir = "SCRIPT/D01P11A";
+    const std::string list = dir + "/d01p11a.lsd";
+    auto& page = open_map_page("D01P11A");
+    const auto files = project->get_rom_folder(dir).files;
+    for (const std::string name : {"my talk", "T\u00e4lk"}) {
+        EXPECT_EQ(input_then_boxes(page.input_dialog(), page.input_entry(), name, [&] { page.on_btn_add_acting_clicked(); }),
+                  std::vector<std::string>{"Could not add the scene: The file name provided may only contain ASCII "
+                                           "letters, digits and punctuation other than \"/\" and \"\\\": no "
+                                           "blanks, accented letters or other characters."})
+            << name;
+        EXPECT_EQ(project->get_rom_folder(dir).files, files) << name;
+        EXPECT_FALSE(project->is_modified(list)) << name;
+    }
+
+    // The next scene is made, and the whole ROM saves with it.
+    EXPECT_EQ(input_then_boxes(page.input_dialog(), page.input_entry(), "mytalk", [&] { page.on_btn_add_acting_clicked(); }),
+              std::vector<std::string>{"Scene added successfully"});
+    for (const auto& path : project->get_modified_paths()) project->prepare_save_model(path);
+    project->save_as_is();
+    auto reopened = std::make_shared<RomProject>(rom_path, nullptr);
+    reopened->load();
+    EXPECT_EQ(reopened->open_file_in_rom(list, lanternox_files::FileType::LSD)->entries,
+              (std::vector<std::string>{"m01a0101", "m01a0102", "mytalk"}));
+    EXPECT_TRUE(reopened->file_exists(dir + "/mytalk.ssa"));
+    EXPECT_TRUE(reopened->file_exists(dir + "/mytalk.ssb"));
 }
 
 TEST_F(ScriptPagesTest, TheScriptPageOpensTheDebugger) {

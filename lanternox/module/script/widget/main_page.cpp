@@ -121,12 +121,27 @@ std::optional<std::string> level_name_error(const Glib::ustring& name) {
 
 LxScriptMainPage* LxScriptMainPage::create(ScriptModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/script/main.ui");
-    return page_template.instantiate<LxScriptMainPage>(module, item_data);
+    auto* page = page_template.instantiate<LxScriptMainPage>(module, item_data);
+    if (page->construction_error) {
+        // A failure is thrown only once the widget is whole: GTK cannot take back a half-built one.
+        const auto error = page->construction_error;
+        delete page;
+        std::rethrow_exception(error);
+    }
+    return page;
 }
 
 LxScriptMainPage::LxScriptMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                    ScriptModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
+    try {
+        build(builder);
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
+}
+
+void LxScriptMainPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     auto list_store = [&](const char* id) {
         auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
         if (!store) throw std::logic_error(std::string("The template has no ") + id + ".");
@@ -303,11 +318,13 @@ void LxScriptMainPage::fill_tilesets() {
 void LxScriptMainPage::on_cr_name_edited(const std::string& path, const std::string& text) {
     auto row = level_list_tree_store->get_iter(path);
     if (!row) return;
-    if (auto error = level_name_error(Glib::ustring(text))) {
+    // Checked as stored: upper case can be longer ("ß" becomes "SS").
+    const Glib::ustring name = Glib::ustring(text).uppercase();
+    if (auto error = level_name_error(name)) {
         show_message(Gtk::MESSAGE_ERROR, *error);
         return;
     }
-    row->set_value(COL_NAME, Glib::ustring(text).uppercase());
+    row->set_value(COL_NAME, name);
     save_level_list();
 }
 
@@ -398,27 +415,53 @@ void LxScriptMainPage::save_level_list() {
 // --- Tileset table --------------------------------------------------------------------------
 
 void LxScriptMainPage::on_cr_td_level_changed(const std::string& path, int value, const std::string& label) {
-    auto row = dungeon_tileset_store->get_iter(path);
-    if (!row) return;
-    row->set_value(COL_TD_LEVEL, value);
-    row->set_value(COL_TD_LEVEL_LABEL, Glib::ustring(label));
-    save_dungeon_tilesets();
+    if (value < 0) {
+        // A row without level is the table's end marker in overlay 11: the rows after it would be
+        // lost.
+        show_message(Gtk::MESSAGE_ERROR, _("A row of the tileset table needs a level: \"None\" would end the table "
+                                           "at this row. The row was left as it was."));
+        return;
+    }
+    edit_tileset_row(path, [&](const Gtk::TreeRow& row) {
+        row.set_value(COL_TD_LEVEL, value);
+        row.set_value(COL_TD_LEVEL_LABEL, Glib::ustring(label));
+    });
 }
 
 void LxScriptMainPage::on_cr_td_dungeon_changed(const std::string& path, int value, const std::string& label) {
-    auto row = dungeon_tileset_store->get_iter(path);
-    if (!row) return;
-    row->set_value(COL_TD_DUNGEON, value);
-    row->set_value(COL_TD_DUNGEON_LABEL, Glib::ustring(label));
-    save_dungeon_tilesets();
+    edit_tileset_row(path, [&](const Gtk::TreeRow& row) {
+        row.set_value(COL_TD_DUNGEON, value);
+        row.set_value(COL_TD_DUNGEON_LABEL, Glib::ustring(label));
+    });
 }
 
 void LxScriptMainPage::on_cr_td_floor_number_edited(const std::string& path, const std::string& text) {
+    if (!u8::from_text(text)) return;
+    edit_tileset_row(path, [&](const Gtk::TreeRow& row) { row.set_value(COL_TD_FLOOR, Glib::ustring(text)); });
+}
+
+void LxScriptMainPage::edit_tileset_row(const std::string& path,
+                                        const std::function<void(const Gtk::TreeRow&)>& change) {
     auto row = dungeon_tileset_store->get_iter(path);
     if (!row) return;
-    if (!u8::from_text(text)) return;
-    row->set_value(COL_TD_FLOOR, Glib::ustring(text));
-    save_dungeon_tilesets();
+    const int level = column<int>(row, COL_TD_LEVEL);
+    const int dungeon = column<int>(row, COL_TD_DUNGEON);
+    const Glib::ustring level_label = column<Glib::ustring>(row, COL_TD_LEVEL_LABEL);
+    const Glib::ustring dungeon_label = column<Glib::ustring>(row, COL_TD_DUNGEON_LABEL);
+    const Glib::ustring floor = column<Glib::ustring>(row, COL_TD_FLOOR);
+    change(*row);
+    try {
+        save_dungeon_tilesets();
+    } catch (...) {
+        // Overlay 11 is unchanged: so is the row.
+        row->set_value(COL_TD_LEVEL, level);
+        row->set_value(COL_TD_DUNGEON, dungeon);
+        row->set_value(COL_TD_LEVEL_LABEL, level_label);
+        row->set_value(COL_TD_DUNGEON_LABEL, dungeon_label);
+        row->set_value(COL_TD_FLOOR, floor);
+        display_failure(std::current_exception(), _("Error saving the tileset table."),
+                        _("The tileset table could not be written; the row was left as it was."));
+    }
 }
 
 void LxScriptMainPage::save_dungeon_tilesets() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +68,7 @@ public:
     Gtk::CellRendererText& floor_number_renderer() { return *cr_td_floor_number; }
 
 private:
+    void build(const Glib::RefPtr<Gtk::Builder>& builder);
     void on_self_destroy();
     void fill_level_list();
     void fill_tilesets();
@@ -75,11 +78,16 @@ private:
                           const std::string& label);
     void save_level_list();
     void save_dungeon_tilesets();
+    // Changes the tileset row at `path` and writes the table; when it cannot be written, the row
+    // gets its old values back and the failure is shown, so that the row and overlay 11 agree.
+    void edit_tileset_row(const std::string& path, const std::function<void(const Gtk::TreeRow&)>& change);
     std::pair<int, std::string> show_generic_input(const std::string& label, const std::string& ok_text,
                                                    const std::string& sublabel = "");
     std::string label_of(const std::map<int, std::string>& labels, int value) const;
 
     ScriptModule& module;
+    // A failure while building, thrown by create() once the widget is whole.
+    std::exception_ptr construction_error;
     std::shared_ptr<lanternox_files::LevelListBin> level_list;
     // The fourth value of each table row as read: rows are never added or removed, so row i keeps
     // its own when the table is written.

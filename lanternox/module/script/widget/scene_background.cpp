@@ -5,10 +5,12 @@
 #include <gtkmm/combobox.h>
 #include <gtkmm/infobar.h>
 #include <gtkmm/liststore.h>
+#include <gtkmm/window.h>
 
 #include <stdexcept>
 #include <vector>
 
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/mapbg_util/map_tileset_overlay.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/ui_utils.h"
@@ -132,43 +134,83 @@ void SceneBackground::fill(int wanted) {
 
 void SceneBackground::on_changed() {
     auto active = choice.get_active();
-    if (!active) return;
-    bg_id = active->get_value(background_columns().id);
-    if (bg_id < 0) {
+    if (!active || reverting) return;
+    show(active->get_value(background_columns().id));
+}
+
+bool SceneBackground::show(int wanted) {
+    try {
+        render(wanted);
+    } catch (...) {
+        // The background shown and its id stay as they were, and so does the choice.
+        Gtk::Widget* top = choice.get_toplevel();
+        auto* window = top != nullptr && top->get_is_toplevel() ? dynamic_cast<Gtk::Window*>(top) : nullptr;
+        display_failure(std::current_exception(), lanternox_files::_("Error loading the map background."),
+                        lanternox_files::_("The map background could not be drawn."), window);
+        select_row_of(bg_id);
+        return false;
+    }
+    if (changed) changed();
+    return true;
+}
+
+void SceneBackground::render(int wanted) {
+    if (wanted < 0) {
+        bg_id = wanted;
         bg_surface.clear();
         bg_width = SIZE_REQUEST_NONE;
         bg_height = SIZE_REQUEST_NONE;
+        return;
+    }
+    // Everything is made first and kept only once the background drew.
+    auto bma = map_bg_module.get_bma(wanted);
+    Cairo::RefPtr<Cairo::Surface> surface;
+    auto& cache = map_bg::SceneBgCache::instance();
+    bool rendered = false;
+    if (tileset_overlay && tileset_overlay->enabled) {
+        std::vector<int> chunks(bma->layer0.begin(), bma->layer0.end());
+        surface = tileset_overlay->create(chunks, bma->map_width_chunks, bma->map_height_chunks);
+    } else if (use_cache && cache.holds(wanted)) {
+        surface = cache.surface;
     } else {
-        auto bma = map_bg_module.get_bma(bg_id);
-        bg_width = bma->map_width_camera * BG_TILE;
-        bg_height = bma->map_height_camera * BG_TILE;
-        auto& cache = map_bg::SceneBgCache::instance();
-        if (tileset_overlay && tileset_overlay->enabled) {
-            std::vector<int> chunks(bma->layer0.begin(), bma->layer0.end());
-            bg_surface = tileset_overlay->create(chunks, bma->map_width_chunks, bma->map_height_chunks);
-        } else if (use_cache && cache.holds(bg_id)) {
-            bg_surface = cache.surface;
-        } else {
-            auto bpl = map_bg_module.get_bpl(bg_id);
-            auto bpc = map_bg_module.get_bpc(bg_id);
-            auto bpas = map_bg_module.get_bpas(bg_id);
-            auto images = bma->to_image(*bpc, *bpl, bpas, false, false, true);
-            if (images.empty()) throw std::runtime_error("The map background rendered no image.");
-            bg_surface = image_to_cairo_surface(images.front());
-            ++background_shared().renderings;
-            if (use_cache) {
-                cache.bg_id = bg_id;
-                cache.surface = bg_surface;
-            }
+        auto bpl = map_bg_module.get_bpl(wanted);
+        auto bpc = map_bg_module.get_bpc(wanted);
+        auto bpas = map_bg_module.get_bpas(wanted);
+        auto images = bma->to_image(*bpc, *bpl, bpas, false, false, true);
+        if (images.empty()) throw std::runtime_error("The map background rendered no image.");
+        surface = image_to_cairo_surface(images.front());
+        rendered = true;
+    }
+    bg_id = wanted;
+    bg_surface = surface;
+    bg_width = bma->map_width_camera * BG_TILE;
+    bg_height = bma->map_height_camera * BG_TILE;
+    if (rendered) {
+        ++background_shared().renderings;
+        if (use_cache) {
+            cache.bg_id = wanted;
+            cache.surface = surface;
         }
     }
-    if (changed) changed();
+}
+
+void SceneBackground::select_row_of(int id) {
+    if (!store) return;
+    reverting = true;
+    for (const auto& row : store->children()) {
+        if (row.get_value(background_columns().id) == id) {
+            choice.set_active(row);
+            break;
+        }
+    }
+    reverting = false;
 }
 
 void SceneBackground::toggle_overlay() {
     if (!tileset_overlay) return;
     tileset_overlay->enabled = !tileset_overlay->enabled;
-    on_changed();
+    // Drawn as before when the other rendering fails.
+    if (!show(bg_id)) tileset_overlay->enabled = !tileset_overlay->enabled;
 }
 
 }  // namespace lanternox::script

@@ -60,7 +60,8 @@ public:
     // Fills the choice and makes the row of `mapbg_id` active ("None" when no row has it), which
     // renders it.
     void fill(int mapbg_id);
-    // The handler of the choice: renders the background of the active row.
+    // The handler of the choice: renders the background of the active row. A background that
+    // cannot be drawn is shown as a failure, and the choice goes back to the one still drawn.
     void on_changed();
     // The note bar's button: switches the overlay on or off and renders again.
     void toggle_overlay();
@@ -72,6 +73,13 @@ public:
     std::shared_ptr<MapTilesetOverlay> overlay() const { return tileset_overlay; }
 
 private:
+    // Draws background `wanted` and runs `changed`; on failure shows it and keeps what was drawn.
+    bool show(int wanted);
+    // Draws background `wanted` (-1: none); sets the id, surface and size only once it drew.
+    void render(int wanted);
+    // Makes the row of `id` active without drawing it again.
+    void select_row_of(int id);
+
     map_bg::MapBgModule& map_bg_module;
     Gtk::ComboBox& choice;
     bool use_cache;
@@ -82,6 +90,7 @@ private:
     int bg_width = SIZE_REQUEST_NONE;
     int bg_height = SIZE_REQUEST_NONE;
     Cairo::RefPtr<Cairo::Surface> bg_surface;
+    bool reverting = false;
 };
 
 }  // namespace lanternox::script

@@ -138,7 +138,14 @@ HeldIcons& held_icons() {
 
 LxScriptSsaPage* LxScriptSsaPage::create(ScriptModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/script/ssa.ui");
-    return page_template.instantiate<LxScriptSsaPage>(module, item_data);
+    auto* page = page_template.instantiate<LxScriptSsaPage>(module, item_data);
+    if (page->construction_error) {
+        // A failure is thrown only once the widget is whole: GTK cannot take back a half-built one.
+        const auto error = page->construction_error;
+        delete page;
+        std::rethrow_exception(error);
+    }
+    return page;
 }
 
 void LxScriptSsaPage::set_tileset_resolver(map_bg::MapTilesetResolver resolver) {
@@ -159,6 +166,14 @@ int LxScriptSsaPage::background_renderings() {
 LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,
                                  ScriptModule& module_, const ItemData& item_data_)
     : Gtk::Box(cobject), module(module_), builder(builder_), stores(std::make_unique<Stores>()) {
+    try {
+        build(item_data_);
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
+}
+
+void LxScriptSsaPage::build(const ItemData& item_data_) {
     // 1. Module, item data, the map background module and the static data.
     item_data = item_data_.record<SceneItemData>();
     if (!item_data) throw std::invalid_argument("A scene page needs the item data of a scene.");
@@ -435,6 +450,10 @@ int LxScriptSsaPage::script_id_number(const std::string& file_name) {
     const std::string digits = file_name.substr(file_name.size() - 6, 2);
     if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) return -1;
     return std::stoi(digits);
+}
+
+int LxScriptSsaPage::scene_script_number(const std::string& file_name) const {
+    return type == "ssa" ? 0 : script_id_number(file_name);
 }
 
 std::string LxScriptSsaPage::get_layer_content_string(const SsaLayer& layer) const {

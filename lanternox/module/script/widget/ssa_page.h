@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -133,6 +134,9 @@ public:
     // extension. Text form "??" and number form -1 when they are not a number.
     static std::string script_id_text(const std::string& file_name);
     static int script_id_number(const std::string& file_name);
+    // The number that entities and events of this scene use for one of its scripts: 0 for the one
+    // script of an acting scene (whatever its file name ends in), else script_id_number.
+    int scene_script_number(const std::string& file_name) const;
 
     const std::shared_ptr<lanternox_files::Ssa>& get_ssa() const { return ssa; }
     Drawer* get_drawer() const { return drawer.get(); }
@@ -153,6 +157,7 @@ private:
     struct Stores;
     enum class Kind { ACTOR, OBJECT, PERFORMER, TRIGGER };
 
+    void build(const ItemData& item_data);
     void on_self_destroy();
     // Builds the event and input dialogs into the page's builder, once.
     void ensure_dialogs() const;
@@ -217,6 +222,8 @@ private:
     void queue_canvas_redraw();
 
     ScriptModule& module;
+    // A failure while building, thrown by create() once the widget is whole.
+    std::exception_ptr construction_error;
     std::shared_ptr<SceneItemData> item_data;
     std::shared_ptr<map_bg::MapBgModule> map_bg_module;
     std::shared_ptr<const lanternox_files::Pmd2Data> static_data;

@@ -60,7 +60,7 @@ void LxScriptSsaPage::refresh_all_trigger_rows() {
 
 std::map<int, std::string> LxScriptSsaPage::event_dialog_script_names() const {
     std::map<int, std::string> names;
-    for (const auto& script : item_data->scripts) names[script_id_number(script)] = file_shortname(script);
+    for (const auto& script : item_data->scripts) names[scene_script_number(script)] = file_shortname(script);
     return names;
 }
 

@@ -14,13 +14,15 @@
 #include <gtkmm/treeview.h>
 
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
 #include <pugixml.hpp>
+
+#include "base/atomic_file.h"
+#include "base/error.h"
+#include "base/read_file.h"
 
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/file_filters.h"
@@ -187,8 +189,10 @@ std::pair<int, std::string> LxScriptSsaPage::show_generic_input(const std::strin
     Gtk::Button* ok = generic_input_dialog->add_button(ok_text, Gtk::RESPONSE_OK);
     ok->set_can_default(true);
     generic_input_dialog->set_default_response(Gtk::RESPONSE_OK);
-    if (Gtk::Window* window = main_window_or_null()) generic_input_dialog->set_transient_for(*window);
-    generic_input_dialog->set_attached_to(*this);
+    if (Gtk::Window* window = main_window_or_null()) {
+        generic_input_dialog->set_transient_for(*window);
+        generic_input_dialog->set_attached_to(*window);
+    }
     entry->grab_focus();
     const int response = generic_input_dialog->run();
     generic_input_dialog->hide();
@@ -244,15 +248,13 @@ void LxScriptSsaPage::on_tool_scene_export_clicked() {
 }
 
 void LxScriptSsaPage::export_to(const std::string& file_name) {
-    pugi::xml_document document;
-    const pugi::xml_node scene = lanternox_files::ssa_to_xml(*ssa, document);
-    const std::string text = lanternox_files::ssa_xml::prettify(scene);
-    // Write failures reach the handler of uncaught errors: nothing here can mend them.
-    std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Could not open " + file_name + " for writing.");
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error("Could not write " + file_name + ".");
+    try {
+        pugi::xml_document document;
+        const pugi::xml_node scene = lanternox_files::ssa_to_xml(*ssa, document);
+        lxbase::write_file_atomically(file_name, lanternox_files::ssa_xml::prettify(scene));
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the scene."));
+    }
 }
 
 void LxScriptSsaPage::on_tool_scene_import_clicked() {
@@ -268,22 +270,19 @@ void LxScriptSsaPage::on_tool_scene_import_clicked() {
 
 void LxScriptSsaPage::import_from(const std::string& file_name) {
     try {
-        std::ifstream in(file_name, std::ios::binary);
-        if (!in) throw std::runtime_error("Could not open " + file_name + ".");
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string content = text.str();
+        const std::string content = lxbase::read_text_file(file_name);
         drawer->drawing_is_active = false;
         pugi::xml_document document;
         const pugi::xml_parse_result parsed =
             document.load_buffer(content.data(), content.size(), pugi::parse_default, pugi::encoding_utf8);
-        if (!parsed) throw std::runtime_error(std::string("The file is not valid XML: ") + parsed.description());
+        if (!parsed) {
+            throw lxbase::FormatError("XML", std::string("The file is not valid XML: ") + parsed.description());
+        }
         // Replaces the scene only when the whole file could be read; it marks the scene and
         // reloads the shown view itself, which may replace this page: nothing follows.
         module.import_from_xml(mapname, type, filename, document.document_element());
-    } catch (const std::exception& failure) {
-        display_error(std::current_exception(), failure.what(),
-                      {.error_title = _("Error importing the scene."), .should_report = false});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the scene."));
         // The scene is unchanged: draw it again.
         drawer->drawing_is_active = true;
         queue_canvas_redraw();

@@ -131,7 +131,7 @@ void LxScriptSsaPage::init_lists() {
         add_choice(stores->direction_choices, direction.ssa_id, direction.print_name());
     add_choice(stores->script_choices, -1, _("None"));
     for (const auto& script : item_data->scripts)
-        add_choice(stores->script_choices, script_id_number(script), file_shortname(script));
+        add_choice(stores->script_choices, scene_script_number(script), file_shortname(script));
     for (const auto& kind : script_data.level_entities) add_choice(stores->actor_kind_choices, kind.id, kind.name);
     for (const auto& kind : script_data.objects) add_choice(stores->object_kind_choices, kind.id, kind.unique_name());
     for (int t = 0; t < PERFORMER_TYPES; ++t)

@@ -78,15 +78,19 @@ TEST(LsdFile, ActingListsOfTheDemoNameTheirScenes) {
 }
 
 TEST(LsdFile, BadNamesAreRefusedBothWays) {
+    // The rule new scene names are held to is the writer's own.
     for (const std::string& bad : {std::string(), std::string("abcdefghi"), std::string("a/b"), std::string("a.b"),
-                                   std::string("a\tb")}) {
+                                   std::string("a\tb"), std::string("my talk"), std::string("t\u00e4lk"),
+                                   std::string("a\\b")}) {
         SCOPED_TRACE(bad);
+        EXPECT_FALSE(valid_lsd_name(bad));
         Lsd lsd;
         lsd.entries = {"ok", bad};
         EXPECT_THROW(FileType::LSD.serialize(lsd), Error);
     }
     Lsd lsd;
     lsd.entries = {"talk", "abcdefgh"};
+    EXPECT_TRUE(valid_lsd_name("talk") && valid_lsd_name("abcdefgh") && valid_lsd_name("a-b_C!9~"));
     const auto bytes = FileType::LSD.serialize(lsd);
     EXPECT_EQ(*FileType::LSD.deserialize(bytes), lsd);
     auto result = lxtest::mutation_sweep(bytes, [](std::vector<uint8_t> input) { FileType::LSD.deserialize(input); });
