@@ -16,9 +16,10 @@ file(WRITE ${list_file}.ui "${builder_lines}\n")
 
 set(common --package-name=Lanternox --package-version=${VERSION} --from-code=UTF-8 --sort-by-file
     --add-comments=TRANSLATORS: --output=${OUTPUT})
-# `_` translates a text; `f` translates and then fills its {placeholders} (never a C format).
+# `_` translates a text; `f` translates and then fills its {placeholders} (never a C format);
+# `N_` only marks a text of a table that is translated where it is shown.
 execute_process(
-    COMMAND ${XGETTEXT} ${common} --language=C++ --keyword=_ --keyword=f:1 --flag=f:1:no-c-format
+    COMMAND ${XGETTEXT} ${common} --language=C++ --keyword=_ --keyword=f:1 --flag=f:1:no-c-format --keyword=N_
             --files-from=${list_file}.cpp
     WORKING_DIRECTORY ${SOURCE_ROOT}
     RESULT_VARIABLE result)

@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/symbols/model_getter.h"
@@ -141,6 +142,9 @@ bool SymbolEntry::set_value(const std::string& text, Gtk::Window* parent) {
                                       Gtk::BUTTONS_OK, _("The value could not be saved: ") + error.what(),
                                       {.title = _("Invalid value")});
         dialog.run();
+        return false;
+    } catch (...) {
+        display_failure(std::current_exception(), _("Invalid value"), _("The value could not be saved."), parent);
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@ extern char** environ;
 namespace lanternox_files {
 
 namespace {
+
+constexpr size_t MAX_OUTPUT = 1024 * 1024;
 
 // Closes the descriptors it holds when the run ends, however it ends.
 struct PipePair {
@@ -127,7 +130,10 @@ ProgramResult run_program(const std::vector<std::string>& argv, const std::files
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(n));
+                // Kept up to a limit and read on past it, so a chatty program neither stalls nor
+                // fills the memory.
+                const size_t room = MAX_OUTPUT - std::min(MAX_OUTPUT, sinks[i]->size());
+                sinks[i]->append(buffer, std::min(room, static_cast<size_t>(n)));
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 fds[i].fd = -1;
                 --open_pipes;
@@ -138,7 +144,14 @@ ProgramResult run_program(const std::vector<std::string>& argv, const std::files
 
     int status = 0;
     while (true) {
-        if (::waitpid(pid, &status, result.timed_out ? 0 : WNOHANG) == pid) break;
+        const pid_t waited = ::waitpid(pid, &status, result.timed_out ? 0 : WNOHANG);
+        if (waited == pid) break;
+        if (waited < 0 && errno != EINTR) {
+            // The child cannot be waited for (it was reaped elsewhere): its outcome is unknown.
+            const int error = errno;
+            if (!result.timed_out) ::kill(-pid, SIGKILL);
+            throw Error("Cannot wait for " + argv[0] + ": " + std::strerror(error));
+        }
         if (result.timed_out) continue;
         // Output closed but the program still runs (it closed its pipes): wait out the limit.
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <optional>
@@ -153,7 +154,10 @@ bool plain_name(const std::string& name) {
 
 // The statements of an assembly text as the assembler splits them (at line breaks and ';'),
 // with comments ("@" to the end of the line, "#" starting a line, "/* */") taken out and strings
-// kept whole, so nothing inside a string can hide a statement from the check below.
+// and character constants kept whole, so nothing inside them can hide a statement from the check
+// below. A character constant is a quote and the character after it ('@, '" or '; stand for a
+// number, not a comment, a string or a separator), or a quote, a backslash and the character after
+// them ('\"); a closing quote after it belongs to it ('a').
 std::vector<std::string> asm_statements(const std::string& text) {
     std::vector<std::string> statements(1);
     enum class State { CODE, STRING, LINE_COMMENT, BLOCK_COMMENT } state = State::CODE;
@@ -193,6 +197,13 @@ std::vector<std::string> asm_statements(const std::string& text) {
             statements.back() += c;
             statements.back() += text[++i];
             line_start = false;
+        } else if (c == '\'') {
+            size_t end = std::min(i + 2, text.size());
+            if (end < text.size() && text[i + 1] == '\\') ++end;
+            if (end < text.size() && text[end] == '\'') ++end;
+            statements.back().append(text, i, end - i);
+            i = end - 1;
+            line_start = false;
         } else if (c == '@' || (c == '#' && line_start)) {
             state = State::LINE_COMMENT;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
@@ -226,14 +237,14 @@ std::optional<std::string> refused_statement(const std::string& statement,
     while (true) {
         at = statement.find_first_not_of(" \t\r", at);
         if (at == std::string::npos) return std::nullopt;
-        const size_t end = statement.find_first_of(" \t\r\"", at);
-        token = statement.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end;
-        // Labels ("name:", "1:") come before the statement proper.
-        if (token.size() > 1 && token.back() == ':') {
-            if (at == std::string::npos) return std::nullopt;
+        const size_t end = statement.find_first_of(" \t\r\":", at);
+        // Labels ("name:", "1:", also without a blank after them) come before the statement proper.
+        if (end != std::string::npos && statement[end] == ':') {
+            at = end + 1;
             continue;
         }
+        token = statement.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
         break;
     }
     const std::string name = lower(token);
@@ -313,9 +324,12 @@ PatchDefinition read_patch_package(std::span<const uint8_t> bytes, const std::st
     for (const auto& [edition_id, edition_json] : editions.items()) {
         if (!edition_json.is_object()) m.fail("the edition \"" + edition_id + "\" is not an object.");
         PatchEdition edition;
-        if (auto it = edition_json.find("markers"); it != edition_json.end()) {
-            if (!it->is_array()) m.fail("the markers of \"" + edition_id + "\" are not a list.");
-            for (const json& marker_json : *it) {
+        {
+            // Without a marker no one could tell whether the patch is in, and it could not be applied.
+            const json& markers = m.member(edition_json, "markers", "an edition");
+            if (!markers.is_array()) m.fail("the markers of \"" + edition_id + "\" are not a list.");
+            if (markers.empty()) m.fail("the edition \"" + edition_id + "\" has no marker.");
+            for (const json& marker_json : markers) {
                 if (!marker_json.is_object()) m.fail("a marker of \"" + edition_id + "\" is not an object.");
                 PatchMarker marker{.binary = m.text(marker_json, "binary", "a marker"),
                                    .offset = m.word(marker_json, "offset", "a marker"),
@@ -327,6 +341,7 @@ PatchDefinition read_patch_package(std::span<const uint8_t> bytes, const std::st
         }
         const json& hunks = m.member(edition_json, "hunks", "an edition");
         if (!hunks.is_array()) m.fail("the hunks of \"" + edition_id + "\" are not a list.");
+        if (hunks.empty()) m.fail("the edition \"" + edition_id + "\" has no hunk.");
         for (const json& hunk_json : hunks) {
             if (!hunk_json.is_object()) m.fail("a hunk of \"" + edition_id + "\" is not an object.");
             PatchHunk hunk{.binary = m.text(hunk_json, "binary", "a hunk"), .offset = m.word(hunk_json, "offset", "a hunk")};

@@ -1,6 +1,8 @@
 #include "lanternox_files/patch/patcher.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <set>
 
 #include "base/byte_reader.h"
@@ -254,6 +256,19 @@ void Patcher::apply(std::string_view name, const std::optional<PatchParameters>&
         }
         std::vector<uint8_t>& bytes = copy->second;
 
+        auto past_the_end = [&] {
+            return Error(f("A hunk of the patch '{name}' ({origin}) ends past the end of the binary '{binary}'.",
+                           fmt::arg("name", patch.name), fmt::arg("origin", hunk.origin),
+                           fmt::arg("binary", hunk.binary)));
+        };
+        auto too_long = [&](uint64_t size) {
+            return Error(f("A hunk of the patch '{name}' ({origin}) is {size} bytes long; {limit} fit.",
+                           fmt::arg("name", patch.name), fmt::arg("origin", hunk.origin), fmt::arg("size", size),
+                           fmt::arg("limit", *hunk.max_size)));
+        };
+        if (hunk.offset > bytes.size()) throw past_the_end();
+        // The room of the hunk: up to the end of its binary, and no more than its size limit.
+        const size_t room = std::min<size_t>(bytes.size() - hunk.offset, hunk.max_size.value_or(UINT32_MAX));
         std::vector<uint8_t> code;
         if (hunk.blob) {
             code = *hunk.blob;
@@ -263,8 +278,12 @@ void Patcher::apply(std::string_view name, const std::optional<PatchParameters>&
                 result = assemble_arm({.source = hunk.source,
                                        .address = section->loadaddress + hunk.offset,
                                        .symbols = inputs.symbols,
-                                       .includes = includes},
+                                       .includes = includes,
+                                       .max_size = room},
                                       tools);
+            } catch (const AsmSizeError& e) {
+                if (hunk.max_size && e.size > *hunk.max_size) throw too_long(e.size);
+                throw past_the_end();
             } catch (const AsmError& e) {
                 throw AsmError(f("The patch '{name}' does not assemble ({origin}):\n{errors}",
                                  fmt::arg("name", patch.name), fmt::arg("origin", hunk.origin),
@@ -280,16 +299,8 @@ void Patcher::apply(std::string_view name, const std::optional<PatchParameters>&
             }
             code = std::move(result.code);
         }
-        if (hunk.max_size && code.size() > *hunk.max_size) {
-            throw Error(f("A hunk of the patch '{name}' ({origin}) is {size} bytes long; {limit} fit.",
-                          fmt::arg("name", patch.name), fmt::arg("origin", hunk.origin),
-                          fmt::arg("size", code.size()), fmt::arg("limit", *hunk.max_size)));
-        }
-        if (hunk.offset > bytes.size() || code.size() > bytes.size() - hunk.offset) {
-            throw Error(f("A hunk of the patch '{name}' ({origin}) ends past the end of the binary '{binary}'.",
-                          fmt::arg("name", patch.name), fmt::arg("origin", hunk.origin),
-                          fmt::arg("binary", hunk.binary)));
-        }
+        if (hunk.max_size && code.size() > *hunk.max_size) throw too_long(code.size());
+        if (code.size() > bytes.size() - hunk.offset) throw past_the_end();
         std::copy(code.begin(), code.end(), bytes.begin() + hunk.offset);
     }
     // No set below can be refused: compressed binaries were turned away above.

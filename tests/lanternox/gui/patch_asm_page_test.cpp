@@ -1,5 +1,7 @@
 #include "lanternox/module/patch/widget/asm_page.h"
 
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <glibmm/main.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/builder.h>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "../../libs/lanternox_files/patch/package_writer.h"
 #include "demo_patch_packages.h"
 #include "demo_rom.h"
 #include "gtk_test.h"
@@ -245,7 +249,7 @@ TEST_F(PatchAsmPageTest, PackagesAreLoadedOnlyAfterTheTrustPromptOncePerPage) {
                                              {"DemoOrphanFix", "Compatible", false},
                                              {"DemoPastEndFix", "Compatible", false}}));
 
-    // Show Issues: the deprecated package's report, in a dialog of 65 % of the 1600 x 1000 screen.
+    // Show Issues: the deprecated package's report, in a dialog of 65 % of the screen.
     IssueSeen report;
     {
         ModalSteps steps({close_issues(report, "patch_issue_dialog.png")});
@@ -260,8 +264,10 @@ TEST_F(PatchAsmPageTest, PackagesAreLoadedOnlyAfterTheTrustPromptOncePerPage) {
               std::string::npos)
         << report.text;
     EXPECT_NE(report.text.find(">> ! This will break in Lanternox Files 2.0\n"), std::string::npos) << report.text;
-    EXPECT_EQ(report.width, 1040);
-    EXPECT_EQ(report.height, 650);
+    Gdk::Rectangle screen;
+    Gdk::Display::get_default()->get_monitor_at_window(window->get_window())->get_geometry(screen);
+    EXPECT_EQ(report.width, std::lround(screen.get_width() * 0.65));
+    EXPECT_EQ(report.height, std::lround(screen.get_height() * 0.65));
     EXPECT_FALSE(page->issue_dialog().get_visible()) << "closed means hidden";
 
     SeenTexts none;
@@ -493,6 +499,93 @@ TEST_F(PatchAsmPageTest, ReapplyingAnAppliedPatchAsksFirstAndCancelEndsIt) {
     EXPECT_FALSE(project->has_modifications());
     EXPECT_FALSE(asm_entry_marked());
     EXPECT_EQ(fs::last_write_time(rom_path), written_before);
+}
+
+// A package of the category "bug_fixes" with one hunk at 0x4aa40 that needs no other patch.
+std::string bug_fix_manifest(const std::string& name, const std::string& markers) {
+    return R"({"version": 1, "name": ")" + name + R"(", "category": "bug_fixes", "editions": {"LX_NA": {)" + markers +
+           R"("hunks": [{"binary": "arm9", "offset": "0x4aa40", "source": "a.s"}]}}})";
+}
+constexpr const char* MARKER = R"("markers": [{"binary": "arm9", "offset": "0x4aa40", "original": 0,
+                                              "applied": "0xe3a0c0b1"}], )";
+
+TEST_F(PatchAsmPageTest, APackageWithoutMarkersIsALoadErrorAndIsNotListed) {
+    fs::create_directories(patch_folder);
+    lxtest::write_zip(patch_folder / "unmarked.vornpatch",
+                      {{"patch.json", bug_fix_manifest("DemoUnmarkedFix", "")}, {"a.s", "mov r12, #0xb1\n"}});
+    open_rom();
+    IssueSeen errors;
+    ModalSteps steps({reply("contains custom patches", Gtk::RESPONSE_YES), close_issues(errors)});
+    LxPatchAsmPage* page = show_asm();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(steps.steps_done(), 2u);
+    EXPECT_EQ(errors.mode, Mode::LOAD_ERRORS);
+    EXPECT_NE(errors.text.find("Error loading patch package unmarked.vornpatch.\n"), std::string::npos) << errors.text;
+    EXPECT_NE(errors.text.find("an edition has no \"markers\""), std::string::npos) << errors.text;
+    EXPECT_EQ(rows(*page), (std::vector<Row>{{"DemoFastText", "Applied", false}}));
+}
+
+TEST_F(PatchAsmPageTest, AnUnsupportedRomAndAnUnreadableSettingAreShownAsErrors) {
+    open_rom();
+    LxPatchAsmPage* page = show_asm();
+    ASSERT_NE(page, nullptr);
+    SeenTexts refused;
+    {
+        ModalSteps steps({reply("", Gtk::RESPONSE_OK, &refused)});
+        apply(*page, PatchCategory::UTILITY, "ExtractDungeonData", false);
+        lxtest::drain_main_loop();
+        EXPECT_EQ(steps.steps_done(), 1u);
+    }
+    ASSERT_EQ(refused.texts.size(), 1u);
+    EXPECT_NE(refused.texts[0].find("The current ROM is not supported by this patch."), std::string::npos);
+    EXPECT_EQ(RomProject::get_current(), project);
+    EXPECT_FALSE(asm_entry_marked());
+
+    // A strength that is no number: the dependency was applied, the patch not; saved and reopened.
+    SeenTexts fault;
+    {
+        ModalSteps steps({reply("requires some other patches", Gtk::RESPONSE_YES),
+                          answer_parameters("DemoTextFilter", Gtk::RESPONSE_APPLY, "strong"),
+                          reply("Error applying the patch:", Gtk::RESPONSE_OK, &fault)});
+        ASSERT_TRUE(apply(*page, PatchCategory::IMPROVEMENT_TWEAK, "DemoTextFilter", true));
+        EXPECT_EQ(steps.steps_done(), 3u);
+    }
+    ASSERT_EQ(fault.texts.size(), 1u);
+    EXPECT_NE(fault.texts[0].find("Error applying the patch:\nInvalid values for some settings provided. Please try "
+                                  "again."),
+              std::string::npos)
+        << fault.texts[0];
+    EXPECT_TRUE(applied("DemoBaseRoutines"));
+    EXPECT_FALSE(applied("DemoTextFilter"));
+}
+
+TEST_F(PatchAsmPageTest, WarningsOfAnApplyShowInTheApplyIssueDialogBeforeTheSuccess) {
+    fs::create_directories(patch_folder);
+    lxtest::write_zip(patch_folder / "warned.vornpatch", {{"patch.json", bug_fix_manifest("DemoWarnedFix", MARKER)},
+                                                          {"a.s", "mov r12, #0xb1\n.warning \"check this\"\n"}});
+    open_rom();
+    LxPatchAsmPage* page = nullptr;
+    {
+        ModalSteps steps({reply("contains custom patches", Gtk::RESPONSE_YES)});
+        page = show_asm();
+        EXPECT_EQ(steps.steps_done(), 1u);
+    }
+    ASSERT_NE(page, nullptr);
+    IssueSeen issues;
+    SeenTexts outcome;
+    {
+        ModalSteps steps({close_issues(issues), reply("", Gtk::RESPONSE_OK, &outcome)});
+        ASSERT_TRUE(apply(*page, PatchCategory::BUG_FIXES, "DemoWarnedFix", true));
+        EXPECT_EQ(steps.steps_done(), 2u);
+    }
+    EXPECT_EQ(issues.mode, Mode::APPLY_ISSUES);
+    EXPECT_TRUE(issues.note);
+    EXPECT_NE(issues.text.find("Warnings generated while processing DemoWarnedFix:\n>> a.s:2: AssemblerWarning: "
+                               "check this\n"),
+              std::string::npos)
+        << issues.text;
+    EXPECT_EQ(outcome.texts, std::vector<std::string>{"Patch was successfully applied. The ROM will now be reloaded."});
+    EXPECT_EQ(word_at(saved_arm9(), 0x4aa40), 0xe3a0c0b1u);
 }
 
 TEST_F(PatchAsmPageTest, TheNativeCodePageShowsItsThumbnailAndOpensTheThreeAddresses) {

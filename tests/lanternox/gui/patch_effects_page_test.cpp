@@ -7,6 +7,7 @@
 #include <gtkmm/liststore.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/stack.h>
+#include <gtkmm/textbuffer.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/treeselection.h>
 #include <gtkmm/treeview.h>
@@ -28,6 +29,7 @@
 #include "lanternox/module/patch/module.h"
 #include "lanternox_files/data_cd/data_cd.h"
 #include "lanternox_files/monster/val_list.h"
+#include "nds/rom.h"
 #include "patch_page_fixture.h"
 
 namespace lanternox {
@@ -539,6 +541,96 @@ TEST_F(PatchEffectsPageTest, PagesWithoutTheirFilesShowTheNotice) {
         EXPECT_EQ(processes->stack().get_visible_child_name(), c.others ? "editor" : "na");
         EXPECT_FALSE(project->has_modifications());
     }
+}
+
+TEST_F(PatchEffectsPageTest, AnEmptyTableWaitsForItsFirstEffect) {
+    {  // tables of no entry and no effect
+        nds::Rom rom = nds::Rom::from_file(rom_path);
+        const Bytes empty = lanternox_files::FileType::DATA_CD.serialize(lanternox_files::DataCD({}, {}));
+        rom.set_file(PatchModule::SP_EFFECTS, empty);
+        rom.set_file(PatchModule::MOVE_EFFECTS, empty);
+        rom.save_to_file(rom_path);
+    }
+    open_rom();
+    auto* page = show_effects<LxPatchSPEffectsPage>("Special Process Effects");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->stack().get_visible_child_name(), "editor");
+    const auto table = page->effect_table();
+    ASSERT_EQ(table->nb_effects(), 0u);
+    const std::vector<Gtk::Widget*> waiting = {&page->remove_effect_button(), &page->import_button(),
+                                               &page->export_button(), &page->paste_box(), page->add_sp_button()};
+    for (Gtk::Widget* control : waiting) {
+        EXPECT_FALSE(control->get_sensitive());
+        EXPECT_EQ(control->get_tooltip_text().raw(), "The table has no effect yet. Add one first.");
+    }
+    screenshot(*window, "patch_sp_effects_empty.png");
+    {  // a click that reaches them all the same changes nothing and asks nothing
+        ModalSteps unexpected({reply("", Gtk::RESPONSE_OK)});
+        answer_chooser(*page, dir.path() / "exported.bin");
+        page->remove_effect_button().clicked();
+        page->export_button().clicked();
+        page->add_sp_button()->clicked();
+        lxtest::drain_main_loop();
+        EXPECT_EQ(unexpected.steps_done(), 0u);
+        EXPECT_EQ(table->nb_items(), 0u);
+        EXPECT_FALSE(fs::exists(dir.path() / "exported.bin"));
+        EXPECT_FALSE(project->has_modifications());
+    }
+
+    // The first effect: the rest follows.
+    page->add_effect_button().clicked();
+    ASSERT_EQ(table->nb_effects(), 1u);
+    EXPECT_EQ(page->chosen_effect(), 0u);
+    for (Gtk::Widget* control : waiting) EXPECT_TRUE(control->get_sensitive());
+    EXPECT_EQ(page->import_button().get_tooltip_text().raw(),
+              "Replace the code of the chosen effect by assembly source (*.asm) or raw machine code.");
+    page->add_sp_button()->clicked();
+    ASSERT_EQ(table->nb_items(), 1u);
+    EXPECT_EQ(table->get_item_effect_id(0), 0);
+
+    // The move page's padding waits for it as well.
+    LxPatchMoveEffectsPage* moves = show_moves();
+    ASSERT_NE(moves, nullptr);
+    EXPECT_FALSE(moves->fix_moves_button()->get_sensitive());
+    moves->fix_moves_button()->clicked();
+    EXPECT_EQ(moves->effect_table()->nb_items(), 0u);
+    moves->add_effect_button().clicked();
+    {
+        ModalSteps steps({reply("change the number of moves to 559", Gtk::RESPONSE_OK)});
+        moves->fix_moves_button()->clicked();
+        EXPECT_EQ(steps.steps_done(), 1u);
+    }
+    EXPECT_EQ(moves->effect_table()->nb_items(), 559u);
+}
+
+TEST_F(PatchEffectsPageTest, ADamagedTableShowsTheLoadFailureInsteadOfAHalfBuiltPage) {
+    {  // five entries announced, none there
+        nds::Rom rom = nds::Rom::from_file(rom_path);
+        rom.set_file(PatchModule::SP_EFFECTS, Bytes{'L', 'X', 'C', 'D', 1, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0});
+        rom.save_to_file(rom_path);
+    }
+    open_rom();
+    auto row = entry({"Patches", "ASM", "Special Process Effects"});
+    ASSERT_TRUE(row);
+    controller->load_view_main_list(*row);
+    Gtk::Stack* stack = nullptr;
+    builder->get_widget("editor_stack", stack);
+    ASSERT_TRUE(iterate_until([&] { return stack->get_visible_child_name() == "es_error"; }, 30));
+    EXPECT_EQ(test::find_child<LxPatchSPEffectsPage>(*window, LxPatchSPEffectsPage::class_name()), nullptr);
+    auto buffer = Glib::RefPtr<Gtk::TextBuffer>::cast_dynamic(builder->get_object("es_error_text_buffer"));
+    EXPECT_NE(buffer->get_text().raw().find("DATA_CD"), std::string::npos) << buffer->get_text().raw();
+}
+
+TEST_F(PatchEffectsPageTest, AnExportThatCannotBeWrittenIsReportedAsTheUsersFailure) {
+    open_rom();
+    LxPatchMoveEffectsPage* page = show_moves();
+    ASSERT_NE(page, nullptr);
+    answer_chooser(*page, dir.path() / "no such folder" / "code.bin");
+    SeenTexts failure;
+    ModalSteps steps({titled("Error exporting ASM code.", Gtk::RESPONSE_OK, &failure)});
+    page->export_button().clicked();
+    ASSERT_EQ(steps.steps_done(), 1u);
+    EXPECT_NE(failure.texts.at(0).find("Cannot write the file"), std::string::npos) << failure.texts.at(0);
 }
 
 TEST_F(PatchEffectsPageTest, SavingAndReopeningKeepsTheEffectsAndThePool) {

@@ -278,7 +278,8 @@ TEST_F(PatchModuleTest, TheParameterDialogShowsRowsInOrderWithTheirDefaults) {
 TEST_F(PatchModuleTest, NumbersThatDoNotReadAndClosingTheWindowFail) {
     window = std::make_unique<Gtk::Window>();
     window->show();
-    for (const char* typed : {"12.5", "0x10", "", "1 2", "+"}) {
+    // One sign at most.
+    for (const char* typed : {"12.5", "0x10", "", "1 2", "+", "+-5", "-+5", "++5", "--5"}) {
         SCOPED_TRACE(typed);
         ParamDialogController controller(*window);
         Gtk::Dialog& dialog = controller.dialog();

@@ -16,6 +16,7 @@
 
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
+#include "lanternox/module/moves_items/widget/built_page.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
@@ -53,7 +54,7 @@ W* widget_of(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
 
 LxMovesItemsItemKeysPage* LxMovesItemsItemKeysPage::create(MovesItemsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/moves_items/item_keys.ui");
-    return page_template.instantiate<LxMovesItemsItemKeysPage>(module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMovesItemsItemKeysPage>(module, item_data));
 }
 
 LxMovesItemsItemKeysPage::LxMovesItemsItemKeysPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -72,7 +73,6 @@ LxMovesItemsItemKeysPage::LxMovesItemsItemKeysPage(BaseObjectType* cobject, cons
     if (sort_key == nullptr) throw std::logic_error("The item sort keys template has no sort_key renderer.");
     sort_key->signal_edited().connect(catch_overflow<u16>(
         [this](const Glib::ustring& path, const Glib::ustring& text) { on_sort_key_edited(path, text); }));
-    cb_lang->signal_changed().connect(sigc::mem_fun(*this, &LxMovesItemsItemKeysPage::on_lang_changed));
     widget_of<Gtk::Button>(builder, "btn_insert")
         ->signal_clicked()
         .connect(catch_overflow<u16>([this] { on_btn_insert_clicked(); }));
@@ -87,7 +87,13 @@ LxMovesItemsItemKeysPage::LxMovesItemsItemKeysPage(BaseObjectType* cobject, cons
         row.set_value(1, Glib::ustring(lang.name_localized));
     }
     cb_lang->set_active(0);
-    on_lang_changed();
+    // The first list is read here, not from the signal, so that a damaged file stops the page.
+    try {
+        on_lang_changed();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    cb_lang->signal_changed().connect(sigc::mem_fun(*this, &LxMovesItemsItemKeysPage::on_lang_changed));
 }
 
 LxMovesItemsItemKeysPage::~LxMovesItemsItemKeysPage() {

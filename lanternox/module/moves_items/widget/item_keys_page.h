@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ public:
     void on_btn_help_clicked();
     void on_id_key_add_remove_value_changed();
 
+    // What stopped the construction (the first sort list could not be read), or nothing.
+    std::exception_ptr construction_failure() const { return failure; }
     const std::string& current_language() const { return language; }
     // (key, item id) of the rows, top to bottom.
     std::vector<std::pair<int64_t, int64_t>> shown_rows() const;
@@ -72,6 +75,7 @@ private:
     MovesItemsModule& module;
     std::shared_ptr<StringProvider> strings;
     std::string language;
+    std::exception_ptr failure;
     Glib::RefPtr<Gtk::ListStore> tree_store;
     Glib::RefPtr<Gtk::ListStore> cb_store_lang;
     Gtk::ComboBox* cb_lang = nullptr;

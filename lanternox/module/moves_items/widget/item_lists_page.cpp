@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "lanternox/core/errors/display_error.h"
+#include "lanternox/module/moves_items/widget/built_page.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -128,7 +129,7 @@ std::vector<std::string> LxMovesItemsItemListsPage::item_list_names() {
 
 LxMovesItemsItemListsPage* LxMovesItemsItemListsPage::create(MovesItemsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/moves_items/item_lists.ui");
-    return page_template.instantiate<LxMovesItemsItemListsPage>(module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMovesItemsItemListsPage>(module, item_data));
 }
 
 LxMovesItemsItemListsPage::LxMovesItemsItemListsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -205,8 +206,15 @@ LxMovesItemsItemListsPage::LxMovesItemsItemListsPage(BaseObjectType* cobject, co
         row.set_value(LISTS_CHOICE_ID, static_cast<int>(n));
         item_lists_set_text(row, LISTS_CHOICE_NAME, list_names[n]);
     }
-    cb_list_ids->signal_changed().connect(sigc::mem_fun(*this, &LxMovesItemsItemListsPage::on_list_id_changed));
     cb_list_ids->set_active(0);
+    // The first list is read here, not from the signal, so that a damaged file stops the page.
+    try {
+        on_list_id_changed();
+    } catch (...) {
+        failure = std::current_exception();
+        return;
+    }
+    cb_list_ids->signal_changed().connect(sigc::mem_fun(*this, &LxMovesItemsItemListsPage::on_list_id_changed));
     recalculate(item_categories_store);
     for (const auto& table : tables) recalculate(table->store);
     stack->set_visible_child("box_list");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,6 +91,8 @@ public:
     std::vector<ShownRow> item_rows(size_t table) const;
     std::vector<std::string> completion(size_t table) const;
     std::vector<int> category_choices() const;
+    // What stopped the construction (the first list could not be read), or nothing.
+    std::exception_ptr construction_failure() const { return failure; }
     Gtk::TreeView& categories_tree() { return *item_categories_tree; }
     Gtk::TreeView& item_tree(size_t table);
     Gtk::Dialog& category_add_dialog() { return *dialog_category_add; }
@@ -115,6 +118,7 @@ private:
     size_t item_data_count = 0;
     std::shared_ptr<lanternox_files::ItemList> list;
     int list_id = 0;
+    std::exception_ptr failure;
 
     Gtk::Stack* stack = nullptr;
     Gtk::ComboBox* cb_list_ids = nullptr;

@@ -14,6 +14,7 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/widget/lx_sprite.h"
 #include "lanternox/module/moves_items/module.h"
+#include "lanternox/module/moves_items/widget/built_page.h"
 #include "lanternox/module/moves_items/widget/form_rules.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/item/item_enums.h"
@@ -74,7 +75,7 @@ constexpr const char* HELP_BUTTONS[] = {"btn_help_range_min",      "btn_help_ran
 
 LxMovesItemsItemPage* LxMovesItemsItemPage::create(MovesItemsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/moves_items/item.ui");
-    return page_template.instantiate<LxMovesItemsItemPage>(module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMovesItemsItemPage>(module, item_data));
 }
 
 LxMovesItemsItemPage::LxMovesItemsItemPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,
@@ -86,6 +87,15 @@ LxMovesItemsItemPage::LxMovesItemsItemPage(BaseObjectType* cobject, const Glib::
       strings(module_.get_project().get_string_provider()),
       sprites(module_.get_project().get_sprite_provider()),
       builder(builder_) {
+    // The game's texts and tables may fall short of this entry: the failure is kept for create().
+    try {
+        build();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+void LxMovesItemsItemPage::build() {
     const ItemEntries entries = module.get_item(item_id);
     item = &entries.item;
     exclusive = entries.exclusive;

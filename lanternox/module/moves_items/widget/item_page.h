@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,7 +50,11 @@ public:
     // The help texts, as the help buttons show them: (title, text).
     std::pair<std::string, std::string> help_text(std::string_view button_id);
 
+    // What stopped the construction, or nothing.
+    std::exception_ptr construction_failure() const { return failure; }
+
 private:
+    void build();
     // Labels, lists and values, under the loading flag; the handlers are connected before the
     // values go in, so the fill runs them as an edit would, without marking.
     void fill();
@@ -57,6 +62,7 @@ private:
     void rebuild_sprite_preview();
 
     MovesItemsModule& module;
+    std::exception_ptr failure;
     int64_t item_id;
     std::shared_ptr<lanternox_files::ItemP> item_p;
     std::shared_ptr<lanternox_files::ItemSP> item_s_p;

@@ -10,6 +10,7 @@
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/module/moves_items/module.h"
+#include "lanternox/module/moves_items/widget/built_page.h"
 #include "lanternox/module/moves_items/widget/form_rules.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/monster/monster_enums.h"
@@ -67,6 +68,11 @@ constexpr SlotText MOVE_TEXTS[] = {
     {"label_lang{}_desc", "view_lang{}_desc", "buff_lang{}_desc", StringType::MOVE_DESCRIPTIONS},
 };
 
+// Marks a text of a table for the translation template; it is translated where it is shown.
+constexpr const char* N_(const char* text) {
+    return text;
+}
+
 // Each help box is titled by its field's label without the last character.
 struct MoveHelp {
     const char* button_id;
@@ -75,36 +81,38 @@ struct MoveHelp {
 };
 
 constexpr MoveHelp MOVE_HELP[] = {
-    {"btn_help_accuracy", "Accuracy:",
-     "The percentage indicating the chances the move will succeed. 100 is perfect accuracy. Anything higher than "
-     "100 is a never-miss move."},
-    {"btn_help_miss_accuracy", "Miss Accuracy:",
-     "Seems to be a second sort of accuracy check. A different message will be shown if this accuracy test fails."},
-    {"btn_help_number_chained_hits", "# of chained hits:", "Possibly the number of times a move hits in a row."},
-    {"btn_help_settings_range", "Actual values:",
-     "These are the range settings that the game uses for processing the actual move."},
-    {"btn_help_settings_range_ai", "Values used for AI calculation:", nullptr},
-    {"btn_help_settings_range_ai_condition", "Required condition:",
-     "The Pokémon must be in this condition in order for this move to be used."},
-    {"btn_help_affected_by_magic_coat", "Affected by Magic Coat:", "Whether the move is affected by magic coat."},
-    {"btn_help_is_snatchable", "Is Snatchable:", "Whether the move is affected by snatch."},
-    {"btn_help_uses_mouth", "Uses Mouth:", "Whether the move is disabled by the \"muzzled\" status."},
-    {"btn_help_ignores_taunted", "Ignores Taunted:", "Whether the move can be used while taunted."},
-    {"btn_help_message_id", "Message ID:",
-     "Message ID offset that is displayed for the move. 0 uses the Text String 3860. Higher values select the "
-     "strings after that (offsets)."},
-    {"btn_help_ai_frozen_check", "AI - Don't use on Frozen:",
-     "Whether the AI with Status Checker can select this move when the target is frozen."},
-    {"btn_help_range_check_text", "Text String ID for Range Text:",
-     "Text string to display to describe the range of the move. 0 uses the Text String 10095/10097 (US/EU). Higher "
-     "values select the strings after that (offsets)."},
+    {"btn_help_accuracy", N_("Accuracy:"),
+     N_("The percentage indicating the chances the move will succeed. 100 is perfect accuracy. Anything higher than "
+        "100 is a never-miss move.")},
+    {"btn_help_miss_accuracy", N_("Miss Accuracy:"),
+     N_("Seems to be a second sort of accuracy check. A different message will be shown if this accuracy test fails.")},
+    {"btn_help_number_chained_hits", N_("# of chained hits:"),
+     N_("Possibly the number of times a move hits in a row.")},
+    {"btn_help_settings_range", N_("Actual values:"),
+     N_("These are the range settings that the game uses for processing the actual move.")},
+    {"btn_help_settings_range_ai", N_("Values used for AI calculation:"), nullptr},
+    {"btn_help_settings_range_ai_condition", N_("Required condition:"),
+     N_("The Pokémon must be in this condition in order for this move to be used.")},
+    {"btn_help_affected_by_magic_coat", N_("Affected by Magic Coat:"),
+     N_("Whether the move is affected by magic coat.")},
+    {"btn_help_is_snatchable", N_("Is Snatchable:"), N_("Whether the move is affected by snatch.")},
+    {"btn_help_uses_mouth", N_("Uses Mouth:"), N_("Whether the move is disabled by the \"muzzled\" status.")},
+    {"btn_help_ignores_taunted", N_("Ignores Taunted:"), N_("Whether the move can be used while taunted.")},
+    {"btn_help_message_id", N_("Message ID:"),
+     N_("Message ID offset that is displayed for the move. 0 uses the Text String 3860. Higher values select the "
+        "strings after that (offsets).")},
+    {"btn_help_ai_frozen_check", N_("AI - Don't use on Frozen:"),
+     N_("Whether the AI with Status Checker can select this move when the target is frozen.")},
+    {"btn_help_range_check_text", N_("Text String ID for Range Text:"),
+     N_("Text string to display to describe the range of the move. 0 uses the Text String 10095/10097 (US/EU). Higher "
+        "values select the strings after that (offsets).")},
 };
 
 }  // namespace
 
 LxMovesItemsMovePage* LxMovesItemsMovePage::create(MovesItemsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/moves_items/move.ui");
-    return page_template.instantiate<LxMovesItemsMovePage>(module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMovesItemsMovePage>(module, item_data));
 }
 
 LxMovesItemsMovePage::LxMovesItemsMovePage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,
@@ -116,6 +124,15 @@ LxMovesItemsMovePage::LxMovesItemsMovePage(BaseObjectType* cobject, const Glib::
       move(&module_.get_move(item_data.as_int())),
       strings(module_.get_project().get_string_provider()),
       builder(builder_) {
+    // The game's texts and tables may fall short of this entry: the failure is kept for create().
+    try {
+        build();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+void LxMovesItemsMovePage::build() {
     form = std::make_unique<FormRules>(builder, nullptr, [this] { module.mark_move_as_modified(move_id); });
     fill();
     for (const MoveHelp& help : MOVE_HELP) {

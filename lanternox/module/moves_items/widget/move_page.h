@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,10 +47,15 @@ public:
     // The help texts, as the help buttons show them: (title, text).
     static std::pair<std::string, std::string> help_text(std::string_view button_id);
 
+    // What stopped the construction, or nothing.
+    std::exception_ptr construction_failure() const { return failure; }
+
 private:
+    void build();
     void fill();
 
     MovesItemsModule& module;
+    std::exception_ptr failure;
     int64_t move_id;
     std::shared_ptr<lanternox_files::WazaP> waza_p;
     lanternox_files::WazaMove* move = nullptr;

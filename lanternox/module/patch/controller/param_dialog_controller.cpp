@@ -55,8 +55,10 @@ std::optional<int64_t> read_integer_setting(const std::string& text) {
     while (start < end && blank(text[start])) ++start;
     while (end > start && blank(text[end - 1])) --end;
     std::string_view digits(text.data() + start, end - start);
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '+') return std::nullopt;
+    // One sign at most: from_chars takes a '-' of its own, so a '+' must not come before one.
+    const bool plus = !digits.empty() && digits.front() == '+';
+    if (plus) digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+' || (plus && digits.front() == '-')) return std::nullopt;
     int64_t value = 0;
     auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);
     if (error != std::errc() || stop != digits.data() + digits.size()) return std::nullopt;

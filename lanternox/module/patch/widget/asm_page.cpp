@@ -348,8 +348,8 @@ void LxPatchAsmPage::on_open_folder_clicked() {
         const fs::path folder = module.get_project().get_project_file_manager().create_dir(_("Patches"));
         logger()->info("Opening the patch folder {}", folder.string());
         open_dir(folder, main_window());
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.window = main_window()});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Cannot open the patch folder."), {}, main_window());
     }
 }
 
@@ -395,9 +395,9 @@ void LxPatchAsmPage::on_apply_clicked() {
     if (!name) return;
     try {
         apply_chain(*name);
-    } catch (const std::exception& error) {
+    } catch (...) {
         // Only failures before anything was applied come here (the engine or the project gave out).
-        display_error(std::current_exception(), error.what(), {.window = main_window()});
+        display_failure(std::current_exception(), _("The patch cannot be applied."), {}, main_window());
     }
 }
 

@@ -163,7 +163,15 @@ LxPatchEffectsPage::LxPatchEffectsPage(BaseObjectType* cobject, const Glib::RefP
         builder->get_widget("btn_fix_moves", btn_fix_moves);
     }
     if (table == EffectTable::SP) builder->get_widget("btn_add_sp", btn_add_sp);
+    try {
+        build();
+    } catch (...) {
+        // A damaged table: create() throws this once the widget is whole.
+        failure = std::current_exception();
+    }
+}
 
+void LxPatchEffectsPage::build() {
     bool present = false;
     switch (table) {
         case EffectTable::ITEM:
@@ -308,6 +316,20 @@ void LxPatchEffectsPage::fill_effect_choice(size_t chosen) {
         row.set_value(EFFECT_LABEL, Glib::ustring(lanternox_files::f(_("Effect {i}"), fmt::arg("i", i))));
     }
     combo_effect->set_active(static_cast<int>(chosen));
+    update_effect_controls();
+}
+
+// A table may hold no effect at all: what acts on the chosen effect, or adds entries naming
+// effect 0, waits for the first one and says so.
+void LxPatchEffectsPage::update_effect_controls() {
+    const bool any = effects->nb_effects() > 0;
+    for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{btn_remove_effect, btn_import, btn_export,
+                                                                     text_paste, btn_fix_moves, btn_add_sp}) {
+        if (!control) continue;
+        auto tip = effect_control_tips.try_emplace(control, control->get_tooltip_text().raw()).first;
+        control->set_sensitive(any);
+        control->set_tooltip_text(any ? tip->second : _("The table has no effect yet. Add one first."));
+    }
 }
 
 void LxPatchEffectsPage::fill_users() {
@@ -368,12 +390,12 @@ void LxPatchEffectsPage::on_add_effect_clicked() {
 }
 
 void LxPatchEffectsPage::on_remove_effect_clicked() {
+    if (effects->nb_effects() == 0) return;
     const size_t removed = chosen_effect();
     try {
         effects->del_effect_code(removed);
-    } catch (const lanternox_files::UserValueError& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = _("Cannot delete this effect."), .window = parent_window(), .should_report = false});
+    } catch (const lanternox_files::UserValueError&) {
+        display_failure(std::current_exception(), _("Cannot delete this effect."), {}, parent_window());
         return;
     }
     fill_effect_choice(std::min(removed, effects->nb_effects() - 1));
@@ -402,10 +424,12 @@ void LxPatchEffectsPage::import_source(const std::string& source) {
 
 void LxPatchEffectsPage::import_code(const std::function<void()>& import) {
     try {
+        if (effects->nb_effects() == 0) {
+            throw lanternox_files::UserValueError(_("The table has no effect yet. Add one first."));
+        }
         import();
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = _("Error importing ASM code."), .window = parent_window(), .should_report = false});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing ASM code."), {}, parent_window());
         return;
     }
     mark_table();
@@ -413,18 +437,24 @@ void LxPatchEffectsPage::import_code(const std::function<void()>& import) {
 }
 
 void LxPatchEffectsPage::on_import_clicked() {
+    if (effects->nb_effects() == 0) return;
     const auto chosen = file_chooser(parent_window(), import_title(table), FileAction::OPEN);
     if (chosen) import_file(*chosen);
 }
 
 void LxPatchEffectsPage::on_export_clicked() {
+    if (effects->nb_effects() == 0) return;
     const auto chosen = file_chooser(parent_window(), export_title(table), FileAction::SAVE);
     if (!chosen) return;
-    const std::vector<uint8_t>& code = effects->get_effect_code(chosen_effect());
-    std::ofstream file(*chosen, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(code.data()), static_cast<std::streamsize>(code.size()));
-    file.close();
-    if (!file) throw lanternox_files::Error(_("Cannot write the file ") + chosen->string() + ".");
+    try {
+        const std::vector<uint8_t>& code = effects->get_effect_code(chosen_effect());
+        std::ofstream file(*chosen, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(code.data()), static_cast<std::streamsize>(code.size()));
+        file.close();
+        if (!file) throw lanternox_files::UserValueError(_("Cannot write the file ") + chosen->string() + ".");
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting ASM code."), {}, parent_window());
+    }
 }
 
 void LxPatchEffectsPage::on_help_clicked() {
@@ -495,6 +525,7 @@ void LxPatchEffectsPage::on_pool_remove_clicked() {
 }
 
 void LxPatchEffectsPage::on_fix_moves_clicked() {
+    if (effects->nb_effects() == 0) return;
     show_info(_("This will change the number of moves to 559, in case there isn't enough moves in the list.") + "\n" +
                   _("used to fix the previous amount of move effects extracted by the previous versions of the patch."),
               _("Fix Number of Moves"));
@@ -504,6 +535,7 @@ void LxPatchEffectsPage::on_fix_moves_clicked() {
 }
 
 void LxPatchEffectsPage::on_add_sp_clicked() {
+    if (effects->nb_effects() == 0) return;
     effects->add_item_effect_id(0);
     fill_entries();
     mark_table();
@@ -511,7 +543,7 @@ void LxPatchEffectsPage::on_add_sp_clicked() {
 
 LxPatchItemEffectsPage* LxPatchItemEffectsPage::create(PatchModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/patch/item_effects.ui");
-    return page_template.instantiate<LxPatchItemEffectsPage>(module, item_data);
+    return whole_or_thrown(page_template.instantiate<LxPatchItemEffectsPage>(module, item_data));
 }
 
 LxPatchItemEffectsPage::LxPatchItemEffectsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -520,7 +552,7 @@ LxPatchItemEffectsPage::LxPatchItemEffectsPage(BaseObjectType* cobject, const Gl
 
 LxPatchMoveEffectsPage* LxPatchMoveEffectsPage::create(PatchModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/patch/move_effects.ui");
-    return page_template.instantiate<LxPatchMoveEffectsPage>(module, item_data);
+    return whole_or_thrown(page_template.instantiate<LxPatchMoveEffectsPage>(module, item_data));
 }
 
 LxPatchMoveEffectsPage::LxPatchMoveEffectsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -529,7 +561,7 @@ LxPatchMoveEffectsPage::LxPatchMoveEffectsPage(BaseObjectType* cobject, const Gl
 
 LxPatchSPEffectsPage* LxPatchSPEffectsPage::create(PatchModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/patch/sp_effects.ui");
-    return page_template.instantiate<LxPatchSPEffectsPage>(module, item_data);
+    return whole_or_thrown(page_template.instantiate<LxPatchSPEffectsPage>(module, item_data));
 }
 
 LxPatchSPEffectsPage::LxPatchSPEffectsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +77,10 @@ public:
     // The assembler the import runs (with its time limit).
     void set_assembler(lanternox_files::ArmToolchain tools) { assembler = std::move(tools); }
 
+    // The failure that stopped the construction, if any: the page is then deleted and the failure
+    // thrown by `whole_or_thrown`, since GTK cannot take back a half-built widget.
+    std::exception_ptr construction_failure() const { return failure; }
+
     EffectTable table_kind() const { return table; }
     // Whether the table's files exist and the editor (not the notice) shows.
     bool available() const { return effects != nullptr; }
@@ -127,7 +133,9 @@ private:
     void import_code(const std::function<void()>& import);
 
     void fill_entries();
+    void build();
     void fill_effect_choice(size_t chosen);
+    void update_effect_controls();
     void fill_users();
     void fill_pool();
     void write_pool();
@@ -150,6 +158,7 @@ private:
     EffectTable table;
     FileChooser file_chooser;
     lanternox_files::ArmToolchain assembler;
+    std::exception_ptr failure;
     std::shared_ptr<lanternox_files::DataCD> effects;
     std::shared_ptr<lanternox_files::ValList> pool_model;
     std::vector<uint32_t> pool;
@@ -181,9 +190,21 @@ private:
     Gtk::Button* btn_pool_remove = nullptr;
     Gtk::Button* btn_fix_moves = nullptr;
     Gtk::Button* btn_add_sp = nullptr;
+    // The tooltips of the controls that wait for a first effect, as the template gives them.
+    std::map<Gtk::Widget*, std::string> effect_control_tips;
 };
 
 // The three pages, one per table; each loads its own template.
+// The page when its construction succeeded; otherwise deletes it and throws what stopped it.
+template <typename Page>
+Page* whole_or_thrown(Page* page) {
+    if (const std::exception_ptr failure = page->construction_failure()) {
+        delete page;
+        std::rethrow_exception(failure);
+    }
+    return page;
+}
+
 class LxPatchItemEffectsPage : public LxPatchEffectsPage {
 public:
     static const char* class_name() { return "LxPatchItemEffectsPage"; }

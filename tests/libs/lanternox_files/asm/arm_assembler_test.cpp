@@ -1,6 +1,7 @@
 #include "lanternox_files/asm/arm_assembler.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -64,6 +65,98 @@ TEST(ArmAssembler, ErrorsNameTheirLineAndWarningsComeBack) {
 TEST(ArmAssembler, RefusesUnsafeNamesBeforeRunningAnything) {
     EXPECT_THROW(assemble_arm({.source = "nop", .symbols = {{"A=1 --x", 1}}}), Error);
     EXPECT_THROW(assemble_arm({.source = "nop", .includes = {{"../x.inc", ""}}}), Error);
+    // An input may not stand in for what the tools write, such as the list of the files read.
+    EXPECT_THROW(assemble_arm({.source = "nop", .includes = {{"code.d", "code.o: code.s\n"}}}), Error);
+}
+
+TEST(ArmAssembler, ASourceReadsNoFileOfTheComputerButItsOwn) {
+    TemporaryFolder host("lanternox-host");
+    const auto secret = host.path() / "secret.inc";
+    std::ofstream(secret) << ".word 0x5ec12e7\n";
+    const std::string path = secret.string();
+    // From the assembler's own folder, a sibling in the same temporary folder.
+    const std::string relative = "../" + host.path().filename().string() + "/secret.inc";
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"incbin", "nop\n.incbin \"" + path + "\"\n", path},
+        {"include", ".include \"" + path + "\"\n", path},
+        {"from the parent folder", ".incbin \"" + relative + "\"\n", relative},
+        // A line marker reads like a comment but ends at the separator.
+        {"after a line marker", "# 3 \"x\" ; .incbin \"" + path + "\"\n", path},
+        {"after a character constant", "mov r0, #'@ ; .incbin \"" + path + "\"\n", path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            assemble_arm({.source = c.source});
+            ADD_FAILURE() << "assembled";
+        } catch (const AsmError& e) {
+            EXPECT_NE(std::string(e.what()).find("reads the file '" + c.named + "'"), std::string::npos) << e.what();
+        }
+    }
+    // The files given with the source are its own.
+    const AsmResult own = assemble_arm({.source = ".incbin \"data.bin\"\n.include \"more.inc\"\n",
+                                        .includes = {{"data.bin", "\x05\x06\x07\x08"}, {"more.inc", ".word 9\n"}}});
+    EXPECT_EQ(own.code, (Bytes{5, 6, 7, 8, 9, 0, 0, 0}));
+}
+
+TEST(ArmAssembler, OnlyTheTextSectionIsCodeAndAnyOtherIsRefusedByName) {
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* refused;  // the section the refusal names; null: accepted
+        Bytes code;
+    };
+    const std::vector<Case> cases = {
+        {".text and a part of it", "mov r0, #1\n.section .text.more, \"ax\"\n.word 2\n", nullptr,
+         {0x01, 0x00, 0xa0, 0xe3, 0x02, 0x00, 0x00, 0x00}},
+        // The literal would point at text that is not written.
+        {".data", "ldr r0, =msg\nbx lr\n.data\nmsg: .asciz \"hello\"\n", ".data", {}},
+        {".rodata", "mov r0, #1\n.section .rodata\n.word 5\n", ".rodata", {}},
+        {".bss", "mov r0, #1\n.bss\n.space 4\n", ".bss", {}},
+        {"a section of its own", "mov r0, #1\n.section .mine, \"a\"\n.byte 1\n", ".mine", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const AsmResult result = assemble_arm({.source = c.source});
+            EXPECT_EQ(c.refused, nullptr) << "accepted";
+            EXPECT_EQ(result.code, c.code);
+        } catch (const AsmError& e) {
+            ASSERT_NE(c.refused, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::string("the section ") + c.refused), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST(ArmAssembler, CodeLargerThanItsRoomIsRefused) {
+    struct Case {
+        const char* what;
+        std::string source;
+        size_t room;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {"exactly its room", "mov r0, #1\nmov r0, #2\n", 8, true},
+        {"a word more", "mov r0, #1\nmov r0, #2\n", 4, false},
+        {"more than the console's memory", ".space 0x800000\n", ASM_MAX_CODE_SIZE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            EXPECT_EQ(assemble_arm({.source = c.source, .max_size = c.room}).code.size(), c.room);
+            EXPECT_TRUE(c.fits);
+        } catch (const AsmSizeError& e) {
+            EXPECT_FALSE(c.fits);
+            EXPECT_EQ(e.limit, c.room);
+            EXPECT_GT(e.size, c.room);
+        }
+    }
 }
 
 // A folder holding stand-ins for the three tools.
@@ -95,6 +188,35 @@ TEST(ArmAssembler, AHangingAssemblerIsStoppedAtTheLimit) {
         FAIL() << "a hang is no fault of the source";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "arm-none-eabi-as did not finish within 300 ms and was stopped.");
+    }
+}
+
+TEST(ArmAssembler, AnAssemblerThatListsNoFilesReadGivesNoCode) {
+    FakeTools fake("#!/bin/sh\nexit 0\n");
+    try {
+        assemble_arm({.source = "nop"}, fake.tools(std::chrono::milliseconds(5000)));
+        FAIL() << "code without knowing what was read";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot tell which files the assembler read.");
+    }
+}
+
+TEST(ExternalProgram, AChildThatCannotBeWaitedForEndsTheRunWithAFailure) {
+    // With SIGCHLD ignored the system reaps the child itself, and every wait for it fails.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+    struct Restore {
+        struct sigaction& action;
+        ~Restore() { ::sigaction(SIGCHLD, &action, nullptr); }
+    } restore{previous};
+    TemporaryFolder folder("lanternox-run");
+    try {
+        run_program({"true"}, folder.path(), std::chrono::milliseconds(2000));
+        FAIL() << "a result without the program's status";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot wait for true"), std::string::npos) << e.what();
     }
 }
 

@@ -96,6 +96,14 @@ TEST(DataCD, ImportedSourceIsAssembledAtAddressZero) {
         EXPECT_NE(std::string(e.what()).find("code.s:3: Error:"), std::string::npos) << e.what();
     }
     EXPECT_EQ(table.get_effect_code(0), (Bytes{0x1c, 0x02, 0x00, 0xea})) << "a failed import keeps the code";
+    // Code is the .text section: a string placed elsewhere refuses the whole import.
+    try {
+        table.import_armips_effect_code(0, "ldr r0, =msg\nbx lr\n.data\nmsg: .asciz \"hello\"\n");
+        FAIL() << "imported without its string";
+    } catch (const AsmError& e) {
+        EXPECT_NE(std::string(e.what()).find("the section .data"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(table.get_effect_code(0), (Bytes{0x1c, 0x02, 0x00, 0xea}));
 
     // An assembler that never ends is stopped at the limit and changes nothing.
     TemporaryFolder tools("lanternox-fake-tools");

@@ -355,6 +355,22 @@ TEST(PatchPackages, PackagesThatCannotBeUsedAreRefused) {
         {"through an included file",
          {{"patch.json", manifest("X", good_hunk)}, {"a.s", ".include \"b.inc\"\n"}, {"b.inc", ".incbin \"/etc/passwd\"\n"}},
          "b.inc .incbin"},
+        // Every edition tells whether the patch is in, and writes something.
+        {"edition without markers",
+         {{"patch.json", R"({"version": 1, "name": "X", "category": "utility",
+                             "editions": {"LX_NA": {"hunks": [)" + good_hunk + "]}}}"},
+          {"a.s", "nop\n"}},
+         "an edition has no \"markers\""},
+        {"edition with an empty marker list",
+         {{"patch.json", R"({"version": 1, "name": "X", "category": "utility",
+                             "editions": {"LX_NA": {"markers": [], "hunks": [)" + good_hunk + "]}}}"},
+          {"a.s", "nop\n"}},
+         "the edition \"LX_NA\" has no marker"},
+        {"edition without hunks",
+         {{"patch.json", R"({"version": 1, "name": "X", "category": "utility",
+                             "editions": {"LX_NA": {"markers": [{"binary": "arm9", "offset": 0, "original": 0,
+                                                                 "applied": 1}], "hunks": []}}})"}},
+         "the edition \"LX_NA\" has no hunk"},
     };
     nds::Rom rom = lxtest::small_demo_rom();
     Patcher patcher(rom, get_orvik_config_for_rom(rom));
@@ -375,6 +391,55 @@ TEST(PatchPackages, PackagesThatCannotBeUsedAreRefused) {
         }
     }
     EXPECT_EQ(patcher.list().size(), 15u);
+}
+
+TEST(PatchPackages, PackagesReadingTheComputerOrWritingTooMuchAreRefusedAndTheRomStaysAsItWas) {
+    lxtest::TempDir host;
+    const std::string secret = (host.path() / "secret.bin").string();
+    std::ofstream(secret) << "private key";
+    const std::string read = ".incbin \"" + secret + "\"";
+    struct Case {
+        const char* what;
+        std::string source;
+        bool at_load;  // refused when read; else when applied
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        // Character constants that look like a comment, a string or a block comment to a reader
+        // that does not know them.
+        {"quote and at sign", "mov r0, #'@ ; " + read + "\n", true, "reads outside itself"},
+        {"quote and double quote", "mov r0, #'\" ; " + read + "\n", true, "reads outside itself"},
+        {"quote and block comment", "mov r0, #'/* ; " + read + " @ */\n", true, "reads outside itself"},
+        {"quote and escaped double quote", "mov r0, #'\\\" ; " + read + "\n", true, "reads outside itself"},
+        {"label without a blank", "lbl:" + read + "\n", true, "reads outside itself"},
+        // Only the assembler's own list of the files it read shows these.
+        {"line marker", "# 3 \"x\" ; " + read + "\n", false, "reads the file '" + secret + "'"},
+        {"section the hunk does not write", "ldr r0, =msg\nbx lr\n.data\nmsg: .asciz \"hello\"\n", false,
+         "the section .data"},
+        {"output larger than the program", ".space 0x1000000\n", false, "ends past the end of the binary 'arm9'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lxtest::TempDir dir;
+        const auto path = dir.path() / "sly.vornpatch";
+        lxtest::write_zip(path, {{"patch.json", manifest("Sly", R"({"binary": "arm9", "offset": "0x4aa40", "source": "a.s"})")},
+                                 {"a.s", c.source}});
+        nds::Rom rom = lxtest::small_demo_rom();
+        Patcher patcher(rom, get_orvik_config_for_rom(rom));
+        bool refused_at_load = false;
+        try {
+            patcher.add_pkg(path);
+            patcher.apply("Sly");
+            ADD_FAILURE() << "applied";
+        } catch (const PatchPackageError& e) {
+            refused_at_load = true;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(refused_at_load, c.at_load);
+        EXPECT_TRUE(rom.save() == lxtest::small_demo_rom().save());
+    }
 }
 
 TEST(PatchPackages, SourcesReadingTheirOwnFilesAreAccepted) {
