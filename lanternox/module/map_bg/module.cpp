@@ -270,12 +270,8 @@ void MapBgModule::add_created_with_logo() {
             }
             break;
         }
-    } catch (const lanternox_files::UserValueError& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = _("Error adding the logo."), .should_report = false});
-        return;
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error adding the logo.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error adding the logo."));
         return;
     }
     LanternoxMessageDialog done(nullptr, Gtk::DIALOG_MODAL, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK,

@@ -86,6 +86,29 @@ std::vector<lximage::Image> Bpc::single_chunk_animated_to_image(size_t layer, si
 
 lximage::Image Bpc::tiles_to_image(size_t layer, const std::vector<Palette>& palettes, size_t tiles_per_row,
                                    uint8_t pal_idx) const {
+    return tiles_image(layer, palettes, tiles_per_row,
+                       std::vector<uint8_t>(layer_at(layer).tiles.size(), static_cast<uint8_t>(pal_idx & 0xf)));
+}
+
+std::vector<uint8_t> Bpc::first_use_palettes(size_t layer) const {
+    const BpcLayer& l = layer_at(layer);
+    std::vector<uint8_t> found(l.tiles.size(), 0);
+    std::vector<bool> seen(l.tiles.size(), false);
+    for (const TilemapEntry& e : l.tilemap) {
+        if (e.idx >= l.tiles.size() || seen[e.idx]) continue;
+        seen[e.idx] = true;
+        found[e.idx] = static_cast<uint8_t>(e.pal_idx & 0xf);
+    }
+    return found;
+}
+
+lximage::Image Bpc::tiles_to_image_as_used(size_t layer, const std::vector<Palette>& palettes,
+                                           size_t tiles_per_row) const {
+    return tiles_image(layer, palettes, tiles_per_row, first_use_palettes(layer));
+}
+
+lximage::Image Bpc::tiles_image(size_t layer, const std::vector<Palette>& palettes, size_t tiles_per_row,
+                                const std::vector<uint8_t>& tile_palettes) const {
     const BpcLayer& l = layer_at(layer);
     if (tiles_per_row == 0) tiles_per_row = 1;
     const size_t count = l.tiles.size();
@@ -93,10 +116,10 @@ lximage::Image Bpc::tiles_to_image(size_t layer, const std::vector<Palette>& pal
     const size_t rows = std::max<size_t>(1, (count + tiles_per_row - 1) / tiles_per_row);
     auto image = lximage::Image::new_indexed(static_cast<int>(columns) * BPC_TILE_DIM,
                                              static_cast<int>(rows) * BPC_TILE_DIM, joined_colour_table(palettes));
-    const uint8_t base = static_cast<uint8_t>((pal_idx & 0xf) << 4);
     for (size_t i = 0; i < count; ++i) {
         draw_tile_indexed(image, l.tiles[i], static_cast<int>(i % tiles_per_row) * BPC_TILE_DIM,
-                          static_cast<int>(i / tiles_per_row) * BPC_TILE_DIM, false, false, base);
+                          static_cast<int>(i / tiles_per_row) * BPC_TILE_DIM, false, false,
+                          static_cast<uint8_t>(tile_palettes.at(i) << 4));
     }
     return image;
 }

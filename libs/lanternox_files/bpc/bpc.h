@@ -68,6 +68,13 @@ public:
     // colour index = pal_idx x 16 + colour, over all palettes laid end to end.
     lximage::Image tiles_to_image(size_t layer, const std::vector<Palette>& palettes, size_t tiles_per_row = 20,
                                   uint8_t pal_idx = 0) const;
+    // The palette number of each own tile of the layer (blank tile 0 first) where a chunk first
+    // shows it, chunks in order and each row by row; 0 for a tile no chunk shows.
+    std::vector<uint8_t> first_use_palettes(size_t layer) const;
+    // As tiles_to_image, each tile in the palette of its first use (first_use_palettes), so that a
+    // sheet of tiles shows them in the colours the map gives them.
+    lximage::Image tiles_to_image_as_used(size_t layer, const std::vector<Palette>& palettes,
+                                          size_t tiles_per_row = 20) const;
     // Every chunk of the layer with its palettes, `chunks_per_row` to a row; animated tiles show
     // their first frame.
     lximage::Image chunks_to_image(size_t layer, const std::vector<Palette>& palettes, size_t chunks_per_row = 20,
@@ -85,9 +92,11 @@ public:
     // Replaces the own tiles of `layer` by the 8x8 cells of an indexed image laid out as
     // tiles_to_image writes them (row by row; the first cell stands for the blank tile 0 and is not
     // read; colour indices count modulo 16). Blank cells at the end past the layer's tile count are
-    // dropped. The chunks and palettes stay. Fails with UserValueError, the layer unchanged, for an
-    // RGBA image, sides that are not multiples of 8, or more tiles than fit beside the animated
-    // tiles.
+    // dropped. The chunks and palettes stay: as the animated tiles are numbered after the own tiles,
+    // entries that show an animated tile move by the change in the number of own tiles, and entries
+    // that showed an own tile the image no longer has show tile 0. Fails with UserValueError, the
+    // layer unchanged, for an RGBA image, sides that are not multiples of 8, or more tiles than fit
+    // beside the animated tiles.
     void image_to_tiles(size_t layer, const lximage::Image& image);
     // Slot `slot_index` (0 to 7) now holds `tile_count` animated tiles: tile numbers of the later
     // slots of its layer move with it, and entries that showed tiles the slot no longer has show
@@ -109,6 +118,9 @@ public:
 
 private:
     const BpcLayer& layer_at(size_t layer) const;
+    // The layer's own tiles, tile i in palette tile_palettes[i] (one per tile).
+    lximage::Image tiles_image(size_t layer, const std::vector<Palette>& palettes, size_t tiles_per_row,
+                               const std::vector<uint8_t>& tile_palettes) const;
 };
 
 }  // namespace lanternox_files

@@ -134,7 +134,20 @@ void Bpc::image_to_tiles(size_t layer, const lximage::Image& image) {
     }
     // The last row of an export is filled up with blank cells.
     while (tiles.size() > static_cast<size_t>(old.number_tiles) + 1 && is_blank(tiles.back())) tiles.pop_back();
-    BpcLayer replaced = layer_with(old, std::move(tiles), old.tilemap);
+    // The animated tiles are numbered after the own tiles: they move with the change in their
+    // number, and an entry of an own tile the image dropped shows the blank tile.
+    const size_t old_count = old.tiles.size();
+    const size_t new_count = tiles.size();
+    std::vector<TilemapEntry> entries = old.tilemap;
+    for (TilemapEntry& entry : entries) {
+        if (entry.idx >= old_count) {
+            const size_t moved = entry.idx - old_count + new_count;
+            entry.idx = moved < MAX_TILES ? static_cast<uint16_t>(moved) : 0;
+        } else if (entry.idx >= new_count) {
+            entry.idx = 0;
+        }
+    }
+    BpcLayer replaced = layer_with(old, std::move(tiles), std::move(entries));
     replaced.chunk_tilemap_len = old.chunk_tilemap_len;
     layers[layer] = std::move(replaced);
 }

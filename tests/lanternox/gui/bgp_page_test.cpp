@@ -280,9 +280,9 @@ TEST_F(BgpPageTest, RefusedImportsShowWhyAndKeepThePicture) {
         EXPECT_EQ(*bgp, original);
         EXPECT_EQ(drawn(), original.to_image().to_rgba());
     }
-    // A confirmed import counts as an edit, failed or not.
-    EXPECT_TRUE(project->has_modifications());
-    EXPECT_EQ(label(file_row(0)), "*" + module->list_of_bgps()[0]);
+    // A refused import marks nothing.
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_EQ(label(file_row(0)), module->list_of_bgps()[0]);
 }
 
 TEST_F(BgpPageTest, ImportDialogWithoutAFileOrClosedChangesNothingButOkStillMarks) {

@@ -19,11 +19,14 @@
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/filechooserbutton.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/infobar.h>
+#include <gtkmm/toolbutton.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "base/read_file.h"
 #include "demo_rom.h"
 #include "gtk_test.h"
 #include "lanternox/app/startup.h"
@@ -613,6 +617,65 @@ protected:
         return page->get_bma()->to_image(*page->get_bpc(), *page->get_bpl(), page->get_bpas(), false, false, true);
     }
 
+    // The ROM file as a save writes it now.
+    std::vector<uint8_t> saved_rom() {
+        for (const auto& path : project->get_modified_paths()) project->prepare_save_model(path);
+        project->save_as_is();
+        return lxbase::read_file(rom_path);
+    }
+    // Picks slot `index` (from 0) in the animated-tile transfer dialog, single file or a folder.
+    void choose_transfer_slot(size_t index, bool single_file) {
+        ASSERT_EQ(activate("men_tiles_ani_export", {answer(dialog("dialog_tiles_animated_export"), Gtk::RESPONSE_CLOSE)}),
+                  1u);
+        auto& select = widget<Gtk::ComboBox>("dialog_tiles_animated_export_select_bpa");
+        for (const auto& row : select.get_model()->children()) {
+            int slot = -1;
+            row.get_value(1, slot);
+            if (slot == static_cast<int>(index)) select.set_active(row);
+        }
+        widget<Gtk::RadioButton>(single_file ? "dialog_tiles_animated_export_radio_single"
+                                             : "dialog_tiles_animated_export_radio_sep")
+            .set_active(true);
+    }
+    // Runs the transfer dialog's import or export button, answering the one box it shows; its text.
+    std::string transfer(bool import) {
+        std::string text;
+        ModalSteps steps({message_step(text)});
+        if (import) {
+            page->menu().on_dialog_tiles_animated_export_import_btn_clicked();
+        } else {
+            page->menu().on_dialog_tiles_animated_export_export_btn_clicked();
+        }
+        EXPECT_EQ(steps.steps_done(), 1u);
+        return text;
+    }
+    // Every chunk image of the page's BPC layer at every animation step.
+    std::vector<lximage::Image> rendered_chunks(size_t bpc_layer) {
+        std::vector<lximage::Image> all;
+        const auto& bpc = *page->get_bpc();
+        for (size_t c = 0; c < bpc.layers[bpc_layer].chunk_tilemap_len; ++c) {
+            for (auto& image : bpc.single_chunk_animated_to_image(bpc_layer, c, page->get_bpl()->palettes,
+                                                                  page->get_bpas())) {
+                all.push_back(std::move(image));
+            }
+        }
+        return all;
+    }
+    // Confirms the import dialog `dialog_id` with `file` in its chooser `chooser_id` (none: left
+    // empty); the text of the box it shows, if any.
+    std::string import_file(const std::string& menu, const std::string& dialog_id, const std::string& chooser_id,
+                            const std::filesystem::path& file, bool expect_box) {
+        std::string text;
+        std::vector<ModalSteps::Step> steps{answer(dialog(dialog_id), Gtk::RESPONSE_OK, [&] {
+            if (!file.empty()) {
+                EXPECT_TRUE(widget<Gtk::FileChooserButton>(chooser_id).set_filename(file.string()));
+            }
+        })};
+        if (expect_box) steps.push_back(message_step(text));
+        EXPECT_EQ(activate(menu, std::move(steps)), expect_box ? 2u : 1u) << menu;
+        return text;
+    }
+
     std::filesystem::path scratch;
     std::string chosen_path;
     std::vector<std::string> chooser_titles;
@@ -832,6 +895,270 @@ TEST_F(MapBgDialogMenuTest, AnimatedTilesExportedToAFolderComeBackIntoTheSlot) {
     EXPECT_EQ(bpa->tiles, before.tiles);
     EXPECT_EQ(shown.get_bpc()->layers[1].bpas[1], bpa->number_of_tiles);
     EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bma"));
+}
+
+TEST_F(MapBgDialogMenuTest, AnimatedTileFoldersWithoutAFrameOfTheSlotAreRefused) {
+    auto& shown = open("T00P01");
+    const auto rom_before = saved_rom();
+    const auto bpa = shown.get_bpas()[5];  // slot 6
+    ASSERT_NE(bpa, nullptr);
+    const lanternox_files::Bpa bpa_before = *bpa;
+    const lanternox_files::Bpc bpc_before = *shown.get_bpc();
+    // An export made for another map, and an empty folder.
+    std::filesystem::create_directories(scratch / "other");
+    std::filesystem::create_directories(scratch / "empty");
+    bpa->tiles_to_image_separate(shown.get_bpl()->palettes[0], 20).at(0).save_png(scratch / "other" / "S05P01A_bpa6_0.png");
+    choose_transfer_slot(5, false);
+    for (const char* folder : {"other", "empty"}) {
+        SCOPED_TRACE(folder);
+        chosen_path = (scratch / folder).string();
+        const std::string error = transfer(true);
+        EXPECT_NE(error.find("T00P01_bpa6_N.png"), std::string::npos) << error;
+        EXPECT_EQ(*bpa, bpa_before);
+        EXPECT_EQ(*shown.get_bpc(), bpc_before);
+        EXPECT_TRUE(project->get_modified_paths().empty());
+    }
+    EXPECT_EQ(saved_rom(), rom_before);
+}
+
+TEST_F(MapBgDialogMenuTest, AnimatedTilesExportedToOneFileComeBackIntoTheSlot) {
+    auto& shown = open("T00P01");
+    const auto bpa = shown.get_bpas()[1];  // slot 2, BPC layer 0
+    ASSERT_NE(bpa, nullptr);
+    const lanternox_files::Bpa before = *bpa;
+    choose_transfer_slot(1, true);
+    chosen_path = (scratch / "slot2").string();
+    EXPECT_EQ(transfer(false), "The animated tiles were successfully exported.");
+    ASSERT_TRUE(std::filesystem::exists(scratch / "slot2.png"));
+    bpa->tiles.assign(bpa->tiles.size(), lanternox_files::Tile{});
+    chosen_path = (scratch / "slot2.png").string();
+    EXPECT_EQ(transfer(true), "The animated tiles were successfully imported, using the files: slot2.png.");
+    EXPECT_EQ(*bpa, before);
+    EXPECT_EQ(shown.get_bpc()->layers[0].bpas[1], before.number_of_tiles);
+    EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bpc"));
+}
+
+TEST_F(MapBgDialogMenuTest, TurningOnASlotPastTheTileLimitChangesNothing) {
+    auto& shown = open("S05P01A");
+    const int64_t item = shown.get_item_id();
+    std::string name = module->get_level_entry(item).bpl_name + "3";
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // A file no entry names, which slot 3 takes up: more tiles than the layer has room for.
+    lanternox_files::Bpa crowded;
+    crowded.number_of_tiles = 1024;
+    crowded.frame_info = {{6, 0}};
+    crowded.tiles.assign(1024, lanternox_files::Tile{});
+    project->create_new_file("MAP_BG/" + name + ".bpa", crowded, lanternox_files::FileType::BPA);
+    const auto rom_before = saved_rom();
+    const auto entry_before = module->get_level_entry(item);
+    const lanternox_files::Bpc bpc_before = *shown.get_bpc();
+    const auto modified_before = project->get_modified_paths();
+
+    std::string error;
+    EXPECT_EQ(activate("men_tiles_ani_settings",
+                       {answer(dialog("dialog_tiles_animated_settings"), Gtk::RESPONSE_OK,
+                               [&] {
+                                   widget<Gtk::Switch>("bpa_enable1").set_active(false);
+                                   widget<Gtk::Switch>("bpa_enable3").set_active(true);
+                               }),
+                        message_step(error)}),
+              2u);
+    EXPECT_NE(error.find("1024"), std::string::npos) << error;
+    EXPECT_EQ(module->get_level_entry(item).bpa_names, entry_before.bpa_names);
+    EXPECT_EQ(*shown.get_bpc(), bpc_before);
+    EXPECT_EQ(shown.get_bpas()[2], nullptr);
+    EXPECT_EQ(project->get_modified_paths(), modified_before);
+    EXPECT_EQ(saved_rom(), rom_before);
+}
+
+TEST_F(MapBgDialogMenuTest, FrameDurationsAreTypedPerFrame) {
+    auto& shown = open("T00P01");
+    const auto bpa = shown.get_bpas()[5];
+    ASSERT_GE(bpa->number_of_frames(), 2u);
+    std::string warning;
+    std::vector<Gtk::Entry*> entries;
+    EXPECT_EQ(activate("men_tiles_ani_settings",
+                       {answer(dialog("dialog_tiles_animated_settings"), Gtk::RESPONSE_OK,
+                               [&] {
+                                   for (auto* child : widget<Gtk::Box>("bpa_box6").get_children()) {
+                                       if (auto* entry = dynamic_cast<Gtk::Entry*>(child)) entries.push_back(entry);
+                                   }
+                                   ASSERT_EQ(entries.size(), bpa->number_of_frames());
+                                   EXPECT_EQ(entries[0]->get_text(), std::to_string(bpa->frame_info[0].duration_per_frame));
+                                   entries[0]->set_text("12");
+                                   entries[1]->set_text("ab");
+                               }),
+                        message_step(warning)}),
+              2u);
+    EXPECT_EQ(warning, "Some values were invalid (not a number). They were replaced with 0.");
+    EXPECT_EQ(bpa->frame_info[0], (lanternox_files::BpaFrameInfo{12, 0}));
+    EXPECT_EQ(bpa->frame_info[1].duration_per_frame, 0);
+    EXPECT_EQ(shown.preparation().bpa_durations, std::max<int>(12, shown.get_bpas()[1]->frame_info.at(0).duration_per_frame));
+    EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bpc"));
+}
+
+TEST_F(MapBgDialogMenuTest, TilesAndChunksTravelThroughTheirMenus) {
+    auto& shown = open("T00P01");
+    // Without a file nothing happens.
+    EXPECT_EQ(import_file("men_tiles_layer1_import", "dialog_tiles_import", "tiles_import_file", {}, true),
+              "An image must be selected.");
+    EXPECT_EQ(import_file("men_chunks_layer1_import", "dialog_chunks_import", "chunks_import_file", {}, true),
+              "An image must be selected.");
+    EXPECT_TRUE(project->get_modified_paths().empty());
+
+    // Page layer 1 is BPC layer 1, whose chunks show the animated tiles of slot 6. Each tile is
+    // exported in the palette of its first use.
+    auto& bpc = *shown.get_bpc();
+    const auto chunks_before = rendered_chunks(1);
+    chosen_path = (scratch / "tiles").string();
+    EXPECT_EQ(activate("men_tiles_layer1_export", {answer(dialog("dialog_tiles_export"), Gtk::RESPONSE_OK)}), 1u);
+    auto sheet = lximage::Image::read_png_file(scratch / "tiles.png");
+    EXPECT_EQ(sheet, bpc.tiles_to_image_as_used(1, shown.get_bpl()->palettes, 20));
+    // One more tile: the cells showing animated tiles keep showing them.
+    const size_t own = bpc.layers[1].tiles.size();
+    auto grown = lximage::Image::new_indexed(sheet.width(), static_cast<int>((own + 1 + 19) / 20) * 8, sheet.palette());
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) grown.set_index(x, y, sheet.get_index(x, y));
+    }
+    for (int p = 0; p < 64; ++p) grown.set_index(static_cast<int>(own % 20) * 8 + p % 8, static_cast<int>(own / 20) * 8 + p / 8, 3);
+    grown.save_png(scratch / "grown.png");
+    EXPECT_EQ(import_file("men_tiles_layer1_import", "dialog_tiles_import", "tiles_import_file", scratch / "grown.png",
+                          false),
+              "");
+    EXPECT_EQ(bpc.layers[1].tiles.size(), own + 1);
+    EXPECT_EQ(rendered_chunks(1), chunks_before);
+    EXPECT_TRUE(project->is_modified("MAP_BG/t00p01.bpc"));
+
+    // Chunks come back from their export; the other layer stays.
+    const auto other = bpc.layers[0];
+    chosen_path = (scratch / "chunks").string();
+    EXPECT_EQ(activate("men_chunks_layer2_export", {answer(dialog("dialog_chunks_export"), Gtk::RESPONSE_OK)}), 1u);
+    const auto exported = lximage::Image::read_png_file(scratch / "chunks.png");
+    bpc.layers[0].tilemap.assign(bpc.layers[0].tilemap.size(), {});
+    EXPECT_EQ(import_file("men_chunks_layer2_import", "dialog_chunks_import", "chunks_import_file",
+                          scratch / "chunks.png", false),
+              "");
+    EXPECT_EQ(bpc.chunks_to_image(0, shown.get_bpl()->palettes, 20), exported);
+    EXPECT_EQ(bpc.layers[1].tiles.size(), own + 1);
+    EXPECT_EQ(chooser_titles, (std::vector<std::string>{"Export PNG of tiles...", "Export PNG of chunks..."}));
+    (void)other;
+}
+
+TEST_F(MapBgDialogMenuTest, ExportsIntoAFolderThatCannotBeWrittenShowWhy) {
+    open("T00P01");
+    // A regular file stands where the folder should be: no user can write below it.
+    std::ofstream(scratch / "blocked") << "a file";
+    const auto blocked = scratch / "blocked";
+    struct Case {
+        std::string menu;
+        std::string dialog_id;  // empty: the menu runs no dialog of its own
+        std::string chosen;
+    };
+    for (const Case& c : {Case{"men_map_export", "dialog_map_export", blocked.string()},
+                          Case{"men_map_export_gif", "", (blocked / "map").string()},
+                          Case{"men_chunks_layer1_export", "dialog_chunks_export", (blocked / "c").string()},
+                          Case{"men_tiles_layer1_export", "dialog_tiles_export", (blocked / "t").string()}}) {
+        SCOPED_TRACE(c.menu);
+        chosen_path = c.chosen;
+        std::string error;
+        std::vector<ModalSteps::Step> steps;
+        if (!c.dialog_id.empty()) steps.push_back(answer(dialog(c.dialog_id), Gtk::RESPONSE_OK));
+        steps.push_back(message_step(error));
+        EXPECT_EQ(activate(c.menu, std::move(steps)), c.dialog_id.empty() ? 1u : 2u);
+        EXPECT_NE(error.find("blocked"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(project->get_modified_paths().empty());
+}
+
+TEST_F(MapBgDialogMenuTest, FormatNotesExplainEachImageKind) {
+    open("T00P01");
+    struct Case {
+        const char* button;
+        const char* says;
+    };
+    for (const Case& c : {Case{"format_details_map_export", "- Animated tiles are exported as static tiles.\n"},
+                          Case{"format_details_map_import", "to be (re-)assigned to chunks after the import."},
+                          Case{"format_details_chunks_export", "On import the mappings to \n  animated tiles will be lost"},
+                          Case{"format_details_chunks_import", "Static tiles, chunks and palettes are replaced on import. \n"},
+                          Case{"format_details_tiles_export", "based on the first time the tile is used in a \n"},
+                          Case{"format_details_tiles_import", "\n\nAnimated tiles are not imported."}}) {
+        SCOPED_TRACE(c.button);
+        std::string text;
+        ModalSteps steps({message_step(text)});
+        widget<Gtk::Button>(c.button).clicked();
+        EXPECT_EQ(steps.steps_done(), 1u);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.rfind("- The ", 0), 0u) << text;
+    }
+    EXPECT_TRUE(project->get_modified_paths().empty());
+}
+
+TEST_F(MapBgDialogMenuTest, ThePaletteWarningFollowsTheChunks) {
+    auto& shown = open("T00P01");
+    auto& bar = widget<Gtk::InfoBar>("editor_warning_palette");
+    ASSERT_FALSE(shown.preparation().weird_palette);
+    EXPECT_FALSE(bar.get_visible());
+    // A chunk cell on palette 14, which chunks cannot use.
+    auto& entry = shown.get_bpc()->layers[1].tilemap.at(9);
+    const auto kept = entry;
+    entry.pal_idx = 14;
+    if (entry.idx == 0) entry.idx = 1;
+    shown.reload_all();
+    EXPECT_TRUE(bar.get_visible());
+    entry = kept;
+    shown.reload_all();
+    EXPECT_FALSE(bar.get_visible());
+}
+
+TEST_F(MapBgDialogMenuTest, TheSceneLinkOpensTheLevelOrSaysThereIsNone) {
+    std::vector<std::string> opened;
+    project = std::make_shared<RomProject>(rom_path, [&opened](const ItemTreeEntryRef& entry) {
+        opened.push_back(entry.entry().name);
+    });
+    project->load();
+    module = std::dynamic_pointer_cast<MapBgModule>(project->get_module("map_bg"));
+    tree = std::make_unique<ItemTree>();
+    rom::rom_module_of(*project)->load_tree_items(*tree);
+    project->get_module("script")->load_tree_items(*tree);
+    module->load_tree_items(*tree);
+    tree->finalize();
+
+    auto& shown = open("T00P01");
+    const auto level = module->get_associated_script_map(shown.get_item_id());
+    ASSERT_TRUE(level.has_value());
+    shown.goto_scene();
+    EXPECT_EQ(opened.size(), 1u);
+
+    // A map no level shows.
+    std::optional<std::string> lonely;
+    for (const auto& entry : module->bgs().level) {
+        if (module->get_all_associated_script_maps(index_of(entry.bma_name)).empty()) lonely = entry.bma_name;
+    }
+    ASSERT_TRUE(lonely.has_value());
+    open(*lonely);
+    std::string text, title;
+    ModalSteps steps({{[](Gtk::Window& w) { return dynamic_cast<Gtk::MessageDialog*>(&w) != nullptr; },
+                       [&](Gtk::Window& w) {
+                           auto& box = dynamic_cast<Gtk::MessageDialog&>(w);
+                           text = box.property_text().get_value();
+                           title = box.get_title();
+                           box.response(Gtk::RESPONSE_OK);
+                           return true;
+                       }}});
+    gtk_button_clicked(GTK_BUTTON(gtk_bin_get_child(GTK_BIN(find_child<Gtk::ToolButton>(*page, "tb_goto_scene")->gobj()))));
+    pump();
+    EXPECT_EQ(steps.steps_done(), 1u);
+    EXPECT_EQ(title, "No Scenes Found");
+    EXPECT_EQ(text, "A script map with the same name as this background does not exist.");
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(MapBgDialogMenuTest, AMapWhoseFilesCannotBeReadIsRefusedWhole) {
+    const int64_t index = index_of("T00P01");
+    project->save_file_manually("MAP_BG/t00p01.bma", std::vector<uint8_t>{1, 2, 3});
+    EXPECT_THROW(LxMapBgBgPage::create(*module, ItemData(index)), std::exception);
+    // The page of a map that reads well still opens.
+    EXPECT_NO_THROW(show("S05P01A"));
 }
 
 TEST_F(MapBgDialogMenuTest, PaletteAnimationSettingsStoreSixteenRowsOrNothing) {

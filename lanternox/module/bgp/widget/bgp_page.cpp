@@ -29,7 +29,14 @@ using lanternox_files::_;
 
 LxBgpBgpPage* LxBgpBgpPage::create(BgpModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/bgp/bgp.ui");
-    return page_template.instantiate<LxBgpBgpPage>(module, item_data);
+    auto* page = page_template.instantiate<LxBgpBgpPage>(module, item_data);
+    if (page->construction_error) {
+        // Thrown only once the widget is whole: GTK cannot take back a half-built one.
+        const auto error = page->construction_error;
+        delete page;
+        std::rethrow_exception(error);
+    }
+    return page;
 }
 
 LxBgpBgpPage::LxBgpBgpPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, BgpModule& module_,
@@ -49,10 +56,13 @@ LxBgpBgpPage::LxBgpBgpPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Buil
     builder->get_widget("format_details_import", format_details_import);
     builder->get_widget("converter_tool", converter_tool);
     add_dialog_png_filter(*bg_import_file);
-
-    bgp = module.get_bgp(item_id);
-    reload_surface();
-
+    try {
+        build();
+    } catch (...) {
+        // A picture that cannot be read: create() reports it once the widget is whole.
+        construction_error = std::current_exception();
+        return;
+    }
     draw_area->signal_draw().connect(sigc::mem_fun(*this, &LxBgpBgpPage::on_draw_area_draw));
     men_bg_export->signal_activate().connect(sigc::mem_fun(*this, &LxBgpBgpPage::on_men_bg_export_activate));
     men_bg_import->signal_activate().connect(sigc::mem_fun(*this, &LxBgpBgpPage::on_men_bg_import_activate));
@@ -63,6 +73,11 @@ LxBgpBgpPage::LxBgpBgpPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Buil
     format_details_import->signal_clicked().connect(
         sigc::mem_fun(*this, &LxBgpBgpPage::on_format_details_entire_clicked));
     converter_tool->signal_clicked().connect(sigc::mem_fun(*this, &LxBgpBgpPage::on_converter_tool_clicked));
+}
+
+void LxBgpBgpPage::build() {
+    bgp = module.get_bgp(item_id);
+    reload_surface();
 }
 
 LxBgpBgpPage::~LxBgpBgpPage() {
@@ -117,8 +132,8 @@ void LxBgpBgpPage::on_men_bg_export_activate() {
 void LxBgpBgpPage::export_to(const std::string& file_name) {
     try {
         bgp->to_image().save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the image.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the image."));
     }
 }
 
@@ -134,8 +149,10 @@ void LxBgpBgpPage::import_from(const std::filesystem::path& file_name) {
         try {
             // Refused pictures leave the model as it was.
             bgp->from_image(lximage::Image::read_png_file(file_name), true);
-        } catch (const std::exception& error) {
-            display_error(std::current_exception(), error.what(), {.error_title = _("Error importing the image.")});
+        } catch (...) {
+            // A refused picture changed nothing, so nothing is marked.
+            display_failure(std::current_exception(), _("Error importing the image."));
+            return;
         }
     }
     // Confirmed imports count as edits even when they changed nothing.

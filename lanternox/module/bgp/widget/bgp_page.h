@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,14 +48,16 @@ public:
     // adding ".png" when the name has no such extension. A failure shows the error box.
     void export_to(const std::string& file_name);
     // What the import command does once it was confirmed with OK: replaces the picture by the PNG
-    // (nothing for an empty path), shows a failure in the error box (the picture then stays as it
-    // was), and in every case marks the file modified and redraws.
+    // (nothing for an empty path) and marks the file modified and redraws; a refused picture shows
+    // the error box and leaves the picture as it was, marking nothing.
     void import_from(const std::filesystem::path& file_name);
 
     Gtk::Dialog& export_dialog() { return *dialog_bg_export; }
     Gtk::Dialog& import_dialog() { return *dialog_bg_import; }
 
 private:
+    // The constructor's work after the widgets are found; a failure is kept for create() to throw.
+    void build();
     void on_self_destroy();
     bool on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context);
     void on_men_bg_export_activate();
@@ -79,6 +82,7 @@ private:
     // Top-levels of the template: the page destroys them with itself.
     Gtk::Dialog* dialog_bg_export = nullptr;
     Gtk::Dialog* dialog_bg_import = nullptr;
+    std::exception_ptr construction_error;
 };
 
 }  // namespace lanternox::bgp

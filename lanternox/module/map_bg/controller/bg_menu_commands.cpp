@@ -230,22 +230,30 @@ void BgMenuController::on_men_map_export_gif_activate() {
     const int duration = menu_logic::gif_frame_duration_ms(bpas);
     const std::string chosen = choose(_("Save GIF of map..."), FileChoice::SAVE_GIF);
     if (chosen.empty()) return;
-    const auto frames = parent.get_bma()->to_image(*parent.get_bpc(), *parent.get_bpl(), bpas, false, false);
-    lximage::save_animated_gif(lanternox_files::add_extension_if_missing(chosen, "gif"), frames, duration);
+    try {
+        const auto frames = parent.get_bma()->to_image(*parent.get_bpc(), *parent.get_bpl(), bpas, false, false);
+        lximage::save_animated_gif(lanternox_files::add_extension_if_missing(chosen, "gif"), frames, duration);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the map."));
+    }
 }
 
 void BgMenuController::on_men_map_export_activate() {
     if (run_hidden(child<Gtk::Dialog>(parent, "dialog_map_export")) != Gtk::RESPONSE_OK) return;
     const std::string folder = choose(_("Export PNGs of map..."), FileChoice::FOLDER_SAVE);
     if (folder.empty()) return;
-    const auto& bma = *parent.get_bma();
-    const std::string& name = parent.get_module().get_level_entry(parent.get_item_id()).bma_name;
-    const auto& palettes = parent.get_bpl()->palettes;
-    bma.to_image_single_layer(*parent.get_bpc(), palettes, parent.get_bpas(), 0)
-        .save_png(std::filesystem::path(folder) / (name + "_layer1.png"));
-    if (bma.number_of_layers > 1) {
-        bma.to_image_single_layer(*parent.get_bpc(), palettes, parent.get_bpas(), 2)
-            .save_png(std::filesystem::path(folder) / (name + "_layer2.png"));
+    try {
+        const auto& bma = *parent.get_bma();
+        const std::string& name = parent.get_module().get_level_entry(parent.get_item_id()).bma_name;
+        const auto& palettes = parent.get_bpl()->palettes;
+        bma.to_image_single_layer(*parent.get_bpc(), palettes, parent.get_bpas(), 0)
+            .save_png(std::filesystem::path(folder) / (name + "_layer1.png"));
+        if (bma.number_of_layers > 1) {
+            bma.to_image_single_layer(*parent.get_bpc(), palettes, parent.get_bpas(), 2)
+                .save_png(std::filesystem::path(folder) / (name + "_layer2.png"));
+        }
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the map."));
     }
 }
 
@@ -280,11 +288,13 @@ void BgMenuController::on_men_map_import_activate() {
                       "256 colors, even if less are used."));
             }
         }
+        if (!image1 && !image2) return;
         bma.from_image(*parent.get_bpc(), *parent.get_bpl(), image1 ? &*image1 : nullptr,
                        image2 ? &*image2 : nullptr, true, 16);
-    } catch (const std::exception& e) {
-        display_error(std::current_exception(), e.what(),
-                      {.should_report = !lanternox_files::is_user_err(std::current_exception())});
+    } catch (...) {
+        // A refused image changed nothing.
+        display_failure(std::current_exception(), _("Error importing the map."));
+        return;
     }
     reload_and_mark();
 }
@@ -295,9 +305,13 @@ void BgMenuController::export_chunks(size_t bpc_layer) {
     if (run_hidden(child<Gtk::Dialog>(parent, "dialog_chunks_export")) != Gtk::RESPONSE_OK) return;
     const std::string chosen = choose(_("Export PNG of chunks..."), FileChoice::SAVE_PNG);
     if (chosen.empty()) return;
-    parent.get_bpc()
-        ->chunks_to_image(bpc_layer, parent.get_bpl()->palettes, 20)
-        .save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
+    try {
+        parent.get_bpc()
+            ->chunks_to_image(bpc_layer, parent.get_bpl()->palettes, 20)
+            .save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the chunks."));
+    }
 }
 
 void BgMenuController::import_chunks(size_t bpc_layer) {
@@ -309,22 +323,22 @@ void BgMenuController::import_chunks(size_t bpc_layer) {
     const std::string chosen = file.get_filename();
     if (chosen.empty()) {
         message(Gtk::MESSAGE_ERROR, _("An image must be selected."));
-    } else {
-        try {
-            const auto image = read_image(chosen);
-            auto& bpc = *parent.get_bpc();
-            auto& bpl = *parent.get_bpl();
-            // Both models change together or not at all.
-            lanternox_files::Bpc new_bpc = bpc;
-            const auto palettes = new_bpc.image_to_chunks(bpc_layer, image);
-            lanternox_files::Bpl new_bpl = bpl;
-            if (child<Gtk::ToggleButton>(parent, "chunks_import_palettes").get_active()) new_bpl.set_palettes(palettes);
-            bpc = std::move(new_bpc);
-            bpl = std::move(new_bpl);
-        } catch (const std::exception& e) {
-            display_error(std::current_exception(), e.what(),
-                          {.should_report = !lanternox_files::is_user_err(std::current_exception())});
-        }
+        return;
+    }
+    try {
+        const auto image = read_image(chosen);
+        auto& bpc = *parent.get_bpc();
+        auto& bpl = *parent.get_bpl();
+        // Both models change together or not at all.
+        lanternox_files::Bpc new_bpc = bpc;
+        const auto palettes = new_bpc.image_to_chunks(bpc_layer, image);
+        lanternox_files::Bpl new_bpl = bpl;
+        if (child<Gtk::ToggleButton>(parent, "chunks_import_palettes").get_active()) new_bpl.set_palettes(palettes);
+        bpc = std::move(new_bpc);
+        bpl = std::move(new_bpl);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the chunks."));
+        return;
     }
     reload_and_mark();
 }
@@ -333,9 +347,14 @@ void BgMenuController::export_tiles(size_t bpc_layer) {
     if (run_hidden(child<Gtk::Dialog>(parent, "dialog_tiles_export")) != Gtk::RESPONSE_OK) return;
     const std::string chosen = choose(_("Export PNG of tiles..."), FileChoice::SAVE_PNG);
     if (chosen.empty()) return;
-    parent.get_bpc()
-        ->tiles_to_image(bpc_layer, parent.get_bpl()->palettes, 20)
-        .save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
+    try {
+        // Each tile in the palette a chunk first shows it with.
+        parent.get_bpc()
+            ->tiles_to_image_as_used(bpc_layer, parent.get_bpl()->palettes, 20)
+            .save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the tiles."));
+    }
 }
 
 void BgMenuController::import_tiles(size_t bpc_layer) {
@@ -347,13 +366,13 @@ void BgMenuController::import_tiles(size_t bpc_layer) {
     const std::string chosen = file.get_filename();
     if (chosen.empty()) {
         message(Gtk::MESSAGE_ERROR, _("An image must be selected."));
-    } else {
-        try {
-            parent.get_bpc()->image_to_tiles(bpc_layer, read_image(chosen));
-        } catch (const std::exception& e) {
-            display_error(std::current_exception(), e.what(),
-                          {.should_report = !lanternox_files::is_user_err(std::current_exception())});
-        }
+        return;
+    }
+    try {
+        parent.get_bpc()->image_to_tiles(bpc_layer, read_image(chosen));
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the tiles."));
+        return;
     }
     reload_and_mark();
 }
@@ -423,23 +442,46 @@ void BgMenuController::on_men_tiles_ani_settings_activate() {
 
     auto& module = parent.get_module();
     const int64_t item = parent.get_item_id();
-    auto& bpc = *parent.get_bpc();
+    std::array<bool, 8> wanted{};
+    for (size_t i = 0; i < 8; ++i) wanted[i] = switches[i]->get_active();
+    // The slots change the BPC's tile numbers one after the other; a slot that would pass the
+    // layer's 1024 tile numbers (a reused file with many tiles) refuses the whole change before
+    // any file, list entry or tile number is touched.
+    lanternox_files::Bpc new_bpc = *parent.get_bpc();
+    try {
+        const auto& entry = module.get_level_entry(item);
+        for (size_t i = 0; i < 8; ++i) {
+            const bool present = i < bpas.size() && bpas[i];
+            if (!present && wanted[i]) {
+                const auto name = menu_logic::new_bpa_name(module.get_project(), module.bgs(), entry.bpl_name, i + 1);
+                uint16_t tiles = 0;
+                if (name.exists) {
+                    tiles = module.get_project()
+                                .open_file_in_rom(name.path, lanternox_files::FileType::BPA)
+                                ->number_of_tiles;
+                }
+                new_bpc.process_bpa_change(i, tiles);
+            } else if (present && !wanted[i]) {
+                new_bpc.process_bpa_change(i, 0);
+            }
+        }
+    } catch (...) {
+        bpa_duration_entries.clear();
+        display_failure(std::current_exception(), _("Error changing the animated tiles."));
+        return;
+    }
     bool invalid = false;
     for (size_t i = 0; i < 8; ++i) {
         const auto current = module.get_bpas(item);
         const auto& bpa = i < current.size() ? current[i] : nullptr;
-        const bool wanted = switches[i]->get_active();
-        if (!bpa && wanted) {
+        if (!bpa && wanted[i]) {
             const auto& entry = module.get_level_entry(item);
             const auto name = menu_logic::new_bpa_name(module.get_project(), module.bgs(), entry.bpl_name, i + 1);
             if (!name.exists) {
                 module.get_project().create_new_file(name.path, lanternox_files::Bpa(), lanternox_files::FileType::BPA);
             }
             module.set_level_entry_bpa(item, i, name.name);
-            const auto added = module.get_bpas(item).at(i);
-            bpc.process_bpa_change(i, added ? added->number_of_tiles : uint16_t{0});
-        } else if (bpa && !wanted) {
-            bpc.process_bpa_change(i, 0);
+        } else if (bpa && !wanted[i]) {
             module.set_level_entry_bpa(item, i, std::nullopt);
         } else if (bpa) {
             std::vector<lanternox_files::BpaFrameInfo> frames;
@@ -452,6 +494,7 @@ void BgMenuController::on_men_tiles_ani_settings_activate() {
             if (frames.size() == bpa->frame_info.size()) bpa->frame_info = std::move(frames);
         }
     }
+    *parent.get_bpc() = std::move(new_bpc);
     bpa_duration_entries.clear();
     if (invalid) warn_invalid_values();
     reload_and_mark();
@@ -530,7 +573,7 @@ void BgMenuController::on_dialog_tiles_animated_export_export_btn_clicked() {
                 {.is_success = true, .title = _("Lanternox - Success!")}, false);
     } catch (const std::exception& e) {
         logger()->error("Error during BPA export: {}", e.what());
-        display_error(std::current_exception(), e.what());
+        display_failure(std::current_exception(), _("Error exporting the animated tiles."));
     }
 }
 
@@ -556,6 +599,13 @@ void BgMenuController::on_dialog_tiles_animated_export_import_btn_clicked() {
             }
             const std::string& bma_name = parent.get_module().get_level_entry(parent.get_item_id()).bma_name;
             names = menu_logic::bpa_folder_frames(all, bma_name, *slot + 1);
+            // No frame would empty the slot and send its chunk cells to tile 0.
+            if (names.empty()) {
+                const std::string pattern = bma_name + "_bpa" + std::to_string(*slot + 1) + "_N.png";
+                throw lanternox_files::UserValueError(
+                    std::string(_("The folder holds no frame of this slot. Frames are named ")) + pattern +
+                    _(", where N is the frame number counting from 0; letter case does not matter."));
+            }
             std::vector<lximage::Image> images;
             for (const auto& name : names) images.push_back(read_image((std::filesystem::path(chosen) / name).string()));
             new_bpa.image_to_tiles_separate(images);
@@ -573,8 +623,9 @@ void BgMenuController::on_dialog_tiles_animated_export_import_btn_clicked() {
                 {.is_success = true, .title = _("Lanternox - Success!")}, false);
     } catch (const std::exception& e) {
         logger()->error("Error during BPA import: {}", e.what());
-        display_error(std::current_exception(), e.what(),
-                      {.should_report = !lanternox_files::is_user_err(std::current_exception())});
+        // The slot and the BPC were kept as they were.
+        display_failure(std::current_exception(), _("Error importing the animated tiles."));
+        return;
     }
     reload_and_mark();
 }

@@ -104,7 +104,14 @@ int round_half_even(double value) {
 
 LxMapBgBgPage* LxMapBgBgPage::create(MapBgModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/map_bg/bg.ui");
-    return page_template.instantiate<LxMapBgBgPage>(module, item_data);
+    auto* page = page_template.instantiate<LxMapBgBgPage>(module, item_data);
+    if (page->construction_error) {
+        // Thrown only once the widget is whole: GTK cannot take back a half-built one.
+        const auto error = page->construction_error;
+        delete page;
+        std::rethrow_exception(error);
+    }
+    return page;
 }
 
 LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -114,6 +121,15 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
       item_id(item_data.as_int()),
       page_builder(builder),
       menu_controller(std::make_unique<BgMenuController>(*this)) {
+    try {
+        build(builder);
+    } catch (...) {
+        // A map whose files cannot be read: create() reports it once the widget is whole.
+        construction_error = std::current_exception();
+    }
+}
+
+void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     builder->get_widget("bg_layers", bg_layers);
     builder->get_widget("bg_layers_toolbox_layers", bg_layers_toolbox_layers);
     builder->get_widget("bg_layers_toolbox_collision", bg_layers_toolbox_collision);
@@ -155,10 +171,7 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
         if (prep.was_asset_copied) fetch_models();
     }
     // 5.
-    if (prep.weird_palette) {
-        editor_warning_palette->set_no_show_all(false);
-        editor_warning_palette->show_all();
-    }
+    show_palette_warning();
     // 6 and 7.
     notebook = bg_notebook;
     init_drawer();
@@ -244,6 +257,18 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
         sigc::mem_fun(*menu_controller, &BgMenuController::on_dialog_tiles_animated_export_import_btn_clicked));
     builder->get_widget("btn_toggle_overlay_rendering", button);
     button->signal_clicked().connect([this] { prep.on_btn_toggle_overlay_rendering_clicked(); });
+    const std::pair<const char*, std::string (*)()> format_notes[] = {
+        {"format_details_map_export", &LxMapBgBgPage::format_note_entire},
+        {"format_details_map_import", &LxMapBgBgPage::format_note_entire},
+        {"format_details_chunks_export", &LxMapBgBgPage::format_note_chunks},
+        {"format_details_chunks_import", &LxMapBgBgPage::format_note_chunks},
+        {"format_details_tiles_export", &LxMapBgBgPage::format_note_tiles},
+        {"format_details_tiles_import", &LxMapBgBgPage::format_note_tiles},
+    };
+    for (const auto& [id, text] : format_notes) {
+        builder->get_widget(id, button);
+        button->signal_clicked().connect([this, button, text] { show_format_note(*button, text()); });
+    }
 
     // 11.
     if (prep.was_asset_copied) {
@@ -657,8 +682,77 @@ void LxMapBgBgPage::reload_all() {
     prep.init_chunk_imgs(*bpc, *bpl, bpas);
     drawer->reset(bma.get(), prep.bpa_durations, prep.pal_ani_durations, prep.chunks_surfaces);
     if (prep.tileset_drawer_overlay) drawer->add_overlay(prep.tileset_drawer_overlay);
+    show_palette_warning();
     if (Gtk::Widget* shown = notebook->get_nth_page(notebook->get_current_page())) init_tab(shown);
     refresh_metadata();
+}
+
+void LxMapBgBgPage::show_palette_warning() {
+    // Follows every change of the chunks and palettes, not only the state at opening.
+    if (prep.weird_palette) {
+        editor_warning_palette->set_no_show_all(false);
+        editor_warning_palette->show_all();
+    } else {
+        editor_warning_palette->hide();
+    }
+}
+
+void LxMapBgBgPage::show_format_note(Gtk::Widget& button, const std::string& text) {
+    // The buttons lie in the export and import dialogs: the note stands over the one showing.
+    auto* over = dynamic_cast<Gtk::Window*>(button.get_toplevel());
+    if (!over || !over->get_is_toplevel()) over = parent_window();
+    LanternoxMessageDialog info(over, Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT, Gtk::MESSAGE_INFO,
+                                Gtk::BUTTONS_OK, text);
+    info.set_position(Gtk::WIN_POS_CENTER);
+    info.run();
+}
+
+// The texts keep the spaces at the ends of some lines and the spelling of the texts their
+// translations were made from.
+std::string LxMapBgBgPage::format_note_entire() {
+    return _("- The image is a 256-color indexed PNG.\n- The 256 colors are divided into 16 16 color palettes.\n"
+             "- Each 8x8 tile in the image MUST only use colors from\n  one of these 16 palettes.\n"
+             "- The first color in each palette is transparency.\n- Animated tiles are exported as static tiles.\n"
+             "- Each import must result in a maximum of 1024 unique 8x8 tiles \n"
+             "  (=not existing with another palette or flipped or rotated).\n\n"
+             "Some image editors have problems when working with indexed\nimages, that contain the same color "
+             "multiple times. You can\nmake all colors on the map unique before exporting at\n"
+             "Palettes > Edit Palettes.\n\nColors that are in the wrong palette are replaced wth\ntransparency.\n\n"
+             "Static tiles are replaced on import.\nAnimated tiles and palette animation settings are not changed.\n\n"
+             "Since no animated tiles are imported, they need\nto be (re-)assigned to chunks after the import.");
+}
+
+std::string LxMapBgBgPage::format_note_chunks() {
+    return _("- The image consists of 8x8 tiles.\n- The image is a 256-color indexed PNG.\n"
+             "- The 256 colors are divided into 16 16 color palettes.\n"
+             "- Each 8x8 tile in the image MUST only use colors from\n  one of these 16 palettes.\n"
+             "- The first color in each palette is transparency.\n"
+             "- Animated tiles are NOT exported or imported. In the export they\n"
+             "  are replaced with blank tiles. On import the mappings to \n"
+             "  animated tiles will be lost, so make sure you note them down \n"
+             "  to manually re-assign  them on import. To change animated tiles, \n"
+             "  go to Tiles > Animated Tiles.\n"
+             "- Each import must result in a maximum of 1024 unique 8x8 tiles \n"
+             "  (=not existing with another palette or flipped or rotated).\n\n"
+             "Some image editors have problems when working with indexed\nimages, that contain the same color "
+             "multiple times. You can\nmake all colors on the map unique before exporting at\n"
+             "Palettes > Edit Palettes. Alternatively use the converter.\n\n"
+             "Please note, that chunks can not use colors from \nthe last two palettes. They should not be used by "
+             "any tile.\n\nColors that are in the wrong palette are replaced wth\ntransparency.\n\n"
+             "Static tiles, chunks and palettes are replaced on import. \n"
+             "Animated tiles and palette animation settings are not changed.\n");
+}
+
+std::string LxMapBgBgPage::format_note_tiles() {
+    return _("- The image consists of 8x8 tiles.\n- The image is a 256-color indexed PNG.\n"
+             "- The 256 colors are divided into 16 16 color palettes.\n"
+             "- Each 8x8 tile in the image MUST only use colors from\n  one of these 16 palettes.\n"
+             "- The first color in each palette is transparency.\n"
+             "- The exported palettes are only for your convenience.\n"
+             "  They are based on the first time the tile is used in a \n"
+             "  chunk mapping (Chunks > Edit Chunks).\n"
+             "- Each import must result in a maximum of 1024 unique 8x8 tiles \n"
+             "  (=not existing with another palette or flipped or rotated).\n\nAnimated tiles are not imported.");
 }
 
 }  // namespace lanternox::map_bg

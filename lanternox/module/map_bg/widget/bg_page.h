@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +99,15 @@ public:
     // The page's window (the main window or a test's), or null.
     Gtk::Window* parent_window();
 
+    // What the export and import dialogs' format buttons explain: the whole map as images, the
+    // chunks of a layer and its tiles.
+    static std::string format_note_entire();
+    static std::string format_note_chunks();
+    static std::string format_note_tiles();
+
 private:
+    // The constructor's work; a failure is kept for create() to throw.
+    void build(const Glib::RefPtr<Gtk::Builder>& builder);
     void on_self_destroy();
     void on_bg_notebook_switch_page(Gtk::Widget* page, guint page_number);
     bool on_collison_switch_state_set(bool state);
@@ -128,6 +137,10 @@ private:
     // The caller marks the map and hands it to the drawer.
     bool paint_cell(int x, int y);
     void show_tab_message(Gtk::Box& tab, const std::string& text);
+    // Shows or hides the palette warning bar as the chunk images found the palettes.
+    void show_palette_warning();
+    // A format note in an info box over the dialog holding `button`.
+    void show_format_note(Gtk::Widget& button, const std::string& text);
 
     MapBgModule& module;
     int64_t item_id;
@@ -172,6 +185,7 @@ private:
     Gtk::InfoBar* editor_rest_room_note = nullptr;
     Gtk::InfoBar* editor_warning_palette = nullptr;
     std::vector<Gtk::Label*> metadata_labels;  // bma, bpc, bpl, bpa 1 to 8
+    std::exception_ptr construction_error;
 };
 
 }  // namespace lanternox::map_bg

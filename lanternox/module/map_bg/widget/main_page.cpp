@@ -119,13 +119,19 @@ void LxMapBgMainPage::add_map_background(const std::string& entered) {
         return;
     }
     using namespace lanternox_files;
-    const auto bpl = FileType::BPL.deserialize(lxbase::read_file(data_dir() / "empty.bpl"));
-    const auto bma = FileType::BMA.deserialize(lxbase::read_file(data_dir() / "empty.bma"));
-    const auto bpc = FileType::BPC.deserialize(lxbase::read_file(data_dir() / "empty.bpc"));
-    project.create_new_file(base + ".bpl", *bpl, FileType::BPL);
-    project.create_new_file(base + ".bma", *bma, FileType::BMA);
-    project.create_new_file(base + ".bpc", *bpc, FileType::BPC);
-    module.add_map(list_name);
+    try {
+        // The default models are read before the first file is made.
+        const auto bpl = FileType::BPL.deserialize(lxbase::read_file(data_dir() / "empty.bpl"));
+        const auto bma = FileType::BMA.deserialize(lxbase::read_file(data_dir() / "empty.bma"));
+        const auto bpc = FileType::BPC.deserialize(lxbase::read_file(data_dir() / "empty.bpc"));
+        project.create_new_file(base + ".bpl", *bpl, FileType::BPL);
+        project.create_new_file(base + ".bma", *bma, FileType::BMA);
+        project.create_new_file(base + ".bpc", *bpc, FileType::BPC);
+        module.add_map(list_name);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error adding the map background."));
+        return;
+    }
     show_message(Gtk::MESSAGE_INFO, _("Map background added successfully"), true);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 
 #include "lanternox_files/bma/bma.h"
@@ -118,6 +120,98 @@ TEST(BpcImageImport, ChunksAndTilesComeBackFromTheirExports) {
     EXPECT_THROW(map.bpc->image_to_chunks(0, lximage::Image::new_indexed(24, 20, std::vector<lximage::Rgba>(256))),
                  UserValueError);
     EXPECT_EQ(*map.bpc, kept);
+}
+
+// A sheet of tiles, one a row, as image_to_tiles reads it (colour indices of palette 0).
+lximage::Image sheet_of(const std::vector<Tile>& tiles) {
+    auto image = lximage::Image::new_indexed(BPC_TILE_DIM, BPC_TILE_DIM * static_cast<int>(tiles.size()),
+                                             std::vector<lximage::Rgba>(256));
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        for (int p = 0; p < BPC_TILE_DIM * BPC_TILE_DIM; ++p) {
+            image.set_index(p % BPC_TILE_DIM, static_cast<int>(t) * BPC_TILE_DIM + p / BPC_TILE_DIM,
+                            tiles[t][static_cast<size_t>(p)]);
+        }
+    }
+    return image;
+}
+
+// Every chunk of the layer at every animation step.
+std::vector<lximage::Image> rendered_chunks(const Bpc& bpc, size_t layer, const lxtest::DemoMap& map) {
+    std::vector<lximage::Image> all;
+    for (size_t c = 0; c < bpc.layers[layer].chunk_tilemap_len; ++c) {
+        for (auto& image : bpc.single_chunk_animated_to_image(layer, c, map.bpl->palettes, map.bpas)) {
+            all.push_back(std::move(image));
+        }
+    }
+    return all;
+}
+
+// The animated tiles are numbered after a layer's own tiles: a sheet with more or fewer own tiles
+// moves the entries that show animated tiles along, so every chunk still looks as it did, apart
+// from the cells of a dropped tile, which show the blank tile.
+TEST(BpcImageImport, TileSheetsOfAnotherLengthKeepTheAnimatedTilesInPlace) {
+    for (size_t l = 0; l < 2; ++l) {
+        auto map = lxtest::load_demo_map(TOWN);
+        const BpcLayer before = map.bpc->layers[l];
+        ASSERT_GT(std::accumulate(before.bpas.begin(), before.bpas.end(), 0), 0) << l;
+        const size_t own = before.tiles.size();
+        ASSERT_TRUE(std::any_of(before.tilemap.begin(), before.tilemap.end(),
+                                [&](const TilemapEntry& e) { return e.idx >= own; }))
+            << l;
+
+        SCOPED_TRACE(l);
+        Tile extra{};
+        extra.fill(5);
+        std::vector<Tile> more = before.tiles;
+        more.push_back(extra);
+        Bpc grown = *map.bpc;
+        grown.image_to_tiles(l, sheet_of(more));
+        EXPECT_EQ(grown.layers[l].tiles.size(), own + 1);
+        EXPECT_EQ(rendered_chunks(grown, l, map), rendered_chunks(*map.bpc, l, map));
+
+        // The last own tile is dropped; whichever cells showed it show tile 0 now.
+        Bpc expected = *map.bpc;
+        for (auto& e : expected.layers[l].tilemap) {
+            if (e.idx == own - 1) e.idx = 0;
+        }
+        Bpc shrunk = *map.bpc;
+        shrunk.image_to_tiles(l, sheet_of(std::vector<Tile>(before.tiles.begin(), before.tiles.end() - 1)));
+        EXPECT_EQ(shrunk.layers[l].tiles.size(), own - 1);
+        EXPECT_EQ(rendered_chunks(shrunk, l, map), rendered_chunks(expected, l, map));
+        EXPECT_EQ(shrunk.layers[l].bpas, before.bpas);
+    }
+}
+
+TEST(BpcImageImport, TileSheetsAreColouredInThePaletteOfTheTilesFirstUse) {
+    auto map = lxtest::load_demo_map(TOWN);
+    const auto& layer = map.bpc->layers[0];
+    const auto palettes = map.bpc->first_use_palettes(0);
+    ASSERT_EQ(palettes.size(), layer.tiles.size());
+    // The first entry of every tile decides; unused tiles take palette 0.
+    std::vector<int> expected(layer.tiles.size(), -1);
+    for (const auto& e : layer.tilemap) {
+        if (e.idx < expected.size() && expected[e.idx] < 0) expected[e.idx] = e.pal_idx;
+    }
+    bool several = false;
+    for (size_t t = 0; t < palettes.size(); ++t) {
+        EXPECT_EQ(palettes[t], std::max(expected[t], 0)) << t;
+        several |= palettes[t] != palettes[0];
+    }
+    EXPECT_TRUE(several) << "the demo layer should use more than one palette";
+
+    const auto sheet = map.bpc->tiles_to_image_as_used(0, map.bpl->palettes, 20);
+    for (size_t t = 0; t < layer.tiles.size(); ++t) {
+        const int x0 = static_cast<int>(t % 20) * BPC_TILE_DIM, y0 = static_cast<int>(t / 20) * BPC_TILE_DIM;
+        for (int p = 0; p < BPC_TILE_DIM * BPC_TILE_DIM; ++p) {
+            const uint8_t colour = layer.tiles[t][static_cast<size_t>(p)];
+            const uint8_t shown = sheet.get_index(x0 + p % BPC_TILE_DIM, y0 + p / BPC_TILE_DIM);
+            EXPECT_EQ(shown, palettes[t] << 4 | colour) << t;
+        }
+    }
+    // The sheet comes back as the same tiles.
+    Bpc read = *map.bpc;
+    read.image_to_tiles(0, sheet);
+    EXPECT_EQ(read.layers[0], layer);
 }
 
 }  // namespace
