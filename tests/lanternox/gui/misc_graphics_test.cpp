@@ -292,6 +292,15 @@ std::vector<int64_t> codes_of(const lanternox_files::AbstractFont& font, uint8_t
     return codes;
 }
 
+TEST_F(MiscGraphicsTest, APageThatCannotOpenItsFileFailsOnlyOnceItIsWhole) {
+    open();
+    // A graphic font's row handed to the character-table font page: the page finishes building,
+    // then its failure reaches the caller (a half-built page would upset GTK, failing the test).
+    const ItemTreeEntry entry = row_named("FONT/staffont.dat").entry();
+    EXPECT_THROW(LxMiscGraphicsFontPage::create(*module, entry.item_data), std::invalid_argument);
+    EXPECT_THROW(LxMiscGraphicsW16Page::create(*module, ItemData(int64_t{999})), std::out_of_range);
+}
+
 TEST_F(MiscGraphicsTest, BannerRowsFollowThePalettesThatExistAndMarkTheirSiblings) {
     open();
     std::vector<std::string> banner_rows;
