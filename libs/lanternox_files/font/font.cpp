@@ -185,6 +185,12 @@ std::vector<std::string> CharTableFont::get_entry_properties() const {
     return keys;
 }
 
+std::pair<int64_t, int64_t> CharTableFont::get_property_range(const std::string& key) const {
+    const auto index = index_of_key(*kind, key);
+    if (!index) throw UserValueError("Characters of this font have no property \"" + key + "\".");
+    return {0, key_max(*kind, *index)};
+}
+
 std::vector<std::shared_ptr<FontEntry>> CharTableFont::get_entries_from_table(uint8_t table) const {
     std::vector<std::shared_ptr<FontEntry>> out;
     for (const auto& entry : entries) {

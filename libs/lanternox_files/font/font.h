@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/image.h"
@@ -67,6 +68,9 @@ public:
     virtual std::map<uint8_t, lximage::Image> to_image() const = 0;
     // The ordered property keys of the entries, among "char", "width", "bprow", "cat", "padding".
     virtual std::vector<std::string> get_entry_properties() const = 0;
+    // The lowest and highest value a property of the entries may take; UserValueError for a key
+    // the font kind does not have.
+    virtual std::pair<int64_t, int64_t> get_property_range(const std::string& key) const = 0;
     // The entries of one table, in the font's order.
     virtual std::vector<std::shared_ptr<FontEntry>> get_entries_from_table(uint8_t table) const = 0;
     // A new entry appended to that table, with the lowest code the table does not hold yet, width
@@ -108,6 +112,7 @@ public:
     FontType font_type() const override { return kind->type; }
     std::map<uint8_t, lximage::Image> to_image() const override;
     std::vector<std::string> get_entry_properties() const override;
+    std::pair<int64_t, int64_t> get_property_range(const std::string& key) const override;
     std::vector<std::shared_ptr<FontEntry>> get_entries_from_table(uint8_t table) const override;
     std::shared_ptr<FontEntry> create_entry_for_table(uint8_t table) override;
     void delete_entry(const std::shared_ptr<FontEntry>& entry) override;

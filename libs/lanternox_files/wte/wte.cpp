@@ -124,7 +124,7 @@ void Wte::from_image(const lximage::Image& image, const WteImageType& type, bool
     const auto data = image.data();
     const uint8_t highest = data.empty() ? 0 : *std::max_element(data.begin(), data.end());
     if (highest >= type.colours) {
-        throw UserValueError("The image uses colour index " + std::to_string(highest) + "; textures of this type hold " +
+        throw WteColourIndexError("The image uses colour index " + std::to_string(highest) + "; textures of this type hold " +
                              std::to_string(type.colours) + " colours.");
     }
     std::vector<lximage::Rgba> new_palette;

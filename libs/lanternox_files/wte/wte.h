@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/handler.h"
 #include "lanternox_files/core/model.h"
 
@@ -16,6 +17,13 @@ inline constexpr const char* WTE_FILE_EXT = "wte";
 // Canvas sides are powers of two from 8 to this many pixels.
 inline constexpr int WTE_MAX_SIDE = 1024;
 inline constexpr size_t WTE_MAX_COLOURS = 256;
+
+// An image using a colour index its texture type cannot hold; a user error, kept apart from a
+// wrong size so that the two can be told apart.
+class WteColourIndexError : public UserValueError {
+public:
+    using UserValueError::UserValueError;
+};
 
 // How a texture's pixels are encoded: the number of colours one palette variant holds.
 struct WteImageType {
@@ -59,7 +67,8 @@ public:
     // Takes an indexed image as the image data of `type`, the canvas the smallest power-of-two
     // sides around it, and its palette (padded to whole variants) unless `discard_palette`, which
     // leaves the texture without a palette. NotIndexedImageError for a direct-colour image,
-    // UserValueError for sides above 1024 or indices the type cannot hold; both change nothing.
+    // UserValueError for sides above 1024, WteColourIndexError for indices the type cannot hold;
+    // all three change nothing.
     void from_image(const lximage::Image& image, const WteImageType& type, bool discard_palette);
 
     std::string to_string() const override;

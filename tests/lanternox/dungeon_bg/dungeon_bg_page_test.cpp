@@ -8,6 +8,8 @@
 #include <gtkmm/toggletoolbutton.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -226,7 +228,7 @@ TEST_F(DungeonBgPageTest, AnExportedMapImportsToTheSamePictureAndARefusedOneChan
     EXPECT_EQ(page.drawer().mappings, dbg->mappings);
     EXPECT_EQ(page.chunk_images().surfaces.size(), dpc->chunks.size());
 
-    // 17 colours in one tile: the error is shown, the four models stay, the page still reloads.
+    // 17 colours in one tile: the error is shown, the four models stay.
     auto spoiled = picture;
     for (int i = 0; i < 17; ++i) spoiled.set_index(i % 8, i / 8, static_cast<uint8_t>(i));
     const auto seventeen = scratch() / "seventeen.png";
@@ -253,6 +255,30 @@ TEST_F(DungeonBgPageTest, AnExportedMapImportsToTheSamePictureAndARefusedOneChan
     asked->save_name = (scratch() / "never").string();
     menu->on_men_map_export_activate();
     EXPECT_FALSE(std::filesystem::exists(scratch() / "never.png"));
+}
+
+TEST_F(DungeonBgPageTest, AMapThatCannotBeWrittenOrReadIsShownAndMarksNothing) {
+    auto& page = show_bg(0);
+    // A file that cannot be written (a missing folder) is the user's to mend, shown in a normal box.
+    asked->save_name = (scratch() / "no-such-folder" / "map").string();
+    menu->on_men_map_export_activate();
+    ASSERT_EQ(asked->errors.size(), 1u);
+    EXPECT_EQ(asked->errors[0].first, "Error exporting the map.");
+    EXPECT_NE(asked->errors[0].second.find("no-such-folder"), std::string::npos) << asked->errors[0].second;
+
+    // A file that is no PNG: the error, and nothing changed or marked.
+    const auto junk = scratch() / "junk.png";
+    std::ofstream(junk) << "not a picture";
+    asked->run = [&](Gtk::Dialog&) {
+        page.menu_widgets().map_import_layer1_file->set_filename(junk.string());
+        return static_cast<int>(Gtk::RESPONSE_OK);
+    };
+    const auto dbg_before = *module->get_bg_dbg(0);
+    menu->on_men_map_import_activate();
+    ASSERT_EQ(asked->errors.size(), 2u);
+    EXPECT_TRUE(*module->get_bg_dbg(0) == dbg_before);
+    EXPECT_FALSE(entry_marked(BG_ENTRY));
+    EXPECT_FALSE(container_marked());
 }
 
 TEST_F(DungeonBgPageTest, FormatButtonsShowTheirTextsAndTheAnimationTicks) {

@@ -1,12 +1,14 @@
 #include "lanternox/module/dungeon_graphics/widget/trp_itm_img_page.h"
 
 #include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/label.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/switch.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "lanternox/dungeon_bg/dungeon_bg_fixture.h"
 #include "image/image.h"
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox_files/dungeon_bin/img_itm.h"
 #include "lanternox_files/dungeon_bin/img_trp.h"
 
@@ -31,7 +34,12 @@ struct TrpIconsAsked {
     std::optional<std::string> import_file;
     std::function<int(Gtk::Dialog&)> run = [](Gtk::Dialog&) { return static_cast<int>(Gtk::RESPONSE_OK); };
     std::vector<std::string> infos;
-    std::vector<std::pair<std::string, std::string>> errors;  // title, text
+    struct Error {
+        std::string title;
+        std::string text;
+        bool users;  // the user's mistake, never offered for a report
+    };
+    std::vector<Error> errors;
 };
 
 class TrpIconsStubInteraction : public TrpItmImgInteraction {
@@ -41,8 +49,8 @@ public:
     std::optional<std::string> choose_export_file(const std::string&) override { return asked->export_file; }
     std::optional<std::string> choose_import_file(const std::string&) override { return asked->import_file; }
     int run(Gtk::Dialog& dialog) override { return asked->run(dialog); }
-    void show_error(std::exception_ptr, const std::string& text, const std::string& title) override {
-        asked->errors.emplace_back(title, text);
+    void show_error(std::exception_ptr error, const std::string& text, const std::string& title) override {
+        asked->errors.push_back({title, text, is_users_failure(error)});
     }
 
 private:
@@ -131,18 +139,29 @@ TEST_F(TrapIconsPageTest, ImportFillsANewEntryOnlyWhenItSucceeds) {
     EXPECT_TRUE(entry_marked(items_row()));
     EXPECT_TRUE(container_marked());
 
-    // A 20 x 20 image: the error, and neither the container nor its entry count change.
+    // A 20 x 20 image or a file that is no PNG: the user's error, and neither the container nor its
+    // entry count change.
     const auto wrong = scratch() / "wrong.png";
     lximage::Image::new_indexed(20, 20, std::vector<lximage::Rgba>(16, {1, 2, 3, 255}), 1).save_png(wrong);
-    asked->import_file = wrong.string();
+    const auto junk = scratch() / "junk.png";
+    std::ofstream(junk) << "not a picture";
+    struct Refused {
+        std::filesystem::path file;
+        bool as_new;
+        const char* reason;  // part of the text shown
+    };
     const ImgItm before = *items();
-    for (const bool as_new : {true, false}) {
+    for (const Refused& c : {Refused{wrong, true, "16x16"}, Refused{wrong, false, "16x16"},
+                             Refused{junk, true, "PNG"}, Refused{junk, false, "PNG"}}) {
+        SCOPED_TRACE(c.file.filename().string() + (c.as_new ? " as new" : ""));
         asked->errors.clear();
-        answer_import(page, true, as_new);
+        asked->import_file = c.file.string();
+        answer_import(page, true, c.as_new);
         page.on_import_clicked();
         ASSERT_EQ(asked->errors.size(), 1u);
-        EXPECT_EQ(asked->errors[0].first, "Error importing sprite.");
-        EXPECT_NE(asked->errors[0].second.find("16x16"), std::string::npos) << asked->errors[0].second;
+        EXPECT_EQ(asked->errors[0].title, "Error importing sprite.");
+        EXPECT_NE(asked->errors[0].text.find(c.reason), std::string::npos) << asked->errors[0].text;
+        EXPECT_TRUE(asked->errors[0].users);
         EXPECT_TRUE(*items() == before);
         EXPECT_EQ(page.entry_spin().get_adjustment()->get_upper(), 64);
     }
@@ -180,6 +199,29 @@ TEST_F(TrapIconsPageTest, ExportWritesUniqueColoursButLeavesTheModelAsItWas) {
     EXPECT_NE(items()->palettes[2][7], items()->palettes[2][6]);
     EXPECT_EQ(page.shown_entry(), 3u);
     EXPECT_EQ(page.shown_palette(), 2u);
+}
+
+TEST_F(TrapIconsPageTest, AnEmptyEntryOffersNoExportAndAFailedWriteIsShown) {
+    auto& page = show_icons(items_row());
+    ASSERT_TRUE(items()->sprites.back().empty()) << "the demo's last item icon is empty";
+    page.entry_spin().set_text(std::to_string(items()->sprites.size() - 1));
+    ASSERT_TRUE(page.shows_empty_label());
+    EXPECT_FALSE(page.export_action().get_sensitive());
+    asked->export_file = (scratch() / "empty").string();
+    page.on_export_clicked();
+    EXPECT_TRUE(asked->infos.empty());
+    EXPECT_FALSE(std::filesystem::exists(scratch() / "empty.png"));
+
+    // A file that cannot be written (here a folder of that name) is the user's to mend.
+    page.entry_spin().set_text("3");
+    EXPECT_TRUE(page.export_action().get_sensitive());
+    std::filesystem::create_directories(scratch() / "taken.png");
+    asked->export_file = (scratch() / "taken.png").string();
+    page.on_export_clicked();
+    ASSERT_EQ(asked->errors.size(), 1u);
+    EXPECT_EQ(asked->errors[0].title, "Error exporting the image.");
+    EXPECT_TRUE(asked->errors[0].users);
+    EXPECT_FALSE(container_marked());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gtk_test.h"
 #include "image/image.h"
 #include "lanternox/app/startup.h"
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/modules/modules.h"
@@ -42,7 +43,12 @@ namespace fs = std::filesystem;
 struct ColvecAsked {
     std::optional<std::string> export_file;
     std::optional<std::string> import_file;
-    std::vector<std::pair<std::string, std::string>> errors;  // title, text
+    struct Error {
+        std::string title;
+        std::string text;
+        bool users;  // the user's mistake, never offered for a report
+    };
+    std::vector<Error> errors;
     std::vector<std::string> infos;
 };
 
@@ -51,8 +57,8 @@ public:
     explicit StubColvec(std::shared_ptr<ColvecAsked> asked_) : asked(std::move(asked_)) {}
     std::optional<std::string> choose_export_file(const std::string&) override { return asked->export_file; }
     std::optional<std::string> choose_import_file(const std::string&) override { return asked->import_file; }
-    void show_error(std::exception_ptr, const std::string& text, const std::string& title) override {
-        asked->errors.emplace_back(title, text);
+    void show_error(std::exception_ptr error, const std::string& text, const std::string& title) override {
+        asked->errors.push_back({title, text, is_users_failure(error)});
     }
     void show_info(const std::string& text) override { asked->infos.push_back(text); }
 
@@ -196,6 +202,15 @@ TEST_F(DungeonColvecPageTest, ExportSavesTheMapAtItsOwnSize) {
     asked->export_file.reset();
     page->on_export_clicked();
     EXPECT_FALSE(project->is_modified(lanternox_files::DUNGEON_BIN_PATH));
+    EXPECT_TRUE(asked->errors.empty());
+
+    // A file that cannot be written (a missing folder) shows the error box as the user's mistake.
+    asked->export_file = (scratch() / "no-such-folder" / "weather.png").string();
+    page->on_export_clicked();
+    ASSERT_EQ(asked->errors.size(), 1u);
+    EXPECT_EQ(asked->errors[0].title, "Error exporting colormap.");
+    EXPECT_NE(asked->errors[0].text.find("no-such-folder"), std::string::npos) << asked->errors[0].text;
+    EXPECT_TRUE(asked->errors[0].users);
 }
 
 TEST_F(DungeonColvecPageTest, ImportTakesOnlyAMapSizedRgbImage) {
@@ -217,7 +232,8 @@ TEST_F(DungeonColvecPageTest, ImportTakesOnlyAMapSizedRgbImage) {
         asked->import_file = (scratch() / "map.png").string();
         page->on_import_clicked();
         ASSERT_EQ(asked->errors.size(), 1u);
-        EXPECT_EQ(asked->errors[0].first, "Error importing colormap.");
+        EXPECT_EQ(asked->errors[0].title, "Error importing colormap.");
+        EXPECT_TRUE(asked->errors[0].users);
         EXPECT_EQ(*module->get_colvec(), before);
         EXPECT_FALSE(project->is_modified(lanternox_files::DUNGEON_BIN_PATH));
         EXPECT_FALSE(colvec_marked());

@@ -582,7 +582,7 @@ TEST_F(DungeonTilesetPageTest, ChunkImportTakesPalettesOnlyWhenAsked) {
     EXPECT_TRUE(tileset_marked(0));
 }
 
-TEST_F(DungeonTilesetPageTest, RefusedImportsChangeNoModelButStillMark) {
+TEST_F(DungeonTilesetPageTest, RefusedImportsChangeAndMarkNothing) {
     show_tileset(0);
     // One chunk whose first tile uses 17 colours, more than one palette holds.
     auto image = lximage::Image::new_indexed(24, 24, std::vector<lximage::Rgba>(256, {0, 0, 0, 255}));
@@ -590,38 +590,45 @@ TEST_F(DungeonTilesetPageTest, RefusedImportsChangeNoModelButStillMark) {
     for (size_t i = 0; i < 256; ++i) table[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7, 255};
     image.set_palette(table);
     for (int i = 0; i < 17; ++i) image.set_index(i % 8, i / 8, static_cast<uint8_t>(i));
-    const fs::path png = scratch() / "seventeen.png";
-    image.save_png(png);
+    const fs::path seventeen = scratch() / "seventeen.png";
+    image.save_png(seventeen);
+    const fs::path junk = scratch() / "junk.png";
+    std::ofstream(junk) << "not a picture";
 
     const auto dpc = *module->get_dpc(0);
     const auto dpci = *module->get_dpci(0);
     const auto dpl = *module->get_dpl(0);
-    for (bool chunks : {true, false}) {
-        asked->errors.clear();
-        asked->run = [&](Gtk::Dialog&) {
-            page->menu_widgets().chunks_import_file->set_filename(png.string());
-            page->menu_widgets().tiles_import_file->set_filename(png.string());
-            page->menu_widgets().chunks_import_palettes->set_active(true);
-            return static_cast<int>(Gtk::RESPONSE_OK);
-        };
-        if (chunks) {
-            menu->on_men_chunks_layer1_import_activate();
-        } else {
-            menu->on_men_tiles_layer1_import_activate();
+    for (const fs::path& png : {seventeen, junk}) {
+        for (bool chunks : {true, false}) {
+            SCOPED_TRACE(png.filename().string() + (chunks ? " as chunks" : " as tiles"));
+            asked->errors.clear();
+            asked->run = [&](Gtk::Dialog&) {
+                page->menu_widgets().chunks_import_file->set_filename(png.string());
+                page->menu_widgets().tiles_import_file->set_filename(png.string());
+                page->menu_widgets().chunks_import_palettes->set_active(true);
+                return static_cast<int>(Gtk::RESPONSE_OK);
+            };
+            if (chunks) {
+                menu->on_men_chunks_layer1_import_activate();
+            } else {
+                menu->on_men_tiles_layer1_import_activate();
+            }
+            ASSERT_EQ(asked->errors.size(), 1u);
+            EXPECT_EQ(asked->errors[0].first, "Error importing the tileset.");
+            EXPECT_EQ(*module->get_dpc(0), dpc);
+            EXPECT_EQ(*module->get_dpci(0), dpci);
+            EXPECT_EQ(*module->get_dpl(0), dpl);
         }
-        ASSERT_EQ(asked->errors.size(), 1u) << chunks;
-        EXPECT_EQ(asked->errors[0].first, "Error importing the tileset.");
-        EXPECT_EQ(*module->get_dpc(0), dpc);
-        EXPECT_EQ(*module->get_dpci(0), dpci);
-        EXPECT_EQ(*module->get_dpl(0), dpl);
     }
-    EXPECT_TRUE(tileset_marked(0));
 
-    // Confirmed without a file: the box, then the mark as well.
+    // Confirmed without a file: the box, and nothing more.
     asked->run = [&](Gtk::Dialog&) { return static_cast<int>(Gtk::RESPONSE_OK); };
     menu->on_men_tiles_layer1_import_activate();
     ASSERT_EQ(asked->boxes.size(), 1u);
     EXPECT_EQ(asked->boxes[0].second, "An image must be selected.");
+    EXPECT_FALSE(tileset_marked(0));
+    EXPECT_FALSE(container_marked());
+    EXPECT_FALSE(project->has_modifications());
 }
 
 // ---- Exchange tab --------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 
 // A project of the demo ROM with the miscellaneous graphics module's tree rows, and the steps the
-// page tests share: show a row's page in a window, catch the message box an action shows.
+// page tests share: show a row's page in a window, catch the message box an action shows, and
+// see (crash_client) whether a failure was offered for a report.
 
 #include <glib.h>
 #include <gtkmm/main.h>
@@ -26,6 +27,7 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/errors/error_test_support.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/rom/module.h"
 #include "support/temp_config_dir.h"
@@ -47,6 +49,8 @@ protected:
         add_program_icons();
         temp_config.emplace("config");
         dir = temp_config->path();
+        // Reports are allowed, so that a failure offered for one reaches crash_client.
+        LanternoxSettingsStore().set_allow_sentry(true);
         settings = std::make_unique<LanternoxSettingsStore>();
         saved_components = project_components();
         Modules::reset();
@@ -134,6 +138,7 @@ protected:
         return seen;
     }
 
+    test::InstalledCrashClient crash_client;
     ProjectComponents saved_components;
     std::optional<lxtest::TempConfigDir> temp_config;
     fs::path dir;

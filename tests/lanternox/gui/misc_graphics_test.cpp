@@ -50,6 +50,7 @@
 #include "lanternox_files/wte/wte.h"
 #include "lanternox_files/wte/wtu.h"
 #include "lanternox_files/wte/zmappat.h"
+#include "support/main_loop_marks.h"
 #include "support/temp_config_dir.h"
 #include "widget_lookup.h"
 
@@ -124,13 +125,25 @@ TEST_F(MiscGraphicsTest, ChrPageOffersEachPaletteAndExportsTheDefaultRendering) 
     EXPECT_EQ(lximage::Image::read_png_file(dir / "out.png").to_rgba(), chr->to_image().to_rgba());
     EXPECT_NE(chr->to_image(2).to_rgba(), chr->to_image().to_rgba());
 
-    // A direct-colour PNG is refused as the user's error and leaves the image as it was.
+    // A direct-colour PNG, or a file that is no PNG, is refused as the user's error and leaves the
+    // image, its palette file and its row as they were.
     const lanternox_files::Chr before = *chr;
     lximage::Image::new_rgba(64, 48).save_png(dir / "rgb.png");
-    const auto box = box_of([&] { shown.import_from(dir / "rgb.png"); });
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->first, "Error importing chr image.");
-    EXPECT_EQ(box->second.find("Report"), std::string::npos);
+    std::ofstream(dir / "junk.png") << "not a picture";
+    for (const char* file : {"rgb.png", "junk.png"}) {
+        SCOPED_TRACE(file);
+        const auto box = box_of([&] { shown.import_from(dir / file); });
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->first, "Error importing chr image.");
+        EXPECT_TRUE(crash_client->captures.empty());
+        EXPECT_EQ(*chr, before);
+        EXPECT_FALSE(project->is_modified("SYSTEM/title.chr"));
+        EXPECT_FALSE(project->is_modified("SYSTEM/title.pal"));
+        EXPECT_EQ(label(row_named("SYSTEM/title.chr")), "SYSTEM/title.chr");
+    }
+
+    // What was exported imports back, and marks the image and its palette file.
+    EXPECT_FALSE(box_of([&] { shown.import_from(dir / "out.png"); }));
     EXPECT_EQ(*chr, before);
     EXPECT_TRUE(project->is_modified("SYSTEM/title.chr"));
     EXPECT_TRUE(project->is_modified("SYSTEM/title.pal"));
@@ -168,24 +181,39 @@ TEST_F(MiscGraphicsTest, W16PageShowsFourCellsARowAndImportsNumberedFiles) {
         std::vector<std::pair<std::string, lximage::Image>> files;
         std::optional<std::string> title;  // of the box shown, if any
         size_t size_after;
+        const char* junk = nullptr;  // a file of this name that is no PNG at all
     };
     const lanternox_files::W16 original = *w16;
     std::vector<std::pair<std::string, lximage::Image>> twelve;
     for (int i = 0; i < 12; ++i) twelve.emplace_back(std::to_string(i) + ".png", picture(static_cast<uint8_t>(i)));
+    auto twelve_with_bad_10 = twelve;
+    twelve_with_bad_10[10].second = picture(10, 12);
     const Case gap_cases[] = {
         {"gap", {{"0.png", picture(1)}, {"1.png", picture(2)}, {"3.png", picture(3)}}, "Image for number 2 missing.", 10},
         {"too long", {{"0.png", picture(1)}, {"99999999999999999999999.png", picture(2)}},
          "Image for number 1 missing.", 10},
         {"empty", {{"notes.txt.png.x", picture(1)}}, "No images found.", 10},
+        // One refused image refuses the folder: no image lands at another's index.
+        {"refused", {{"0.png", picture(90)}, {"1.png", picture(91, 12)}, {"2.png", picture(92)}}, "Error for '1'.", 10},
+        {"refused past the end", twelve_with_bad_10, "Error for '10'.", 10},
+        {"no png", {{"0.png", picture(1)}}, "Error for '1'.", 10, "1.png"},
     };
     for (const auto& c : gap_cases) {
         SCOPED_TRACE(c.name);
-        const auto box = box_of([&] { shown.import_from(folder_with(c.name, c.files)); });
+        const fs::path folder = folder_with(c.name, c.files);
+        if (c.junk) std::ofstream(folder / c.junk) << "not a picture";
+        const auto box = box_of([&] { shown.import_from(folder); });
         ASSERT_TRUE(box);
         EXPECT_EQ(box->first, *c.title);
         EXPECT_EQ(*w16, original);
+        EXPECT_EQ(shown.image_grid().get_children().size(), c.size_after);
+        EXPECT_TRUE(crash_client->captures.empty()) << "a wrong folder is the user's, never reported";
     }
     EXPECT_FALSE(project->is_modified("TOP/badges.w16"));
+    EXPECT_EQ(label(row_named("TOP/badges.w16")), "TOP/badges.w16");
+    const auto refused_box = box_of([&] { shown.import_from(dir / "refused past the end"); });
+    ASSERT_TRUE(refused_box);
+    EXPECT_EQ(refused_box->second.rfind("Failed importing image \"10\":\n", 0), 0u) << refused_box->second;
     const auto gap_box = box_of([&] { shown.import_from(dir / "gap"); });
     ASSERT_TRUE(gap_box);
     EXPECT_NE(gap_box->second.find("Failed importing image \"2\":\nImage for number 2 missing."), std::string::npos)
@@ -211,16 +239,6 @@ TEST_F(MiscGraphicsTest, W16PageShowsFourCellsARowAndImportsNumberedFiles) {
     EXPECT_EQ((*w16)[11].get().to_rgba(), picture(11));
     EXPECT_EQ((*w16)[11].entry, lanternox_files::W16TocEntry{});
     EXPECT_EQ(shown.image_grid().get_children().size(), 12u);
-
-    // One image of a bad size is reported; the others are still imported.
-    const auto bad_box = box_of([&] {
-        shown.import_from(folder_with("bad", {{"0.png", picture(90)}, {"1.png", picture(91, 12)}, {"2.png", picture(92)}}));
-    });
-    ASSERT_TRUE(bad_box);
-    EXPECT_EQ(bad_box->first, "Error for '1'.");
-    EXPECT_EQ((*w16)[0].get().to_rgba(), picture(90));
-    EXPECT_EQ((*w16)[1].get().to_rgba(), picture(1));
-    EXPECT_EQ((*w16)[2].get().to_rgba(), picture(92));
 
     // Exported files import back unchanged.
     const lanternox_files::W16 now = *w16;
@@ -272,6 +290,15 @@ std::vector<int64_t> codes_of(const lanternox_files::AbstractFont& font, uint8_t
     std::vector<int64_t> codes;
     for (const auto& entry : font.get_entries_from_table(table)) codes.push_back(entry->get_properties().at("char"));
     return codes;
+}
+
+TEST_F(MiscGraphicsTest, APageThatCannotOpenItsFileFailsOnlyOnceItIsWhole) {
+    open();
+    // A graphic font's row handed to the character-table font page: the page finishes building,
+    // then its failure reaches the caller (a half-built page would upset GTK, failing the test).
+    const ItemTreeEntry entry = row_named("FONT/staffont.dat").entry();
+    EXPECT_THROW(LxMiscGraphicsFontPage::create(*module, entry.item_data), std::invalid_argument);
+    EXPECT_THROW(LxMiscGraphicsW16Page::create(*module, ItemData(int64_t{999})), std::out_of_range);
 }
 
 TEST_F(MiscGraphicsTest, BannerRowsFollowThePalettesThatExistAndMarkTheirSiblings) {
@@ -371,12 +398,31 @@ TEST_F(MiscGraphicsTest, FontPageListsTheTableAndAddsAndRemovesCharacters) {
     EXPECT_TRUE(project->is_modified("FONT/kanji.dat"));
     EXPECT_EQ(label(row_named("FONT/kanji.dat")), "*FONT/kanji.dat");
 
-    // Cells: a whole number is set, anything else dropped.
+    // Cells: a whole number within the property's range is set; one outside it shows the range
+    // box with the property's limits; anything else is dropped.
     const auto first_entry = font->get_entries_from_table(0).front();
-    shown.edit_cell("0", 1, "abc");
-    EXPECT_NE(first_entry->get_properties().at("width"), 3);
-    shown.edit_cell("0", 1, " 3");
-    EXPECT_EQ(first_entry->get_properties().at("width"), 3);
+    const int64_t width = first_entry->get_properties().at("width");
+    ASSERT_NE(width, 3);
+    struct Typed {
+        const char* text;
+        const char* box;  // the range the box shows, or "" for none
+        int64_t width_after;
+    };
+    for (const Typed& c : {Typed{"abc", "", width}, Typed{"300", "[0,16]", width}, Typed{"-1", "[0,16]", width},
+                           Typed{"99999999999999999999", "[0,16]", width}, Typed{" 3", "", 3}}) {
+        SCOPED_TRACE(c.text);
+        std::string seen;
+        test::DialogDriver driver([&](Gtk::MessageDialog& range_box) { seen = range_box.property_text().get_value(); });
+        shown.edit_cell("0", 1, c.text);
+        lxtest::drain_main_loop();
+        EXPECT_EQ(seen.empty(), std::string(c.box).empty()) << seen;
+        EXPECT_NE(seen.find(c.box), std::string::npos) << seen;
+        EXPECT_EQ(first_entry->get_properties().at("width"), c.width_after);
+        Glib::ustring cell;
+        shown.entry_list().get_model()->children()[0].get_value(1, cell);
+        EXPECT_EQ(cell, std::to_string(c.width_after));
+    }
+    EXPECT_TRUE(crash_client->captures.empty());
 
     // Three selected rows, selected in any order, are the three removed; the markers follow them.
     const std::vector<int> picked[] = {{5, 1, 3}, {2, 0, 4}};

@@ -193,28 +193,35 @@ TEST_F(MiscGraphicsTextureTest, ImportsKeepTheTextureOnRefusalAndCarryTheModeToT
 
     lximage::Image::new_rgba(16, 16).save_png(dir / "rgb.png");
     lximage::Image::new_indexed(2048, 8, {{0, 0, 0, 255}, {1, 1, 1, 255}}).save_png(dir / "huge.png");
-    {
-        std::ofstream junk(dir / "junk.png");
-        junk << "not a picture";
-    }
+    auto many = lximage::Image::new_indexed(8, 8, std::vector<lximage::Rgba>(32, {7, 7, 7, 255}));
+    many.set_index(3, 3, 20);
+    many.save_png(dir / "many.png");
+    std::ofstream(dir / "junk.png") << "not a picture";
     struct Case {
         const char* file;
         const char* title;
-        bool marked;
     };
     const Case cases[] = {
-        {"junk.png", "Filename not specified.", false},
-        {"missing.png", "Filename not specified.", false},
-        {"rgb.png", "Not an indexed image.", true},
-        {"huge.png", "Imported image size too big.", true},
+        {"junk.png", "Filename not specified."},
+        {"missing.png", "Filename not specified."},
+        {"rgb.png", "Not an indexed image."},
+        {"huge.png", "Imported image size too big."},
+        {"many.png", "Too many colours for the image type."},
     };
+    // A refused file changes and marks nothing, and is never offered for a report.
+    const std::vector<WtuEntry> table_before = table->entries;
+    const uint32_t mode_before = table->image_mode;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const auto box = box_of([&] { shown.import_from(dir / c.file, WteImageType::of_value(2), false); });
         ASSERT_TRUE(box);
         EXPECT_EQ(box->first, c.title);
         EXPECT_EQ(*wte, before);
-        EXPECT_EQ(project->is_modified("SYSTEM/sky.wte"), c.marked);
+        EXPECT_EQ(table->entries, table_before);
+        EXPECT_EQ(table->image_mode, mode_before);
+        EXPECT_FALSE(project->has_modifications());
+        EXPECT_EQ(label(row_named("SYSTEM/sky.wte")), "SYSTEM/sky.wte");
+        EXPECT_TRUE(crash_client->captures.empty());
     }
 
     // A four-colour image taken as a four-colour texture: the type label and the table's mode follow.

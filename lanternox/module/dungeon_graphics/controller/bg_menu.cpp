@@ -74,9 +74,7 @@ void BgMenuInteraction::show_box(Box kind, const std::string& text, const std::o
 }
 
 void BgMenuInteraction::show_error(std::exception_ptr error, const std::string& text, const std::string& title) {
-    display_error(error, text,
-                  {.error_title = title.empty() ? std::nullopt : std::optional<std::string>(title),
-                   .should_report = !is_user_err(error)});
+    display_failure(error, title.empty() ? _("Lanternox - Error!") : title, text);
 }
 
 std::optional<std::vector<TilemapEntry>> BgMenuInteraction::edit_chunks(
@@ -132,8 +130,12 @@ void BgMenuController::on_men_map_export_activate() {
     if (interaction->run(*widgets.dialog_map_export) != Gtk::RESPONSE_OK) return;
     auto chosen = interaction->choose_save_file_without_filter(_("Export PNG of map..."));
     if (!chosen || chosen->empty()) return;
-    dbg->to_image(*parent.menu_dpc(), *parent.menu_dpci(), parent.menu_dpl()->palettes)
-        .save_png(add_extension_if_missing(*chosen, "png"));
+    try {
+        dbg->to_image(*parent.menu_dpc(), *parent.menu_dpci(), parent.menu_dpl()->palettes)
+            .save_png(add_extension_if_missing(*chosen, "png"));
+    } catch (const std::exception& error) {
+        interaction->show_error(std::current_exception(), error.what(), _("Error exporting the map."));
+    }
 }
 
 void BgMenuController::on_men_map_import_activate() {
@@ -143,14 +145,15 @@ void BgMenuController::on_men_map_import_activate() {
     widgets.map_import_layer1_file->unselect_all();
     if (interaction->run(*widgets.dialog_map_import) != Gtk::RESPONSE_OK) return;
     const std::string file_name = widgets.map_import_layer1_file->get_filename();
-    if (!file_name.empty()) {
-        try {
-            // All or nothing: the map, chunks, tiles and palettes change together or stay.
-            dbg->from_image(*parent.menu_dpc(), *parent.menu_dpci(), *parent.menu_dpl(),
-                            lximage::Image::read_png_file(file_name), true);
-        } catch (const std::exception& error) {
-            interaction->show_error(std::current_exception(), error.what(), "");
-        }
+    if (file_name.empty()) return;
+    try {
+        // All or nothing: the map, chunks, tiles and palettes change together or stay.
+        dbg->from_image(*parent.menu_dpc(), *parent.menu_dpci(), *parent.menu_dpl(),
+                        lximage::Image::read_png_file(file_name), true);
+    } catch (const std::exception& error) {
+        // Nothing changed: nothing to reload or mark.
+        interaction->show_error(std::current_exception(), error.what(), "");
+        return;
     }
     reload_and_mark();
 }
@@ -203,18 +206,19 @@ void BgMenuController::on_men_chunks_layer1_import_activate() {
     const std::string file_name = widgets.chunks_import_file->get_filename();
     if (file_name.empty()) {
         interaction->show_box(BgMenuInteraction::Box::ERROR, _("An image must be selected."), std::nullopt);
-    } else {
-        try {
-            const lximage::Image image = lximage::Image::read_png_file(file_name);
-            // The chunks, tiles and palettes change together or not at all.
-            Dpc converted = *parent.menu_dpc();
-            auto [tiles, palettes] = converted.image_to_chunks(image);
-            parent.menu_dpc()->chunks = std::move(converted.chunks);
-            parent.menu_dpci()->tiles = std::move(tiles);
-            if (widgets.chunks_import_palettes->get_active()) parent.menu_dpl()->palettes = std::move(palettes);
-        } catch (const std::exception& error) {
-            interaction->show_error(std::current_exception(), error.what(), _("Error importing the tileset."));
-        }
+        return;
+    }
+    try {
+        const lximage::Image image = lximage::Image::read_png_file(file_name);
+        // The chunks, tiles and palettes change together or not at all.
+        Dpc converted = *parent.menu_dpc();
+        auto [tiles, palettes] = converted.image_to_chunks(image);
+        parent.menu_dpc()->chunks = std::move(converted.chunks);
+        parent.menu_dpci()->tiles = std::move(tiles);
+        if (widgets.chunks_import_palettes->get_active()) parent.menu_dpl()->palettes = std::move(palettes);
+    } catch (const std::exception& error) {
+        interaction->show_error(std::current_exception(), error.what(), _("Error importing the tileset."));
+        return;
     }
     reload_and_mark();
 }
@@ -226,12 +230,13 @@ void BgMenuController::on_men_tiles_layer1_import_activate() {
     const std::string file_name = widgets.tiles_import_file->get_filename();
     if (file_name.empty()) {
         interaction->show_box(BgMenuInteraction::Box::ERROR, _("An image must be selected."), std::nullopt);
-    } else {
-        try {
-            parent.menu_dpci()->image_to_tiles(lximage::Image::read_png_file(file_name));
-        } catch (const std::exception& error) {
-            interaction->show_error(std::current_exception(), error.what(), _("Error importing the tileset."));
-        }
+        return;
+    }
+    try {
+        parent.menu_dpci()->image_to_tiles(lximage::Image::read_png_file(file_name));
+    } catch (const std::exception& error) {
+        interaction->show_error(std::current_exception(), error.what(), _("Error importing the tileset."));
+        return;
     }
     reload_and_mark();
 }

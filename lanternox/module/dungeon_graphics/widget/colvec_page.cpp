@@ -21,6 +21,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/paths.h"
@@ -79,7 +80,7 @@ std::optional<std::string> ColvecInteraction::choose_import_file(const std::stri
 }
 
 void ColvecInteraction::show_error(std::exception_ptr error, const std::string& text, const std::string& title) {
-    display_error(error, text, {.error_title = title, .should_report = !lanternox_files::is_user_err(error)});
+    display_failure(error, title, text);
 }
 
 void ColvecInteraction::show_info(const std::string& text) {
@@ -91,59 +92,61 @@ void ColvecInteraction::show_info(const std::string& text) {
 LxDungeonGraphicsColvecPage* LxDungeonGraphicsColvecPage::create(DungeonGraphicsModule& module,
                                                                  const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/colvec.ui");
-    return page_template.instantiate<LxDungeonGraphicsColvecPage>(module, item_data);
+    return instantiate_whole<LxDungeonGraphicsColvecPage>(page_template, module, item_data);
 }
 
 LxDungeonGraphicsColvecPage::LxDungeonGraphicsColvecPage(BaseObjectType* cobject,
                                                          const Glib::RefPtr<Gtk::Builder>& builder,
                                                          DungeonGraphicsModule& module_, const ItemData&)
     : Gtk::Paned(cobject), module(module_), interaction(std::make_unique<ColvecInteraction>()) {
-    suppress_signals = true;
-    builder->get_widget("colvec_weather", weather);
-    builder->get_widget("colvec_tileset", tileset);
-    builder->get_widget("colvec_colormap", colormap_area);
-    builder->get_widget("colvec_preview", preview_area);
+    build_whole([&] {
+        suppress_signals = true;
+        builder->get_widget("colvec_weather", weather);
+        builder->get_widget("colvec_tileset", tileset);
+        builder->get_widget("colvec_colormap", colormap_area);
+        builder->get_widget("colvec_preview", preview_area);
 
-    auto strings = module.get_project().get_string_provider();
-    colvec = module.get_colvec();
+        auto strings = module.get_project().get_string_provider();
+        colvec = module.get_colvec();
 
-    auto weathers = Gtk::ListStore::create(choice_columns());
-    const auto names = strings->get_all(StringType::WEATHER_NAMES);
-    for (size_t i = 0; i < colvec->nb_colormaps(); ++i) {
-        auto row = *weathers->append();
-        row[choice_columns().value] = static_cast<int>(i);
-        row[choice_columns().name] = i < names.size() ? names[i] : _("Weather") + " " + std::to_string(i);
-    }
-    weather->set_model(weathers);
-    if (colvec->nb_colormaps() > 0) weather->set_active(0);
+        auto weathers = Gtk::ListStore::create(choice_columns());
+        const auto names = strings->get_all(StringType::WEATHER_NAMES);
+        for (size_t i = 0; i < colvec->nb_colormaps(); ++i) {
+            auto row = *weathers->append();
+            row[choice_columns().value] = static_cast<int>(i);
+            row[choice_columns().name] = i < names.size() ? names[i] : _("Weather") + " " + std::to_string(i);
+        }
+        weather->set_model(weathers);
+        if (colvec->nb_colormaps() > 0) weather->set_active(0);
 
-    auto tilesets = Gtk::ListStore::create(choice_columns());
-    for (size_t i = 0; i < module.nb_tilesets(); ++i) {
-        auto row = *tilesets->append();
-        row[choice_columns().value] = static_cast<int>(i);
-        row[choice_columns().name] = "Tileset " + std::to_string(i);
-    }
-    tileset->set_model(tilesets);
-    load_tileset(0);
-    tileset->set_active(0);
+        auto tilesets = Gtk::ListStore::create(choice_columns());
+        for (size_t i = 0; i < module.nb_tilesets(); ++i) {
+            auto row = *tilesets->append();
+            row[choice_columns().value] = static_cast<int>(i);
+            row[choice_columns().name] = "Tileset " + std::to_string(i);
+        }
+        tileset->set_model(tilesets);
+        load_tileset(0);
+        tileset->set_active(0);
 
-    reinit_image();
+        reinit_image();
 
-    connections.push_back(colormap_area->signal_draw().connect(
-        [this](const Cairo::RefPtr<Cairo::Context>& cr) { return draw_surface(cr, colormap); }));
-    connections.push_back(preview_area->signal_draw().connect(
-        [this](const Cairo::RefPtr<Cairo::Context>& cr) { return draw_surface(cr, surface); }));
-    connections.push_back(weather->signal_changed().connect([this] { on_weather_changed(); }));
-    connections.push_back(tileset->signal_changed().connect([this] { on_tileset_changed(); }));
-    auto on_button = [&builder, this](const char* id, void (LxDungeonGraphicsColvecPage::*handler)()) {
-        Gtk::Button* button = nullptr;
-        builder->get_widget(id, button);
-        connections.push_back(button->signal_clicked().connect(sigc::mem_fun(*this, handler)));
-    };
-    on_button("colvec_export", &LxDungeonGraphicsColvecPage::on_export_clicked);
-    on_button("colvec_import", &LxDungeonGraphicsColvecPage::on_import_clicked);
-    on_button("colvec_info", &LxDungeonGraphicsColvecPage::on_info_clicked);
-    suppress_signals = false;
+        connections.push_back(colormap_area->signal_draw().connect(
+            [this](const Cairo::RefPtr<Cairo::Context>& cr) { return draw_surface(cr, colormap); }));
+        connections.push_back(preview_area->signal_draw().connect(
+            [this](const Cairo::RefPtr<Cairo::Context>& cr) { return draw_surface(cr, surface); }));
+        connections.push_back(weather->signal_changed().connect([this] { on_weather_changed(); }));
+        connections.push_back(tileset->signal_changed().connect([this] { on_tileset_changed(); }));
+        auto on_button = [&builder, this](const char* id, void (LxDungeonGraphicsColvecPage::*handler)()) {
+            Gtk::Button* button = nullptr;
+            builder->get_widget(id, button);
+            connections.push_back(button->signal_clicked().connect(sigc::mem_fun(*this, handler)));
+        };
+        on_button("colvec_export", &LxDungeonGraphicsColvecPage::on_export_clicked);
+        on_button("colvec_import", &LxDungeonGraphicsColvecPage::on_import_clicked);
+        on_button("colvec_info", &LxDungeonGraphicsColvecPage::on_info_clicked);
+        suppress_signals = false;
+    });
 }
 
 LxDungeonGraphicsColvecPage::~LxDungeonGraphicsColvecPage() {
@@ -220,7 +223,11 @@ void LxDungeonGraphicsColvecPage::on_export_clicked() {
     if (colvec->nb_colormaps() == 0) return;
     const auto chosen = interaction->choose_export_file(_("Export current colormap as PNG..."));
     if (!chosen || chosen->empty()) return;
-    colvec->to_image(active_weather()).save_png(lanternox_files::add_extension_if_missing(*chosen, "png"));
+    try {
+        colvec->to_image(active_weather()).save_png(lanternox_files::add_extension_if_missing(*chosen, "png"));
+    } catch (const std::exception& error) {
+        interaction->show_error(std::current_exception(), error.what(), _("Error exporting colormap."));
+    }
 }
 
 void LxDungeonGraphicsColvecPage::on_import_clicked() {

@@ -14,6 +14,7 @@
 #include <sigc++/connection.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -47,7 +48,7 @@ public:
 
 // The weather colour maps: the map of a chosen weather, enlarged, beside a chosen tileset's first
 // rule sheet recoloured with it; export and import of the map as a PNG image.
-class LxDungeonGraphicsColvecPage : public Gtk::Paned {
+class LxDungeonGraphicsColvecPage : public Gtk::Paned, public WholePage {
 public:
     static const char* class_name() { return "LxDungeonGraphicsColvecPage"; }
     static constexpr int ZOOM = 16;

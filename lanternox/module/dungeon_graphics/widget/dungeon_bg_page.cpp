@@ -24,6 +24,7 @@
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/bg_drawer.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
@@ -101,7 +102,7 @@ std::string info_imexport_tiles() {
 LxDungeonGraphicsDungeonBgPage* LxDungeonGraphicsDungeonBgPage::create(DungeonGraphicsModule& module,
                                                                        const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/dungeon_bg.ui");
-    return page_template.instantiate<LxDungeonGraphicsDungeonBgPage>(module, item_data);
+    return instantiate_whole<LxDungeonGraphicsDungeonBgPage>(page_template, module, item_data);
 }
 
 LxDungeonGraphicsDungeonBgPage::LxDungeonGraphicsDungeonBgPage(BaseObjectType* cobject,
@@ -109,60 +110,62 @@ LxDungeonGraphicsDungeonBgPage::LxDungeonGraphicsDungeonBgPage(BaseObjectType* c
                                                                DungeonGraphicsModule& module_,
                                                                const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), item_id(static_cast<size_t>(item_data.as_int())) {
-    dbg = module.get_bg_dbg(item_id);
-    dpl = module.get_bg_dpl(item_id);
-    dpla = module.get_bg_dpla(item_id);
-    dpc = module.get_bg_dpc(item_id);
-    dpci = module.get_bg_dpci(item_id);
+    build_whole([&] {
+        dbg = module.get_bg_dbg(item_id);
+        dpl = module.get_bg_dpl(item_id);
+        dpla = module.get_bg_dpla(item_id);
+        dpc = module.get_bg_dpc(item_id);
+        dpci = module.get_bg_dpci(item_id);
 
-    builder->get_widget("dialog_map_export", widgets.dialog_map_export);
-    builder->get_widget("dialog_map_import", widgets.dialog_map_import);
-    builder->get_widget("dialog_chunks_export", widgets.dialog_chunks_export);
-    builder->get_widget("dialog_chunks_import", widgets.dialog_chunks_import);
-    builder->get_widget("dialog_tiles_export", widgets.dialog_tiles_export);
-    builder->get_widget("dialog_tiles_import", widgets.dialog_tiles_import);
-    builder->get_widget("dialog_palettes_animated_settings", widgets.dialog_palettes_animated_settings);
-    Gtk::FileChooserButton* map_file = nullptr;
-    Gtk::FileChooserButton* chunks_file = nullptr;
-    Gtk::FileChooserButton* tiles_file = nullptr;
-    builder->get_widget("map_import_layer1_file", map_file);
-    builder->get_widget("chunks_import_file", chunks_file);
-    builder->get_widget("tiles_import_file", tiles_file);
-    add_dialog_png_filter(*map_file);
-    add_dialog_png_filter(*chunks_file);
-    add_dialog_png_filter(*tiles_file);
-    widgets.map_import_layer1_file = map_file;
-    widgets.chunks_import_file = chunks_file;
-    widgets.tiles_import_file = tiles_file;
-    builder->get_widget("chunks_import_palettes", widgets.chunks_import_palettes);
-    builder->get_widget("palette_animation11_enabled", widgets.palette_animation11_enabled);
-    builder->get_widget("palette_animation12_enabled", widgets.palette_animation12_enabled);
-    for (size_t c = 0; c < FRAME_TIMES_PER_PALETTE; ++c) {
-        builder->get_widget("palette_animation11_frame_time" + std::to_string(c),
-                            widgets.palette_animation11_frame_time[c]);
-        builder->get_widget("palette_animation12_frame_time" + std::to_string(c),
-                            widgets.palette_animation12_frame_time[c]);
-    }
-    builder->get_widget("bg_draw_sw", bg_draw_sw);
-    builder->get_widget("bg_chunks_view", chunks_icon_view);
-    builder->get_widget("tb_chunk_grid", tb_chunk_grid);
-    builder->get_widget("tb_tile_grid", tb_tile_grid);
-    builder->get_widget("tb_bg_color", tb_bg_color);
-    info_box = [](const std::string& text) {
-        LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT,
-                                   Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, text);
-        box.set_position(Gtk::WIN_POS_CENTER);
-        box.run();
-    };
+        builder->get_widget("dialog_map_export", widgets.dialog_map_export);
+        builder->get_widget("dialog_map_import", widgets.dialog_map_import);
+        builder->get_widget("dialog_chunks_export", widgets.dialog_chunks_export);
+        builder->get_widget("dialog_chunks_import", widgets.dialog_chunks_import);
+        builder->get_widget("dialog_tiles_export", widgets.dialog_tiles_export);
+        builder->get_widget("dialog_tiles_import", widgets.dialog_tiles_import);
+        builder->get_widget("dialog_palettes_animated_settings", widgets.dialog_palettes_animated_settings);
+        Gtk::FileChooserButton* map_file = nullptr;
+        Gtk::FileChooserButton* chunks_file = nullptr;
+        Gtk::FileChooserButton* tiles_file = nullptr;
+        builder->get_widget("map_import_layer1_file", map_file);
+        builder->get_widget("chunks_import_file", chunks_file);
+        builder->get_widget("tiles_import_file", tiles_file);
+        add_dialog_png_filter(*map_file);
+        add_dialog_png_filter(*chunks_file);
+        add_dialog_png_filter(*tiles_file);
+        widgets.map_import_layer1_file = map_file;
+        widgets.chunks_import_file = chunks_file;
+        widgets.tiles_import_file = tiles_file;
+        builder->get_widget("chunks_import_palettes", widgets.chunks_import_palettes);
+        builder->get_widget("palette_animation11_enabled", widgets.palette_animation11_enabled);
+        builder->get_widget("palette_animation12_enabled", widgets.palette_animation12_enabled);
+        for (size_t c = 0; c < FRAME_TIMES_PER_PALETTE; ++c) {
+            builder->get_widget("palette_animation11_frame_time" + std::to_string(c),
+                                widgets.palette_animation11_frame_time[c]);
+            builder->get_widget("palette_animation12_frame_time" + std::to_string(c),
+                                widgets.palette_animation12_frame_time[c]);
+        }
+        builder->get_widget("bg_draw_sw", bg_draw_sw);
+        builder->get_widget("bg_chunks_view", chunks_icon_view);
+        builder->get_widget("tb_chunk_grid", tb_chunk_grid);
+        builder->get_widget("tb_tile_grid", tb_tile_grid);
+        builder->get_widget("tb_bg_color", tb_bg_color);
+        info_box = [](const std::string& text) {
+            LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT,
+                                       Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, text);
+            box.set_position(Gtk::WIN_POS_CENTER);
+            box.run();
+        };
 
-    init_chunk_imgs();
-    menu_controller = std::make_unique<BgMenuController>(*this);
-    build_map_area();
-    connections.push_back(chunks_icon_view->signal_selection_changed().connect(
-        sigc::mem_fun(*this, &LxDungeonGraphicsDungeonBgPage::on_chunks_selection_changed)));
-    init_chunks_icon_view();
-    update_scales();
-    connect_signals(builder);
+        init_chunk_imgs();
+        menu_controller = std::make_unique<BgMenuController>(*this);
+        build_map_area();
+        connections.push_back(chunks_icon_view->signal_selection_changed().connect(
+            sigc::mem_fun(*this, &LxDungeonGraphicsDungeonBgPage::on_chunks_selection_changed)));
+        init_chunks_icon_view();
+        update_scales();
+        connect_signals(builder);
+    });
 }
 
 LxDungeonGraphicsDungeonBgPage::~LxDungeonGraphicsDungeonBgPage() {

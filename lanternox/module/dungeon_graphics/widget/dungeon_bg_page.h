@@ -14,6 +14,7 @@
 #include "lanternox/core/ui/item_data.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
 #include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -40,7 +41,7 @@ std::string info_imexport_tiles();
 // chunk list (snapped to whole chunks), zoomed, with grids and a black or magenta backdrop, and the
 // menus that exchange the whole map, edit its chunks, tiles and palettes. The five models are the
 // container's own: every edit changes them in place and marks the background.
-class LxDungeonGraphicsDungeonBgPage : public Gtk::Box, public BgMenuParent {
+class LxDungeonGraphicsDungeonBgPage : public Gtk::Box, public BgMenuParent, public WholePage {
 public:
     static const char* class_name() { return "LxDungeonGraphicsDungeonBgPage"; }
 

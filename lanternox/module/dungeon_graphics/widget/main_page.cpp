@@ -14,6 +14,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_data/tileset_properties.h"
 
@@ -88,74 +89,76 @@ std::string LxDungeonGraphicsMainPage::DUNGEON_GRAPHICS_NAME() {
 
 LxDungeonGraphicsMainPage* LxDungeonGraphicsMainPage::create(DungeonGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/main.ui");
-    return page_template.instantiate<LxDungeonGraphicsMainPage>(module, item_data);
+    return instantiate_whole<LxDungeonGraphicsMainPage>(page_template, module, item_data);
 }
 
 LxDungeonGraphicsMainPage::LxDungeonGraphicsMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                      DungeonGraphicsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    builder->get_widget("tileset_properties_tree", tree);
-    lst = module.get_tileset_properties();
+    build_whole([&] {
+        builder->get_widget("tileset_properties_tree", tree);
+        lst = module.get_tileset_properties();
 
-    // The six choice lists, in the order of the value columns.
-    choices.push_back(enum_choices<TilesetMapColor>());
-    choices.push_back(enum_choices<TilesetStirringEffect>());
-    choices.push_back(enum_choices<TilesetSecretPowerEffect>());
-    auto types = Gtk::ListStore::create(tileset_choice_columns());
-    auto strings = module.get_project().get_string_provider();
-    for (PokeType type : poke_type_members()) {
-        auto row = *types->append();
-        row[tileset_choice_columns().value] = static_cast<int>(type);
-        row[tileset_choice_columns().text] = strings->get_value(StringType::TYPE_NAMES, static_cast<size_t>(type));
-    }
-    choices.push_back(types);
-    choices.push_back(enum_choices<TilesetNaturePowerMoveEntry>());
-    choices.push_back(enum_choices<TilesetWeatherEffect>());
-
-    const auto& cols = tileset_properties_columns();
-    store = Gtk::ListStore::create(cols);
-    auto text_of = [&](int value_column, int v) {
-        for (const auto& row : choices[static_cast<size_t>(value_column - FIRST_VALUE_COLUMN)]->children()) {
-            if (row[tileset_choice_columns().value] == v) return Glib::ustring(row[tileset_choice_columns().text]);
+        // The six choice lists, in the order of the value columns.
+        choices.push_back(enum_choices<TilesetMapColor>());
+        choices.push_back(enum_choices<TilesetStirringEffect>());
+        choices.push_back(enum_choices<TilesetSecretPowerEffect>());
+        auto types = Gtk::ListStore::create(tileset_choice_columns());
+        auto strings = module.get_project().get_string_provider();
+        for (PokeType type : poke_type_members()) {
+            auto row = *types->append();
+            row[tileset_choice_columns().value] = static_cast<int>(type);
+            row[tileset_choice_columns().text] = strings->get_value(StringType::TYPE_NAMES, static_cast<size_t>(type));
         }
-        return Glib::ustring(std::to_string(v));
-    };
-    for (size_t i = 0; i < lst.size(); ++i) {
-        const TilesetProperties& record = lst[i];
-        auto row = *store->append();
-        row[cols.index] = std::to_string(i);
-        row[cols.label] =
-            i < NUMBER_OF_TILESETS ? _("Tileset") + " " + std::to_string(i) : _("Background") + " " + std::to_string(i);
-        const int values[6] = {value(record.map_color),
-                               value(record.stirring_effect),
-                               value(record.secret_power_effect),
-                               static_cast<int>(record.camouflage_type),
-                               value(record.nature_power_move_entry),
-                               value(record.weather_effect)};
-        for (int k = 0; k < 6; ++k) {
-            row[cols.values[k]] = values[k];
-            row[cols.texts[k]] = text_of(FIRST_VALUE_COLUMN + k, values[k]);
+        choices.push_back(types);
+        choices.push_back(enum_choices<TilesetNaturePowerMoveEntry>());
+        choices.push_back(enum_choices<TilesetWeatherEffect>());
+
+        const auto& cols = tileset_properties_columns();
+        store = Gtk::ListStore::create(cols);
+        auto text_of = [&](int value_column, int v) {
+            for (const auto& row : choices[static_cast<size_t>(value_column - FIRST_VALUE_COLUMN)]->children()) {
+                if (row[tileset_choice_columns().value] == v) return Glib::ustring(row[tileset_choice_columns().text]);
+            }
+            return Glib::ustring(std::to_string(v));
+        };
+        for (size_t i = 0; i < lst.size(); ++i) {
+            const TilesetProperties& record = lst[i];
+            auto row = *store->append();
+            row[cols.index] = std::to_string(i);
+            row[cols.label] =
+                i < NUMBER_OF_TILESETS ? _("Tileset") + " " + std::to_string(i) : _("Background") + " " + std::to_string(i);
+            const int values[6] = {value(record.map_color),
+                                   value(record.stirring_effect),
+                                   value(record.secret_power_effect),
+                                   static_cast<int>(record.camouflage_type),
+                                   value(record.nature_power_move_entry),
+                                   value(record.weather_effect)};
+            for (int k = 0; k < 6; ++k) {
+                row[cols.values[k]] = values[k];
+                row[cols.texts[k]] = text_of(FIRST_VALUE_COLUMN + k, values[k]);
+            }
+            row[cols.full_water_floor] = record.full_water_floor;
         }
-        row[cols.full_water_floor] = record.full_water_floor;
-    }
-    tree->set_model(store);
+        tree->set_model(store);
 
-    tree->append_column("#", cols.index);
-    tree->append_column(_("Name"), cols.label);
-    add_combo_column(_("Map Color"), COL_MAP_COLOR, COL_MAP_COLOR_NAME);
-    add_combo_column(_("Stirring Effect"), COL_STIRRING_EFFECT, COL_STIRRING_EFFECT_NAME);
-    add_combo_column(_("Secret Power Effect"), COL_SECRET_POWER_EFFECT, COL_SECRET_POWER_EFFECT_NAME);
-    add_combo_column(_("Camouflage Type"), COL_CAMOUFLAGE_TYPE, COL_CAMOUFLAGE_TYPE_NAME);
-    add_combo_column(_("Nature Power Move"), COL_NATURE_POWER_MOVE_ENTRY, COL_NATURE_POWER_MOVE_ENTRY_NAME);
-    add_combo_column(_("Weather Effect"), COL_WEATHER_EFFECT, COL_WEATHER_EFFECT_NAME);
+        tree->append_column("#", cols.index);
+        tree->append_column(_("Name"), cols.label);
+        add_combo_column(_("Map Color"), COL_MAP_COLOR, COL_MAP_COLOR_NAME);
+        add_combo_column(_("Stirring Effect"), COL_STIRRING_EFFECT, COL_STIRRING_EFFECT_NAME);
+        add_combo_column(_("Secret Power Effect"), COL_SECRET_POWER_EFFECT, COL_SECRET_POWER_EFFECT_NAME);
+        add_combo_column(_("Camouflage Type"), COL_CAMOUFLAGE_TYPE, COL_CAMOUFLAGE_TYPE_NAME);
+        add_combo_column(_("Nature Power Move"), COL_NATURE_POWER_MOVE_ENTRY, COL_NATURE_POWER_MOVE_ENTRY_NAME);
+        add_combo_column(_("Weather Effect"), COL_WEATHER_EFFECT, COL_WEATHER_EFFECT_NAME);
 
-    auto* toggle = Gtk::manage(new Gtk::CellRendererToggle());
-    toggle->property_activatable() = true;
-    auto* water_column = Gtk::manage(new Gtk::TreeViewColumn(_("Full Water Floor")));
-    water_column->pack_start(*toggle, false);
-    water_column->add_attribute(toggle->property_active(), cols.full_water_floor);
-    tree->append_column(*water_column);
-    toggle->signal_toggled().connect(sigc::mem_fun(*this, &LxDungeonGraphicsMainPage::on_full_water_toggled));
+        auto* toggle = Gtk::manage(new Gtk::CellRendererToggle());
+        toggle->property_activatable() = true;
+        auto* water_column = Gtk::manage(new Gtk::TreeViewColumn(_("Full Water Floor")));
+        water_column->pack_start(*toggle, false);
+        water_column->add_attribute(toggle->property_active(), cols.full_water_floor);
+        tree->append_column(*water_column);
+        toggle->signal_toggled().connect(sigc::mem_fun(*this, &LxDungeonGraphicsMainPage::on_full_water_toggled));
+    });
 }
 
 LxDungeonGraphicsMainPage::~LxDungeonGraphicsMainPage() = default;

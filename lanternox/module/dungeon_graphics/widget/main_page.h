@@ -9,6 +9,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -27,7 +28,7 @@ class DungeonGraphicsModule;
 // The view of the root entry "Dungeon Graphics": the tileset properties table of OVERLAY_10, one
 // row per tileset and background, each of its seven properties editable in place. Every change
 // rewrites the whole table.
-class LxDungeonGraphicsMainPage : public Gtk::Box {
+class LxDungeonGraphicsMainPage : public Gtk::Box, public WholePage {
 public:
     static const char* class_name() { return "LxDungeonGraphicsMainPage"; }
     // The translated label of the module's root entry.

@@ -37,6 +37,7 @@
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dma.h"
@@ -136,7 +137,7 @@ void TilesetExchangeInteraction::show_success(const std::string& text, const std
 
 void TilesetExchangeInteraction::show_error(std::exception_ptr error, const std::string& text,
                                             const std::string& title) {
-    display_error(error, text, {.error_title = title, .should_report = !is_user_err(error)});
+    display_failure(error, title, text);
 }
 
 void TilesetExchangeInteraction::open_help(const std::string& url) {
@@ -150,89 +151,91 @@ void TilesetExchangeInteraction::reload_view() {
 LxDungeonGraphicsTilesetPage* LxDungeonGraphicsTilesetPage::create(DungeonGraphicsModule& module,
                                                                    const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/tileset.ui");
-    return page_template.instantiate<LxDungeonGraphicsTilesetPage>(module, item_data);
+    return instantiate_whole<LxDungeonGraphicsTilesetPage>(page_template, module, item_data);
 }
 
 LxDungeonGraphicsTilesetPage::LxDungeonGraphicsTilesetPage(BaseObjectType* cobject,
                                                            const Glib::RefPtr<Gtk::Builder>& builder,
                                                            DungeonGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), item_id(static_cast<size_t>(item_data.as_int())) {
-    suppress_signals = true;
-    dma = module.get_dma(item_id);
-    dpl = module.get_dpl(item_id);
-    dpla = module.get_dpla(item_id);
-    dpc = module.get_dpc(item_id);
-    dpci = module.get_dpci(item_id);
+    build_whole([&] {
+        suppress_signals = true;
+        dma = module.get_dma(item_id);
+        dpl = module.get_dpl(item_id);
+        dpla = module.get_dpla(item_id);
+        dpc = module.get_dpc(item_id);
+        dpci = module.get_dpci(item_id);
 
-    builder->get_widget("dialog_chunks_export", widgets.dialog_chunks_export);
-    builder->get_widget("dialog_chunks_import", widgets.dialog_chunks_import);
-    builder->get_widget("dialog_tiles_export", widgets.dialog_tiles_export);
-    builder->get_widget("dialog_tiles_import", widgets.dialog_tiles_import);
-    builder->get_widget("dialog_palettes_animated_settings", widgets.dialog_palettes_animated_settings);
-    Gtk::FileChooserButton* chunks_file = nullptr;
-    Gtk::FileChooserButton* tiles_file = nullptr;
-    builder->get_widget("chunks_import_file", chunks_file);
-    builder->get_widget("tiles_import_file", tiles_file);
-    add_dialog_png_filter(*chunks_file);
-    add_dialog_png_filter(*tiles_file);
-    widgets.chunks_import_file = chunks_file;
-    widgets.tiles_import_file = tiles_file;
-    builder->get_widget("chunks_import_palettes", widgets.chunks_import_palettes);
-    builder->get_widget("palette_animation11_enabled", widgets.palette_animation11_enabled);
-    builder->get_widget("palette_animation12_enabled", widgets.palette_animation12_enabled);
-    for (size_t c = 0; c < FRAME_TIMES_PER_PALETTE; ++c) {
-        builder->get_widget("palette_animation11_frame_time" + std::to_string(c),
-                            widgets.palette_animation11_frame_time[c]);
-        builder->get_widget("palette_animation12_frame_time" + std::to_string(c),
-                            widgets.palette_animation12_frame_time[c]);
-    }
-    for (size_t i = 0; i < rule_cells.size(); ++i) builder->get_widget("rules_cell" + std::to_string(i), rule_cells[i]);
-    for (size_t v = 0; v < variation_views.size(); ++v) {
-        builder->get_widget("rules_variation" + std::to_string(v + 1), variation_views[v]);
-    }
-    builder->get_widget("rules_extra", extra_view);
-    builder->get_widget("chunk_picker", picker_view);
-    builder->get_widget("solid_type", solid_type_choice);
-    builder->get_widget("secondary_terrain", secondary_terrain);
-    builder->get_widget("tileset_notebook", tileset_notebook);
-    builder->get_widget("rules_heading", rules_heading);
-    builder->get_widget("exchange_heading", exchange_heading);
-    builder->get_widget("exchange_preview", exchange_preview);
-    exchange_interaction = std::make_unique<TilesetExchangeInteraction>();
+        builder->get_widget("dialog_chunks_export", widgets.dialog_chunks_export);
+        builder->get_widget("dialog_chunks_import", widgets.dialog_chunks_import);
+        builder->get_widget("dialog_tiles_export", widgets.dialog_tiles_export);
+        builder->get_widget("dialog_tiles_import", widgets.dialog_tiles_import);
+        builder->get_widget("dialog_palettes_animated_settings", widgets.dialog_palettes_animated_settings);
+        Gtk::FileChooserButton* chunks_file = nullptr;
+        Gtk::FileChooserButton* tiles_file = nullptr;
+        builder->get_widget("chunks_import_file", chunks_file);
+        builder->get_widget("tiles_import_file", tiles_file);
+        add_dialog_png_filter(*chunks_file);
+        add_dialog_png_filter(*tiles_file);
+        widgets.chunks_import_file = chunks_file;
+        widgets.tiles_import_file = tiles_file;
+        builder->get_widget("chunks_import_palettes", widgets.chunks_import_palettes);
+        builder->get_widget("palette_animation11_enabled", widgets.palette_animation11_enabled);
+        builder->get_widget("palette_animation12_enabled", widgets.palette_animation12_enabled);
+        for (size_t c = 0; c < FRAME_TIMES_PER_PALETTE; ++c) {
+            builder->get_widget("palette_animation11_frame_time" + std::to_string(c),
+                                widgets.palette_animation11_frame_time[c]);
+            builder->get_widget("palette_animation12_frame_time" + std::to_string(c),
+                                widgets.palette_animation12_frame_time[c]);
+        }
+        for (size_t i = 0; i < rule_cells.size(); ++i) builder->get_widget("rules_cell" + std::to_string(i), rule_cells[i]);
+        for (size_t v = 0; v < variation_views.size(); ++v) {
+            builder->get_widget("rules_variation" + std::to_string(v + 1), variation_views[v]);
+        }
+        builder->get_widget("rules_extra", extra_view);
+        builder->get_widget("chunk_picker", picker_view);
+        builder->get_widget("solid_type", solid_type_choice);
+        builder->get_widget("secondary_terrain", secondary_terrain);
+        builder->get_widget("tileset_notebook", tileset_notebook);
+        builder->get_widget("rules_heading", rules_heading);
+        builder->get_widget("exchange_heading", exchange_heading);
+        builder->get_widget("exchange_preview", exchange_preview);
+        exchange_interaction = std::make_unique<TilesetExchangeInteraction>();
 
-    build_chunk_images();
-    menu_controller = std::make_unique<BgMenuController>(*this);
+        build_chunk_images();
+        menu_controller = std::make_unique<BgMenuController>(*this);
 
-    for (size_t i = 0; i < rule_cells.size(); ++i) rules[i / 3][i % 3] = rule_cells[i]->get_active();
+        for (size_t i = 0; i < rule_cells.size(); ++i) rules[i / 3][i % 3] = rule_cells[i]->get_active();
 
-    for (size_t v = 0; v < variation_views.size(); ++v) {
-        variation_stores[v] = Gtk::ListStore::create(chunk_columns());
-        variation_views[v]->set_model(variation_stores[v]);
-        variation_views[v]->set_selection_mode(Gtk::SELECTION_SINGLE);
-        add_renderer(*variation_views[v], false);
-    }
-    extra_store = Gtk::ListStore::create(chunk_columns());
-    extra_view->set_model(extra_store);
-    extra_view->set_selection_mode(Gtk::SELECTION_SINGLE);
-    add_renderer(*extra_view, false);
-    fill_variation_views();
-    fill_extra_rules_view();
-    picker_store = Gtk::ListStore::create(chunk_columns());
-    picker_view->set_model(picker_store);
-    picker_view->set_selection_mode(Gtk::SELECTION_SINGLE);
-    add_renderer(*picker_view, true);
-    fill_chunk_picker();
+        for (size_t v = 0; v < variation_views.size(); ++v) {
+            variation_stores[v] = Gtk::ListStore::create(chunk_columns());
+            variation_views[v]->set_model(variation_stores[v]);
+            variation_views[v]->set_selection_mode(Gtk::SELECTION_SINGLE);
+            add_renderer(*variation_views[v], false);
+        }
+        extra_store = Gtk::ListStore::create(chunk_columns());
+        extra_view->set_model(extra_store);
+        extra_view->set_selection_mode(Gtk::SELECTION_SINGLE);
+        add_renderer(*extra_view, false);
+        fill_variation_views();
+        fill_extra_rules_view();
+        picker_store = Gtk::ListStore::create(chunk_columns());
+        picker_view->set_model(picker_store);
+        picker_view->set_selection_mode(Gtk::SELECTION_SINGLE);
+        add_renderer(*picker_view, true);
+        fill_chunk_picker();
 
-    fill_secondary_terrain();
-    connect_signals(builder);
+        fill_secondary_terrain();
+        connect_signals(builder);
 
-    const int tab = std::clamp(last_tab, 0, std::max(0, tileset_notebook->get_n_pages() - 1));
-    tileset_notebook->set_current_page(tab);
-    on_switch_page(tileset_notebook->get_nth_page(tab), static_cast<guint>(tab));
+        const int tab = std::clamp(last_tab, 0, std::max(0, tileset_notebook->get_n_pages() - 1));
+        tileset_notebook->set_current_page(tab);
+        on_switch_page(tileset_notebook->get_nth_page(tab), static_cast<guint>(tab));
 
-    rules_heading->set_text(Glib::ustring::compose(_("Dungeon Tileset %1 Rules"), item_id));
-    exchange_heading->set_text(_("Dungeon Tileset") + " " + std::to_string(item_id));
-    suppress_signals = false;
+        rules_heading->set_text(Glib::ustring::compose(_("Dungeon Tileset %1 Rules"), item_id));
+        exchange_heading->set_text(_("Dungeon Tileset") + " " + std::to_string(item_id));
+        suppress_signals = false;
+    });
 }
 
 LxDungeonGraphicsTilesetPage::~LxDungeonGraphicsTilesetPage() {

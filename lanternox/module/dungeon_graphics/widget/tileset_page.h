@@ -16,6 +16,7 @@
 #include "lanternox/core/ui/item_data.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
 #include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -64,7 +65,7 @@ public:
 // water cell given its neighbours, in three variations, and the extra rules), its secondary
 // terrain, and the menus that edit its chunks, tiles and palettes. The five models are the
 // container's own: every edit changes them in place and marks the tileset.
-class LxDungeonGraphicsTilesetPage : public Gtk::Box, public BgMenuParent {
+class LxDungeonGraphicsTilesetPage : public Gtk::Box, public BgMenuParent, public WholePage {
 public:
     static const char* class_name() { return "LxDungeonGraphicsTilesetPage"; }
     static constexpr int RULES_TAB = 1;

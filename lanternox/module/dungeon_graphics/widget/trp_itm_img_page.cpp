@@ -24,6 +24,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/paths.h"
@@ -98,13 +99,13 @@ int TrpItmImgInteraction::run(Gtk::Dialog& dialog) {
 }
 
 void TrpItmImgInteraction::show_error(std::exception_ptr error, const std::string& text, const std::string& title) {
-    display_error(error, text, {.error_title = title, .should_report = !lanternox_files::is_user_err(error)});
+    display_failure(error, title, text);
 }
 
 LxDungeonGraphicsTrpItmImgPage* LxDungeonGraphicsTrpItmImgPage::create(DungeonGraphicsModule& module,
                                                                        const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/trp_itm_img.ui");
-    return page_template.instantiate<LxDungeonGraphicsTrpItmImgPage>(module, item_data);
+    return instantiate_whole<LxDungeonGraphicsTrpItmImgPage>(page_template, module, item_data);
 }
 
 LxDungeonGraphicsTrpItmImgPage::LxDungeonGraphicsTrpItmImgPage(BaseObjectType* cobject,
@@ -115,27 +116,29 @@ LxDungeonGraphicsTrpItmImgPage::LxDungeonGraphicsTrpItmImgPage(BaseObjectType* c
       module(module_),
       img_type(static_cast<ImgType>(item_data.as_int())),
       interaction(std::make_unique<TrpItmImgInteraction>()) {
-    img = std::dynamic_pointer_cast<ImgIcons>(module.get_icons(img_type));
-    if (!img) throw std::logic_error("The icon member is no icon container.");
-    builder->get_widget("icons_name", icons_name);
-    builder->get_widget("entry_id", entry_id);
-    builder->get_widget("palette_id", palette_id);
-    builder->get_widget("icon_stack", icon_stack);
-    builder->get_widget("icon_draw", icon_draw);
-    builder->get_widget("dialog_import", dialog_import);
-    builder->get_widget("import_palette", import_palette);
-    builder->get_widget("import_new", import_new);
-    icons_name->set_text(img_type == ImgType::ITM ? _("Items") : _("Traps"));
+    build_whole([&] {
+        img = std::dynamic_pointer_cast<ImgIcons>(module.get_icons(img_type));
+        if (!img) throw std::logic_error("The icon member is no icon container.");
+        builder->get_widget("icons_name", icons_name);
+        builder->get_widget("entry_id", entry_id);
+        builder->get_widget("palette_id", palette_id);
+        builder->get_widget("icon_stack", icon_stack);
+        builder->get_widget("icon_draw", icon_draw);
+        builder->get_widget("dialog_import", dialog_import);
+        builder->get_widget("import_palette", import_palette);
+        builder->get_widget("import_new", import_new);
+        builder->get_widget("btn_export", export_button);
+        icons_name->set_text(img_type == ImgType::ITM ? _("Items") : _("Traps"));
 
-    init_sprites(0, 0);
-    icon_draw->signal_draw().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::draw_icon));
-    entry_id->signal_changed().connect([this] { on_number_changed(*entry_id); });
-    palette_id->signal_changed().connect([this] { on_number_changed(*palette_id); });
-    Gtk::Button* button = nullptr;
-    builder->get_widget("btn_export", button);
-    button->signal_clicked().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::on_export_clicked));
-    builder->get_widget("btn_import", button);
-    button->signal_clicked().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::on_import_clicked));
+        init_sprites(0, 0);
+        icon_draw->signal_draw().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::draw_icon));
+        entry_id->signal_changed().connect([this] { on_number_changed(*entry_id); });
+        palette_id->signal_changed().connect([this] { on_number_changed(*palette_id); });
+        export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::on_export_clicked));
+        Gtk::Button* button = nullptr;
+        builder->get_widget("btn_import", button);
+        button->signal_clicked().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::on_import_clicked));
+    });
 }
 
 LxDungeonGraphicsTrpItmImgPage::~LxDungeonGraphicsTrpItmImgPage() {
@@ -209,6 +212,8 @@ void LxDungeonGraphicsTrpItmImgPage::switch_entry() {
         surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1);
         icon_stack->set_visible_child("empty");
     }
+    // An empty entry has no image to export.
+    export_button->set_sensitive(image.has_value());
     // The area asks for the surface's size; a resize also redraws it.
     icon_draw->set_size_request(surface->get_width(), surface->get_height());
     icon_draw->queue_draw();
@@ -223,6 +228,7 @@ bool LxDungeonGraphicsTrpItmImgPage::draw_icon(const Cairo::RefPtr<Cairo::Contex
 }
 
 void LxDungeonGraphicsTrpItmImgPage::on_export_clicked() {
+    if (!image_idx || !palette_idx || img->sprites.at(*image_idx).empty()) return;
     // The file gets palettes of unique colours (an image editor finds each colour by its value);
     // the container keeps its own.
     auto copy = icons_copy(*img);
@@ -232,10 +238,12 @@ void LxDungeonGraphicsTrpItmImgPage::on_export_clicked() {
                                     "import the edited palettes on import."),
                                   _("Export Images"));
     const auto chosen = interaction->choose_export_file(_("Export current image to folder..."));
-    if (!chosen || chosen->empty() || !image_idx || !palette_idx) return;
-    const auto image = copy->to_image(*image_idx, *palette_idx);
-    if (!image) return;
-    image->save_png(lanternox_files::add_extension_if_missing(*chosen, "png"));
+    if (!chosen || chosen->empty()) return;
+    try {
+        copy->to_image(*image_idx, *palette_idx)->save_png(lanternox_files::add_extension_if_missing(*chosen, "png"));
+    } catch (const std::exception& error) {
+        interaction->show_error(std::current_exception(), error.what(), _("Error exporting the image."));
+    }
 }
 
 void LxDungeonGraphicsTrpItmImgPage::on_import_clicked() {
@@ -244,11 +252,12 @@ void LxDungeonGraphicsTrpItmImgPage::on_import_clicked() {
     if (interaction->run(*dialog_import) != Gtk::RESPONSE_OK || chosen->empty()) return;
     const bool with_palette = import_palette->get_active();
     const bool as_new = import_new->get_active();
-    const lximage::Image image = lximage::Image::read_png_file(*chosen);
     const size_t current = image_idx.value_or(0);
     size_t target = as_new ? img->sprites.size() : current;
     const size_t palette = palette_idx.value_or(0);
     try {
+        // A file that is no PNG is refused here like any other wrong image.
+        const lximage::Image image = lximage::Image::read_png_file(*chosen);
         // A copy takes the import: a failure leaves the container, and its number of entries, as
         // they were.
         auto copy = icons_copy(*img);

@@ -12,10 +12,12 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/dungeon_bin/img_type.h"
 
 namespace Gtk {
 class Builder;
+class Button;
 class Dialog;
 class DrawingArea;
 class Label;
@@ -48,7 +50,7 @@ public:
 
 // The view of the trap or item icons: one entry drawn with one palette, four times enlarged, the
 // export of the shown icon and the import of a PNG into it or as a new entry.
-class LxDungeonGraphicsTrpItmImgPage : public Gtk::Box {
+class LxDungeonGraphicsTrpItmImgPage : public Gtk::Box, public WholePage {
 public:
     static const char* class_name() { return "LxDungeonGraphicsTrpItmImgPage"; }
     static constexpr int IMAGE_ZOOM = 4;
@@ -60,6 +62,7 @@ public:
                                    DungeonGraphicsModule& module, const ItemData& item_data);
     ~LxDungeonGraphicsTrpItmImgPage() override;
 
+    // Exports the shown icon; the button is insensitive while the shown entry is empty.
     void on_export_clicked();
     void on_import_clicked();
     void set_interaction(std::unique_ptr<TrpItmImgInteraction> interaction_) { interaction = std::move(interaction_); }
@@ -76,6 +79,7 @@ public:
     Gtk::Dialog& import_dialog() { return *dialog_import; }
     Gtk::Switch& import_palette_switch() { return *import_palette; }
     Gtk::Switch& import_new_switch() { return *import_new; }
+    Gtk::Button& export_action() { return *export_button; }
 
 private:
     void init_sprites(size_t entry, size_t palette);
@@ -102,6 +106,7 @@ private:
     Gtk::Dialog* dialog_import = nullptr;
     Gtk::Switch* import_palette = nullptr;
     Gtk::Switch* import_new = nullptr;
+    Gtk::Button* export_button = nullptr;
 };
 
 }  // namespace lanternox::dungeon_graphics

@@ -13,6 +13,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox_files/core/i18n.h"
@@ -25,25 +26,27 @@ using lanternox_files::_;
 LxMiscGraphicsCartRemovedPage* LxMiscGraphicsCartRemovedPage::create(MiscGraphicsModule& module,
                                                                      const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/cart_removed.ui");
-    return page_template.instantiate<LxMiscGraphicsCartRemovedPage>(module, item_data);
+    return dungeon_graphics::instantiate_whole<LxMiscGraphicsCartRemovedPage>(page_template, module, item_data);
 }
 
 LxMiscGraphicsCartRemovedPage::LxMiscGraphicsCartRemovedPage(BaseObjectType* cobject,
                                                              const Glib::RefPtr<Gtk::Builder>& builder,
                                                              MiscGraphicsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    builder->get_widget("draw", draw);
-    Gtk::ToolButton* import_button = nullptr;
-    Gtk::ToolButton* export_button = nullptr;
-    Gtk::ToolButton* info_button = nullptr;
-    builder->get_widget("import", import_button);
-    builder->get_widget("export", export_button);
-    builder->get_widget("info", info_button);
-    render();
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_draw_area_draw));
-    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_import_clicked));
-    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_export_clicked));
-    info_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_info_clicked));
+    build_whole([&] {
+        builder->get_widget("draw", draw);
+        Gtk::ToolButton* import_button = nullptr;
+        Gtk::ToolButton* export_button = nullptr;
+        Gtk::ToolButton* info_button = nullptr;
+        builder->get_widget("import", import_button);
+        builder->get_widget("export", export_button);
+        builder->get_widget("info", info_button);
+        render();
+        draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_draw_area_draw));
+        import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_import_clicked));
+        export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_export_clicked));
+        info_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_info_clicked));
+    });
 }
 
 Gtk::Window* LxMiscGraphicsCartRemovedPage::parent_window() {
@@ -78,8 +81,8 @@ void LxMiscGraphicsCartRemovedPage::on_export_clicked() {
 void LxMiscGraphicsCartRemovedPage::export_to(const std::string& file_name) {
     try {
         module.get_cart_removed_data().save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the image.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error exporting the image."));
     }
 }
 
@@ -91,9 +94,8 @@ void LxMiscGraphicsCartRemovedPage::on_import_clicked() {
 void LxMiscGraphicsCartRemovedPage::import_from(const std::filesystem::path& file_name) {
     try {
         module.set_cart_removed_data(lximage::Image::read_png_file(file_name));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = _("Error importing cart removed image.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error importing cart removed image."));
     }
     render();
 }

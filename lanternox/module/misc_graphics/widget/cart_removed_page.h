@@ -10,6 +10,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -23,7 +24,7 @@ class MiscGraphicsModule;
 
 // The picture the game shows when the cartridge is removed. It is decoded from ARM9 whenever it
 // is drawn or exported, so the page always shows what the binary holds.
-class LxMiscGraphicsCartRemovedPage : public Gtk::Box {
+class LxMiscGraphicsCartRemovedPage : public Gtk::Box, public dungeon_graphics::WholePage {
 public:
     static const char* class_name() { return "LxMiscGraphicsCartRemovedPage"; }
     // Loads widget/misc_graphics/cart_removed.ui; the caller owns the page.

@@ -13,6 +13,7 @@
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox_files/core/errors.h"
@@ -26,28 +27,30 @@ using lanternox_files::_;
 
 LxMiscGraphicsChrPage* LxMiscGraphicsChrPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/chr.ui");
-    return page_template.instantiate<LxMiscGraphicsChrPage>(module, item_data);
+    return dungeon_graphics::instantiate_whole<LxMiscGraphicsChrPage>(page_template, module, item_data);
 }
 
 LxMiscGraphicsChrPage::LxMiscGraphicsChrPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                              MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), path(item_data.as_text()) {
-    builder->get_widget("draw", draw);
-    builder->get_widget("chr_palette_variant", chr_palette_variant);
-    Gtk::ToolButton* import_button = nullptr;
-    Gtk::ToolButton* export_button = nullptr;
-    builder->get_widget("import", import_button);
-    builder->get_widget("export", export_button);
+    build_whole([&] {
+        builder->get_widget("draw", draw);
+        builder->get_widget("chr_palette_variant", chr_palette_variant);
+        Gtk::ToolButton* import_button = nullptr;
+        Gtk::ToolButton* export_button = nullptr;
+        builder->get_widget("import", import_button);
+        builder->get_widget("export", export_button);
 
-    chr = module.get_chr(path);
-    chr_palette_variant->set_increments(1, 1);
-    chr_palette_variant->set_range(0, static_cast<double>(chr->get_nb_palettes() - 1));
-    chr_palette_variant->set_value(0);
-    render();
-    chr_palette_variant->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::render));
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_draw_area_draw));
-    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_import_clicked));
-    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_export_clicked));
+        chr = module.get_chr(path);
+        chr_palette_variant->set_increments(1, 1);
+        chr_palette_variant->set_range(0, static_cast<double>(chr->get_nb_palettes() - 1));
+        chr_palette_variant->set_value(0);
+        render();
+        chr_palette_variant->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::render));
+        draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_draw_area_draw));
+        import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_import_clicked));
+        export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsChrPage::on_export_clicked));
+    });
 }
 
 Gtk::Window* LxMiscGraphicsChrPage::parent_window() {
@@ -73,8 +76,8 @@ void LxMiscGraphicsChrPage::on_export_clicked() {
 void LxMiscGraphicsChrPage::export_to(const std::string& file_name) {
     try {
         chr->to_image().save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the image.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error exporting the image."));
     }
 }
 
@@ -85,14 +88,11 @@ void LxMiscGraphicsChrPage::on_import_clicked() {
 
 void LxMiscGraphicsChrPage::import_from(const std::filesystem::path& file_name) {
     try {
-        try {
-            chr->from_image(lximage::Image::read_png_file(file_name));
-        } catch (const lanternox_files::NotIndexedImageError&) {
-            // A direct-colour PNG is the user's choice of file, never a fault of the program.
-            std::rethrow_exception(lanternox_files::mark_as_user_err(std::current_exception()));
-        }
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing chr image.")});
+        chr->from_image(lximage::Image::read_png_file(file_name));
+    } catch (const std::exception&) {
+        // The image refuses before it changes: the file and its palette stay unmarked.
+        display_import_failure(_("Error importing chr image."));
+        return;
     }
     module.mark_chr_as_modified(path);
     render();

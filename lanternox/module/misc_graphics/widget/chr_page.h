@@ -11,6 +11,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -28,7 +29,7 @@ namespace lanternox::misc_graphics {
 class MiscGraphicsModule;
 
 // One CHR image, drawn in a chosen palette variant of its PAL file; exchanged with one PNG.
-class LxMiscGraphicsChrPage : public Gtk::Box {
+class LxMiscGraphicsChrPage : public Gtk::Box, public dungeon_graphics::WholePage {
 public:
     static const char* class_name() { return "LxMiscGraphicsChrPage"; }
     // Loads widget/misc_graphics/chr.ui; the caller owns the page.

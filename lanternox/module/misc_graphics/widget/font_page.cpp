@@ -19,14 +19,17 @@
 
 #include <pugixml.hpp>
 
+#include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
-#include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
+#include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/font/font.h"
@@ -72,62 +75,69 @@ lanternox_files::FontXml read_font_folder(const fs::path& folder) {
 
 LxMiscGraphicsFontPage* LxMiscGraphicsFontPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/font.ui");
-    return page_template.instantiate<LxMiscGraphicsFontPage>(module, item_data);
+    return dungeon_graphics::instantiate_whole<LxMiscGraphicsFontPage>(page_template, module, item_data);
 }
 
 LxMiscGraphicsFontPage::LxMiscGraphicsFontPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), spec(item_data.record<FontOpenSpec>()) {
-    builder->get_widget("cb_table_select", cb_table_select);
-    builder->get_widget("entry_tree", entry_tree);
-    builder->get_widget("draw", draw);
-    builder->get_widget("dialog_choose_char", dialog_choose_char);
-    builder->get_widget("entry_char_id", entry_char_id);
-    table_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("table_store"));
-    Gtk::ToolButton* import_button = nullptr;
-    Gtk::ToolButton* export_button = nullptr;
-    Gtk::Button* add_button = nullptr;
-    Gtk::Button* remove_button = nullptr;
-    builder->get_widget("import", import_button);
-    builder->get_widget("export", export_button);
-    builder->get_widget("btn_add", add_button);
-    builder->get_widget("btn_remove", remove_button);
+    build_whole([&] {
+        builder->get_widget("cb_table_select", cb_table_select);
+        builder->get_widget("entry_tree", entry_tree);
+        builder->get_widget("draw", draw);
+        builder->get_widget("dialog_choose_char", dialog_choose_char);
+        builder->get_widget("entry_char_id", entry_char_id);
+        table_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("table_store"));
+        Gtk::ToolButton* import_button = nullptr;
+        Gtk::ToolButton* export_button = nullptr;
+        Gtk::Button* add_button = nullptr;
+        Gtk::Button* remove_button = nullptr;
+        builder->get_widget("import", import_button);
+        builder->get_widget("export", export_button);
+        builder->get_widget("btn_add", add_button);
+        builder->get_widget("btn_remove", remove_button);
 
-    if (!spec) throw std::invalid_argument("The font page needs the row's font.");
-    font = module.get_font(*spec);
-    if (!font) throw std::invalid_argument(spec->get_row_name() + " is no character-table font.");
+        if (!spec) throw std::invalid_argument("The font page needs the row's font.");
+        font = module.get_font(*spec);
+        if (!font) throw std::invalid_argument(spec->get_row_name() + " is no character-table font.");
 
-    // One text column per property of the font kind; every one but the code can be edited.
-    entry_properties = font->get_entry_properties();
-    property_columns.resize(entry_properties.size());
-    for (auto& column : property_columns) entry_columns.add(column);
-    entry_store = Gtk::ListStore::create(entry_columns);
-    entry_tree->set_model(entry_store);
-    for (size_t i = 0; i < entry_properties.size(); ++i) {
-        auto* renderer = Gtk::make_managed<Gtk::CellRendererText>();
-        renderer->property_editable() = entry_properties[i] != "char";
-        renderer->signal_edited().connect([this, i](const Glib::ustring& path, const Glib::ustring& text) {
-            edit_cell(path.raw(), i, text.raw());
+        // One text column per property of the font kind; every one but the code can be edited.
+        entry_properties = font->get_entry_properties();
+        property_columns.resize(entry_properties.size());
+        for (auto& column : property_columns) entry_columns.add(column);
+        entry_store = Gtk::ListStore::create(entry_columns);
+        entry_tree->set_model(entry_store);
+        for (size_t i = 0; i < entry_properties.size(); ++i) {
+            auto* renderer = Gtk::make_managed<Gtk::CellRendererText>();
+            renderer->property_editable() = entry_properties[i] != "char";
+            // A number outside the property's range shows the range box and leaves the cell as it was.
+            const auto [low, high] = font->get_property_range(entry_properties[i]);
+            cell_handlers.push_back(catch_overflow(low, high, [this, i](const std::string& path, const std::string& text) {
+                set_cell(path, i, text);
+            }));
+            renderer->signal_edited().connect([this, i](const Glib::ustring& path, const Glib::ustring& text) {
+                edit_cell(path.raw(), i, text.raw());
+            });
+            auto* column = Gtk::make_managed<Gtk::TreeViewColumn>(font_column_title(entry_properties[i]), *renderer);
+            column->add_attribute(renderer->property_text(), property_columns[i]);
+            entry_tree->append_column(*column);
+        }
+
+        hold_spin_button_to_range(*entry_char_id);
+        refresh_tables();
+
+        draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_draw_area_draw));
+        cb_table_select->signal_changed().connect([this] {
+            if (!loading) show_table();
         });
-        auto* column = Gtk::make_managed<Gtk::TreeViewColumn>(font_column_title(entry_properties[i]), *renderer);
-        column->add_attribute(renderer->property_text(), property_columns[i]);
-        entry_tree->append_column(*column);
-    }
-
-    hold_spin_button_to_range(*entry_char_id);
-    refresh_tables();
-
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_draw_area_draw));
-    cb_table_select->signal_changed().connect([this] {
-        if (!loading) show_table();
+        entry_tree->get_selection()->signal_changed().connect([this] {
+            if (!loading) draw->queue_draw();
+        });
+        add_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_add_clicked));
+        remove_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::remove_selected));
+        import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_import_clicked));
+        export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_export_clicked));
     });
-    entry_tree->get_selection()->signal_changed().connect([this] {
-        if (!loading) draw->queue_draw();
-    });
-    add_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_add_clicked));
-    remove_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::remove_selected));
-    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_import_clicked));
-    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsFontPage::on_export_clicked));
 }
 
 LxMiscGraphicsFontPage::~LxMiscGraphicsFontPage() {
@@ -230,13 +240,22 @@ bool LxMiscGraphicsFontPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Contex
 }
 
 void LxMiscGraphicsFontPage::edit_cell(const std::string& path, size_t column, const std::string& text) {
-    long long value = 0;
-    if (!parse_whole_number(text, value) || column >= entry_properties.size()) return;
+    if (column < cell_handlers.size()) cell_handlers[column](path, text);
+}
+
+void LxMiscGraphicsFontPage::set_cell(const std::string& path, size_t column, const std::string& text) {
+    const std::optional<int32_t> value = i32::from_text(text);
+    if (!value || column >= entry_properties.size()) return;
+    const auto [low, high] = font->get_property_range(entry_properties[column]);
+    if (*value < low || *value > high) {
+        throw lanternox_files::OverflowError(text + " lies outside " + entry_properties[column] + " [" +
+                                                 std::to_string(low) + "," + std::to_string(high) + "]",
+                                             low, high);
+    }
     const Gtk::TreePath tree_path(path);
     if (tree_path.empty() || tree_path[0] < 0 || static_cast<size_t>(tree_path[0]) >= entries.size()) return;
-    // A refused value is the library's to report; the cell then keeps what the entry holds.
-    entries[static_cast<size_t>(tree_path[0])]->set_properties({{entry_properties[column], value}});
-    (*entry_store->get_iter(tree_path)).set_value(property_columns[column], Glib::ustring(std::to_string(value)));
+    entries[static_cast<size_t>(tree_path[0])]->set_properties({{entry_properties[column], *value}});
+    (*entry_store->get_iter(tree_path)).set_value(property_columns[column], Glib::ustring(std::to_string(*value)));
     module.mark_font_as_modified(*spec);
     draw->queue_draw();
 }
@@ -272,9 +291,9 @@ void LxMiscGraphicsFontPage::add_character(int64_t code) {
     try {
         created = font->create_entry_for_table(table);
         created->set_properties({{"char", code}});
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (created) font->delete_entry(created);
-        display_error(std::current_exception(), error.what(), {.error_title = error_title});
+        display_failure(std::current_exception(), error_title);
         return;
     }
     module.mark_font_as_modified(*spec);
@@ -322,8 +341,8 @@ void LxMiscGraphicsFontPage::export_to(const fs::path& folder) {
         out.close();
         if (!out) throw std::runtime_error((folder / FONT_TABLES_XML).string() + " could not be written.");
         for (const auto& [id, image] : exported.tables) image.save_png(font_table_file(folder, id));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting font.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error exporting font."));
     }
 }
 
@@ -347,8 +366,8 @@ void LxMiscGraphicsFontPage::import_from(const fs::path& folder) {
         // The library checks everything before it replaces anything.
         font->import_from_xml(read.root(), read.tables);
         module.mark_font_as_modified(*spec);
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing font.")});
+    } catch (const std::exception&) {
+        display_import_failure(_("Error importing font."));
     }
     cb_table_select->unset_active();
     refresh_tables();

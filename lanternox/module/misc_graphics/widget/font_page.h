@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "image/image.h"
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -47,7 +49,7 @@ lanternox_files::FontXml read_font_folder(const std::filesystem::path& folder);
 // One character-table font: the chosen table enlarged twice, its characters as an editable list
 // (one column per property of the font kind), markers over the selected characters' glyphs, and
 // the exchange with a folder of "char_tables.xml" and "table-{id}.png" files.
-class LxMiscGraphicsFontPage : public Gtk::Box {
+class LxMiscGraphicsFontPage : public Gtk::Box, public dungeon_graphics::WholePage {
 public:
     static const char* class_name() { return "LxMiscGraphicsFontPage"; }
     static LxMiscGraphicsFontPage* create(MiscGraphicsModule& module, const ItemData& item_data);
@@ -68,10 +70,13 @@ public:
     // What OK in the character dialog does with the chosen code.
     void add_character(int64_t code);
     void remove_selected();
-    // What editing a cell does: text that is no whole number is dropped.
+    // What editing a cell does: text that is no whole number is dropped; a number outside the
+    // property's range shows the range box and changes nothing.
     void edit_cell(const std::string& path, size_t column, const std::string& text);
 
 private:
+    // Stores a typed property value; OverflowError for a number outside the property's range.
+    void set_cell(const std::string& path, size_t column, const std::string& text);
     void refresh_tables();
     void show_table();
     bool on_draw_area_draw(const Cairo::RefPtr<Cairo::Context>& context);
@@ -89,6 +94,7 @@ private:
     std::vector<std::shared_ptr<lanternox_files::FontEntry>> entries;
     Gtk::TreeModelColumnRecord entry_columns;
     std::vector<Gtk::TreeModelColumn<Glib::ustring>> property_columns;
+    std::vector<std::function<void(const std::string&, const std::string&)>> cell_handlers;
     Glib::RefPtr<Gtk::ListStore> entry_store;
     Glib::RefPtr<Gtk::ListStore> table_store;
     Cairo::RefPtr<Cairo::ImageSurface> surface;

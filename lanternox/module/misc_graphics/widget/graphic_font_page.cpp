@@ -20,9 +20,10 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
-#include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
+#include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/font/graphic_font.h"
 
@@ -48,36 +49,38 @@ std::string graphic_font_file_name(size_t index) {
 LxMiscGraphicsGraphicFontPage* LxMiscGraphicsGraphicFontPage::create(MiscGraphicsModule& module,
                                                                      const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/graphic_font.ui");
-    return page_template.instantiate<LxMiscGraphicsGraphicFontPage>(module, item_data);
+    return dungeon_graphics::instantiate_whole<LxMiscGraphicsGraphicFontPage>(page_template, module, item_data);
 }
 
 LxMiscGraphicsGraphicFontPage::LxMiscGraphicsGraphicFontPage(BaseObjectType* cobject,
                                                              const Glib::RefPtr<Gtk::Builder>& builder,
                                                              MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), spec(item_data.record<FontOpenSpec>()) {
-    builder->get_widget("entry_id", entry_id);
-    builder->get_widget("entry_stack", entry_stack);
-    builder->get_widget("entry_viewer", entry_viewer);
-    builder->get_widget("no_entry_label", no_entry_label);
-    builder->get_widget("draw", draw);
-    builder->get_widget("dialog_import", dialog_import);
-    builder->get_widget("nb_entries_import", nb_entries_import);
-    Gtk::ToolButton* import_button = nullptr;
-    Gtk::ToolButton* export_button = nullptr;
-    builder->get_widget("import", import_button);
-    builder->get_widget("export", export_button);
+    build_whole([&] {
+        builder->get_widget("entry_id", entry_id);
+        builder->get_widget("entry_stack", entry_stack);
+        builder->get_widget("entry_viewer", entry_viewer);
+        builder->get_widget("no_entry_label", no_entry_label);
+        builder->get_widget("draw", draw);
+        builder->get_widget("dialog_import", dialog_import);
+        builder->get_widget("nb_entries_import", nb_entries_import);
+        Gtk::ToolButton* import_button = nullptr;
+        Gtk::ToolButton* export_button = nullptr;
+        builder->get_widget("import", import_button);
+        builder->get_widget("export", export_button);
 
-    if (!spec) throw std::invalid_argument("The graphic font page needs the row's font.");
-    font = module.get_graphic_font(*spec);
-    if (!font) throw std::invalid_argument(spec->get_row_name() + " is no graphic font.");
+        if (!spec) throw std::invalid_argument("The graphic font page needs the row's font.");
+        font = module.get_graphic_font(*spec);
+        if (!font) throw std::invalid_argument(spec->get_row_name() + " is no graphic font.");
 
-    hold_spin_button_to_range(*entry_id);
-    hold_spin_button_to_range(*nb_entries_import);
-    reset();
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_draw_area_draw));
-    entry_id->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::show_entry));
-    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_import_clicked));
-    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_export_clicked));
+        hold_spin_button_to_range(*entry_id);
+        hold_spin_button_to_range(*nb_entries_import);
+        reset();
+        draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_draw_area_draw));
+        entry_id->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::show_entry));
+        import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_import_clicked));
+        export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsGraphicFontPage::on_export_clicked));
+    });
 }
 
 LxMiscGraphicsGraphicFontPage::~LxMiscGraphicsGraphicFontPage() {
@@ -127,8 +130,8 @@ void LxMiscGraphicsGraphicFontPage::export_to(const fs::path& folder) {
         for (size_t i = 0; i < font->get_nb_entries(); ++i) {
             if (const auto image = font->get_entry(i)) image->save_png(folder / graphic_font_file_name(i));
         }
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting font.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error exporting font."));
     }
 }
 
@@ -169,8 +172,8 @@ void LxMiscGraphicsGraphicFontPage::import_from(const fs::path& folder, size_t c
         // The library checks every image before it replaces anything.
         font->set_entries(images);
         module.mark_font_as_modified(*spec);
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing font.")});
+    } catch (const std::exception&) {
+        display_import_failure(_("Error importing font."));
     }
     reset();
 }

@@ -12,6 +12,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -37,7 +38,7 @@ std::string graphic_font_file_name(size_t index);
 
 // One graphic font: the chosen entry enlarged four times (or a label for an empty entry), and
 // the exchange with a folder of "0000.png" ... files.
-class LxMiscGraphicsGraphicFontPage : public Gtk::Box {
+class LxMiscGraphicsGraphicFontPage : public Gtk::Box, public dungeon_graphics::WholePage {
 public:
     static const char* class_name() { return "LxMiscGraphicsGraphicFontPage"; }
     static LxMiscGraphicsGraphicFontPage* create(MiscGraphicsModule& module, const ItemData& item_data);

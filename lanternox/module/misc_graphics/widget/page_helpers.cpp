@@ -4,6 +4,8 @@
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
+#include "lanternox/core/errors/display_error.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox::misc_graphics {
@@ -27,6 +29,17 @@ lximage::Image zoomed_rgba(const lximage::Image& image, int zoom) {
         for (int x = 0; x < out.width(); ++x) out.set_rgba(x, y, rgba.get_rgba(x / zoom, y / zoom));
     }
     return out;
+}
+
+void display_import_failure(const std::string& title, const std::string& text) {
+    std::exception_ptr error = std::current_exception();
+    try {
+        std::rethrow_exception(error);
+    } catch (const lanternox_files::NotIndexedImageError&) {
+        error = lanternox_files::mark_as_user_err(error);
+    } catch (...) {
+    }
+    display_failure(error, title, text);
 }
 
 std::string choose_folder(Gtk::Window* parent, const std::string& title, const std::string& accept) {

@@ -27,6 +27,11 @@ void paint_surface_nearest(const Cairo::RefPtr<Cairo::Context>& context,
 // The image enlarged `zoom` times (each pixel repeated), in RGBA.
 lximage::Image zoomed_rgba(const lximage::Image& image, int zoom);
 
+// Shows the failure being handled (call it from a catch block) through display_failure, titled
+// `title`. A direct-colour image where an indexed one is needed is the user's choice of file, like
+// every other wrong file, and is never offered for a report.
+void display_import_failure(const std::string& title, const std::string& text = {});
+
 // Asks for a folder in a chooser titled `title` whose accept button reads `accept`; empty when
 // the user cancelled.
 std::string choose_folder(Gtk::Window* parent, const std::string& title, const std::string& accept);

@@ -11,14 +11,12 @@
 #include <map>
 #include <string>
 
-#include <spdlog/spdlog.h>
-
 #include "image/image.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/logging/logger.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox_files/core/i18n.h"
@@ -66,21 +64,23 @@ std::optional<std::string> w16_import_number(const std::string& name) {
 
 LxMiscGraphicsW16Page* LxMiscGraphicsW16Page::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/w16.ui");
-    return page_template.instantiate<LxMiscGraphicsW16Page>(module, item_data);
+    return dungeon_graphics::instantiate_whole<LxMiscGraphicsW16Page>(page_template, module, item_data);
 }
 
 LxMiscGraphicsW16Page::LxMiscGraphicsW16Page(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                              MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), item_id(item_data.as_int()) {
-    builder->get_widget("grid", grid);
-    Gtk::ToolButton* import_button = nullptr;
-    Gtk::ToolButton* export_button = nullptr;
-    builder->get_widget("import", import_button);
-    builder->get_widget("export", export_button);
-    w16 = module.get_w16(item_id);
-    rebuild();
-    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsW16Page::on_import_clicked));
-    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsW16Page::on_export_clicked));
+    build_whole([&] {
+        builder->get_widget("grid", grid);
+        Gtk::ToolButton* import_button = nullptr;
+        Gtk::ToolButton* export_button = nullptr;
+        builder->get_widget("import", import_button);
+        builder->get_widget("export", export_button);
+        w16 = module.get_w16(item_id);
+        rebuild();
+        import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsW16Page::on_import_clicked));
+        export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsW16Page::on_export_clicked));
+    });
 }
 
 Gtk::Window* LxMiscGraphicsW16Page::parent_window() {
@@ -123,8 +123,8 @@ void LxMiscGraphicsW16Page::on_export_clicked() {
 void LxMiscGraphicsW16Page::export_to(const fs::path& folder) {
     try {
         for (size_t i = 0; i < w16->size(); ++i) (*w16)[i].get().save_png(folder / (std::to_string(i) + ".png"));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the images.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error exporting the images."));
     }
 }
 
@@ -149,8 +149,8 @@ void LxMiscGraphicsW16Page::import_from(const fs::path& folder) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (const auto number = w16_import_number(entry.path().filename().string())) files[*number] = entry.path();
         }
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing the images.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error importing the images."));
         return;
     }
     const size_t count = files.size();
@@ -166,23 +166,25 @@ void LxMiscGraphicsW16Page::import_from(const fs::path& folder) {
         display_error(nullptr, _("No images found."), {.error_title = _("No images found."), .should_report = false});
         return;
     }
+    // Every file is read and checked on a copy first: one refused image leaves the collection as
+    // it was, so no later image can land at another image's index.
+    lanternox_files::W16 imported = *w16;
     for (size_t i = 0; i < count; ++i) {
         try {
             const auto image = lximage::Image::read_png_file(files.at(std::to_string(i)));
-            if (i < w16->size()) {
-                (*w16)[i].set(image);
+            if (i < imported.size()) {
+                imported[i].set(image);
             } else {
-                w16->append(lanternox_files::W16AtImage::new_image({0, 0, 0, 0}, image));
+                imported.append(lanternox_files::W16AtImage::new_image({0, 0, 0, 0}, image));
             }
-        } catch (const std::exception& error) {
-            get_logger("lanternox.module.misc_graphics")
-                ->error("Failed importing image '{}'.: {}", i, error.what());
-            display_error(std::current_exception(),
-                          "Failed importing image \"" + std::to_string(i) + "\":\n" + error.what(),
-                          {.error_title = lanternox_files::f("Error for '{index}'.", fmt::arg("index", i)),
-                           .log = false});
+        } catch (const std::exception&) {
+            // Logged with the failure by the error box.
+            display_failure(std::current_exception(), lanternox_files::f("Error for '{index}'.", fmt::arg("index", i)),
+                            "Failed importing image \"" + std::to_string(i) + "\":");
+            return;
         }
     }
+    *w16 = std::move(imported);
     rebuild();
     module.mark_w16_as_modified(item_id);
 }

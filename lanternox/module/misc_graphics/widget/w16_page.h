@@ -11,6 +11,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -28,7 +29,7 @@ class MiscGraphicsModule;
 
 // Every image of one W16 collection in a grid of four columns; exchanged with a folder of
 // "{index}.png" files.
-class LxMiscGraphicsW16Page : public Gtk::Box {
+class LxMiscGraphicsW16Page : public Gtk::Box, public dungeon_graphics::WholePage {
 public:
     static const char* class_name() { return "LxMiscGraphicsW16Page"; }
     // Loads widget/misc_graphics/w16.ui; the caller owns the page.
@@ -39,8 +40,8 @@ public:
     int64_t get_item_id() const { return item_id; }
     Gtk::Grid& image_grid() { return *grid; }
     void export_to(const std::filesystem::path& folder);
-    // Imports the numbered PNGs of the folder (see the import command); a gap or an empty folder
-    // changes nothing, a failing image is reported and the others are still taken.
+    // Imports the numbered PNGs of the folder (see the import command): all of them or, after a
+    // gap, an empty folder or a refused image, none.
     void import_from(const std::filesystem::path& folder);
 
 private:

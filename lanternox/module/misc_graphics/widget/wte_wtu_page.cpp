@@ -30,6 +30,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -52,88 +53,90 @@ constexpr const char* WTU_CELL_RENDERERS[WTU_COLUMNS] = {"wtu_x", "wtu_y", "wtu_
 
 LxMiscGraphicsWteWtuPage* LxMiscGraphicsWteWtuPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/wte_wtu.ui");
-    return page_template.instantiate<LxMiscGraphicsWteWtuPage>(module, item_data);
+    return dungeon_graphics::instantiate_whole<LxMiscGraphicsWteWtuPage>(page_template, module, item_data);
 }
 
 LxMiscGraphicsWteWtuPage::LxMiscGraphicsWteWtuPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                    MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), spec(item_data.record<WteOpenSpec>()) {
-    builder->get_widget("wte_palette_variant", wte_palette_variant);
-    builder->get_widget("lbl_canvas_size", lbl_canvas_size);
-    builder->get_widget("lbl_image_type", lbl_image_type);
-    builder->get_widget("info_palette_only", info_palette_only);
-    builder->get_widget("info_image_only", info_image_only);
-    builder->get_widget("wtu_stack", wtu_stack);
-    builder->get_widget("wtu_tree", wtu_tree);
-    builder->get_widget("draw", draw);
-    builder->get_widget("dialog_import_settings", dialog_import_settings);
-    builder->get_widget("image_path_setting", image_path_setting);
-    builder->get_widget("image_type_setting", image_type_setting);
-    builder->get_widget("chk_discard_palette", chk_discard_palette);
-    wtu_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("wtu_store"));
-    image_type_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("image_type_store"));
-    Gtk::ToolButton* import_button = nullptr;
-    Gtk::ToolButton* export_button = nullptr;
-    Gtk::Button* add_button = nullptr;
-    Gtk::Button* remove_button = nullptr;
-    Gtk::Button* clear_button = nullptr;
-    builder->get_widget("import", import_button);
-    builder->get_widget("export", export_button);
-    builder->get_widget("btn_add", add_button);
-    builder->get_widget("btn_remove", remove_button);
-    builder->get_widget("image_path_clear", clear_button);
+    build_whole([&] {
+        builder->get_widget("wte_palette_variant", wte_palette_variant);
+        builder->get_widget("lbl_canvas_size", lbl_canvas_size);
+        builder->get_widget("lbl_image_type", lbl_image_type);
+        builder->get_widget("info_palette_only", info_palette_only);
+        builder->get_widget("info_image_only", info_image_only);
+        builder->get_widget("wtu_stack", wtu_stack);
+        builder->get_widget("wtu_tree", wtu_tree);
+        builder->get_widget("draw", draw);
+        builder->get_widget("dialog_import_settings", dialog_import_settings);
+        builder->get_widget("image_path_setting", image_path_setting);
+        builder->get_widget("image_type_setting", image_type_setting);
+        builder->get_widget("chk_discard_palette", chk_discard_palette);
+        wtu_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("wtu_store"));
+        image_type_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("image_type_store"));
+        Gtk::ToolButton* import_button = nullptr;
+        Gtk::ToolButton* export_button = nullptr;
+        Gtk::Button* add_button = nullptr;
+        Gtk::Button* remove_button = nullptr;
+        Gtk::Button* clear_button = nullptr;
+        builder->get_widget("import", import_button);
+        builder->get_widget("export", export_button);
+        builder->get_widget("btn_add", add_button);
+        builder->get_widget("btn_remove", remove_button);
+        builder->get_widget("image_path_clear", clear_button);
 
-    if (!spec) throw std::invalid_argument("The texture page needs the row's texture.");
-    if (spec->in_dungeon_bin) {
-        wte = std::dynamic_pointer_cast<lanternox_files::Wte>(module.get_dungeon_bin_file(spec->wte_filename));
-        if (spec->wtu_filename) {
-            wtu = std::dynamic_pointer_cast<lanternox_files::Wtu>(module.get_dungeon_bin_file(*spec->wtu_filename));
+        if (!spec) throw std::invalid_argument("The texture page needs the row's texture.");
+        if (spec->in_dungeon_bin) {
+            wte = std::dynamic_pointer_cast<lanternox_files::Wte>(module.get_dungeon_bin_file(spec->wte_filename));
+            if (spec->wtu_filename) {
+                wtu = std::dynamic_pointer_cast<lanternox_files::Wtu>(module.get_dungeon_bin_file(*spec->wtu_filename));
+            }
+        } else {
+            wte = module.get_wte(spec->wte_filename);
+            if (spec->wtu_filename) wtu = module.get_wtu(*spec->wtu_filename);
         }
-    } else {
-        wte = module.get_wte(spec->wte_filename);
-        if (spec->wtu_filename) wtu = module.get_wtu(*spec->wtu_filename);
-    }
-    if (!wte) throw lanternox_files::Error(spec->wte_filename + " is no texture.");
-    if (spec->wtu_filename && !wtu) throw lanternox_files::Error(*spec->wtu_filename + " is no rectangle table.");
+        if (!wte) throw lanternox_files::Error(spec->wte_filename + " is no texture.");
+        if (spec->wtu_filename && !wtu) throw lanternox_files::Error(*spec->wtu_filename + " is no rectangle table.");
 
-    if (wtu) {
-        wtu_stack->set_visible_child("wtu_editor");
-        for (const auto& entry : wtu->entries) {
-            auto row = *wtu_store->append();
-            const uint16_t values[WTU_COLUMNS] = {entry.x, entry.y, entry.width, entry.height};
-            for (int c = 0; c < WTU_COLUMNS; ++c) row.set_value(c, Glib::ustring(std::to_string(values[c])));
+        if (wtu) {
+            wtu_stack->set_visible_child("wtu_editor");
+            for (const auto& entry : wtu->entries) {
+                auto row = *wtu_store->append();
+                const uint16_t values[WTU_COLUMNS] = {entry.x, entry.y, entry.width, entry.height};
+                for (int c = 0; c < WTU_COLUMNS; ++c) row.set_value(c, Glib::ustring(std::to_string(values[c])));
+            }
+        } else {
+            wtu_stack->set_visible_child("no_wtu_label");
         }
-    } else {
-        wtu_stack->set_visible_child("no_wtu_label");
-    }
-    for (int c = 0; c < WTU_COLUMNS; ++c) {
-        cell_handlers[static_cast<size_t>(c)] =
-            catch_overflow<u16>([this, c](const Glib::ustring& path, const Glib::ustring& text) {
-                const std::optional<uint16_t> value = u16::from_text(text.raw());
-                if (!value) return;
-                const auto iter = wtu_store->get_iter(path);
-                if (!iter) return;
-                iter->set_value(c, Glib::ustring(std::to_string(*value)));
-                regenerate_table();
-            });
-        auto renderer = Glib::RefPtr<Gtk::CellRendererText>::cast_dynamic(builder->get_object(WTU_CELL_RENDERERS[c]));
-        renderer->signal_edited().connect(cell_handlers[static_cast<size_t>(c)]);
-    }
+        for (int c = 0; c < WTU_COLUMNS; ++c) {
+            cell_handlers[static_cast<size_t>(c)] =
+                catch_overflow<u16>([this, c](const Glib::ustring& path, const Glib::ustring& text) {
+                    const std::optional<uint16_t> value = u16::from_text(text.raw());
+                    if (!value) return;
+                    const auto iter = wtu_store->get_iter(path);
+                    if (!iter) return;
+                    iter->set_value(c, Glib::ustring(std::to_string(*value)));
+                    regenerate_table();
+                });
+            auto renderer = Glib::RefPtr<Gtk::CellRendererText>::cast_dynamic(builder->get_object(WTU_CELL_RENDERERS[c]));
+            renderer->signal_edited().connect(cell_handlers[static_cast<size_t>(c)]);
+        }
 
-    hold_spin_button_to_range(*wte_palette_variant);
-    show_texture_info();
-    render();
+        hold_spin_button_to_range(*wte_palette_variant);
+        show_texture_info();
+        render();
 
-    draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::on_draw_area_draw));
-    wte_palette_variant->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::on_variant_changed));
-    wtu_tree->get_selection()->signal_changed().connect([this] {
-        if (!loading) render();
+        draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::on_draw_area_draw));
+        wte_palette_variant->signal_value_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::on_variant_changed));
+        wtu_tree->get_selection()->signal_changed().connect([this] {
+            if (!loading) render();
+        });
+        add_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::add_entry));
+        remove_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::remove_selected));
+        clear_button->signal_clicked().connect([this] { image_path_setting->unselect_all(); });
+        import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::on_import_clicked));
+        export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::on_export_clicked));
     });
-    add_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::add_entry));
-    remove_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::remove_selected));
-    clear_button->signal_clicked().connect([this] { image_path_setting->unselect_all(); });
-    import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::on_import_clicked));
-    export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsWteWtuPage::on_export_clicked));
 }
 
 LxMiscGraphicsWteWtuPage::~LxMiscGraphicsWteWtuPage() {
@@ -264,8 +267,8 @@ void LxMiscGraphicsWteWtuPage::export_to(const std::string& file_name) {
                 ? wte->to_image_canvas(static_cast<size_t>(std::max(0, wte_palette_variant->get_value_as_int())))
                 : wte->to_image_palette();
         image.save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the image.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error exporting the image."));
     }
 }
 
@@ -299,20 +302,23 @@ void LxMiscGraphicsWteWtuPage::import_from(const std::filesystem::path& file_nam
     std::optional<lximage::Image> image;
     try {
         image = lximage::Image::read_png_file(file_name);
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = _("Filename not specified."), .should_report = false});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Filename not specified."));
         return;
     }
-    // The library refuses both before it changes anything; the page shows the texture as it is.
+    // The library refuses before it changes anything: a refused image leaves the texture and its
+    // table as they were, and unmarked.
     try {
         wte->from_image(*image, type, discard_palette);
-    } catch (const lanternox_files::UserValueError& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = _("Imported image size too big."), .should_report = false});
-    } catch (const lanternox_files::NotIndexedImageError& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = _("Not an indexed image."), .should_report = false});
+    } catch (const lanternox_files::WteColourIndexError&) {
+        display_failure(std::current_exception(), _("Too many colours for the image type."));
+        return;
+    } catch (const lanternox_files::UserValueError&) {
+        display_failure(std::current_exception(), _("Imported image size too big."));
+        return;
+    } catch (const lanternox_files::NotIndexedImageError&) {
+        display_import_failure(_("Not an indexed image."));
+        return;
     }
     after_import();
 }

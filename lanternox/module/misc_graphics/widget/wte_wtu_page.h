@@ -15,6 +15,7 @@
 
 #include "image/image.h"
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -46,7 +47,7 @@ class WteOpenSpec;
 // One texture on its canvas in a chosen palette variant, with its sizes and image type, and,
 // when it has a same-stem rectangle table, that table as an editable list whose selected
 // rectangles are outlined on the canvas. Exchanged with a PNG of a chosen image type.
-class LxMiscGraphicsWteWtuPage : public Gtk::Box {
+class LxMiscGraphicsWteWtuPage : public Gtk::Box, public dungeon_graphics::WholePage {
 public:
     static const char* class_name() { return "LxMiscGraphicsWteWtuPage"; }
     // Loads widget/misc_graphics/wte_wtu.ui; the caller owns the page.

@@ -22,6 +22,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
 #include "lanternox_files/core/i18n.h"
@@ -45,62 +46,64 @@ std::string zmappat_file_name(const lanternox_files::ZMappaTVariation& variation
 
 LxMiscGraphicsZMappaTPage* LxMiscGraphicsZMappaTPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/zmappat.ui");
-    return page_template.instantiate<LxMiscGraphicsZMappaTPage>(module, item_data);
+    return dungeon_graphics::instantiate_whole<LxMiscGraphicsZMappaTPage>(page_template, module, item_data);
 }
 
 LxMiscGraphicsZMappaTPage::LxMiscGraphicsZMappaTPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                      MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), member(item_data.as_text()) {
-    builder->get_widget("zmappat_variation", zmappat_variation);
-    builder->get_widget("switch_minimized", switch_minimized);
-    builder->get_widget("draw_tiles", draw_tiles);
-    builder->get_widget("draw_masks", draw_masks);
-    builder->get_widget("import_menu", import_menu);
-    builder->get_widget("export_menu", export_menu);
-    variation_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("variation_store"));
-    Gtk::MenuToolButton* import_button = nullptr;
-    Gtk::MenuToolButton* export_button = nullptr;
-    Gtk::Button* info_button = nullptr;
-    builder->get_widget("import", import_button);
-    builder->get_widget("export", export_button);
-    builder->get_widget("info", info_button);
+    build_whole([&] {
+        builder->get_widget("zmappat_variation", zmappat_variation);
+        builder->get_widget("switch_minimized", switch_minimized);
+        builder->get_widget("draw_tiles", draw_tiles);
+        builder->get_widget("draw_masks", draw_masks);
+        builder->get_widget("import_menu", import_menu);
+        builder->get_widget("export_menu", export_menu);
+        variation_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("variation_store"));
+        Gtk::MenuToolButton* import_button = nullptr;
+        Gtk::MenuToolButton* export_button = nullptr;
+        Gtk::Button* info_button = nullptr;
+        builder->get_widget("import", import_button);
+        builder->get_widget("export", export_button);
+        builder->get_widget("info", info_button);
 
-    zmappat = std::dynamic_pointer_cast<lanternox_files::ZMappaT>(module.get_dungeon_bin_file(member));
-    if (!zmappat) throw lanternox_files::Error(member + " is no minimap pattern sheet.");
+        zmappat = std::dynamic_pointer_cast<lanternox_files::ZMappaT>(module.get_dungeon_bin_file(member));
+        if (!zmappat) throw lanternox_files::Error(member + " is no minimap pattern sheet.");
 
-    for (const auto& variation : lanternox_files::ZMappaTVariation::members()) {
-        const auto row = variation_store->append();
-        row->set_value(0, variation.value);
-        row->set_value(1, Glib::ustring(_(variation.description)));
-    }
-    zmappat_variation->set_active(0);
-    render();
+        for (const auto& variation : lanternox_files::ZMappaTVariation::members()) {
+            const auto row = variation_store->append();
+            row->set_value(0, variation.value);
+            row->set_value(1, Glib::ustring(_(variation.description)));
+        }
+        zmappat_variation->set_active(0);
+        render();
 
-    auto paint = [](const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
-        return [&surface](const Cairo::RefPtr<Cairo::Context>& context) {
-            paint_surface_nearest(context, surface);
-            return true;
+        auto paint = [](const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
+            return [&surface](const Cairo::RefPtr<Cairo::Context>& context) {
+                paint_surface_nearest(context, surface);
+                return true;
+            };
         };
-    };
-    draw_tiles->signal_draw().connect(paint(tiles));
-    draw_masks->signal_draw().connect(paint(masks));
-    zmappat_variation->signal_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsZMappaTPage::render));
-    switch_minimized->property_active().signal_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsZMappaTPage::render));
-    info_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsZMappaTPage::on_info_clicked));
-    // A click on the button itself opens its menu, as the arrow does.
-    import_button->signal_clicked().connect([this] { import_menu->popup_at_pointer(nullptr); });
-    export_button->signal_clicked().connect([this] { export_menu->popup_at_pointer(nullptr); });
-    const std::pair<const char*, std::function<void()>> items[] = {
-        {"import_minimized", [this] { on_import_activate(true); }},
-        {"import_full", [this] { on_import_activate(false); }},
-        {"export_minimized", [this] { on_export_activate(true); }},
-        {"export_full", [this] { on_export_activate(false); }},
-    };
-    for (const auto& [id, handler] : items) {
-        Gtk::MenuItem* item = nullptr;
-        builder->get_widget(id, item);
-        item->signal_activate().connect(handler);
-    }
+        draw_tiles->signal_draw().connect(paint(tiles));
+        draw_masks->signal_draw().connect(paint(masks));
+        zmappat_variation->signal_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsZMappaTPage::render));
+        switch_minimized->property_active().signal_changed().connect(sigc::mem_fun(*this, &LxMiscGraphicsZMappaTPage::render));
+        info_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsZMappaTPage::on_info_clicked));
+        // A click on the button itself opens its menu, as the arrow does.
+        import_button->signal_clicked().connect([this] { import_menu->popup_at_pointer(nullptr); });
+        export_button->signal_clicked().connect([this] { export_menu->popup_at_pointer(nullptr); });
+        const std::pair<const char*, std::function<void()>> items[] = {
+            {"import_minimized", [this] { on_import_activate(true); }},
+            {"import_full", [this] { on_import_activate(false); }},
+            {"export_minimized", [this] { on_export_activate(true); }},
+            {"export_full", [this] { on_export_activate(false); }},
+        };
+        for (const auto& [id, handler] : items) {
+            Gtk::MenuItem* item = nullptr;
+            builder->get_widget(id, item);
+            item->signal_activate().connect(handler);
+        }
+    });
 }
 
 LxMiscGraphicsZMappaTPage::~LxMiscGraphicsZMappaTPage() {
@@ -150,8 +153,8 @@ void LxMiscGraphicsZMappaTPage::export_to(const fs::path& folder, bool minimized
             (minimized ? zmappat->to_image_masks_minimized(v) : zmappat->to_image_masks(v))
                 .save_png(folder / zmappat_file_name(variation, true, minimized));
         }
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the images.")});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error exporting the images."));
     }
 }
 
@@ -189,10 +192,8 @@ void LxMiscGraphicsZMappaTPage::import_from(const fs::path& folder, bool minimiz
             zmappat->from_image(tile_images, mask_images);
         }
         module.mark_zmappat_as_modified(zmappat, member);
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(),
-                      {.error_title = minimized ? _("Error importing minimized zmappat.")
-                                                : _("Error importing full zmappat.")});
+    } catch (const std::exception&) {
+        display_import_failure(minimized ? _("Error importing minimized zmappat.") : _("Error importing full zmappat."));
     }
     render();
 }

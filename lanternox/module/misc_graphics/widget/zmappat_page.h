@@ -10,6 +10,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
+#include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {
 class Builder;
@@ -37,7 +38,7 @@ std::string zmappat_file_name(const lanternox_files::ZMappaTVariation& variation
 // The minimap patterns of one member of DUNGEON/dungeon.bin: the tiles and masks of the chosen
 // variation, full or minimized, enlarged four times; exchanged with a folder holding both sheets
 // of every variation.
-class LxMiscGraphicsZMappaTPage : public Gtk::Box {
+class LxMiscGraphicsZMappaTPage : public Gtk::Box, public dungeon_graphics::WholePage {
 public:
     static const char* class_name() { return "LxMiscGraphicsZMappaTPage"; }
     // Loads widget/misc_graphics/zmappat.ui; the caller owns the page.

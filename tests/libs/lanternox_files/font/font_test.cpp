@@ -95,6 +95,13 @@ TEST(CharTableFont, PropertiesTablesAndImagesFollowTheKind) {
     const auto sir0 = FileType::FONT_SIR0.deserialize(file("FONT/kanji.dat"));
     EXPECT_EQ(sir0->get_entry_image_size(), 16);
     EXPECT_EQ(sir0->get_entry_properties(), (std::vector<std::string>{"char", "width", "cat", "padding"}));
+    // The width reaches across one cell; codes and the further properties fill a byte.
+    using Range = std::pair<int64_t, int64_t>;
+    EXPECT_EQ(sir0->get_property_range("width"), (Range{0, 16}));
+    EXPECT_EQ(dat->get_property_range("width"), (Range{0, 12}));
+    EXPECT_EQ(sir0->get_property_range("char"), (Range{0, 255}));
+    EXPECT_EQ(dat->get_property_range("bprow"), (Range{0, 255}));
+    EXPECT_THROW(sir0->get_property_range("bprow"), UserValueError);
 
     // A banner font is drawn in the first palette it is given.
     const auto banner = FileType::BANNER_FONT.deserialize(file("FONT/banner.bin"));

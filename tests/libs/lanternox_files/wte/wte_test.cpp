@@ -128,7 +128,8 @@ TEST(WteFiles, RefusedImportsChangeNothingAndCanvasesKeepTheirSize) {
     EXPECT_EQ(wte, before);
     EXPECT_THROW(wte.from_image(indexed_picture(1025, 8, 4, 1), colour16, false), UserValueError);
     EXPECT_EQ(wte, before);
-    EXPECT_THROW(wte.from_image(indexed_picture(8, 8, 16, 1), WteImageType::of_value(1), false), UserValueError);
+    // A colour index the type cannot hold is told apart from a wrong size.
+    EXPECT_THROW(wte.from_image(indexed_picture(8, 8, 16, 1), WteImageType::of_value(1), false), WteColourIndexError);
     EXPECT_EQ(wte, before);
 
     const auto canvas = wte.to_image_canvas(0);
