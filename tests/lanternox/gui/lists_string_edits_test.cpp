@@ -19,7 +19,6 @@
 #include "lanternox/module/lists/controller/starters_list_controller.h"
 #include "lanternox/module/lists/widget/menu_list_page.h"
 #include "lanternox/module/lists/widget/rank_list_page.h"
-#include "lanternox/project/project_test_support.h"
 #include "lanternox_files/hardcoded/hardcoded_starters.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
@@ -82,6 +81,7 @@ TEST_F(ListsStringEditsTest, TextTheRomCannotStoreIsRefusedOnEveryPageAndTheRomS
         std::function<void()> refused;   // the text with the character the ROM cannot store
         std::string character;
         std::function<std::string()> shown;  // what the page shows of the text afterwards
+        const char* screenshot;
     };
     auto tree_text = [&](int row) {
         Glib::ustring text;
@@ -91,16 +91,16 @@ TEST_F(ListsStringEditsTest, TextTheRomCannotStoreIsRefusedOnEveryPageAndTheRomS
     };
     const std::vector<Case> cases = {
         {"rank name", [&] { show_page<LxListsRankListPage>("Rank List"); }, [] {},
-         [&] { edit_cell(1, 3, "Rank ★"); }, "'★' (U+2605)", [&] { return tree_text(3); }},
+         [&] { edit_cell(1, 3, "Rank ★"); }, "'★' (U+2605)", [&] { return tree_text(3); }, "rank_name"},
         {"menu string", [&] { show_page<LxListsMenuListPage>("Menu List"); }, [] {},
-         [&] { edit_cell(1, 0, "Menu ✓"); }, "'✓' (U+2713)", [&] { return tree_text(0); }},
+         [&] { edit_cell(1, 0, "Menu ✓"); }, "'✓' (U+2713)", [&] { return tree_text(0); }, "menu_string"},
         // Typed one key after the other: the accepted part stays, the refused key goes.
         {"default team name", [&] { open_starters(); }, [&] { entry("default_team_name").set_text("Team "); },
          [&] {
              int end = entry("default_team_name").get_text_length();
              entry("default_team_name").insert_text("✓", -1, end);
          },
-         "'✓' (U+2713)", [&] { return entry("default_team_name").get_text().raw(); }},
+         "'✓' (U+2713)", [&] { return entry("default_team_name").get_text().raw(); }, "team_name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +114,7 @@ TEST_F(ListsStringEditsTest, TextTheRomCannotStoreIsRefusedOnEveryPageAndTheRomS
         test::DialogDriver driver([&](Gtk::MessageDialog& box) {
             title = box.get_title();
             text = box.property_text().get_value();
+            test::screenshot(box, std::string("lists_refused_") + c.screenshot);
         });
         c.refused();
         test::process_pending();
@@ -130,13 +131,8 @@ TEST_F(ListsStringEditsTest, TextTheRomCannotStoreIsRefusedOnEveryPageAndTheRomS
     // Every other pending edit is saved, the accepted part of the team name with them.
     entry("partner_start_level").set_text("42");
     test::process_pending();
-    lanternox_test::TestHost host;
-    lanternox_test::save_and_wait(*project, host);
-    ASSERT_TRUE(host.saved) << host.error_message();
-    EXPECT_FALSE(project->has_modifications());
-
-    auto reopened = std::make_shared<RomProject>(rom_path, [](const ItemTreeEntryRef&) {});
-    reopened->load();
+    const auto reopened = save_and_reopen();
+    ASSERT_TRUE(reopened);
     const auto saved_strings = reopened->get_string_provider();
     for (const auto& language : saved_strings->get_languages()) {
         EXPECT_EQ(saved_strings->get_model(language)->strings.at(team), "Team ") << language.name;

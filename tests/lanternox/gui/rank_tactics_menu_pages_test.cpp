@@ -15,6 +15,7 @@
 #include "lanternox/module/lists/widget/menu_list_page.h"
 #include "lanternox/module/lists/widget/rank_list_page.h"
 #include "lanternox/module/lists/widget/tactics_page.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/str/str.h"
@@ -144,6 +145,14 @@ TEST_F(ListPagesTest, ARankRowTheStringFileCannotHoldChangesNothing) {
     EXPECT_EQ(project->get_binary(BinaryName::ARM9), arm9);
     EXPECT_FALSE(project->has_modifications());
     EXPECT_FALSE(entry_marked("Rank List"));
+}
+
+TEST_F(ListPagesTest, ARankListThatCannotBeBuiltFailsOnceThePageIsWhole) {
+    // The item names end before the item the first rank awards.
+    strings()->get_model()->strings.resize(
+        strings()->get_index(StringType::ITEM_NAMES, module->get_rank_list().at(0).item_awarded));
+    EXPECT_THROW(LxListsRankListPage::create(*module, ItemData(0)), lanternox_files::Error);
+    EXPECT_FALSE(project->has_modifications());
 }
 
 class MenuListPageTest : public ListPagesTest {
