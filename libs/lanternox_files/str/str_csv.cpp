@@ -48,6 +48,13 @@ std::string unescape_line_breaks(std::string_view text) {
     return out;
 }
 
+// Whether a line ends at `at`: LF, CR LF (at its CR) or a lone CR.
+size_t line_end_length(std::string_view text, size_t at) {
+    if (text[at] == '\n') return 1;
+    if (text[at] != '\r') return 0;
+    return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+}
+
 void check_utf8(std::string_view text) {
     size_t line = 1;
     for (size_t i = 0; i < text.size();) {
@@ -55,12 +62,17 @@ void check_utf8(std::string_view text) {
         if (step.fault != lxbase::Utf8Fault::NONE) {
             csv_fail(line, std::string("is not valid UTF-8 (") + lxbase::describe(step.fault) + ")");
         }
-        if (text[i] == '\n') ++line;
+        // A CR LF counts once, at its LF.
+        if (text[i] == '\n' || (text[i] == '\r' && line_end_length(text, i) == 1)) ++line;
         i += step.length;
     }
 }
 
-// Reads the rows of a CSV text whose line ends are all single line feeds.
+// Reads the rows of a CSV text. Between rows and in unquoted fields LF, CR LF and a lone CR all
+// end a row, as in a text file read with universal line ends. Inside a quoted field a CR LF is a
+// line break written by an editor that ends its lines so, and becomes LF; a lone CR is a character
+// of the string and is kept: the export quotes a string holding one, and never writes a raw LF
+// inside a field, so a CR of a string comes back as it went out.
 class CsvReader {
 public:
     explicit CsvReader(std::string_view csv) : text(csv) {}
@@ -68,8 +80,8 @@ public:
     std::vector<std::string> first_fields() {
         std::vector<std::string> out;
         while (pos < text.size()) {
-            if (text[pos] == '\n') {  // an empty line is no row
-                ++pos;
+            if (const size_t end = line_end_length(text, pos)) {  // an empty line is no row
+                pos += end;
                 ++line;
                 continue;
             }
@@ -86,15 +98,16 @@ private:
             std::string field = read_field();
             if (!first) first = std::move(field);
             if (pos >= text.size()) break;
-            const char end = text[pos++];
-            if (end == '\n') {
+            if (const size_t end = line_end_length(text, pos)) {
+                pos += end;
                 ++line;
                 break;
             }
             // Otherwise a comma: another field follows (possibly empty, at the row's end).
+            ++pos;
             if (pos >= text.size()) break;
-            if (text[pos] == '\n') {
-                ++pos;
+            if (const size_t end = line_end_length(text, pos)) {
+                pos += end;
                 ++line;
                 break;
             }
@@ -102,7 +115,9 @@ private:
         return std::move(*first);
     }
 
-    // Reads one field and stops at the comma, line feed or end that follows it.
+    bool at_field_end() const { return pos >= text.size() || text[pos] == ',' || line_end_length(text, pos) > 0; }
+
+    // Reads one field and stops at the comma, line end or end of text that follows it.
     std::string read_field() {
         std::string field;
         if (pos < text.size() && text[pos] == '"') {
@@ -119,18 +134,21 @@ private:
                     }
                     break;
                 }
-                if (c == '\n') ++line;
+                if (c == '\r' && pos < text.size() && text[pos] == '\n') {
+                    field += '\n';
+                    ++pos;
+                    ++line;
+                    continue;
+                }
+                if (c == '\n' || c == '\r') ++line;
                 field += c;
             }
-            if (pos < text.size() && text[pos] != ',' && text[pos] != '\n') {
-                csv_fail(line, "text follows the closing double quote of a field");
-            }
+            if (!at_field_end()) csv_fail(line, "text follows the closing double quote of a field");
             return field;
         }
-        while (pos < text.size() && text[pos] != ',' && text[pos] != '\n') {
-            if (text[pos] == '"') csv_fail(line, "a double quote stands inside a field that is not quoted");
-            field += text[pos++];
-        }
+        // A double quote inside a field that does not start with one is a character of the text,
+        // as hand-edited files often hold (5" disk).
+        while (!at_field_end()) field += text[pos++];
         return field;
     }
 
@@ -138,21 +156,6 @@ private:
     size_t pos = 0;
     size_t line = 1;
 };
-
-// CRLF and lone CR become LF, as a text file read with universal line ends.
-std::string normalize_line_ends(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -179,9 +182,8 @@ std::string strings_to_csv(const std::vector<std::string>& strings) {
 
 std::vector<std::string> strings_from_csv(std::string_view csv) {
     if (csv.starts_with(UTF8_BOM)) csv.remove_prefix(UTF8_BOM.size());
-    const std::string text = normalize_line_ends(csv);
-    check_utf8(text);
-    std::vector<std::string> strings = CsvReader(text).first_fields();
+    check_utf8(csv);
+    std::vector<std::string> strings = CsvReader(csv).first_fields();
     for (std::string& string : strings) string = unescape_line_breaks(string);
     return strings;
 }

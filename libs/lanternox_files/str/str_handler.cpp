@@ -96,6 +96,17 @@ std::optional<std::string> unstorable_reason(std::string_view text, const String
     return std::nullopt;
 }
 
+void require_storable(std::string_view text, const StringCodec& codec) {
+    if (auto problem = unstorable_reason(text, codec)) {
+        throw UserValueError(
+            f("This text cannot be stored in the string file: {reason}.", fmt::arg("reason", *problem)));
+    }
+}
+
+void require_storable(std::string_view text, std::string_view encoding) {
+    require_storable(text, StringCodec::for_name(encoding));
+}
+
 std::vector<uint8_t> StrHandler::serialize_model(const Model& model, const HandlerOptions& options) const {
     const auto* str = dynamic_cast<const Str*>(&model);
     if (!str) throw Error("STR: cannot save a model of another kind");

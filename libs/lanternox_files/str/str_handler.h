@@ -26,6 +26,13 @@ class StringCodec;
 // in the file, or a character the encoding lacks), or nothing when it can.
 std::optional<std::string> unstorable_reason(std::string_view text, const StringCodec& codec);
 
+// The check of every editor that writes a text into a string file, made before anything changes:
+// throws UserValueError "This text cannot be stored in the string file: <reason>." when `text`
+// cannot be written in `codec`. A text let through here cannot make a later save of the file fail.
+void require_storable(std::string_view text, const StringCodec& codec);
+// The same for the encoding the static data names (its `string_encoding`).
+void require_storable(std::string_view text, std::string_view encoding);
+
 namespace FileType {
 extern const StrHandler STR;
 }

@@ -15,7 +15,6 @@
 #include "lanternox/module/lists/controller/guest_pokemon_controller.h"
 #include "lanternox/module/lists/controller/recruitment_list_controller.h"
 #include "lanternox/module/lists/controller/special_pcs_controller.h"
-#include "lanternox/project/project_test_support.h"
 #include "lanternox_files/hardcoded/guest_pokemon.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lists_fixture.h"
@@ -137,13 +136,8 @@ TEST_F(GuestListsSaveTest, EditsOfTheThreePagesSurviveASaveAndReopen) {
     }
     EXPECT_EQ(label(lists_row()), "*Lists");
 
-    lanternox_test::TestHost host;
-    lanternox_test::save_and_wait(*project, host);
-    ASSERT_TRUE(host.saved) << host.error_message();
-    EXPECT_FALSE(project->has_modifications());
-
-    auto reopened = std::make_shared<RomProject>(rom_path, [](const ItemTreeEntryRef&) {});
-    reopened->load();
+    const auto reopened = save_and_reopen();
+    ASSERT_TRUE(reopened);
     auto reopened_lists = std::dynamic_pointer_cast<lists::ListsModule>(reopened->get_module("lists"));
     ASSERT_TRUE(reopened_lists);
     ASSERT_TRUE(reopened_lists->has_edit_guest_pokemon());

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -401,6 +402,40 @@ TEST_F(ListControllersTest, TheTeamNameGoesIntoEveryLanguage) {
         EXPECT_TRUE(project->is_modified(StringProvider::file_path(language))) << language.name;
     }
     expect_marked("Starters", true);
+}
+
+TEST_F(ListControllersTest, ADefaultNameGoesIntoEveryLanguageOrIntoNone) {
+    open<StartersListController>("Starters");
+    const auto strings = project->get_string_provider();
+    const auto languages = strings->get_languages();
+    ASSERT_GT(languages.size(), 1u);
+    const size_t index = strings->get_index(StringType::DEFAULT_TEAM_NAMES, 2);
+    const std::string first_file = StringProvider::file_path(languages[0]);
+    const std::string second_file = StringProvider::file_path(languages[1]);
+    const std::string old_name = strings->get_model(languages[0])->strings.at(index);
+    struct Case {
+        const char* name;
+        std::function<void()> break_second;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"second language's file ends before the name",
+         [&] { strings->get_model(languages[1])->strings.resize(index); }, "has no default name 2"},
+        {"second language's file cannot be read", [&] { project->save_file_manually(second_file, {'L', 'X'}); },
+         "STR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.break_second();
+        std::string title;
+        const std::string text = box_after([&] { entry("default_team_name").set_text("Lantern Crew"); }, &title);
+        EXPECT_EQ(title, "Error editing the string.");
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(strings->get_model(languages[0])->strings.at(index), old_name);
+        EXPECT_FALSE(project->is_modified(first_file));
+        EXPECT_EQ(label(child_row("Starters")), "Starters");
+        EXPECT_EQ(entry("default_team_name").get_text(), old_name) << "the entry shows the stored name again";
+    }
 }
 
 TEST_F(ListControllersTest, LevelsWriteEveryAcceptedValueAndRefuseMoreThan255) {

@@ -23,6 +23,7 @@
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/module/rom/module.h"
+#include "lanternox/project/project_test_support.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox::test {
@@ -99,6 +100,19 @@ protected:
         window->show_all();
         process_pending();
         return dynamic_cast<Page&>(*page);
+    }
+
+    // Saves the project as the main window does, then opens the saved ROM file as a new project;
+    // null, with the test failed, when the save failed.
+    std::shared_ptr<RomProject> save_and_reopen() {
+        lanternox_test::TestHost host;
+        lanternox_test::save_and_wait(*project, host);
+        EXPECT_TRUE(host.saved) << host.error_message();
+        EXPECT_FALSE(project->has_modifications());
+        if (!host.saved) return nullptr;
+        auto reopened = std::make_shared<RomProject>(rom_path, [](const ItemTreeEntryRef&) {});
+        reopened->load();
+        return reopened;
     }
 
     // What the project's open requests lead to; nothing by default.

@@ -15,6 +15,7 @@
 #include "lanternox/module/lists/widget/menu_list_page.h"
 #include "lanternox/module/lists/widget/rank_list_page.h"
 #include "lanternox/module/lists/widget/tactics_page.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/str/str.h"
@@ -128,6 +129,32 @@ TEST_F(ListPagesTest, RankEditsWriteTheTableAndTheRankName) {
     EXPECT_FALSE(test::screenshot(*window, "lists_rank_list").empty());
 }
 
+TEST_F(ListPagesTest, ARankRowTheStringFileCannotHoldChangesNothing) {
+    show_page<LxListsRankListPage>("Rank List");
+    const auto ranks = module->get_rank_list();
+    const Bytes arm9 = project->get_binary(BinaryName::ARM9);
+    const std::vector<std::string> row_before = {text(12, 1), text(12, 2), text(12, 5)};
+    // The default language's file ends before the name of the last rank.
+    strings()->get_model()->strings.resize(strings()->get_index(StringType::RANK_NAMES, 12));
+    const std::string reason = "The string file has no name for the rank 12.";
+    EXPECT_EQ(edit(2, 12, "999"), reason);
+    EXPECT_EQ(edit(1, 12, "Master"), reason);
+    EXPECT_EQ(edit(4, 12, "(#012)"), reason);
+    EXPECT_EQ((std::vector<std::string>{text(12, 1), text(12, 2), text(12, 5)}), row_before);
+    EXPECT_EQ(module->get_rank_list(), ranks);
+    EXPECT_EQ(project->get_binary(BinaryName::ARM9), arm9);
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_FALSE(entry_marked("Rank List"));
+}
+
+TEST_F(ListPagesTest, ARankListThatCannotBeBuiltFailsOnceThePageIsWhole) {
+    // The item names end before the item the first rank awards.
+    strings()->get_model()->strings.resize(
+        strings()->get_index(StringType::ITEM_NAMES, module->get_rank_list().at(0).item_awarded));
+    EXPECT_THROW(LxListsRankListPage::create(*module, ItemData(0)), lanternox_files::Error);
+    EXPECT_FALSE(project->has_modifications());
+}
+
 class MenuListPageTest : public ListPagesTest {
 protected:
     LxListsMenuListPage& open() { return show_page<LxListsMenuListPage>("Menu List"); }
@@ -150,6 +177,14 @@ TEST_F(MenuListPageTest, TheFirstMenuByNameAndTheFirstLanguageShowAtOpening) {
     combo("cb_menu").get_model()->children()[MenuType::members().size() - 1]->get_value(1, last);
     EXPECT_EQ(last.raw(), "bag Menu");
     EXPECT_EQ(combo("cb_lang").get_active_row_number(), 0);
+    // The languages by their own names.
+    std::vector<std::string> languages;
+    for (const auto& row : combo("cb_lang").get_model()->children()) {
+        Glib::ustring name;
+        row->get_value(1, name);
+        languages.push_back(name.raw());
+    }
+    EXPECT_EQ(languages, (std::vector<std::string>{"English", "Français", "Deutsch"}));
 
     const auto entries = module->get_menu(1);
     ASSERT_EQ(tree_view().get_model()->children().size(), entries.size());

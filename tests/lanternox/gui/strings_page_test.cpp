@@ -369,6 +369,20 @@ TEST_F(StringsPageTest, ImportReplacesEveryStringAndRefusedFilesChangeNothing) {
     EXPECT_EQ(label(root_row()), "*Text Strings");
 }
 
+TEST_F(StringsPageTest, AFailedExportIsShownAsTheUsersFailure) {
+    LxStringsStringsPage& shown = show_page("Français");
+    std::string title, text;
+    test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+        title = box.get_title();
+        text = box.property_text().get_value();
+    });
+    shown.export_to((dir / "no such folder" / "strings").string());
+    EXPECT_TRUE(driver.saw_dialog());
+    EXPECT_EQ(title, "Error exporting the strings.");
+    EXPECT_NE(text.find("no such folder"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(dir / "no such folder"));
+}
+
 // A message box: `inspect` sees its texts, then it is answered with OK.
 ModalSteps::Step message_box(std::function<void(Gtk::MessageDialog&)> inspect) {
     return {[](Gtk::Window& window) { return dynamic_cast<Gtk::MessageDialog*>(&window) != nullptr; },

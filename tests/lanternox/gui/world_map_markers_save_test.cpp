@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "lanternox/module/lists/widget/world_map_page.h"
-#include "lanternox/project/project_test_support.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lists_fixture.h"
 #include "modal_steps.h"
@@ -69,13 +68,8 @@ TEST_F(WorldMapMarkersSaveTest, EditedMarkersAreReadBackFromTheSavedRom) {
     }
     EXPECT_EQ(label(child_row("World Map Markers")), "*World Map Markers");
 
-    lanternox_test::TestHost host;
-    lanternox_test::save_and_wait(*project, host);
-    ASSERT_TRUE(host.saved) << host.error_message();
-    EXPECT_FALSE(project->has_modifications());
-
-    auto reopened = std::make_shared<RomProject>(rom_path, [](const ItemTreeEntryRef&) {});
-    reopened->load();
+    const auto reopened = save_and_reopen();
+    ASSERT_TRUE(reopened);
     auto reopened_lists = std::dynamic_pointer_cast<lists::ListsModule>(reopened->get_module("lists"));
     ASSERT_TRUE(reopened_lists);
     EXPECT_EQ(reopened_lists->get_world_map_markers(), expected);

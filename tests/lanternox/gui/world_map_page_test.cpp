@@ -9,6 +9,7 @@
 #include <gtkmm/treeview.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "lanternox/core/project/open_request.h"
 #include "lanternox/module/lists/widget/world_map_page.h"
 #include "lanternox/module/lists/world_map_drawer.h"
+#include "lanternox/module/map_bg/module.h"
+#include "lanternox_files/bg_list/bg_list.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lists_fixture.h"
@@ -77,6 +80,17 @@ protected:
         int width = 0, height = 0;
         widget.get_size_request(width, height);
         return {width, height};
+    }
+    // Makes `level_id` the active map of the dialog's selector.
+    void choose_map(LxListsWorldMapPage& shown, int level_id) {
+        int row = 0;
+        for (const auto& choice : shown.map_selector().get_model()->children()) {
+            int id = 0;
+            choice->get_value(0, id);
+            if (id == level_id) break;
+            ++row;
+        }
+        shown.map_selector().set_active(row);
     }
     // Opens the dialog for `row`, lets `act` change it once it shows, and answers with `response`.
     // Returns whether the dialog showed.
@@ -189,15 +203,8 @@ TEST_F(WorldMapPageTest, AnAppliedEditWritesTheTableAndTheRow) {
         {"a click snaps down to half tiles", 5,
          [](LxListsWorldMapPage& shown) { click(shown.dialog_canvas(), 13, 19); }, {268, -1, 4, 8}, "(4, 8)", 268},
         {"a marker on a ground map moved to the world map", 4,
-         [](LxListsWorldMapPage& shown) {
-             int row = 0;  // the selector's row of level 268
-             for (const auto& choice : shown.map_selector().get_model()->children()) {
-                 int id = 0;
-                 choice->get_value(0, id);
-                 if (id == 268) break;
-                 ++row;
-             }
-             shown.map_selector().set_active(row);
+         [this](LxListsWorldMapPage& shown) {
+             choose_map(shown, 268);
              click(shown.dialog_canvas(), 101, 47);
          },
          {268, -1, 48, 20}, "(48, 20)", 268},
@@ -285,6 +292,37 @@ TEST_F(WorldMapPageTest, CancelledOrRefusedEditsChangeNothing) {
     EXPECT_EQ(arm9_table(), before);
     EXPECT_EQ(cell(shown, 5, 2), row_text);
     EXPECT_FALSE(project->has_modifications());
+    EXPECT_EQ(label(child_row(ROW)), ROW);
+}
+
+TEST_F(WorldMapPageTest, AnEditWhoseMapCannotBeShownChangesNothing) {
+    auto& shown = open();
+    const std::vector<Marker> before = arm9_table();
+    const std::string row_text = cell(shown, 5, 2);
+    const int ground = before[4].level_id;
+    ASSERT_NE(ground, 268);
+    auto map_bg = std::dynamic_pointer_cast<map_bg::MapBgModule>(project->get_module("map_bg"));
+    std::string bma_name = map_bg->get_level_entry(project->load_rom_data()->script_data.level_list__by_id().at(
+                                                       static_cast<uint16_t>(ground)).mapid).bma_name;
+    std::transform(bma_name.begin(), bma_name.end(), bma_name.begin(), [](unsigned char c) { return std::tolower(c); });
+
+    std::string title;
+    test::DialogDriver driver([&](Gtk::MessageDialog& box) { title = box.get_title(); });
+    ASSERT_TRUE(edit(
+        shown, 5,
+        [&] {
+            choose_map(shown, ground);
+            click(shown.dialog_canvas(), 13, 19);
+            // The map's file breaks once the dialog showed it: applying has to render it again.
+            project->save_file_manually(map_bg::MAP_BG_PATH + bma_name + lanternox_files::BMA_EXT, {1, 2, 3});
+        },
+        Gtk::RESPONSE_APPLY));
+    ASSERT_TRUE(test::iterate_until([&] { return driver.saw_dialog(); }));
+    EXPECT_EQ(title, "Error editing the marker.");
+    EXPECT_EQ(shown.get_markers(), before);
+    EXPECT_EQ(arm9_table(), before);
+    EXPECT_EQ(cell(shown, 5, 2), row_text);
+    EXPECT_EQ(shown.get_shown_level(), 268);
     EXPECT_EQ(label(child_row(ROW)), ROW);
 }
 

@@ -108,9 +108,9 @@ ListBaseController::HandlerTable ActorListController::handlers() {
         {"on_cr_unk4_edited", number_cell(COL_UNK4)},
         {"on_cr_entity_edited", on<Gtk::CellRendererText>([this](Gtk::CellRendererText& cell) {
              cell.signal_edited().connect(sigc::track_obj(
-                 catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
+                 reporting_failures(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
                      on_cr_entity_edited(path, text);
-                 }),
+                 })),
                  *this));
          })},
         {"on_list_store_row_changed", on<Gtk::ListStore>([this](Gtk::ListStore& store) {

@@ -211,6 +211,10 @@ bool ListBaseController::on_draw_example_placeholder_draw(const Cairo::RefPtr<Ca
     return true;
 }
 
+void show_edit_failure(std::exception_ptr error) {
+    display_failure(error, _("Error editing the list."));
+}
+
 void show_not_implemented(Gtk::Widget* near) {
     Gtk::Window* parent = near ? dynamic_cast<Gtk::Window*>(near->get_toplevel()) : nullptr;
     Gtk::MessageDialog dialog(_("Not implemented."), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);

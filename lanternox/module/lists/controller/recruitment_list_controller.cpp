@@ -77,10 +77,10 @@ ListBaseController::HandlerTable RecruitmentListController::handlers() {
     auto cell = [this](auto method, auto checked) {
         return on<Gtk::CellRendererText>([this, method, checked](Gtk::CellRendererText& renderer) {
             renderer.signal_edited().connect(sigc::track_obj(
-                catch_overflow(checked.first, checked.second,
-                               [this, method](const Glib::ustring& path, const Glib::ustring& text) {
-                                   (this->*method)(path, text);
-                               }),
+                reporting_failures(catch_overflow(checked.first, checked.second,
+                                                  [this, method](const Glib::ustring& path, const Glib::ustring& text) {
+                                                      (this->*method)(path, text);
+                                                  })),
                 *this));
         });
     };

@@ -80,7 +80,7 @@ ListBaseController::HandlerTable SpecialPcsController::handlers() {
     HandlerTable table = ListBaseController::handlers();
     auto text_cell = [this](auto handler) {
         return on<Gtk::CellRendererText>([this, handler](Gtk::CellRendererText& renderer) {
-            renderer.signal_edited().connect(sigc::track_obj(catch_overflow<u16>(handler), *this));
+            renderer.signal_edited().connect(sigc::track_obj(reporting_failures(catch_overflow<u16>(handler)), *this));
         });
     };
     auto number = [this, text_cell](int column) {

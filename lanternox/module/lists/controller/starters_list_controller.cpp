@@ -11,6 +11,7 @@
 #include <string>
 
 #include "lanternox/core/errors/catch_overflow.h"
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/rom_project.h"
@@ -20,13 +21,19 @@
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
+#include "lanternox_files/str/str_handler.h"
 
 namespace lanternox::lists {
 
 using lanternox_files::_;
 
 namespace {
+
+// The name entries of "Default Team Names" entries 0, 1 and 2.
+constexpr std::array<const char*, 3> DEFAULT_NAME_ENTRIES = {"default_player_name", "default_partner_name",
+                                                             "default_team_name"};
 
 constexpr std::array<const char*, 16> NATURES = {"Hardy",  "Docile", "Brave",   "Jolly",  "Impish", "Naive",
                                                  "Timid",  "Hasty",  "Sassy",   "Calm",   "Relaxed", "Lonely",
@@ -73,9 +80,9 @@ Gtk::Widget* StartersListController::get_view() {
     load_builder("starters_list.glade");
     list_store = object<Gtk::ListStore>("player_list_store");
     partner_store = object<Gtk::ListStore>("partner_list_store");
-    widget<Gtk::Entry>("default_player_name")->set_text(strings->get_value(StringType::DEFAULT_TEAM_NAMES, 0));
-    widget<Gtk::Entry>("default_partner_name")->set_text(strings->get_value(StringType::DEFAULT_TEAM_NAMES, 1));
-    widget<Gtk::Entry>("default_team_name")->set_text(strings->get_value(StringType::DEFAULT_TEAM_NAMES, 2));
+    for (size_t entry = 0; entry < DEFAULT_NAME_ENTRIES.size(); ++entry) {
+        widget<Gtk::Entry>(DEFAULT_NAME_ENTRIES[entry])->set_text(strings->get_value(StringType::DEFAULT_TEAM_NAMES, entry));
+    }
     widget<Gtk::Entry>("player_start_level")->set_text(std::to_string(lists.get_starter_level_player()));
     widget<Gtk::Entry>("partner_start_level")->set_text(std::to_string(lists.get_starter_level_partner()));
     load();
@@ -106,8 +113,8 @@ ListBaseController::HandlerTable StartersListController::handlers() {
     HandlerTable table = ListBaseController::handlers();
     auto entry_changed = [this](auto method, long long min, long long max) {
         return on<Gtk::Entry>([this, method, min, max](Gtk::Entry& entry) {
-            entry.signal_changed().connect(
-                sigc::track_obj(catch_overflow(min, max, [this, method] { (this->*method)(); }), *this));
+            entry.signal_changed().connect(sigc::track_obj(
+                reporting_failures(catch_overflow(min, max, [this, method] { (this->*method)(); })), *this));
         });
     };
     auto name_changed = [this](size_t index) {
@@ -119,9 +126,10 @@ ListBaseController::HandlerTable StartersListController::handlers() {
     auto species_cell = [this](bool player_list) {
         return on<Gtk::CellRendererText>([this, player_list](Gtk::CellRendererText& cell) {
             cell.signal_edited().connect(sigc::track_obj(
-                catch_overflow<u16>([this, player_list](const Glib::ustring& path, const Glib::ustring& text) {
-                    on_species_edited(player_list, path, text);
-                }),
+                reporting_failures(
+                    catch_overflow<u16>([this, player_list](const Glib::ustring& path, const Glib::ustring& text) {
+                        on_species_edited(player_list, path, text);
+                    })),
                 *this));
         });
     };
@@ -163,15 +171,39 @@ void StartersListController::on_default_partner_species_changed() {
 }
 
 void StartersListController::on_default_name_changed(size_t entry, const Glib::ustring& text) {
+    if (restoring_name) return;
+    try {
+        write_default_name(entry, text.raw());
+    } catch (const std::exception&) {
+        const std::exception_ptr error = std::current_exception();
+        // The entry shows what the string files hold again, so page and files do not part.
+        std::string stored;
+        try {
+            stored = strings->get_value(StringType::DEFAULT_TEAM_NAMES, entry);
+        } catch (const std::exception&) {
+            // A file without the name: the entry is emptied, as the page would show it.
+        }
+        restoring_name = true;
+        widget<Gtk::Entry>(DEFAULT_NAME_ENTRIES.at(entry))->set_text(stored);
+        restoring_name = false;
+        display_failure(error, _("Error editing the string."));
+    }
+}
+
+void StartersListController::write_default_name(size_t entry, const std::string& text) {
+    lanternox_files::require_storable(text, lists.get_project().load_rom_data()->string_encoding);
+    // Every language is checked before any is changed: all hold the new name, or none does.
+    const size_t index = strings->get_index(StringType::DEFAULT_TEAM_NAMES, entry);
+    std::vector<std::shared_ptr<lanternox_files::Str>> models;
     for (const auto& language : strings->get_languages()) {
-        const auto model = strings->get_model(language);
-        const size_t index = strings->get_index(StringType::DEFAULT_TEAM_NAMES, entry);
+        auto model = strings->get_model(language);
         if (index >= model->strings.size()) {
             throw lanternox_files::Error("The string file of " + language.name + " has no default name " +
                                          std::to_string(entry) + ".");
         }
-        model->strings[index] = text.raw();
+        models.push_back(std::move(model));
     }
+    for (const auto& model : models) model->strings[index] = text;
     lists.mark_str_as_modified();
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,8 +35,13 @@ public:
 
     void on_default_player_species_changed();
     void on_default_partner_species_changed();
-    // Entry 0 (player), 1 (partner) or 2 (team) of the default names, into every language.
+    // Entry 0 (player), 1 (partner) or 2 (team) of the default names typed: written into every
+    // language; a refused text is shown with the reason and the entry goes back to the stored name.
     void on_default_name_changed(size_t entry, const Glib::ustring& text);
+    // Writes default name `entry` into the string file of every language and marks them, or, when
+    // the text cannot be stored or a language's file cannot be opened or lacks the name, throws
+    // and changes nothing.
+    void write_default_name(size_t entry, const std::string& text);
     void on_player_start_level_changed();
     void on_partner_start_level_changed();
     // A species cell of the player or the partner list.
@@ -55,6 +61,8 @@ private:
     uint16_t default_partner = 0;
     std::shared_ptr<StringProvider> strings;
     Glib::RefPtr<Gtk::ListStore> partner_store;
+    // Set while a refused name entry is given back its stored text.
+    bool restoring_name = false;
 };
 
 }  // namespace lanternox::lists

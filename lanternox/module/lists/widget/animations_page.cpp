@@ -13,6 +13,7 @@
 #include <gtkmm/treeselection.h>
 #include <gtkmm/treeview.h>
 
+#include <exception>
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/finished_page.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/lists/anim.h"
@@ -85,7 +87,7 @@ void append_sorted_by_name(const Glib::RefPtr<Gtk::ListStore>& store, const std:
 
 LxListsAnimationsPage* LxListsAnimationsPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/animations.ui");
-    return page_template.instantiate<LxListsAnimationsPage>(module, item_data);
+    return finished_page(page_template.instantiate<LxListsAnimationsPage>(module, item_data));
 }
 
 std::map<int, std::string> LxListsAnimationsPage::monster_labels(const lanternox_files::Md& md, bool expanded,
@@ -111,141 +113,145 @@ std::string LxListsAnimationsPage::monster_label(const std::map<int, std::string
 LxListsAnimationsPage::LxListsAnimationsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                              ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    auto list_store = [&](const char* id) {
-        return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-    };
-    traps_store = list_store("traps_store");
-    items_store = list_store("items_store");
-    general_store = list_store("general_store");
-    moves_store = list_store("moves_store");
-    spec_store = list_store("spec_store");
-    type_store = list_store("type_store");
-    point_store = list_store("point_store");
-    move_filter = list_store("move_filter");
-    monster_store = list_store("monster_store");
-    completion_entities = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_entities"));
-    list_stack = anim_widget<Gtk::Stack>(builder, "list_stack");
-    cb_filter_move = anim_widget<Gtk::ComboBox>(builder, "cb_filter_move");
-    general_tree = anim_widget<Gtk::TreeView>(builder, "general_tree");
-    moves_tree = anim_widget<Gtk::TreeView>(builder, "moves_tree");
-    spec_tree = anim_widget<Gtk::TreeView>(builder, "spec_tree");
+    try {
+        auto list_store = [&](const char* id) {
+            return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
+        };
+        traps_store = list_store("traps_store");
+        items_store = list_store("items_store");
+        general_store = list_store("general_store");
+        moves_store = list_store("moves_store");
+        spec_store = list_store("spec_store");
+        type_store = list_store("type_store");
+        point_store = list_store("point_store");
+        move_filter = list_store("move_filter");
+        monster_store = list_store("monster_store");
+        completion_entities = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_entities"));
+        list_stack = anim_widget<Gtk::Stack>(builder, "list_stack");
+        cb_filter_move = anim_widget<Gtk::ComboBox>(builder, "cb_filter_move");
+        general_tree = anim_widget<Gtk::TreeView>(builder, "general_tree");
+        moves_tree = anim_widget<Gtk::TreeView>(builder, "moves_tree");
+        spec_tree = anim_widget<Gtk::TreeView>(builder, "spec_tree");
 
-    loading = true;
-    {
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{loading};
-        if (!module.has_animations()) {
-            list_stack->set_visible_child("box_na");
-            return;
+        loading = true;
+        {
+            struct Done {
+                bool& flag;
+                ~Done() { flag = false; }
+            } done{loading};
+            if (!module.has_animations()) {
+                list_stack->set_visible_child("box_na");
+                return;
+            }
+            model = module.get_animations();
+            auto strings = module.get_project().get_string_provider();
+            std::vector<std::string> in_order;
+            labels = monster_labels(*module.get_monster_md(), module.get_project().is_patch_applied("ExpandPokeList"),
+                                    strings->get_all(StringType::POKEMON_NAMES), &in_order);
+            for (const std::string& label : in_order) append_values(monster_store, {text_value(label)});
+            move_names = strings->get_all(StringType::MOVE_NAMES);
+            fill_move_filter();
+            for (const auto& member : lanternox_files::anim_types()) {
+                append_values(type_store, {int_value(member.value), text_value(_(member.description))});
+            }
+            for (const auto& member : lanternox_files::anim_point_types()) {
+                append_values(point_store, {int_value(member.value), text_value(_(member.description))});
+            }
+            fill_traps_and_items();
+            fill_general();
+            fill_moves();
         }
-        model = module.get_animations();
-        auto strings = module.get_project().get_string_provider();
-        std::vector<std::string> in_order;
-        labels = monster_labels(*module.get_monster_md(), module.get_project().is_patch_applied("ExpandPokeList"),
-                                strings->get_all(StringType::POKEMON_NAMES), &in_order);
-        for (const std::string& label : in_order) append_values(monster_store, {text_value(label)});
-        move_names = strings->get_all(StringType::MOVE_NAMES);
-        fill_move_filter();
-        for (const auto& member : lanternox_files::anim_types()) {
-            append_values(type_store, {int_value(member.value), text_value(_(member.description))});
+        fill_special();
+        list_stack->set_visible_child("box_list");
+
+        cb_filter_move->signal_changed().connect([this] { on_cb_filter_move_changed(); });
+        auto text = [&](const char* id) { return anim_widget<Gtk::CellRendererText>(builder, id); };
+        auto toggle = [&](const char* id) { return anim_widget<Gtk::CellRendererToggle>(builder, id); };
+        auto combo = [&](const char* id) { return anim_widget<Gtk::CellRendererCombo>(builder, id); };
+        auto& anim = *model;
+
+        connect_number<u16>(text("cr_trap_anim"), traps_store, 2,
+                            [&anim](size_t i, uint16_t v) { anim.trap_table.at(i).anim = v; });
+        connect_number<u16>(text("cr_item_anim1"), items_store, 2,
+                            [&anim](size_t i, uint16_t v) { anim.item_table.at(i).anim1 = v; });
+        connect_number<u16>(text("cr_item_anim2"), items_store, 3,
+                            [&anim](size_t i, uint16_t v) { anim.item_table.at(i).anim2 = v; });
+
+        connect_number<u16>(text("cr_gen_file_id"), general_store, GEN_FILE,
+                            [&anim](size_t i, uint16_t v) { anim.general_table.at(i).anim_file = v; });
+        connect_number<u16>(text("cr_gen_unk1"), general_store, GEN_UNK1,
+                            [&anim](size_t i, uint16_t v) { anim.general_table.at(i).unk1 = v; });
+        connect_number<u16>(text("cr_gen_unk2"), general_store, GEN_UNK2,
+                            [&anim](size_t i, uint16_t v) { anim.general_table.at(i).unk2 = v; });
+        connect_number<u16>(text("cr_gen_sfx"), general_store, GEN_SFX,
+                            [&anim](size_t i, uint16_t v) { anim.general_table.at(i).sfx = v; });
+        connect_number<u16>(text("cr_gen_unk3"), general_store, GEN_UNK3,
+                            [&anim](size_t i, uint16_t v) { anim.general_table.at(i).unk3 = v; });
+        connect_flag(toggle("cr_gen_unk4"), general_store, GEN_UNK4,
+                     [&anim](size_t i, bool v) { anim.general_table.at(i).unk4 = v; });
+        connect_flag(toggle("cr_gen_unk5"), general_store, GEN_UNK5,
+                     [&anim](size_t i, bool v) { anim.general_table.at(i).unk5 = v; });
+        connect_flag(toggle("cr_gen_loop"), general_store, GEN_LOOP,
+                     [&anim](size_t i, bool v) { anim.general_table.at(i).loop = v; });
+        connect_choice(combo("cr_gen_file_type"), general_store, GEN_TYPE, GEN_TYPE_TEXT, [&anim](size_t i, int v) {
+            anim.general_table.at(i).anim_type = lanternox_files::anim_type_of(v).value().type;
+        });
+        connect_choice(combo("cr_gen_point"), general_store, GEN_POINT, GEN_POINT_TEXT, [&anim](size_t i, int v) {
+            anim.general_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
+        });
+
+        uint16_t MoveAnim::*const anims[] = {&MoveAnim::anim1, &MoveAnim::anim2, &MoveAnim::anim3, &MoveAnim::anim4};
+        for (int k = 0; k < 4; ++k) {
+            const std::string id = "cr_move_anim" + std::to_string(k + 1);
+            connect_number<u16>(text(id.c_str()), moves_store, MOVE_ANIM1 + k,
+                                [&anim, field = anims[k]](size_t i, uint16_t v) { anim.move_table.at(i).*field = v; });
         }
-        for (const auto& member : lanternox_files::anim_point_types()) {
-            append_values(point_store, {int_value(member.value), text_value(_(member.description))});
+        connect_number<u8>(text("cr_move_dir"), moves_store, MOVE_DIR,
+                           [&anim](size_t i, uint8_t v) { anim.move_table.at(i).dir = v; });
+        bool MoveAnim::*const flags[] = {&MoveAnim::flag1, &MoveAnim::flag2, &MoveAnim::flag3, &MoveAnim::flag4};
+        for (int k = 0; k < 4; ++k) {
+            const std::string id = "cr_move_flag" + std::to_string(k + 1);
+            connect_flag(toggle(id.c_str()), moves_store, MOVE_FLAG1 + k,
+                         [&anim, field = flags[k]](size_t i, bool v) { anim.move_table.at(i).*field = v; });
         }
-        fill_traps_and_items();
-        fill_general();
-        fill_moves();
+        connect_number<u8>(text("cr_move_speed"), moves_store, MOVE_SPEED,
+                           [&anim](size_t i, uint8_t v) { anim.move_table.at(i).speed = v; });
+        connect_number<u16>(text("cr_move_anim"), moves_store, MOVE_ANIMATION,
+                            [&anim](size_t i, uint16_t v) { anim.move_table.at(i).animation = v; });
+        connect_number<u16>(text("cr_move_sfx"), moves_store, MOVE_SFX,
+                            [&anim](size_t i, uint16_t v) { anim.move_table.at(i).sfx = v; });
+        connect_number<u16>(text("cr_move_spec_entries"), moves_store, MOVE_SPEC_ENTRIES,
+                            [&anim](size_t i, uint16_t v) { anim.move_table.at(i).spec_entries = v; });
+        connect_number<u16>(text("cr_move_spec_start"), moves_store, MOVE_SPEC_START,
+                            [&anim](size_t i, uint16_t v) { anim.move_table.at(i).spec_start = v; });
+        connect_choice(combo("cr_move_point"), moves_store, MOVE_POINT, MOVE_POINT_TEXT, [&anim](size_t i, int v) {
+            anim.move_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
+        });
+
+        connect_number<u16>(text("cr_spec_anim"), spec_store, SPEC_ANIMATION,
+                            [&anim](size_t i, uint16_t v) { anim.special_move_table.at(i).animation = v; });
+        connect_number<u16>(text("cr_spec_sfx"), spec_store, SPEC_SFX,
+                            [&anim](size_t i, uint16_t v) { anim.special_move_table.at(i).sfx = v; });
+        connect_choice(combo("cr_spec_point"), spec_store, SPEC_POINT, SPEC_POINT_TEXT, [&anim](size_t i, int v) {
+            anim.special_move_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
+        });
+        auto* entity = text("cr_spec_entity");
+        entity->signal_edited().connect(catch_overflow<u16>(
+            [this](const Glib::ustring& path, const Glib::ustring& typed) { on_spec_entity_edited(path, typed); }));
+        entity->signal_editing_started().connect(
+            [this](Gtk::CellEditable* editable, const Glib::ustring& path) { on_spec_entity_editing_started(editable, path); });
+
+        anim_widget<Gtk::Button>(builder, "btn_add_general")->signal_clicked().connect([this] { on_btn_add_general_clicked(); });
+        anim_widget<Gtk::Button>(builder, "btn_remove_general")->signal_clicked().connect([this] {
+            on_btn_remove_general_clicked();
+        });
+        anim_widget<Gtk::Button>(builder, "btn_add_move")->signal_clicked().connect([this] { on_btn_add_move_clicked(); });
+        anim_widget<Gtk::Button>(builder, "btn_remove_move")->signal_clicked().connect([this] { on_btn_remove_move_clicked(); });
+        anim_widget<Gtk::Button>(builder, "btn_add_spec")->signal_clicked().connect([this] { on_btn_add_spec_clicked(); });
+        anim_widget<Gtk::Button>(builder, "btn_remove_spec")->signal_clicked().connect([this] { on_btn_remove_spec_clicked(); });
+    } catch (...) {
+        construction_error = std::current_exception();
     }
-    fill_special();
-    list_stack->set_visible_child("box_list");
-
-    cb_filter_move->signal_changed().connect([this] { on_cb_filter_move_changed(); });
-    auto text = [&](const char* id) { return anim_widget<Gtk::CellRendererText>(builder, id); };
-    auto toggle = [&](const char* id) { return anim_widget<Gtk::CellRendererToggle>(builder, id); };
-    auto combo = [&](const char* id) { return anim_widget<Gtk::CellRendererCombo>(builder, id); };
-    auto& anim = *model;
-
-    connect_number<u16>(text("cr_trap_anim"), traps_store, 2,
-                        [&anim](size_t i, uint16_t v) { anim.trap_table.at(i).anim = v; });
-    connect_number<u16>(text("cr_item_anim1"), items_store, 2,
-                        [&anim](size_t i, uint16_t v) { anim.item_table.at(i).anim1 = v; });
-    connect_number<u16>(text("cr_item_anim2"), items_store, 3,
-                        [&anim](size_t i, uint16_t v) { anim.item_table.at(i).anim2 = v; });
-
-    connect_number<u16>(text("cr_gen_file_id"), general_store, GEN_FILE,
-                        [&anim](size_t i, uint16_t v) { anim.general_table.at(i).anim_file = v; });
-    connect_number<u16>(text("cr_gen_unk1"), general_store, GEN_UNK1,
-                        [&anim](size_t i, uint16_t v) { anim.general_table.at(i).unk1 = v; });
-    connect_number<u16>(text("cr_gen_unk2"), general_store, GEN_UNK2,
-                        [&anim](size_t i, uint16_t v) { anim.general_table.at(i).unk2 = v; });
-    connect_number<u16>(text("cr_gen_sfx"), general_store, GEN_SFX,
-                        [&anim](size_t i, uint16_t v) { anim.general_table.at(i).sfx = v; });
-    connect_number<u16>(text("cr_gen_unk3"), general_store, GEN_UNK3,
-                        [&anim](size_t i, uint16_t v) { anim.general_table.at(i).unk3 = v; });
-    connect_flag(toggle("cr_gen_unk4"), general_store, GEN_UNK4,
-                 [&anim](size_t i, bool v) { anim.general_table.at(i).unk4 = v; });
-    connect_flag(toggle("cr_gen_unk5"), general_store, GEN_UNK5,
-                 [&anim](size_t i, bool v) { anim.general_table.at(i).unk5 = v; });
-    connect_flag(toggle("cr_gen_loop"), general_store, GEN_LOOP,
-                 [&anim](size_t i, bool v) { anim.general_table.at(i).loop = v; });
-    connect_choice(combo("cr_gen_file_type"), general_store, GEN_TYPE, GEN_TYPE_TEXT, [&anim](size_t i, int v) {
-        anim.general_table.at(i).anim_type = lanternox_files::anim_type_of(v).value().type;
-    });
-    connect_choice(combo("cr_gen_point"), general_store, GEN_POINT, GEN_POINT_TEXT, [&anim](size_t i, int v) {
-        anim.general_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
-    });
-
-    uint16_t MoveAnim::*const anims[] = {&MoveAnim::anim1, &MoveAnim::anim2, &MoveAnim::anim3, &MoveAnim::anim4};
-    for (int k = 0; k < 4; ++k) {
-        const std::string id = "cr_move_anim" + std::to_string(k + 1);
-        connect_number<u16>(text(id.c_str()), moves_store, MOVE_ANIM1 + k,
-                            [&anim, field = anims[k]](size_t i, uint16_t v) { anim.move_table.at(i).*field = v; });
-    }
-    connect_number<u8>(text("cr_move_dir"), moves_store, MOVE_DIR,
-                       [&anim](size_t i, uint8_t v) { anim.move_table.at(i).dir = v; });
-    bool MoveAnim::*const flags[] = {&MoveAnim::flag1, &MoveAnim::flag2, &MoveAnim::flag3, &MoveAnim::flag4};
-    for (int k = 0; k < 4; ++k) {
-        const std::string id = "cr_move_flag" + std::to_string(k + 1);
-        connect_flag(toggle(id.c_str()), moves_store, MOVE_FLAG1 + k,
-                     [&anim, field = flags[k]](size_t i, bool v) { anim.move_table.at(i).*field = v; });
-    }
-    connect_number<u8>(text("cr_move_speed"), moves_store, MOVE_SPEED,
-                       [&anim](size_t i, uint8_t v) { anim.move_table.at(i).speed = v; });
-    connect_number<u16>(text("cr_move_anim"), moves_store, MOVE_ANIMATION,
-                        [&anim](size_t i, uint16_t v) { anim.move_table.at(i).animation = v; });
-    connect_number<u16>(text("cr_move_sfx"), moves_store, MOVE_SFX,
-                        [&anim](size_t i, uint16_t v) { anim.move_table.at(i).sfx = v; });
-    connect_number<u16>(text("cr_move_spec_entries"), moves_store, MOVE_SPEC_ENTRIES,
-                        [&anim](size_t i, uint16_t v) { anim.move_table.at(i).spec_entries = v; });
-    connect_number<u16>(text("cr_move_spec_start"), moves_store, MOVE_SPEC_START,
-                        [&anim](size_t i, uint16_t v) { anim.move_table.at(i).spec_start = v; });
-    connect_choice(combo("cr_move_point"), moves_store, MOVE_POINT, MOVE_POINT_TEXT, [&anim](size_t i, int v) {
-        anim.move_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
-    });
-
-    connect_number<u16>(text("cr_spec_anim"), spec_store, SPEC_ANIMATION,
-                        [&anim](size_t i, uint16_t v) { anim.special_move_table.at(i).animation = v; });
-    connect_number<u16>(text("cr_spec_sfx"), spec_store, SPEC_SFX,
-                        [&anim](size_t i, uint16_t v) { anim.special_move_table.at(i).sfx = v; });
-    connect_choice(combo("cr_spec_point"), spec_store, SPEC_POINT, SPEC_POINT_TEXT, [&anim](size_t i, int v) {
-        anim.special_move_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
-    });
-    auto* entity = text("cr_spec_entity");
-    entity->signal_edited().connect(catch_overflow<u16>(
-        [this](const Glib::ustring& path, const Glib::ustring& typed) { on_spec_entity_edited(path, typed); }));
-    entity->signal_editing_started().connect(
-        [this](Gtk::CellEditable* editable, const Glib::ustring& path) { on_spec_entity_editing_started(editable, path); });
-
-    anim_widget<Gtk::Button>(builder, "btn_add_general")->signal_clicked().connect([this] { on_btn_add_general_clicked(); });
-    anim_widget<Gtk::Button>(builder, "btn_remove_general")->signal_clicked().connect([this] {
-        on_btn_remove_general_clicked();
-    });
-    anim_widget<Gtk::Button>(builder, "btn_add_move")->signal_clicked().connect([this] { on_btn_add_move_clicked(); });
-    anim_widget<Gtk::Button>(builder, "btn_remove_move")->signal_clicked().connect([this] { on_btn_remove_move_clicked(); });
-    anim_widget<Gtk::Button>(builder, "btn_add_spec")->signal_clicked().connect([this] { on_btn_add_spec_clicked(); });
-    anim_widget<Gtk::Button>(builder, "btn_remove_spec")->signal_clicked().connect([this] { on_btn_remove_spec_clicked(); });
 }
 
 template <typename T, typename Set>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -54,6 +55,9 @@ public:
                                                      std::vector<std::string>* in_order = nullptr);
     // The label of a monster id; "??? ($id)" for an id without one.
     static std::string monster_label(const std::map<int, std::string>& labels, int id);
+
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
 
 private:
     // A number cell: a whole number that fits T goes into the record field `set` writes; one that

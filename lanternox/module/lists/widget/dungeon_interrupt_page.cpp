@@ -12,6 +12,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
+#include <exception>
 #include <algorithm>
 #include <stdexcept>
 
@@ -23,6 +24,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/finished_page.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/lists/inter_d.h"
@@ -56,7 +58,7 @@ T* interrupt_widget(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
 
 LxListsDungeonInterruptPage* LxListsDungeonInterruptPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/dungeon_interrupt.ui");
-    return page_template.instantiate<LxListsDungeonInterruptPage>(module, item_data);
+    return finished_page(page_template.instantiate<LxListsDungeonInterruptPage>(module, item_data));
 }
 
 std::string LxListsDungeonInterruptPage::variable_label(const std::vector<std::string>& names, long long index) {
@@ -68,84 +70,88 @@ LxListsDungeonInterruptPage::LxListsDungeonInterruptPage(BaseObjectType* cobject
                                                          const Glib::RefPtr<Gtk::Builder>& builder,
                                                          ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    auto list_store = [&](const char* id) {
-        return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-    };
-    dungeon_store = list_store("dungeon_store");
-    type_store = list_store("type_store");
-    var_store = list_store("var_store");
-    interrupt_store = list_store("interrupt_store");
-    list_stack = interrupt_widget<Gtk::Stack>(builder, "list_stack");
-    cb_dungeon = interrupt_widget<Gtk::ComboBox>(builder, "cb_dungeon");
-    interrupt_tree = interrupt_widget<Gtk::TreeView>(builder, "interrupt_tree");
+    try {
+        auto list_store = [&](const char* id) {
+            return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
+        };
+        dungeon_store = list_store("dungeon_store");
+        type_store = list_store("type_store");
+        var_store = list_store("var_store");
+        interrupt_store = list_store("interrupt_store");
+        list_stack = interrupt_widget<Gtk::Stack>(builder, "list_stack");
+        cb_dungeon = interrupt_widget<Gtk::ComboBox>(builder, "cb_dungeon");
+        interrupt_tree = interrupt_widget<Gtk::TreeView>(builder, "interrupt_tree");
 
-    loading = true;
-    {
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{loading};
-        if (!module.has_dungeon_interrupts()) {
-            list_stack->set_visible_child("box_na");
-            return;
+        loading = true;
+        {
+            struct Done {
+                bool& flag;
+                ~Done() { flag = false; }
+            } done{loading};
+            if (!module.has_dungeon_interrupts()) {
+                list_stack->set_visible_child("box_na");
+                return;
+            }
+            model = module.get_dungeon_interrupts();
+            for (const auto& member : lanternox_files::inter_d_entry_types()) {
+                append_values(type_store, {int_value(member.value), text_value(_(member.explanation))});
+            }
+            const auto data = module.get_project().load_rom_data();
+            for (size_t i = 0; i < data->script_data.game_variables.size(); ++i) {
+                variable_names.push_back(data->script_data.game_variables[i].name);
+                append_values(var_store, {int_value(static_cast<int>(i)), text_value(variable_names.back())});
+            }
+            const std::vector<std::string> names =
+                module.get_project().get_string_provider()->get_all(StringType::DUNGEON_NAMES_MAIN);
+            for (size_t i = 0; i < model->list_dungeons.size(); ++i) {
+                append_values(dungeon_store, {int_value(static_cast<int>(i)), text_value(i < names.size() ? names[i] : "")});
+            }
+            if (!model->list_dungeons.empty()) cb_dungeon->set_active(0);
+            list_stack->set_visible_child("box_list");
         }
-        model = module.get_dungeon_interrupts();
-        for (const auto& member : lanternox_files::inter_d_entry_types()) {
-            append_values(type_store, {int_value(member.value), text_value(_(member.explanation))});
-        }
-        const auto data = module.get_project().load_rom_data();
-        for (size_t i = 0; i < data->script_data.game_variables.size(); ++i) {
-            variable_names.push_back(data->script_data.game_variables[i].name);
-            append_values(var_store, {int_value(static_cast<int>(i)), text_value(variable_names.back())});
-        }
-        const std::vector<std::string> names =
-            module.get_project().get_string_provider()->get_all(StringType::DUNGEON_NAMES_MAIN);
-        for (size_t i = 0; i < model->list_dungeons.size(); ++i) {
-            append_values(dungeon_store, {int_value(static_cast<int>(i)), text_value(i < names.size() ? names[i] : "")});
-        }
-        if (!model->list_dungeons.empty()) cb_dungeon->set_active(0);
-        list_stack->set_visible_child("box_list");
-    }
-    on_cb_dungeon_changed();
+        on_cb_dungeon_changed();
 
-    cb_dungeon->signal_changed().connect([this] { on_cb_dungeon_changed(); });
-    struct Number {
-        const char* id;
-        int column;
-    };
-    for (const Number number : {Number{"text_floor", INTERRUPT_COL_FLOOR}, Number{"text_param1", INTERRUPT_COL_PARAM1},
-                                Number{"text_param2", INTERRUPT_COL_PARAM2}}) {
-        interrupt_widget<Gtk::CellRendererText>(builder, number.id)
-            ->signal_edited()
-            .connect(catch_overflow<u8>([this, column = number.column](const Glib::ustring& path,
-                                                                      const Glib::ustring& text) {
-                on_number_edited(column, path, text);
-            }));
-    }
-    // The chosen choice is copied out of the combo's store before the call is deferred.
-    auto connect_combo = [&](const char* id, int value_column, int text_column) {
-        auto deferred = glib_async(*this, [this, value_column, text_column](const Glib::ustring& path, int value,
-                                                                             const std::string& text) {
-            on_combo_changed(value_column, text_column, path, value, text);
-        });
-        interrupt_widget<Gtk::CellRendererCombo>(builder, id)
-            ->signal_changed()
-            .connect([deferred](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
-                int value = 0;
-                Glib::ustring text;
-                chosen->get_value(0, value);
-                chosen->get_value(1, text);
-                deferred(path, value, text.raw());
+        cb_dungeon->signal_changed().connect([this] { on_cb_dungeon_changed(); });
+        struct Number {
+            const char* id;
+            int column;
+        };
+        for (const Number number : {Number{"text_floor", INTERRUPT_COL_FLOOR}, Number{"text_param1", INTERRUPT_COL_PARAM1},
+                                    Number{"text_param2", INTERRUPT_COL_PARAM2}}) {
+            interrupt_widget<Gtk::CellRendererText>(builder, number.id)
+                ->signal_edited()
+                .connect(catch_overflow<u8>([this, column = number.column](const Glib::ustring& path,
+                                                                          const Glib::ustring& text) {
+                    on_number_edited(column, path, text);
+                }));
+        }
+        // The chosen choice is copied out of the combo's store before the call is deferred.
+        auto connect_combo = [&](const char* id, int value_column, int text_column) {
+            auto deferred = glib_async(*this, [this, value_column, text_column](const Glib::ustring& path, int value,
+                                                                                 const std::string& text) {
+                on_combo_changed(value_column, text_column, path, value, text);
             });
-    };
-    connect_combo("combo_type", INTERRUPT_COL_TYPE, INTERRUPT_COL_TYPE_TEXT);
-    connect_combo("combo_game_var", INTERRUPT_COL_VAR, INTERRUPT_COL_VAR_TEXT);
-    interrupt_widget<Gtk::CellRendererToggle>(builder, "continue_music")
-        ->signal_toggled()
-        .connect([this](const Glib::ustring& path) { on_continue_music_toggled(path); });
-    interrupt_widget<Gtk::Button>(builder, "btn_add")->signal_clicked().connect([this] { on_btn_add_clicked(); });
-    interrupt_widget<Gtk::Button>(builder, "btn_remove")->signal_clicked().connect([this] { on_btn_remove_clicked(); });
-    interrupt_widget<Gtk::Button>(builder, "btn_help")->signal_clicked().connect([this] { on_btn_help_clicked(); });
+            interrupt_widget<Gtk::CellRendererCombo>(builder, id)
+                ->signal_changed()
+                .connect([deferred](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
+                    int value = 0;
+                    Glib::ustring text;
+                    chosen->get_value(0, value);
+                    chosen->get_value(1, text);
+                    deferred(path, value, text.raw());
+                });
+        };
+        connect_combo("combo_type", INTERRUPT_COL_TYPE, INTERRUPT_COL_TYPE_TEXT);
+        connect_combo("combo_game_var", INTERRUPT_COL_VAR, INTERRUPT_COL_VAR_TEXT);
+        interrupt_widget<Gtk::CellRendererToggle>(builder, "continue_music")
+            ->signal_toggled()
+            .connect([this](const Glib::ustring& path) { on_continue_music_toggled(path); });
+        interrupt_widget<Gtk::Button>(builder, "btn_add")->signal_clicked().connect([this] { on_btn_add_clicked(); });
+        interrupt_widget<Gtk::Button>(builder, "btn_remove")->signal_clicked().connect([this] { on_btn_remove_clicked(); });
+        interrupt_widget<Gtk::Button>(builder, "btn_help")->signal_clicked().connect([this] { on_btn_help_clicked(); });
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
 }
 
 size_t LxListsDungeonInterruptPage::chosen_dungeon() const {

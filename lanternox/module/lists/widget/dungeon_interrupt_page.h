@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
 
     // How a row names a game variable; an index past the variable list shows its number.
     static std::string variable_label(const std::vector<std::string>& names, long long index);
+
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
 
 private:
     void on_cb_dungeon_changed();

@@ -4,6 +4,7 @@
 #include <gtkmm/cellrenderercombo.h>
 #include <gtkmm/liststore.h>
 
+#include <exception>
 #include <stdexcept>
 #include <tuple>
 
@@ -12,6 +13,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/finished_page.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -50,47 +52,51 @@ LxListsDungeonMusicPage* LxListsDungeonMusicPage::create(ListsModule& module, co
         }
     }
     static const LocalePatchedGtkTemplate page_template("widget/lists/dungeon_music.ui");
-    return page_template.instantiate<LxListsDungeonMusicPage>(module, item_data);
+    return finished_page(page_template.instantiate<LxListsDungeonMusicPage>(module, item_data));
 }
 
 LxListsDungeonMusicPage::LxListsDungeonMusicPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                  ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    auto list_store = [&](const char* id) {
-        return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-    };
-    store_track_name = list_store("store_track_name");
-    store_track_name_single = list_store("store_track_name_single");
-    store_tracks = list_store("store_tracks");
-    store_random_tracks = list_store("store_random_tracks");
+    try {
+        auto list_store = [&](const char* id) {
+            return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
+        };
+        store_track_name = list_store("store_track_name");
+        store_track_name_single = list_store("store_track_name_single");
+        store_tracks = list_store("store_tracks");
+        store_random_tracks = list_store("store_random_tracks");
 
-    fill();
+        fill();
 
-    // The chosen row belongs to the choice store; its values are copied before the call is
-    // deferred, and the deferred call is dropped with the page.
-    auto connect = [&](const char* renderer_id, bool has_random_flag, auto handler) {
-        auto* renderer = dynamic_cast<Gtk::CellRendererCombo*>(builder->get_object(renderer_id).get());
-        if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + renderer_id + ".");
-        auto deferred = glib_async(*this, handler);
-        renderer->signal_changed().connect(
-            [deferred, has_random_flag](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
-                Choice choice;
-                chosen->get_value(COL_CHOICE_ID, choice.id);
-                Glib::ustring label;
-                chosen->get_value(COL_CHOICE_LABEL, label);
-                choice.label = label.raw();
-                if (has_random_flag) chosen->get_value(COL_CHOICE_RANDOM, choice.is_random);
-                deferred(path.raw(), choice);
+        // The chosen row belongs to the choice store; its values are copied before the call is
+        // deferred, and the deferred call is dropped with the page.
+        auto connect = [&](const char* renderer_id, bool has_random_flag, auto handler) {
+            auto* renderer = dynamic_cast<Gtk::CellRendererCombo*>(builder->get_object(renderer_id).get());
+            if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + renderer_id + ".");
+            auto deferred = glib_async(*this, handler);
+            renderer->signal_changed().connect(
+                [deferred, has_random_flag](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
+                    Choice choice;
+                    chosen->get_value(COL_CHOICE_ID, choice.id);
+                    Glib::ustring label;
+                    chosen->get_value(COL_CHOICE_LABEL, label);
+                    choice.label = label.raw();
+                    if (has_random_flag) chosen->get_value(COL_CHOICE_RANDOM, choice.is_random);
+                    deferred(path.raw(), choice);
+                });
+        };
+        // Only the music list's choices carry a random flag.
+        connect("cr_tracks_track", true,
+                [this](const std::string& path, const Choice& choice) { on_cr_tracks_track_changed(path, choice); });
+        for (int k = 1; k <= 4; ++k) {
+            const std::string id = "cr_random_track" + std::to_string(k);
+            connect(id.c_str(), false, [this, k](const std::string& path, const Choice& choice) {
+                on_cr_random_track_changed(k, path, choice);
             });
-    };
-    // Only the music list's choices carry a random flag.
-    connect("cr_tracks_track", true,
-            [this](const std::string& path, const Choice& choice) { on_cr_tracks_track_changed(path, choice); });
-    for (int k = 1; k <= 4; ++k) {
-        const std::string id = "cr_random_track" + std::to_string(k);
-        connect(id.c_str(), false, [this, k](const std::string& path, const Choice& choice) {
-            on_cr_random_track_changed(k, path, choice);
-        });
+        }
+    } catch (...) {
+        construction_error = std::current_exception();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,6 +37,9 @@ public:
     // whose names are in `names`.
     static std::string entry_label(const lanternox_files::DungeonMusicEntry& entry, size_t index,
                                    const std::map<uint16_t, std::string>& names, size_t track_count);
+
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
 
 private:
     // The id, label and random flag of a choice, copied out of the choice store at once, so the

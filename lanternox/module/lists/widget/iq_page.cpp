@@ -8,6 +8,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
 
+#include <exception>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/finished_page.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/hardcoded/hardcoded_iq.h"
@@ -55,59 +57,63 @@ Glib::RefPtr<Gtk::ListStore> new_store(const std::vector<GType>& types) {
 
 LxListsIqPage* LxListsIqPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/iq.ui");
-    return page_template.instantiate<LxListsIqPage>(module, item_data);
+    return finished_page(page_template.instantiate<LxListsIqPage>(module, item_data));
 }
 
 LxListsIqPage::LxListsIqPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                              ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    builder->get_widget("tree_iq_gain", tree_iq_gain);
-    builder->get_widget("tree_belly_gain", tree_belly_gain);
-    builder->get_widget("tree_iq_skills", tree_iq_skills);
-    builder->get_widget("entry_min_iq_exclusive_move_user", entry_min_iq_exclusive_move_user);
-    builder->get_widget("entry_min_iq_item_master", entry_min_iq_item_master);
-    builder->get_widget("intimidator_activation_chance", intimidator_activation_chance);
-    store_other_items = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("iq_gain_other_items"));
+    try {
+        builder->get_widget("tree_iq_gain", tree_iq_gain);
+        builder->get_widget("tree_belly_gain", tree_belly_gain);
+        builder->get_widget("tree_iq_skills", tree_iq_skills);
+        builder->get_widget("entry_min_iq_exclusive_move_user", entry_min_iq_exclusive_move_user);
+        builder->get_widget("entry_min_iq_item_master", entry_min_iq_item_master);
+        builder->get_widget("intimidator_activation_chance", intimidator_activation_chance);
+        store_other_items = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("iq_gain_other_items"));
 
-    loading = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{loading};
-    fill_gummis();
-    fill_other_gains();
-    fill_skills();
-    fill_single_values();
+        loading = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{loading};
+        fill_gummis();
+        fill_other_gains();
+        fill_skills();
+        fill_single_values();
 
-    auto text_renderer = [&](const char* id) {
-        auto* renderer = dynamic_cast<Gtk::CellRendererText*>(builder->get_object(id).get());
-        if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
-        return renderer;
-    };
-    text_renderer("cr_other_iq_gain")
-        ->signal_edited()
-        .connect(catch_overflow<u8>(
-            [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_other_iq_gain_edited(path, text); }));
-    text_renderer("cr_iq_pnts")
-        ->signal_edited()
-        .connect(catch_overflow<i32>(
-            [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_iq_pnts_edited(path, text); }));
-    text_renderer("cr_iq_restrictions")
-        ->signal_edited()
-        .connect(catch_overflow<i16>([this](const Glib::ustring& path, const Glib::ustring& text) {
-            on_cr_iq_restrictions_edited(path, text);
+        auto text_renderer = [&](const char* id) {
+            auto* renderer = dynamic_cast<Gtk::CellRendererText*>(builder->get_object(id).get());
+            if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
+            return renderer;
+        };
+        text_renderer("cr_other_iq_gain")
+            ->signal_edited()
+            .connect(catch_overflow<u8>(
+                [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_other_iq_gain_edited(path, text); }));
+        text_renderer("cr_iq_pnts")
+            ->signal_edited()
+            .connect(catch_overflow<i32>(
+                [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_iq_pnts_edited(path, text); }));
+        text_renderer("cr_iq_restrictions")
+            ->signal_edited()
+            .connect(catch_overflow<i16>([this](const Glib::ustring& path, const Glib::ustring& text) {
+                on_cr_iq_restrictions_edited(path, text);
+            }));
+
+        entry_min_iq_exclusive_move_user->signal_changed().connect(catch_overflow<u16>([this] {
+            on_single_changed(*entry_min_iq_exclusive_move_user, BinaryName::ARM9,
+                              &HardcodedIq::set_min_iq_for_exclusive_move_user);
         }));
-
-    entry_min_iq_exclusive_move_user->signal_changed().connect(catch_overflow<u16>([this] {
-        on_single_changed(*entry_min_iq_exclusive_move_user, BinaryName::ARM9,
-                          &HardcodedIq::set_min_iq_for_exclusive_move_user);
-    }));
-    entry_min_iq_item_master->signal_changed().connect(catch_overflow<u16>([this] {
-        on_single_changed(*entry_min_iq_item_master, BinaryName::ARM9, &HardcodedIq::set_min_iq_for_item_master);
-    }));
-    intimidator_activation_chance->signal_changed().connect(catch_overflow<u16>([this] {
-        on_single_changed(*intimidator_activation_chance, BinaryName::OVERLAY_10, &HardcodedIq::set_intimidator_chance);
-    }));
+        entry_min_iq_item_master->signal_changed().connect(catch_overflow<u16>([this] {
+            on_single_changed(*entry_min_iq_item_master, BinaryName::ARM9, &HardcodedIq::set_min_iq_for_item_master);
+        }));
+        intimidator_activation_chance->signal_changed().connect(catch_overflow<u16>([this] {
+            on_single_changed(*intimidator_activation_chance, BinaryName::OVERLAY_10, &HardcodedIq::set_intimidator_chance);
+        }));
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
 }
 
 void LxListsIqPage::fill_gummis() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     static LxListsIqPage* create(ListsModule& module, const ItemData& item_data);
     LxListsIqPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, ListsModule& module,
                   const ItemData& item_data);
+
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
 
 private:
     using Change = std::function<void(std::vector<uint8_t>&, const lanternox_files::Pmd2Data&)>;

@@ -6,6 +6,7 @@
 #include <gtkmm/combobox.h>
 #include <gtkmm/liststore.h>
 
+#include <exception>
 #include <algorithm>
 #include <stdexcept>
 
@@ -17,10 +18,13 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/finished_page.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
+#include "lanternox_files/str/str_handler.h"
 
 namespace lanternox::lists {
 
@@ -40,69 +44,73 @@ constexpr int MENU_COL_ACTION = 4;
 
 LxListsMenuListPage* LxListsMenuListPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/menu_list.ui");
-    return page_template.instantiate<LxListsMenuListPage>(module, item_data);
+    return finished_page(page_template.instantiate<LxListsMenuListPage>(module, item_data));
 }
 
 LxListsMenuListPage::LxListsMenuListPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                          ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    auto store = [&](const char* id) { return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id)); };
-    menu_store = store("menu_store");
-    lang_store = store("lang_store");
-    list_store = store("list_store");
-    builder->get_widget("cb_menu", cb_menu);
-    builder->get_widget("cb_lang", cb_lang);
+    try {
+        auto store = [&](const char* id) { return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id)); };
+        menu_store = store("menu_store");
+        lang_store = store("lang_store");
+        list_store = store("list_store");
+        builder->get_widget("cb_menu", cb_menu);
+        builder->get_widget("cb_lang", cb_lang);
 
-    loading = true;
-    {
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{loading};
-        // Byte order, whatever the locale's collation says.
-        std::vector<MenuType> menus = MenuType::members();
-        std::sort(menus.begin(), menus.end(),
-                  [](const MenuType& a, const MenuType& b) { return a.menu_name < b.menu_name; });
-        for (const MenuType& menu : menus) append_values(menu_store, {int_value(menu.value), text_value(menu.menu_name)});
-        cb_menu->set_active(0);
-        for (const auto& language : module.get_project().get_string_provider()->get_languages()) {
-            append_values(lang_store, {text_value(language.locale), text_value(language.name)});
+        loading = true;
+        {
+            struct Done {
+                bool& flag;
+                ~Done() { flag = false; }
+            } done{loading};
+            // Byte order, whatever the locale's collation says.
+            std::vector<MenuType> menus = MenuType::members();
+            std::sort(menus.begin(), menus.end(),
+                      [](const MenuType& a, const MenuType& b) { return a.menu_name < b.menu_name; });
+            for (const MenuType& menu : menus) append_values(menu_store, {int_value(menu.value), text_value(menu.menu_name)});
+            cb_menu->set_active(0);
+            for (const auto& language : module.get_project().get_string_provider()->get_languages()) {
+                append_values(lang_store, {text_value(language.locale), text_value(language.name_localized)});
+            }
+            cb_lang->set_active(0);
         }
-        cb_lang->set_active(0);
-    }
 
-    cb_menu->signal_changed().connect([this] {
-        if (!loading) refresh();
-    });
-    cb_lang->signal_changed().connect([this] { on_lang_changed(); });
-    auto text_renderer = [&](const char* id) {
-        auto* renderer = dynamic_cast<Gtk::CellRendererText*>(builder->get_object(id).get());
-        if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
-        return renderer;
-    };
-    text_renderer("id_name")->signal_edited().connect(catch_overflow<u16>(
-        [this](const Glib::ustring& path, const Glib::ustring& text) { on_id_edited(MENU_COL_NAME_ID, false, path, text); }));
-    text_renderer("id_description")
-        ->signal_edited()
-        .connect(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
-            on_id_edited(MENU_COL_DESCRIPTION_ID, false, path, text);
-        }));
-    text_renderer("action")->signal_edited().connect(catch_overflow<i32>(
-        [this](const Glib::ustring& path, const Glib::ustring& text) { on_id_edited(MENU_COL_ACTION, true, path, text); }));
-    text_renderer("string_name")->signal_edited().connect([this](const Glib::ustring& path, const Glib::ustring& text) {
-        on_string_edited(MENU_COL_NAME_ID, path, text);
-    });
-    text_renderer("string_description")
-        ->signal_edited()
-        .connect([this](const Glib::ustring& path, const Glib::ustring& text) {
-            on_string_edited(MENU_COL_DESCRIPTION_ID, path, text);
+        cb_menu->signal_changed().connect([this] {
+            if (!loading) refresh();
         });
-    Gtk::Button* btn_help = nullptr;
-    builder->get_widget("btn_help", btn_help);
-    btn_help->signal_clicked().connect([this] { on_btn_help_clicked(); });
+        cb_lang->signal_changed().connect([this] { on_lang_changed(); });
+        auto text_renderer = [&](const char* id) {
+            auto* renderer = dynamic_cast<Gtk::CellRendererText*>(builder->get_object(id).get());
+            if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
+            return renderer;
+        };
+        text_renderer("id_name")->signal_edited().connect(catch_overflow<u16>(
+            [this](const Glib::ustring& path, const Glib::ustring& text) { on_id_edited(MENU_COL_NAME_ID, false, path, text); }));
+        text_renderer("id_description")
+            ->signal_edited()
+            .connect(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
+                on_id_edited(MENU_COL_DESCRIPTION_ID, false, path, text);
+            }));
+        text_renderer("action")->signal_edited().connect(catch_overflow<i32>(
+            [this](const Glib::ustring& path, const Glib::ustring& text) { on_id_edited(MENU_COL_ACTION, true, path, text); }));
+        text_renderer("string_name")->signal_edited().connect([this](const Glib::ustring& path, const Glib::ustring& text) {
+            on_string_edited(MENU_COL_NAME_ID, path, text);
+        });
+        text_renderer("string_description")
+            ->signal_edited()
+            .connect([this](const Glib::ustring& path, const Glib::ustring& text) {
+                on_string_edited(MENU_COL_DESCRIPTION_ID, path, text);
+            });
+        Gtk::Button* btn_help = nullptr;
+        builder->get_widget("btn_help", btn_help);
+        btn_help->signal_clicked().connect([this] { on_btn_help_clicked(); });
 
-    // The language change once: takes the first language and shows the first menu.
-    on_lang_changed();
+        // The language change once: takes the first language and shows the first menu.
+        on_lang_changed();
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
 }
 
 void LxListsMenuListPage::on_lang_changed() {
@@ -180,6 +188,12 @@ void LxListsMenuListPage::on_string_edited(int id_column, const Glib::ustring& p
     const auto strings = module.get_project().get_string_provider()->get_model(current_language);
     // Id 0 names no string; an id past the end of the file has no string to change either.
     if (id <= 0 || static_cast<size_t>(id) > strings->strings.size()) return;
+    try {
+        lanternox_files::require_storable(text.raw(), module.get_project().load_rom_data()->string_encoding);
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error editing the string."));
+        return;
+    }
     strings->strings[static_cast<size_t>(id) - 1] = text.raw();
     write_menu();
     refresh();

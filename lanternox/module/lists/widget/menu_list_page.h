@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include <glibmm/refptr.h>
@@ -28,6 +29,9 @@ public:
     static LxListsMenuListPage* create(ListsModule& module, const ItemData& item_data);
     LxListsMenuListPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, ListsModule& module,
                         const ItemData& item_data);
+
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
 
 private:
     int active_menu() const;

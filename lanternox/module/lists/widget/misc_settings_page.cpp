@@ -6,6 +6,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/liststore.h>
 
+#include <exception>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/finished_page.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
 #include "lanternox_files/hardcoded/hardcoded_hp_items.h"
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
@@ -73,52 +75,56 @@ std::string decimal_text(double value) {
 
 LxListsMiscSettingsPage* LxListsMiscSettingsPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/misc_settings.ui");
-    return page_template.instantiate<LxListsMiscSettingsPage>(module, item_data);
+    return finished_page(page_template.instantiate<LxListsMiscSettingsPage>(module, item_data));
 }
 
 LxListsMiscSettingsPage::LxListsMiscSettingsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                  ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    store_main_menu_music = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("store_main_menu_music"));
-    builder->get_widget("entry_text_speed", entry_text_speed);
-    builder->get_widget("cb_main_menu_music", cb_main_menu_music);
-    builder->get_widget("entry_normal_spawn_delay", entry_normal_spawn_delay);
-    builder->get_widget("entry_stolen_spawn_delay", entry_stolen_spawn_delay);
-    builder->get_widget("entry_belly_lost", entry_belly_lost);
-    builder->get_widget("entry_belly_lost_wtw", entry_belly_lost_wtw);
-    builder->get_widget("entry_belly_lost_wtw_1000", entry_belly_lost_wtw_1000);
-    builder->get_widget("entry_ginseng_3_chance", entry_ginseng_3_chance);
-    builder->get_widget("entry_life_seed", entry_life_seed);
-    builder->get_widget("entry_oran_berry", entry_oran_berry);
-    builder->get_widget("entry_sitrus_berry", entry_sitrus_berry);
-    builder->get_widget("entry_burn_damage_delay", entry_burn_damage_delay);
-    builder->get_widget("entry_poison_damage_delay", entry_poison_damage_delay);
-    builder->get_widget("entry_bad_poison_damage_delay", entry_bad_poison_damage_delay);
+    try {
+        store_main_menu_music = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("store_main_menu_music"));
+        builder->get_widget("entry_text_speed", entry_text_speed);
+        builder->get_widget("cb_main_menu_music", cb_main_menu_music);
+        builder->get_widget("entry_normal_spawn_delay", entry_normal_spawn_delay);
+        builder->get_widget("entry_stolen_spawn_delay", entry_stolen_spawn_delay);
+        builder->get_widget("entry_belly_lost", entry_belly_lost);
+        builder->get_widget("entry_belly_lost_wtw", entry_belly_lost_wtw);
+        builder->get_widget("entry_belly_lost_wtw_1000", entry_belly_lost_wtw_1000);
+        builder->get_widget("entry_ginseng_3_chance", entry_ginseng_3_chance);
+        builder->get_widget("entry_life_seed", entry_life_seed);
+        builder->get_widget("entry_oran_berry", entry_oran_berry);
+        builder->get_widget("entry_sitrus_berry", entry_sitrus_berry);
+        builder->get_widget("entry_burn_damage_delay", entry_burn_damage_delay);
+        builder->get_widget("entry_poison_damage_delay", entry_poison_damage_delay);
+        builder->get_widget("entry_bad_poison_damage_delay", entry_bad_poison_damage_delay);
 
-    fill();
+        fill();
 
-    auto u16_handler = [this](void (LxListsMiscSettingsPage::*handler)()) {
-        return catch_overflow<u16>([this, handler] { (this->*handler)(); });
-    };
-    using Page = LxListsMiscSettingsPage;
-    entry_text_speed->signal_changed().connect(catch_overflow<u8>([this] { on_entry_text_speed_changed(); }));
-    cb_main_menu_music->signal_changed().connect(sigc::mem_fun(*this, &Page::on_cb_main_menu_music_changed));
-    entry_normal_spawn_delay->signal_changed().connect(u16_handler(&Page::on_entry_normal_spawn_delay_changed));
-    entry_stolen_spawn_delay->signal_changed().connect(u16_handler(&Page::on_entry_stolen_spawn_delay_changed));
-    // The belly loss per turn is a decimal number: its range is that of its encoding.
-    entry_belly_lost->signal_changed().connect(catch_overflow(HardcodedDungeonMisc::BELLY_LOSS_TURN_MIN,
-                                                              HardcodedDungeonMisc::BELLY_LOSS_TURN_MAX,
-                                                              [this] { on_entry_belly_lost_changed(); }));
-    entry_belly_lost_wtw->signal_changed().connect(u16_handler(&Page::on_entry_belly_lost_wtw_changed));
-    entry_belly_lost_wtw_1000->signal_changed().connect(u16_handler(&Page::on_entry_belly_lost_wtw_1000_changed));
-    entry_ginseng_3_chance->signal_changed().connect(u16_handler(&Page::on_entry_ginseng_3_chance_changed));
-    entry_life_seed->signal_changed().connect(u16_handler(&Page::on_entry_life_seed_changed));
-    entry_oran_berry->signal_changed().connect(u16_handler(&Page::on_entry_oran_berry_changed));
-    entry_sitrus_berry->signal_changed().connect(u16_handler(&Page::on_entry_sitrus_berry_changed));
-    entry_burn_damage_delay->signal_changed().connect(u16_handler(&Page::on_entry_burn_damage_delay_changed));
-    entry_poison_damage_delay->signal_changed().connect(u16_handler(&Page::on_entry_poison_damage_delay_changed));
-    entry_bad_poison_damage_delay->signal_changed().connect(
-        u16_handler(&Page::on_entry_bad_poison_damage_delay_changed));
+        auto u16_handler = [this](void (LxListsMiscSettingsPage::*handler)()) {
+            return catch_overflow<u16>([this, handler] { (this->*handler)(); });
+        };
+        using Page = LxListsMiscSettingsPage;
+        entry_text_speed->signal_changed().connect(catch_overflow<u8>([this] { on_entry_text_speed_changed(); }));
+        cb_main_menu_music->signal_changed().connect(sigc::mem_fun(*this, &Page::on_cb_main_menu_music_changed));
+        entry_normal_spawn_delay->signal_changed().connect(u16_handler(&Page::on_entry_normal_spawn_delay_changed));
+        entry_stolen_spawn_delay->signal_changed().connect(u16_handler(&Page::on_entry_stolen_spawn_delay_changed));
+        // The belly loss per turn is a decimal number: its range is that of its encoding.
+        entry_belly_lost->signal_changed().connect(catch_overflow(HardcodedDungeonMisc::BELLY_LOSS_TURN_MIN,
+                                                                  HardcodedDungeonMisc::BELLY_LOSS_TURN_MAX,
+                                                                  [this] { on_entry_belly_lost_changed(); }));
+        entry_belly_lost_wtw->signal_changed().connect(u16_handler(&Page::on_entry_belly_lost_wtw_changed));
+        entry_belly_lost_wtw_1000->signal_changed().connect(u16_handler(&Page::on_entry_belly_lost_wtw_1000_changed));
+        entry_ginseng_3_chance->signal_changed().connect(u16_handler(&Page::on_entry_ginseng_3_chance_changed));
+        entry_life_seed->signal_changed().connect(u16_handler(&Page::on_entry_life_seed_changed));
+        entry_oran_berry->signal_changed().connect(u16_handler(&Page::on_entry_oran_berry_changed));
+        entry_sitrus_berry->signal_changed().connect(u16_handler(&Page::on_entry_sitrus_berry_changed));
+        entry_burn_damage_delay->signal_changed().connect(u16_handler(&Page::on_entry_burn_damage_delay_changed));
+        entry_poison_damage_delay->signal_changed().connect(u16_handler(&Page::on_entry_poison_damage_delay_changed));
+        entry_bad_poison_damage_delay->signal_changed().connect(
+            u16_handler(&Page::on_entry_bad_poison_damage_delay_changed));
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
 }
 
 void LxListsMiscSettingsPage::fill() {

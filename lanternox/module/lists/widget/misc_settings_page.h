@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     static LxListsMiscSettingsPage* create(ListsModule& module, const ItemData& item_data);
     LxListsMiscSettingsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, ListsModule& module,
                             const ItemData& item_data);
+
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
 
 private:
     using Setter = void (*)(long long, std::vector<uint8_t>&, const lanternox_files::Pmd2Data&);

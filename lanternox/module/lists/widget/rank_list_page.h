@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -35,7 +36,20 @@ public:
     LxListsRankListPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, ListsModule& module,
                         const ItemData& item_data);
 
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
+
 private:
+    // Throws unless the rank at `position` can be written with the rank name `name`: the name must
+    // fit the string file's encoding and the file must hold the rank's name. Cell edits check this
+    // before they change the list, so a row change always writes table and name together.
+    void check_writable(size_t position, const std::string& name);
+    // Whether the row can be written, with `new_name` as its rank name when given; otherwise shows
+    // why under `title`.
+    bool row_writable(const Gtk::TreeModel::iterator& iter, const Glib::ustring* new_name, const std::string& title);
+    // Puts `value` into `column` of the row at `path` once the row can be written; otherwise shows
+    // why under `title` and changes nothing.
+    void set_checked(const Glib::ustring& path, int column, const Glib::ustring& value, const std::string& title);
     void on_text_edited(int column, const Glib::ustring& path, const Glib::ustring& text);
     void on_cr_item_awarded_edited(const Glib::ustring& path, const Glib::ustring& text);
     void on_cr_item_awarded_editing_started(Gtk::CellEditable* editable, const Glib::ustring& path);

@@ -4,6 +4,7 @@
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/liststore.h>
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/finished_page.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 
@@ -30,31 +32,35 @@ constexpr int TACTIC_COL_LEVEL = 1;
 
 LxListsTacticsPage* LxListsTacticsPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/tactics.ui");
-    return page_template.instantiate<LxListsTacticsPage>(module, item_data);
+    return finished_page(page_template.instantiate<LxListsTacticsPage>(module, item_data));
 }
 
 LxListsTacticsPage::LxListsTacticsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                        ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    list_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("list_store"));
-    levels = module.get_tactics();
-    auto strings = module.get_project().get_string_provider();
-    // Whole rows at once: filling reports no changed row, so it writes nothing.
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const std::string name = static_cast<int>(i) == NOT_WORKING_TACTIC
-                                     ? _("<Not working>")
-                                     : strings->get_value(StringType::TACTICS_NAMES, i);
-        append_values(list_store, {text_value(std::to_string(i)), text_value(std::to_string(levels[i])),
-                                   text_value(name)});
-    }
+    try {
+        list_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("list_store"));
+        levels = module.get_tactics();
+        auto strings = module.get_project().get_string_provider();
+        // Whole rows at once: filling reports no changed row, so it writes nothing.
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const std::string name = static_cast<int>(i) == NOT_WORKING_TACTIC
+                                         ? _("<Not working>")
+                                         : strings->get_value(StringType::TACTICS_NAMES, i);
+            append_values(list_store, {text_value(std::to_string(i)), text_value(std::to_string(levels[i])),
+                                       text_value(name)});
+        }
 
-    auto* cr_level = dynamic_cast<Gtk::CellRendererText*>(builder->get_object("cr_level").get());
-    if (cr_level == nullptr) throw std::logic_error("The template has no cr_level.");
-    cr_level->signal_edited().connect(catch_overflow<i16>(
-        [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_level_edited(path, text); }));
-    auto deferred = glib_async(*this, [this](const Gtk::TreeModel::Path& path) { on_list_store_row_changed(path); });
-    list_store->signal_row_changed().connect(
-        [deferred](const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator&) mutable { deferred(path); });
+        auto* cr_level = dynamic_cast<Gtk::CellRendererText*>(builder->get_object("cr_level").get());
+        if (cr_level == nullptr) throw std::logic_error("The template has no cr_level.");
+        cr_level->signal_edited().connect(catch_overflow<i16>(
+            [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_level_edited(path, text); }));
+        auto deferred = glib_async(*this, [this](const Gtk::TreeModel::Path& path) { on_list_store_row_changed(path); });
+        list_store->signal_row_changed().connect(
+            [deferred](const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator&) mutable { deferred(path); });
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
 }
 
 void LxListsTacticsPage::on_cr_level_edited(const Glib::ustring& path, const Glib::ustring& text) {

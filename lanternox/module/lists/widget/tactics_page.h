@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     static LxListsTacticsPage* create(ListsModule& module, const ItemData& item_data);
     LxListsTacticsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, ListsModule& module,
                        const ItemData& item_data);
+
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
 
 private:
     void on_cr_level_edited(const Glib::ustring& path, const Glib::ustring& text);

@@ -15,7 +15,9 @@
 
 #include <cairomm/surface.h>
 
+#include <exception>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "lanternox/core/errors/display_error.h"
@@ -28,6 +30,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/module.h"
+#include "lanternox/module/lists/widget/finished_page.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox/module/lists/world_map_drawer.h"
 #include "lanternox/module/map_bg/module.h"
@@ -80,6 +83,16 @@ std::optional<int> active_marker_choice(Gtk::ComboBox& combo) {
     return id;
 }
 
+// Runs `show`, which puts a level's map on a canvas: a map that cannot be shown is reported and
+// the canvas keeps what it showed.
+void showing_map(const std::function<void()>& show) {
+    try {
+        show();
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error showing the map."));
+    }
+}
+
 template <typename Widget>
 Widget* template_widget(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
     Widget* found = nullptr;
@@ -92,70 +105,74 @@ Widget* template_widget(const Glib::RefPtr<Gtk::Builder>& builder, const char* n
 
 LxListsWorldMapPage* LxListsWorldMapPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/world_map.ui");
-    return page_template.instantiate<LxListsWorldMapPage>(module, item_data);
+    return finished_page(page_template.instantiate<LxListsWorldMapPage>(module, item_data));
 }
 
 LxListsWorldMapPage::LxListsWorldMapPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                          ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    // The dialog first: it is the page's to destroy, even when the rest fails to build.
-    dialog = template_widget<Gtk::Dialog>(builder, "dialog");
-    tree = template_widget<Gtk::TreeView>(builder, "tree");
-    draw_area = template_widget<Gtk::DrawingArea>(builder, "draw_area");
-    btn_edit = template_widget<Gtk::Button>(builder, "btn_edit");
-    btn_map_bg = template_widget<Gtk::Button>(builder, "btn_map_bg");
-    dialog_draw_area = template_widget<Gtk::DrawingArea>(builder, "dialog_draw_area");
-    cb_map = template_widget<Gtk::ComboBox>(builder, "cb_map");
-    cb_reference = template_widget<Gtk::ComboBox>(builder, "cb_reference");
-    radio_position = template_widget<Gtk::RadioButton>(builder, "radio_position");
-    radio_reference = template_widget<Gtk::RadioButton>(builder, "radio_reference");
-    list_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("list_store"));
-    if (!list_store) throw std::logic_error("The template has no list_store.");
+    try {
+        // The dialog first: it is the page's to destroy, even when the rest fails to build.
+        dialog = template_widget<Gtk::Dialog>(builder, "dialog");
+        tree = template_widget<Gtk::TreeView>(builder, "tree");
+        draw_area = template_widget<Gtk::DrawingArea>(builder, "draw_area");
+        btn_edit = template_widget<Gtk::Button>(builder, "btn_edit");
+        btn_map_bg = template_widget<Gtk::Button>(builder, "btn_map_bg");
+        dialog_draw_area = template_widget<Gtk::DrawingArea>(builder, "dialog_draw_area");
+        cb_map = template_widget<Gtk::ComboBox>(builder, "cb_map");
+        cb_reference = template_widget<Gtk::ComboBox>(builder, "cb_reference");
+        radio_position = template_widget<Gtk::RadioButton>(builder, "radio_position");
+        radio_reference = template_widget<Gtk::RadioButton>(builder, "radio_reference");
+        list_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("list_store"));
+        if (!list_store) throw std::logic_error("The template has no list_store.");
 
-    RomProject& project = module.get_project();
-    map_bg_module = std::dynamic_pointer_cast<map_bg::MapBgModule>(project.get_module("map_bg"));
-    if (!map_bg_module) throw std::logic_error("The world map page needs the map background module.");
-    markers = module.get_world_map_markers();
-    static_data = project.load_rom_data();
+        RomProject& project = module.get_project();
+        map_bg_module = std::dynamic_pointer_cast<map_bg::MapBgModule>(project.get_module("map_bg"));
+        if (!map_bg_module) throw std::logic_error("The world map page needs the map background module.");
+        markers = module.get_world_map_markers();
+        static_data = project.load_rom_data();
 
-    build_location_names();
-    for (size_t i = 0; i < markers.size(); ++i) {
-        append_values(list_store, {text_value(""), text_value(""), text_value(""), text_value("")});
-        fill_row(i);
+        build_location_names();
+        for (size_t i = 0; i < markers.size(); ++i) {
+            append_values(list_store, {text_value(""), text_value(""), text_value(""), text_value("")});
+            fill_row(i);
+        }
+
+        drawer = std::make_unique<WorldMapDrawer>(*draw_area, markers, SCALE);
+        dialog_drawer = std::make_unique<WorldMapDrawer>(*dialog_draw_area, markers, SCALE);
+        drawer->start();
+        dialog_drawer->start();
+
+        map_store = marker_choice_store(*cb_map);
+        reference_store = marker_choice_store(*cb_reference);
+
+        tree->get_selection()->signal_changed().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::on_tree_selection_changed));
+        tree->signal_row_activated().connect(
+            [this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { edit_selected(); });
+        btn_edit->signal_clicked().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::edit_selected));
+        btn_map_bg->signal_clicked().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::on_map_bg_clicked));
+        draw_area->signal_button_press_event().connect([this](GdkEventButton* event) {
+            if (event->type == GDK_BUTTON_PRESS && event->button == 1) click_main_canvas(event->x, event->y);
+            return false;
+        });
+        dialog_draw_area->signal_button_press_event().connect([this](GdkEventButton* event) {
+            if (event->type == GDK_BUTTON_PRESS && event->button == 1) click_dialog_canvas(event->x, event->y);
+            return false;
+        });
+        cb_map->signal_changed().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::on_map_selector_changed));
+        cb_reference->signal_changed().connect([this] {
+            if (!filling_dialog) apply_mode();
+        });
+        radio_reference->signal_toggled().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::on_radio_toggled));
+
+        bool has_world_map = false;
+        for (const auto& level : static_data->script_data.level_list) {
+            if (level.id == WORLD_MAP_DEFAULT_ID) has_world_map = true;
+        }
+        show_level(has_world_map ? WORLD_MAP_DEFAULT_ID : 0);
+    } catch (...) {
+        construction_error = std::current_exception();
     }
-
-    drawer = std::make_unique<WorldMapDrawer>(*draw_area, markers, SCALE);
-    dialog_drawer = std::make_unique<WorldMapDrawer>(*dialog_draw_area, markers, SCALE);
-    drawer->start();
-    dialog_drawer->start();
-
-    map_store = marker_choice_store(*cb_map);
-    reference_store = marker_choice_store(*cb_reference);
-
-    tree->get_selection()->signal_changed().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::on_tree_selection_changed));
-    tree->signal_row_activated().connect(
-        [this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { edit_selected(); });
-    btn_edit->signal_clicked().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::edit_selected));
-    btn_map_bg->signal_clicked().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::on_map_bg_clicked));
-    draw_area->signal_button_press_event().connect([this](GdkEventButton* event) {
-        if (event->type == GDK_BUTTON_PRESS && event->button == 1) click_main_canvas(event->x, event->y);
-        return false;
-    });
-    dialog_draw_area->signal_button_press_event().connect([this](GdkEventButton* event) {
-        if (event->type == GDK_BUTTON_PRESS && event->button == 1) click_dialog_canvas(event->x, event->y);
-        return false;
-    });
-    cb_map->signal_changed().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::on_map_selector_changed));
-    cb_reference->signal_changed().connect([this] {
-        if (!filling_dialog) apply_mode();
-    });
-    radio_reference->signal_toggled().connect(sigc::mem_fun(*this, &LxListsWorldMapPage::on_radio_toggled));
-
-    bool has_world_map = false;
-    for (const auto& level : static_data->script_data.level_list) {
-        if (level.id == WORLD_MAP_DEFAULT_ID) has_world_map = true;
-    }
-    show_level(has_world_map ? WORLD_MAP_DEFAULT_ID : 0);
 }
 
 LxListsWorldMapPage::~LxListsWorldMapPage() {
@@ -210,14 +227,11 @@ void LxListsWorldMapPage::fill_row(size_t index) {
                        location_name(index).c_str(), -1);
 }
 
-void LxListsWorldMapPage::change_map_bg(int level_id, Gtk::DrawingArea& canvas, WorldMapDrawer& map_drawer) {
+LxListsWorldMapPage::MapPicture LxListsWorldMapPage::render_level(int level_id) {
+    MapPicture picture;
     if (level_id == -1) {
-        auto blank = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1);
-        map_drawer.map_bg = blank;
-        map_drawer.level_id = -1;
-        canvas.set_size_request(1, 1);
-        canvas.queue_draw();
-        return;
+        picture.surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1);
+        return picture;
     }
     const auto levels = static_data->script_data.level_list__by_id();
     const auto level = levels.find(static_cast<uint16_t>(level_id));
@@ -231,20 +245,37 @@ void LxListsWorldMapPage::change_map_bg(int level_id, Gtk::DrawingArea& canvas, 
     auto bpas = map_bg_module->get_bpas(mapid);
     const std::vector<lximage::Image> images = bma->to_image(*bpc, *bpl, bpas, false, false, true);
     if (images.empty()) throw lanternox_files::Error("The map background rendered no image.");
-    Cairo::RefPtr<Cairo::ImageSurface> surface = image_to_cairo_surface(images.front().to_rgba());
+    picture.surface = image_to_cairo_surface(images.front().to_rgba());
+    picture.level_id = level_id;
     if (level_id == WORLD_MAP_DEFAULT_ID) {
-        canvas.set_size_request(WORLD_MAP_WIDTH * SCALE, WORLD_MAP_HEIGHT * SCALE);
+        picture.width = WORLD_MAP_WIDTH * SCALE;
+        picture.height = WORLD_MAP_HEIGHT * SCALE;
     } else {
-        canvas.set_size_request(bma->map_width_camera * MAP_TILE_PIXELS * SCALE, bma->map_height_camera * MAP_TILE_PIXELS * SCALE);
+        picture.width = bma->map_width_camera * MAP_TILE_PIXELS * SCALE;
+        picture.height = bma->map_height_camera * MAP_TILE_PIXELS * SCALE;
     }
-    map_drawer.level_id = level_id;
-    map_drawer.map_bg = surface;
+    return picture;
+}
+
+void LxListsWorldMapPage::show_picture(const MapPicture& picture, Gtk::DrawingArea& canvas,
+                                       WorldMapDrawer& map_drawer) {
+    canvas.set_size_request(picture.width, picture.height);
+    map_drawer.level_id = picture.level_id;
+    map_drawer.map_bg = picture.surface;
     canvas.queue_draw();
 }
 
+void LxListsWorldMapPage::change_map_bg(int level_id, Gtk::DrawingArea& canvas, WorldMapDrawer& map_drawer) {
+    show_picture(render_level(level_id), canvas, map_drawer);
+}
+
 void LxListsWorldMapPage::show_level(int level_id) {
-    change_map_bg(level_id, *draw_area, *drawer);
-    shown_level = level_id;
+    show_level(render_level(level_id));
+}
+
+void LxListsWorldMapPage::show_level(const MapPicture& picture) {
+    show_picture(picture, *draw_area, *drawer);
+    shown_level = picture.level_id;
     // With no map shown there is no map background to open.
     btn_map_bg->set_sensitive(shown_level >= 0);
 }
@@ -263,7 +294,7 @@ void LxListsWorldMapPage::on_tree_selection_changed() {
     drawer->set_selected(*index);
     const Marker& marker = markers[*index];
     if (!level_name(marker.level_id).empty() && marker.level_id != shown_level) {
-        show_level(marker.level_id);
+        showing_map([&] { show_level(marker.level_id); });
     }
 }
 
@@ -357,7 +388,7 @@ void LxListsWorldMapPage::edit_selected() {
         }
     }
     // The selector's level: the marker's, or none when the level list lacks it.
-    change_map_bg(active_marker_choice(*cb_map).value_or(-1), *dialog_draw_area, *dialog_drawer);
+    showing_map([&] { change_map_bg(active_marker_choice(*cb_map).value_or(-1), *dialog_draw_area, *dialog_drawer); });
     edited_marker = idx;
     edited_pos = {marker.x, marker.y};
     apply_mode();
@@ -381,29 +412,43 @@ void LxListsWorldMapPage::edit_selected() {
             return;
         }
     }
-    Marker changed = marker;
-    if (*level == -1) {
-        changed = {-1, -1, -1, -1};
-    } else if (reference) {
-        changed = {static_cast<int16_t>(*level), static_cast<int16_t>(*reference), 0, 0};
-    } else {
-        changed = {static_cast<int16_t>(*level), -1, i16::checked(edited_pos.first), i16::checked(edited_pos.second)};
+    try {
+        Marker changed = marker;
+        if (*level == -1) {
+            changed = {-1, -1, -1, -1};
+        } else if (reference) {
+            changed = {static_cast<int16_t>(*level), static_cast<int16_t>(*reference), 0, 0};
+        } else {
+            changed = {static_cast<int16_t>(*level), -1, i16::checked(edited_pos.first),
+                       i16::checked(edited_pos.second)};
+        }
+        apply_marker(idx, changed);
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error editing the marker."));
     }
+}
+
+void LxListsWorldMapPage::apply_marker(size_t idx, const Marker& changed) {
+    std::optional<MapPicture> picture;
+    if (changed.level_id != shown_level) picture = render_level(changed.level_id);
+    std::vector<Marker> written = markers;
+    written[idx] = changed;
+    module.set_world_map_markers(written);
+    // The drawers read this list: it changes in place.
     markers[idx] = changed;
     fill_row(idx);
-    if (changed.level_id != shown_level) {
-        show_level(changed.level_id);
+    if (picture) {
+        show_level(*picture);
     } else {
         draw_area->queue_draw();
     }
-    module.set_world_map_markers(markers);
 }
 
 void LxListsWorldMapPage::on_map_selector_changed() {
     if (filling_dialog) return;
     const std::optional<int> level = active_marker_choice(*cb_map);
     if (!level) return;
-    change_map_bg(*level, *dialog_draw_area, *dialog_drawer);
+    showing_map([&] { change_map_bg(*level, *dialog_draw_area, *dialog_drawer); });
 }
 
 void LxListsWorldMapPage::on_radio_toggled() {

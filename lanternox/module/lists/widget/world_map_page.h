@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -7,11 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include <cairomm/refptr.h>
 #include <glibmm/refptr.h>
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/item_data.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
+
+namespace Cairo {
+class ImageSurface;
+}
 
 namespace Gtk {
 class Builder;
@@ -89,13 +95,30 @@ public:
     Gtk::RadioButton& position_radio() { return *radio_position; }
     Gtk::Button& map_bg_button() { return *btn_map_bg; }
 
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
+
 private:
     void build_location_names();
     void fill_row(size_t index);
     std::string level_name(int level_id) const;
+    // A level's picture as a canvas shows it, made before any canvas or marker changes.
+    struct MapPicture {
+        int level_id = -1;
+        Cairo::RefPtr<Cairo::ImageSurface> surface;
+        int width = 1;
+        int height = 1;
+    };
+    // Renders the level's map background (a blank 1 x 1 picture for -1); throws when it cannot.
+    MapPicture render_level(int level_id);
+    static void show_picture(const MapPicture& picture, Gtk::DrawingArea& canvas, WorldMapDrawer& map_drawer);
     void change_map_bg(int level_id, Gtk::DrawingArea& canvas, WorldMapDrawer& map_drawer);
     // Shows the level on the main canvas.
     void show_level(int level_id);
+    void show_level(const MapPicture& picture);
+    // Applies the edit dialog's choice to marker `idx`: the table is written and the new map
+    // rendered before the page changes, so a failure is shown and leaves everything as it was.
+    void apply_marker(size_t idx, const Marker& changed);
     void on_tree_selection_changed();
     void on_map_bg_clicked();
     void on_map_selector_changed();

@@ -68,40 +68,51 @@ const LxStringsStringsPage::CategoryColumns& LxStringsStringsPage::category_colu
 
 LxStringsStringsPage* LxStringsStringsPage::create(StringsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/strings/strings.ui");
-    return page_template.instantiate<LxStringsStringsPage>(module, item_data);
+    auto* page = page_template.instantiate<LxStringsStringsPage>(module, item_data);
+    if (page->construction_error) {
+        // Thrown only once the page is whole: GTK cannot take back a widget half made from a template.
+        const std::exception_ptr error = page->construction_error;
+        delete page;
+        std::rethrow_exception(error);
+    }
+    return page;
 }
 
 LxStringsStringsPage::LxStringsStringsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                            StringsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_) {
-    auto language = item_data.record<LanguageItem>();
-    if (!language) throw std::invalid_argument("The strings page needs a language as its item data.");
-    suppress_signals = true;
-    langname = language->language.name_localized;
-    filename = language->language.filename;
+    try {
+        auto language = item_data.record<LanguageItem>();
+        if (!language) throw std::invalid_argument("The strings page needs a language as its item data.");
+        suppress_signals = true;
+        langname = language->language.name_localized;
+        filename = language->language.filename;
 
-    builder->get_widget("lang_name", lang_name);
-    builder->get_widget("category_tree", category_tree);
-    builder->get_widget("search", search);
-    builder->get_widget("string_tree", string_tree);
-    builder->get_widget("btn_import", btn_import);
-    builder->get_widget("btn_export", btn_export);
+        builder->get_widget("lang_name", lang_name);
+        builder->get_widget("category_tree", category_tree);
+        builder->get_widget("search", search);
+        builder->get_widget("string_tree", string_tree);
+        builder->get_widget("btn_import", btn_import);
+        builder->get_widget("btn_export", btn_export);
 
-    lang_name->set_text(f("{langname} Text Strings", fmt::arg("langname", langname)));
+        lang_name->set_text(f("{langname} Text Strings", fmt::arg("langname", langname)));
 
-    str = module.get_string_file(filename);
-    codec = &lanternox_files::StringCodec::for_name(module.string_encoding());
-    categories = string_categories(module.string_blocks());
+        str = module.get_string_file(filename);
+        codec = &lanternox_files::StringCodec::for_name(module.string_encoding());
+        categories = string_categories(module.string_blocks());
 
-    fill_categories();
-    fill_strings();
+        fill_categories();
+        fill_strings();
 
-    category_tree->get_selection()->signal_changed().connect(
-        sigc::mem_fun(*this, &LxStringsStringsPage::on_cr_category_changed));
-    search->signal_search_changed().connect(sigc::mem_fun(*this, &LxStringsStringsPage::on_search_search_changed));
-    btn_import->signal_clicked().connect(sigc::mem_fun(*this, &LxStringsStringsPage::on_btn_import_clicked));
-    btn_export->signal_clicked().connect(sigc::mem_fun(*this, &LxStringsStringsPage::on_btn_export_clicked));
-    suppress_signals = false;
+        category_tree->get_selection()->signal_changed().connect(
+            sigc::mem_fun(*this, &LxStringsStringsPage::on_cr_category_changed));
+        search->signal_search_changed().connect(sigc::mem_fun(*this, &LxStringsStringsPage::on_search_search_changed));
+        btn_import->signal_clicked().connect(sigc::mem_fun(*this, &LxStringsStringsPage::on_btn_import_clicked));
+        btn_export->signal_clicked().connect(sigc::mem_fun(*this, &LxStringsStringsPage::on_btn_export_clicked));
+        suppress_signals = false;
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
 }
 
 LxStringsStringsPage::~LxStringsStringsPage() = default;
@@ -207,13 +218,10 @@ void LxStringsStringsPage::on_string_renderer_edited(const Glib::ustring& path, 
     if (number < 1 || index >= str->strings.size()) return;
     get_logger("lanternox.module.strings")
         ->debug("Edited string {} (row {}): {:?} -> {:?}", index, path.raw(), str->strings[index], new_text.raw());
-    if (auto problem = lanternox_files::unstorable_reason(new_text.raw(), *codec)) {
-        display_error(lanternox_files::make_user_err("UserValueError", *problem),
-                      f("This text cannot be stored in the string file: {reason}.", fmt::arg("reason", *problem)),
-                      {.error_title = _("Error editing the string."),
-                       .window = parent_window(),
-                       .log = false,
-                       .should_report = false});
+    try {
+        lanternox_files::require_storable(new_text.raw(), *codec);
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error editing the string."), {}, parent_window());
         return;
     }
     auto row = string_filter->convert_iter_to_child_iter(filtered_row);
@@ -248,10 +256,8 @@ void LxStringsStringsPage::on_btn_import_clicked() {
 void LxStringsStringsPage::import_from(const std::filesystem::path& file_name) {
     try {
         lanternox_files::import_strings_csv(*str, lxbase::read_text_file(file_name), *codec);
-    } catch (const std::exception& error) {
-        display_error(
-            std::current_exception(), error.what(),
-            {.error_title = _("Error importing the strings."), .window = parent_window(), .should_report = false});
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error importing the strings."), {}, parent_window());
         return;
     }
     module.mark_as_modified(filename);
@@ -276,8 +282,13 @@ void LxStringsStringsPage::on_btn_export_clicked() {
 }
 
 void LxStringsStringsPage::export_to(const std::string& file_name) {
-    const std::string csv = lanternox_files::strings_to_csv(str->strings);
-    lxbase::write_file_atomically(lanternox_files::add_extension_if_missing(file_name, "csv"), std::string_view(csv));
+    try {
+        const std::string csv = lanternox_files::strings_to_csv(str->strings);
+        lxbase::write_file_atomically(lanternox_files::add_extension_if_missing(file_name, "csv"),
+                                      std::string_view(csv));
+    } catch (const std::exception&) {
+        display_failure(std::current_exception(), _("Error exporting the strings."), {}, parent_window());
+    }
 }
 
 }  // namespace lanternox::strings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -79,6 +80,9 @@ public:
     };
     static const StringColumns& string_columns();
     static const CategoryColumns& category_columns();
+
+    // A failure of the constructor, thrown by create() once the page is whole.
+    std::exception_ptr construction_error;
 
 private:
     void fill_categories();

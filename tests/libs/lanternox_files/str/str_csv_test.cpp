@@ -29,6 +29,8 @@ TEST(StrCsv, ExportWritesOneLinePerStringQuotingOnlyWhatNeedsIt) {
 TEST(StrCsv, ExportThenImportKeepsEveryString) {
     const Strings cases[] = {
         {"plain", "with, comma", "\"quoted\"", "\"", ",", "", "", "line\nbreak\n", "\n", "ünïcödé €", " spaced "},
+        // Carriage returns alone, before a line break, at either end.
+        {"a\rb", "a\r\nb", "\r", "\r\n", "end\r", "\rstart", "\r\r\n\n"},
         {""},
         {},
     };
@@ -56,6 +58,10 @@ TEST(StrCsv, ImportReadsTheFirstFieldOfEveryRow) {
         {"trailing comma", "a,\nb,\n", {"a", "b"}},
         {"blank is text", " \n", {" "}},
         {"empty file", "", {}},
+        {"CR rows", "a\rb\r\r\"c\"\r", {"a", "b", "c"}},
+        {"CR kept inside quotes, CRLF read as LF", "\"x\ry\"\r\n\"p\r\nq\"\n", {"x\ry", "p\nq"}},
+        {"stray quote inside an unquoted field", "5\" disk,b\nsay \"hi\"\nend\"\n",
+         {"5\" disk", "say \"hi\"", "end\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,10 +78,10 @@ TEST(StrCsv, MalformedFilesAreRefusedNamingTheLine) {
     const Case cases[] = {
         {"unterminated quote", "a\nb\n\"open\nstill open\n", "CSV: line 3: a quoted field is not closed"},
         {"text after closing quote", "a\n\"b\"c\n", "CSV: line 2: text follows the closing double quote"},
-        {"quote inside unquoted field", "a\nb\nc\"d\n", "CSV: line 3: a double quote stands inside"},
         {"invalid UTF-8", "a\nb\nc\xff\n", "CSV: line 3: is not valid UTF-8"},
         {"truncated UTF-8 at the end", "a\n\xc3", "CSV: line 2: is not valid UTF-8"},
-        {"line counted through a quoted break", "\"a\nb\"\nx\"\n", "CSV: line 3: a double quote"},
+        {"line counted through a quoted break", "\"a\nb\"\n\"x\"y\n", "CSV: line 3: text follows"},
+        {"lines counted through CR and CR LF", "a\rb\r\n\"c\"d\n", "CSV: line 3: text follows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

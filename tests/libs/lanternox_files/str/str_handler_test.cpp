@@ -114,6 +114,25 @@ TEST(StrHandler, SaveRefusesTextsTheFileCannotHoldNamingTheString) {
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
             EXPECT_NE(message.find("String 2"), std::string::npos) << message;
         }
+        // The editors' check before an edit refuses the same texts, with the same reason.
+        try {
+            require_storable(c.text, c.encoding);
+            ADD_FAILURE() << "accepted for editing";
+        } catch (const UserValueError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("This text cannot be stored in the string file: ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(StrHandler, TextsTheEditCheckLetThroughSave) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"cp1252", "Équipe € \u2013 “ok”"}, {"cp1252", ""}, {"latin-1", "ÿ\n"}, {"utf-8", "Team ✓ 日本"}};
+    for (const auto& [encoding, text] : cases) {
+        SCOPED_TRACE(encoding + ": " + text);
+        EXPECT_NO_THROW(require_storable(text, encoding));
+        EXPECT_NO_THROW(FileType::STR.serialize(Str({text}), with_encoding(encoding)));
     }
 }
 
