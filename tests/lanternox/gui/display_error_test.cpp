@@ -192,9 +192,8 @@ TEST_F(DisplayErrorTest, DisplayFailureTellsTheUsersMistakeFromAFaultOfTheProgra
         EXPECT_EQ(shown.text, c.shown) << c.what;
         EXPECT_EQ(is_users_failure(c.error), !c.reported) << c.what;
         EXPECT_EQ(client->captures.size(), c.reported ? 1u : 0u) << c.what;
-        EXPECT_EQ(shown.extra_buttons,
-                  c.reported ? Labels{"Error Details", "Report Error"} : Labels{"Error Details"})
-            << c.what;
+        const Labels expected = c.reported ? Labels{"Error Details", "Report Error"} : Labels{"Error Details"};
+        EXPECT_EQ(shown.extra_buttons, expected) << c.what;
     }
 }
 
