@@ -13,7 +13,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/errors/user_feedback_window.h"
-#include "base/error.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
@@ -98,7 +98,7 @@ bool is_users_failure(std::exception_ptr error) {
     if (!should_be_reported(error)) return true;
     try {
         std::rethrow_exception(error);
-    } catch (const lxbase::FormatError&) {
+    } catch (const lanternox_files::FormatError&) {
         return true;
     } catch (...) {
         return false;
@@ -115,7 +115,7 @@ void display_failure(std::exception_ptr error, const std::string& title, const s
     std::string reason;
     try {
         if (error) std::rethrow_exception(error);
-    } catch (const lxbase::FormatError& e) {
+    } catch (const lanternox_files::FormatError& e) {
         reason = without(e.what(), e.kind() + ": ");
     } catch (const std::filesystem::filesystem_error& e) {
         reason = without(e.what(), "filesystem error: ");
