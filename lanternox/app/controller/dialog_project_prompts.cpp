@@ -42,7 +42,8 @@ std::optional<std::string> DialogProjectPrompts::choose_file_to_save_as(const st
 }
 
 void DialogProjectPrompts::show_error(std::exception_ptr error, const std::string& message, const std::string& title) {
-    display_error(error, message, {.error_title = title, .window = &window});
+    // A chosen file that is no ROM, or a folder the system will not write to, is the user's to mend.
+    display_error(error, message, {.error_title = title, .window = &window, .should_report = !is_users_failure(error)});
 }
 
 }  // namespace lanternox

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <gtkmm/container.h>
+#include <gtkmm/notebook.h>
 #include <spdlog/spdlog.h>
 
 #include "lanternox/app/controller/builder_require.h"
@@ -33,6 +35,17 @@ bool on_main_thread() {
     return g_main_context_is_owner(g_main_context_default());
 }
 
+// While a notebook's pages are removed (as a destroyed view's notebooks are), GTK's accessible of
+// each page reports the page gone and, when an assistive tool listens, is asked for its tab label
+// after the notebook let go of the page: a critical for every page. A notebook that shows no tabs
+// is not asked, so the notebooks of a view about to be destroyed stop showing them first.
+void hide_notebook_tabs(Gtk::Widget& widget) {
+    if (auto* notebook = dynamic_cast<Gtk::Notebook*>(&widget)) notebook->set_show_tabs(false);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) hide_notebook_tabs(*child);
+    }
+}
+
 }  // namespace
 
 ProjectViewHost::ProjectViewHost(const Glib::RefPtr<Gtk::Builder>& builder_, Gtk::ApplicationWindow& window_,
@@ -60,6 +73,8 @@ void ProjectViewHost::disconnect() {
 void ProjectViewHost::connect_handlers() {
     connections.push_back(main_item_list->signal_button_press_event().connect(
         sigc::mem_fun(*this, &ProjectViewHost::on_main_item_list_button_press_event), false));
+    connections.push_back(main_item_list->signal_row_activated().connect(
+        sigc::mem_fun(*this, &ProjectViewHost::on_main_item_list_row_activated)));
     connections.push_back(
         item_store->signal_row_changed().connect(sigc::mem_fun(*this, &ProjectViewHost::on_item_store_row_changed)));
     if (auto* search = builder_get_assert<Gtk::SearchEntry>(builder, "main_item_list_search")) {
@@ -147,6 +162,16 @@ bool ProjectViewHost::on_main_item_list_button_press_event(GdkEventButton* event
         load_view(main_item_filter, row, *main_item_list, false);
     }
     return false;
+}
+
+void ProjectViewHost::on_main_item_list_row_activated(const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+    // A double click activates the row too; the handler above loads its view already.
+    GdkEvent* event = gtk_get_current_event();
+    const bool pointer = event != nullptr && (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS ||
+                                              event->type == GDK_BUTTON_RELEASE);
+    if (event != nullptr) gdk_event_free(event);
+    if (pointer || !RomProject::get_current()) return;
+    if (auto row = main_item_filter->get_iter(path)) load_view(main_item_filter, row, *main_item_list, false);
 }
 
 void ProjectViewHost::on_item_store_row_changed(const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator& row) {
@@ -284,7 +309,10 @@ ViewInfo ProjectViewHost::view_info() const {
 
 void ProjectViewHost::discard_current_view() {
     if (editor_stack) {
-        if (auto* child = editor_stack->get_child_by_name("es__loaded_view")) editor_stack->remove(*child);
+        if (auto* child = editor_stack->get_child_by_name("es__loaded_view")) {
+            hide_notebook_tabs(*child);
+            editor_stack->remove(*child);
+        }
     }
     if (shown_view.controller && !shown_view_unloaded) shown_view.controller->unload();
     shown_view.controller.reset();

@@ -21,6 +21,7 @@ class Stack;
 class TreeModelFilter;
 class TreeStore;
 class TreeView;
+class TreeViewColumn;
 }  // namespace Gtk
 
 namespace lanternox {
@@ -96,6 +97,8 @@ public:
 
     // --- Handlers (connected in code) ---------------------------------------------------------
     bool on_main_item_list_button_press_event(GdkEventButton* event);
+    // Enter on a row (or an assistive tool's activation) opens its view as a double click does.
+    void on_main_item_list_row_activated(const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn* column);
     void on_item_store_row_changed(const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator& row);
     void on_main_item_list_search_search_changed();
     void on_button_report_clicked();

@@ -406,7 +406,7 @@ void TessellarController::convert() {
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         tessellar_controller_logger()->error("Tessellar error.\n{}", format_traceback(failure));
-        error(failure_text(failure), true, failure);
+        error(failure_text(failure), !is_users_failure(failure), failure);
         return;
     }
     dialog_io.message_box(*dialog_tessellar, Gtk::MESSAGE_INFO, _("Image was converted."), true);

@@ -27,7 +27,7 @@ using test::DialogDriver;
 using Labels = std::vector<std::string>;
 
 // What the user saw of one error box.
-struct Shown {
+struct ShownError {
     bool appeared = false;
     std::string title;
     std::string text;
@@ -44,9 +44,9 @@ protected:
     }
 
     // Runs display_error and reads the box it shows; `screenshot` names a PNG of it.
-    Shown show(std::exception_ptr error, const std::string& message, const DisplayErrorOptions& options = {},
+    ShownError show(std::exception_ptr error, const std::string& message, const DisplayErrorOptions& options = {},
                const std::string& screenshot = "", const std::function<void(Gtk::MessageDialog&)>& also = {}) {
-        Shown shown;
+        ShownError shown;
         DialogDriver driver([&](Gtk::MessageDialog& dialog) {
             shown.appeared = true;
             shown.title = dialog.get_title();
@@ -78,7 +78,7 @@ std::exception_ptr program_fault() {
 
 TEST_F(DisplayErrorTest, AFailureOffersItsDetailsButNoReportWhenReportsAreOff) {
     test::LogCapture log;
-    Shown shown = show(program_fault(), "The map background could not be saved.", {}, "display_error_details_only");
+    ShownError shown = show(program_fault(), "The map background could not be saved.", {}, "display_error_details_only");
     EXPECT_EQ(shown.title, "Lanternox - Error!");
     EXPECT_EQ(shown.text, "The map background could not be saved.");
     EXPECT_EQ(shown.extra_buttons, Labels{"Error Details"});
@@ -97,7 +97,7 @@ TEST_F(DisplayErrorTest, AReportedFailureOffersBothButtonsAndReportErrorOpensThe
     std::vector<std::string> opened;
     set_user_report_opener([&](const std::string& event_id, Gtk::Window*) { opened.push_back(event_id); });
     auto error = program_fault();
-    Shown shown = show(error, "The scene could not be loaded.", {.context = {{"event", std::string("scene")}}},
+    ShownError shown = show(error, "The scene could not be loaded.", {.context = {{"event", std::string("scene")}}},
                        "display_error_report", [](Gtk::MessageDialog& dialog) {
                            Gtk::Button* report = test::find_button(*dialog.get_message_area(), "Report Error");
                            ASSERT_NE(report, nullptr);
@@ -115,7 +115,7 @@ TEST_F(DisplayErrorTest, AReportedFailureOffersBothButtonsAndReportErrorOpensThe
 
 TEST_F(DisplayErrorTest, APlainMessageIsReportedWithoutDetails) {
     config.allow_reports(true);
-    Shown shown = show(nullptr, "The patch list is inconsistent.", {.error_title = "Lanternox - Patches"},
+    ShownError shown = show(nullptr, "The patch list is inconsistent.", {.error_title = "Lanternox - Patches"},
                        "display_error_message_report");
     EXPECT_EQ(shown.title, "Lanternox - Patches");
     EXPECT_EQ(shown.extra_buttons, Labels{"Report Error"});
@@ -125,7 +125,7 @@ TEST_F(DisplayErrorTest, APlainMessageIsReportedWithoutDetails) {
 
 TEST_F(DisplayErrorTest, WithoutFailureOrReportTheBoxHasOnlyItsMessage) {
     Gtk::Window owner;
-    Shown shown = show(nullptr, "Nothing to export.", {.window = &owner}, "display_error_plain");
+    ShownError shown = show(nullptr, "Nothing to export.", {.window = &owner}, "display_error_plain");
     EXPECT_TRUE(shown.extra_buttons.empty());
     EXPECT_EQ(shown.parent, &owner);
 }
@@ -149,7 +149,7 @@ TEST_F(DisplayErrorTest, FailuresOfTheUserOrTheSystemAreNeverCaptured) {
         {"should_report false", program_fault(), {.should_report = false}},
     };
     for (const auto& c : cases) {
-        Shown shown = show(c.error, std::string("Failed: ") + c.what, c.options,
+        ShownError shown = show(c.error, std::string("Failed: ") + c.what, c.options,
                            std::string(c.what) == "system_error" ? "display_error_system_error" : "");
         EXPECT_EQ(shown.extra_buttons, Labels{"Error Details"}) << c.what;
     }
@@ -179,7 +179,7 @@ TEST_F(DisplayErrorTest, DisplayFailureTellsTheUsersMistakeFromAFaultOfTheProgra
     };
     for (const auto& c : cases) {
         client->captures.clear();
-        Shown shown;
+        ShownError shown;
         DialogDriver driver([&](Gtk::MessageDialog& dialog) {
             shown.title = dialog.get_title();
             shown.text = dialog.property_text().get_value();
@@ -207,7 +207,7 @@ TEST_F(DisplayErrorTest, AFailingCaptureStillShowsTheBoxWithoutReport) {
     config.allow_reports(true);
     client->fail = true;
     test::LogCapture log;
-    Shown shown = show(program_fault(), "Could not save.");
+    ShownError shown = show(program_fault(), "Could not save.");
     EXPECT_TRUE(shown.appeared);
     EXPECT_EQ(shown.extra_buttons, Labels{"Error Details"});
     EXPECT_NE(log.text().find("Failed capturing error"), std::string::npos);
@@ -273,7 +273,7 @@ TEST_F(DisplayErrorTest, AFailureLeavingASignalHandlerIsShownAsUncaught) {
               std::string::npos)
         << log.text();
 
-    Shown shown;
+    ShownError shown;
     DialogDriver driver([&](Gtk::MessageDialog& dialog) {
         shown.appeared = true;
         shown.title = dialog.get_title();

@@ -34,6 +34,8 @@
 #include "gtk_test.h"
 #include "lanternox/app/controller/browser.h"
 #include "lanternox/app/controller/web_notices.h"
+#include "lanternox/core/events/abstract_listener.h"
+#include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/abstract_module.h"
@@ -734,6 +736,97 @@ TEST_F(MainControllerDemoTest, TheDungeonMusicRequestShowsItsPageWhoseChoicesWri
         EXPECT_EQ(stack().get_visible_child_name(), "es__loaded_view");
         test::screenshot(*window, std::string("lists_main_window_") + name);
     }
+}
+
+// Counts the views the main window presents.
+class ViewSwitches : public AbstractListener {
+public:
+    void on_view_switch(AbstractModule&, const OpenView&, const std::vector<std::string>& breadcrumbs) override {
+        shown.push_back(breadcrumbs.empty() ? "" : breadcrumbs.front());
+    }
+    std::vector<std::string> shown;
+};
+
+TEST_F(MainControllerDemoTest, EnterOnATreeRowOpensItsViewOnceAsADoubleClickDoes) {
+    settings->set_assistant_shown(true);
+    make_controller();
+    ASSERT_NO_FATAL_FAILURE(open_demo());
+    auto switches = std::make_shared<ViewSwitches>();
+    EventManager::instance().register_listener(switches);
+    Gtk::TreeView& tree = tree_view();
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    // Xvfb has no window manager to make the window the active one, which keyboard focus needs.
+    GdkEvent* focus_in = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus_in->focus_change.window = GDK_WINDOW(g_object_ref(window->get_window()->gobj()));
+    focus_in->focus_change.send_event = TRUE;
+    focus_in->focus_change.in = TRUE;
+    gdk_event_set_device(focus_in, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(focus_in);
+    gdk_event_free(focus_in);
+    auto view_of = [&](const std::string& name) {
+        auto row = row_named(name);
+        EXPECT_TRUE(row) << name;
+        if (!row) return Gtk::TreeModel::Path();
+        const auto path = filter()->get_path(row);
+        tree.expand_to_path(path);
+        return path;
+    };
+
+    // Enter on the row under the cursor, as the keyboard sends it to the window.
+    const Gtk::TreeModel::Path text_strings = view_of("Text Strings");
+    tree.grab_focus();
+    tree.set_cursor(text_strings);
+    mark_loaded_view();
+    switches->shown.clear();
+    GdkEvent* enter = gdk_event_new(GDK_KEY_PRESS);
+    enter->key.window = GDK_WINDOW(g_object_ref(window->get_window()->gobj()));
+    enter->key.send_event = TRUE;
+    enter->key.keyval = GDK_KEY_Return;
+    // Key bindings read the key's code, as the display sends it.
+    GdkKeymapKey* keys = nullptr;
+    gint n_keys = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_Return,
+                                          &keys, &n_keys) &&
+        n_keys > 0) {
+        enter->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        enter->key.group = static_cast<guint8>(keys[0].group);
+    }
+    g_free(keys);
+    gdk_event_set_device(enter, gdk_seat_get_keyboard(seat));
+    // Queued as the display delivers it, so that the main loop hands it on.
+    gdk_event_put(enter);
+    gdk_event_free(enter);
+    ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
+    process_pending();
+    EXPECT_EQ(switches->shown, std::vector<std::string>{"Text Strings"});
+
+    // A double click on another row still opens its view, once: the activation that the tree
+    // derives from the same clicks loads nothing more.
+    const Gtk::TreeModel::Path lists = view_of("Lists");
+    Gdk::Rectangle cell;
+    tree.scroll_to_row(lists);
+    process_pending();
+    tree.get_cell_area(lists, *tree.get_column(0), cell);
+    mark_loaded_view();
+    switches->shown.clear();
+    guint32 stamp = 1000;
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE, GDK_BUTTON_PRESS, GDK_2BUTTON_PRESS,
+                              GDK_BUTTON_RELEASE}) {
+        GdkEvent* click = gdk_event_new(type);
+        click->button.window = GDK_WINDOW(g_object_ref(tree.get_bin_window()->gobj()));
+        click->button.send_event = TRUE;
+        click->button.time = stamp += 20;
+        click->button.x = cell.get_x() + 4;
+        click->button.y = cell.get_y() + cell.get_height() / 2.0;
+        click->button.button = 1;
+        gdk_event_set_device(click, gdk_seat_get_pointer(seat));
+        gdk_event_put(click);
+        gdk_event_free(click);
+    }
+    ASSERT_TRUE(iterate_until([&] { return new_view_shown(); }));
+    process_pending();
+    EXPECT_EQ(switches->shown, std::vector<std::string>{"Lists"});
+    EventManager::instance().unregister_listener(switches);
 }
 
 }  // namespace

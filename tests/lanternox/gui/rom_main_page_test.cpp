@@ -340,7 +340,7 @@ TEST_F(RomMainPageTest, FailedIconImportsAndExportsShowWhyAndChangeNothing) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
-TEST_F(RomMainPageTest, IconImportFailuresAreReportableUnlessTheUserOrTheSystemCausedThem) {
+TEST_F(RomMainPageTest, IconImportAndExportFailuresOfTheUsersFilesAreNeverOfferedForAReport) {
     LxRomMainPage& shown = show_page();
     settings->set_allow_sentry(true);
     test::InstalledCrashClient client;
@@ -351,25 +351,34 @@ TEST_F(RomMainPageTest, IconImportFailuresAreReportableUnlessTheUserOrTheSystemC
 
     struct Case {
         const char* name;
-        fs::path chosen;
-        bool reported;
+        std::function<void()> act;
+        const char* message;
     };
+    // A file the user chose that is no PNG, a picture of the wrong size, a missing file and a
+    // write the system refuses are the user's to mend: shown with their reason, never reported.
     const Case cases[] = {
-        // The reader's failure says nothing about the user or the machine.
-        {"no PNG", not_png, true},
-        {"a picture that does not fit", too_big, false},
-        {"a missing file", dir / "missing.png", false},
+        {"no PNG", [&] { shown.import_icon_from(not_png); }, "Failed importing game icon:\n"},
+        {"a picture that does not fit", [&] { shown.import_icon_from(too_big); }, "Failed importing game icon:\n"},
+        {"a missing file", [&] { shown.import_icon_from(dir / "missing.png"); }, "Failed importing game icon:\n"},
+        {"an export into a missing folder",
+         [&] { shown.export_icon_to((dir / "missing" / "icon.png").string()); }, "Failed exporting game icon:\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        client->captures.clear();
         std::vector<std::string> buttons;
-        test::DialogDriver driver([&](Gtk::MessageDialog& dialog) { buttons = test::button_labels(dialog); });
-        shown.import_icon_from(c.chosen);
+        std::string title, text;
+        test::DialogDriver driver([&](Gtk::MessageDialog& dialog) {
+            buttons = test::button_labels(dialog);
+            title = dialog.get_title();
+            text = dialog.property_text().get_value();
+        });
+        c.act();
         EXPECT_TRUE(driver.saw_dialog());
-        EXPECT_EQ(client->captures.size(), c.reported ? 1u : 0u);
-        EXPECT_EQ(std::find(buttons.begin(), buttons.end(), "Report Error") != buttons.end(), c.reported);
+        EXPECT_NE(title, "Lanternox - Uncaught error!");
+        EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+        EXPECT_EQ(std::find(buttons.begin(), buttons.end(), "Report Error"), buttons.end());
     }
+    EXPECT_TRUE(client->captures.empty());
 }
 
 TEST_F(RomMainPageTest, TitlesSurviveSaveAndReopen) {

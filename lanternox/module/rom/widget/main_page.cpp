@@ -125,9 +125,8 @@ void LxRomMainPage::on_export_icon_clicked() {
 void LxRomMainPage::export_icon_to(const std::string& chosen) {
     try {
         icon_banner.icon.to_image().save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), _("Failed exporting game icon:\n") + error.what(),
-                      {.error_title = _("Could not export.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Could not export."), _("Failed exporting game icon:"));
     }
 }
 
@@ -145,10 +144,9 @@ void LxRomMainPage::on_import_icon_clicked() {
 void LxRomMainPage::import_icon_from(const std::filesystem::path& chosen) {
     try {
         icon_banner.icon.from_image(lximage::Image::read_png_file(chosen));
-    } catch (const std::exception& error) {
+    } catch (...) {
         // The icon model refuses an image before it changes anything.
-        display_error(std::current_exception(), _("Failed importing game icon:\n") + error.what(),
-                      {.error_title = _("Could not import.")});
+        display_failure(std::current_exception(), _("Could not import."), _("Failed importing game icon:"));
         return;
     }
     rebuild_icon_surface();
