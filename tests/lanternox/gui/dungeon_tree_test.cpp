@@ -287,29 +287,26 @@ TEST_F(DungeonTreeTest, ImportedFloorsAndTheSummaryAreMarked) {
 }
 
 TEST_F(DungeonTreeTest, DamagedAttributeFilesCountAsAbsentAndTheRestOpens) {
+    // The boxes come one after the other; each is answered once (they differ by their text).
     std::vector<std::string> texts;
     std::vector<std::string> titles;
-    const auto watch = [&] {
-        return std::make_unique<test::DialogDriver>([&](Gtk::MessageDialog& box) {
-            texts.push_back(box.property_text().get_value());
-            titles.push_back(box.get_title());
-        });
-    };
-    // The two boxes come one after the other: a driver answers one box each.
-    auto first = watch();
-    auto second_armed = Glib::signal_timeout().connect(
+    auto answer = Glib::signal_timeout().connect(
         [&] {
-            if (texts.empty()) return true;
-            first = watch();
-            return false;
+            for (auto* box : test::visible_message_dialogs()) {
+                const std::string text = box->property_text().get_value();
+                if (std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
+                texts.push_back(text);
+                titles.push_back(box->get_title());
+                box->response(Gtk::RESPONSE_OK);
+            }
+            return texts.size() < 2;
         },
         20);
     open({.small = true}, [](nds::Rom& rom) {
         rom.set_file(lanternox_files::FLOOR_RANKS_PATH, {'X', 'X', 'X', 'X'});
         rom.set_file(lanternox_files::FLOOR_MISSION_FORBIDDEN_PATH, {'X', 'X', 'X', 'X'});
     });
-    test::iterate_until([&] { return texts.size() == 2; }, 5.0);
-    second_armed.disconnect();
+    answer.disconnect();
     EXPECT_FALSE(module->is_errored());
     ASSERT_EQ(texts.size(), 2u);
     for (size_t i = 0; i < texts.size(); ++i) {
