@@ -21,6 +21,14 @@ bool fixes_is_special_unused_floor_case(const lf::DungeonMissingFloorError& e) {
            e.floors_in_mappa_not_referenced == std::vector<int>{19};
 }
 
+// Unused floors before the dungeon's first floor. The validator reports unused floors for the
+// dungeon whose floors come last in the list: for a dungeon alone in its list these lead the list;
+// in a group they are gaps between the dungeons or before the first, which no fix mends.
+bool fixes_has_floors_before(const lf::DungeonMissingFloorError& e) {
+    const auto& unused = e.floors_in_mappa_not_referenced;
+    return std::any_of(unused.begin(), unused.end(), [&](int floor) { return floor < e.dungeon->start_after; });
+}
+
 bool fixes_fits_u8(int value) {
     return value >= 0 && value <= 255;
 }
@@ -56,6 +64,9 @@ std::string dungeon_error_solution(const lf::DungeonValidatorError& error) {
     }
     if (const auto* missing = dynamic_cast<const lf::DungeonMissingFloorError*>(&error)) {
         if (fixes_is_special_unused_floor_case(*missing)) return _("Remove the unused floor.");
+        if (fixes_has_floors_before(*missing)) {
+            return _("Start the dungeon at the first floor of its list and add the unused floors to it.");
+        }
         return _("Add the remaining floors to the dungeon.");
     }
     return "???";
@@ -119,6 +130,19 @@ bool apply_dungeon_fix(DungeonModule& module, std::vector<lf::DungeonDefinition>
             }
             while (!floors.empty()) mappa->remove_floor_from_floor_list(list_index, 0);
             for (auto& floor : kept) mappa->add_floor_to_floor_list(list_index, floor);
+            return true;
+        }
+        if (fixes_has_floors_before(*missing)) {
+            // Only for a dungeon alone in its list, which then takes every floor of the list: the
+            // unused floors are kept, as the fix for unused floors after a dungeon keeps them.
+            const int users = static_cast<int>(std::count_if(list.begin(), list.end(), [&](const auto& other) {
+                return other.mappa_index == own.mappa_index;
+            }));
+            const int floors = static_cast<int>(mappa->floor_lists[list_index].size());
+            if (users != 1 || !fixes_fits_u8(floors)) return false;
+            d.start_after = 0;
+            d.number_floors = floors;
+            d.number_floors_in_group = floors;
             return true;
         }
         const int smallest = *std::min_element(unused.begin(), unused.end());

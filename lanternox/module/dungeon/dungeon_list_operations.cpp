@@ -22,6 +22,19 @@ namespace {
 
 constexpr int regroup_U8_MAX = 255;
 
+// The dungeons of the group that holds `dungeon_id`, in floor order; the dungeon alone when it is
+// in no group.
+std::vector<int> regroup_members_of(const std::vector<DungeonGroupOrId>& dungeons, int dungeon_id) {
+    for (const auto& element : dungeons) {
+        if (const auto* group = std::get_if<DungeonGroup>(&element)) {
+            if (std::find(group->dungeon_ids.begin(), group->dungeon_ids.end(), dungeon_id) != group->dungeon_ids.end()) {
+                return group->dungeon_ids;
+            }
+        }
+    }
+    return {dungeon_id};
+}
+
 void regroup_check_u8(int value, int dungeon_id, const char* field) {
     if (value < 0 || value > regroup_U8_MAX) {
         throw lf::OverflowError("Dungeon " + std::to_string(dungeon_id) + ": " + field + " would be " +
@@ -152,6 +165,17 @@ void DungeonModule::regroup_dungeons(const std::vector<DungeonGroupOrId>& groups
 
 // --- Floor counts ------------------------------------------------------------------------------
 
+int DungeonModule::floor_count_limit(int dungeon_id) {
+    const auto& dungeons = get_dungeon_list();
+    int others = 0;
+    for (int id : regroup_members_of(load_dungeons(), dungeon_id)) {
+        if (id != dungeon_id && id >= 0 && static_cast<size_t>(id) < dungeons.size()) {
+            others += dungeons[static_cast<size_t>(id)].number_floors;
+        }
+    }
+    return std::max(regroup_U8_MAX - others, 0);
+}
+
 void DungeonModule::change_floor_count(int dungeon_id, int new_count) {
     auto& dungeons = get_dungeon_list();
     if (dungeon_id < 0 || static_cast<size_t>(dungeon_id) >= dungeons.size()) {
@@ -160,20 +184,8 @@ void DungeonModule::change_floor_count(int dungeon_id, int new_count) {
     if (new_count < 1 || new_count > regroup_U8_MAX) {
         throw lf::OverflowError("A dungeon has 1 to 255 floors, not " + std::to_string(new_count) + ".", 1, regroup_U8_MAX);
     }
-    std::vector<int> members{dungeon_id};
-    bool in_group = false;
-    for (const auto& element : load_dungeons()) {
-        if (const auto* id = std::get_if<int>(&element)) {
-            if (*id == dungeon_id) break;
-        } else {
-            const auto& group = std::get<DungeonGroup>(element);
-            if (std::find(group.dungeon_ids.begin(), group.dungeon_ids.end(), dungeon_id) != group.dungeon_ids.end()) {
-                members = group.dungeon_ids;
-                in_group = true;
-                break;
-            }
-        }
-    }
+    const auto members = regroup_members_of(load_dungeons(), dungeon_id);
+    const bool in_group = members.size() > 1;
     auto& d = dungeons[static_cast<size_t>(dungeon_id)];
     const int m = d.mappa_index;
     const int s = d.start_after;

@@ -31,6 +31,7 @@
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/dungeon_bin/mappa_trap_type.h"
 #include "lanternox_files/fixed_room/fixed_bin.h"
+#include "lanternox_files/md/md.h"
 #include "lanternox/module/dungeon/widget/dungeon_main_page.h"
 #include "lanternox/module/dungeon/widget/dungeon_page.h"
 #include "lanternox/module/dungeon/widget/fixed_page.h"
@@ -158,6 +159,10 @@ void DungeonModule::load_tree_items(ItemTree& tree) {
     }
     validator = std::make_unique<lf::DungeonValidator>(get_mappa());
     item_tree = &tree;
+    // The optional attribute files are read first, so that one that cannot be read counts as
+    // absent everywhere from here on.
+    attributes(lf::FLOOR_RANKS_PATH);
+    attributes(lf::FLOOR_MISSION_FORBIDDEN_PATH);
     root = tree.add_entry(nullptr, {
                                        .icon = ICON_ROOT,
                                        .name = _(DUNGEONS_NAME),
@@ -173,6 +178,12 @@ void DungeonModule::load_tree_items(ItemTree& tree) {
     validator->validate(get_dungeon_list());
     fill_dungeons_branch();
     fill_fixed_rooms_branch();
+    for (const auto& [path, failure] : unreadable_attributes) {
+        display_failure(failure, "Lanternox",
+                        f(_("The file {path} of this ROM could not be read. It is left as it is and its values can not "
+                            "be edited; everything else of the dungeons can."),
+                          fmt::arg("path", path)));
+    }
 }
 
 void DungeonModule::fill_fixed_rooms_branch() {
@@ -432,19 +443,63 @@ void DungeonModule::save_mappa() {
 void DungeonModule::import_from_xml(const std::vector<std::pair<int, int>>& floors, const pugi::xml_node& xml) {
     const auto static_data = project.load_rom_data();
     const auto& categories = static_data->dungeon_data.item_categories;
-    // All or nothing: every floor is found and the XML read into a copy before any floor changes.
+    // All or nothing: every floor is found, and the XML read into a copy of it and checked, before
+    // any floor changes.
     std::vector<std::shared_ptr<lf::MappaFloor>> targets;
+    std::vector<lf::MappaFloor> imported;
     for (const auto& [dungeon_id, floor_key] : floors) {
-        targets.push_back(get_mappa_floor(FloorViewInfo(floor_key, std::make_shared<DungeonViewInfo>(dungeon_id, false))));
-    }
-    if (!targets.empty()) {
-        lf::MappaFloor trial = *targets.front();
-        lf::mappa_floor_xml_import(xml, trial, categories);
+        auto target = get_mappa_floor(FloorViewInfo(floor_key, std::make_shared<DungeonViewInfo>(dungeon_id, false)));
+        lf::MappaFloor copy = *target;
+        lf::mappa_floor_xml_import(xml, copy, categories);
+        // A floor's number is its place in its floor list, whatever floor the XML came from.
+        copy.layout.floor_number = target->layout.floor_number;
+        check_floor_is_offered(copy, *target);
+        targets.push_back(std::move(target));
+        imported.push_back(std::move(copy));
     }
     for (size_t i = 0; i < targets.size(); ++i) {
-        lf::mappa_floor_xml_import(xml, *targets[i], categories);
+        *targets[i] = std::move(imported[i]);
         mark_floor_as_modified(FloorViewInfo(floors[i].second, std::make_shared<DungeonViewInfo>(floors[i].first, false)),
                                true);
+    }
+}
+
+void DungeonModule::check_floor_is_offered(const lf::MappaFloor& imported, const lf::MappaFloor& before) {
+    const auto refuse = [](const char* field, long long value) {
+        throw lf::UserValueError(f(_("The floor sets {field} to {value}, which the floor editor does not offer."),
+                                   fmt::arg("field", field), fmt::arg("value", value)));
+    };
+    const auto offered = [](const std::vector<std::pair<uint8_t, const char*>>& members, auto value) {
+        return std::any_of(members.begin(), members.end(),
+                           [&](const auto& member) { return member.first == static_cast<uint8_t>(value); });
+    };
+    const auto& now = imported.layout;
+    const auto& was = before.layout;
+    if (now.tileset_id != was.tileset_id && now.tileset_id >= COUNT_VALID_TILESETS) {
+        refuse("tileset_id", now.tileset_id);
+    }
+    if (now.music_id != was.music_id && now.music_id >= get_dungeon_music_spec().first.size()) {
+        refuse("music_id", now.music_id);
+    }
+    if (now.structure != was.structure && !offered(lf::mappa_floor_structure_type_members(), now.structure)) {
+        refuse("structure", static_cast<long long>(now.structure));
+    }
+    if (now.weather != was.weather && !offered(lf::mappa_floor_weather_members(), now.weather)) {
+        refuse("weather", static_cast<long long>(now.weather));
+    }
+    if (now.darkness_level != was.darkness_level &&
+        !offered(lf::mappa_floor_darkness_level_members(), now.darkness_level)) {
+        refuse("darkness_level", static_cast<long long>(now.darkness_level));
+    }
+    // The spawn list names every monster but the Kecleon and the decoy, which it keeps apart.
+    const size_t monster_count = get_monster_md()->size();
+    for (const auto& monster : imported.monsters) {
+        const bool kept_apart = monster.md_index == KECLEON_MD_INDEX[0] || monster.md_index == KECLEON_MD_INDEX[1] ||
+                                monster.md_index == lf::DUMMY_MD_INDEX;
+        const bool known = monster.md_index > 0 && monster.md_index < monster_count;
+        const bool held_before = std::any_of(before.monsters.begin(), before.monsters.end(),
+                                             [&](const auto& old) { return old.md_index == monster.md_index; });
+        if (!kept_apart && !known && !held_before) refuse("md_index", monster.md_index);
     }
 }
 
@@ -452,7 +507,9 @@ std::shared_ptr<lf::MappaFloor> DungeonModule::mappa_generate_new_floor() {
     const auto& categories = project.load_rom_data()->dungeon_data.item_categories;
     auto mappa = get_mappa();
     if (mappa->floor_lists.empty() || mappa->floor_lists[0].empty()) {
-        throw lf::Error("Floor list 0 has no floor to copy.");
+        // The ROM's content, not a fault of the program: shown without a report.
+        throw lf::UserValueError(_("A new floor is made as a copy of the first floor of floor list 0, but that list "
+                                   "has no floor."));
     }
     const auto xml = lf::mappa_floor_to_xml(*mappa->floor_lists[0][0], categories);
     return std::make_shared<lf::MappaFloor>(lf::mappa_floor_from_xml(xml.document_element(), categories));
@@ -536,16 +593,23 @@ std::vector<DungeonGroupOrId> DungeonModule::load_dungeons() {
 // --- Floor attributes --------------------------------------------------------------------------
 
 std::shared_ptr<lf::FloorAttributes> DungeonModule::attributes(const char* path) {
-    if (!project.file_exists(path)) return nullptr;
-    return project.open_file_in_rom(path, lf::FileType::FLOOR_ATTRIBUTES);
+    if (!project.file_exists(path) || unreadable_attributes.contains(path)) return nullptr;
+    try {
+        return project.open_file_in_rom(path, lf::FileType::FLOOR_ATTRIBUTES);
+    } catch (const std::exception& e) {
+        dungeon_module_log()->warn("{} could not be read and is treated as absent: {}", path, e.what());
+        unreadable_attributes.emplace(path, std::current_exception());
+        return nullptr;
+    }
 }
 
 bool DungeonModule::has_floor_ranks() const {
-    return project.file_exists(lf::FLOOR_RANKS_PATH);
+    return project.file_exists(lf::FLOOR_RANKS_PATH) && !unreadable_attributes.contains(lf::FLOOR_RANKS_PATH);
 }
 
 bool DungeonModule::has_mission_forbidden() const {
-    return project.file_exists(lf::FLOOR_MISSION_FORBIDDEN_PATH);
+    return project.file_exists(lf::FLOOR_MISSION_FORBIDDEN_PATH) &&
+           !unreadable_attributes.contains(lf::FLOOR_MISSION_FORBIDDEN_PATH);
 }
 
 std::optional<int> DungeonModule::floor_list_of(int dungeon_id) {
@@ -711,9 +775,12 @@ void DungeonModule::save_fixed_floor_override(int fixed_room_id, uint8_t overrid
 }
 
 int DungeonModule::get_default_tileset_for_fixed_floor(int fixed_room_id) {
+    // A floor whose tileset the editor does not know has none to show the room with.
     for (const auto& floors : get_mappa()->floor_lists) {
         for (const auto& floor : floors) {
-            if (floor->layout.fixed_floor_id == fixed_room_id) return floor->layout.tileset_id;
+            if (floor->layout.fixed_floor_id == fixed_room_id && floor->layout.tileset_id < COUNT_VALID_TILESETS) {
+                return floor->layout.tileset_id;
+            }
         }
     }
     return 0;

@@ -155,7 +155,11 @@ public:
     int get_number_floors(int dungeon_id);
     // Marks the floor lists and writes their summary anew.
     void save_mappa();
-    // Applies the XML to each (dungeon, floor key) and marks each floor.
+    // Applies the XML to each (dungeon, floor key) and marks each floor. All or nothing: the XML is
+    // read into copies of the floors first, and a value the floor page does not offer (a tileset,
+    // a music entry, a member of an enumeration, a monster without a name) refuses the import
+    // with a user error naming the field. Values a floor holds already are left to it. Each floor
+    // keeps its own floor number.
     void import_from_xml(const std::vector<std::pair<int, int>>& floors, const pugi::xml_node& xml);
     // An independent copy of the first floor of floor list 0.
     std::shared_ptr<lanternox_files::MappaFloor> mappa_generate_new_floor();
@@ -189,8 +193,12 @@ public:
     // above 255 is an OverflowError, a dungeon without a floor-list entry an Error; nothing
     // changes then. The current count changes and marks nothing.
     void change_floor_count(int dungeon_id, int new_count);
+    // The most floors the dungeon can have: 255 less the floors of the other dungeons of its group.
+    int floor_count_limit(int dungeon_id);
 
     // --- Floor attributes (each does nothing without its file) ---------------------------------
+    // A file that cannot be read counts as absent: it is logged, left in the ROM as it is, and
+    // reported once when the tree is built.
     bool has_floor_ranks() const;
     bool has_mission_forbidden() const;
     std::optional<int> get_floor_rank(int dungeon_id, int floor_key);
@@ -273,8 +281,13 @@ private:
     void add_dungeon(const ItemTreeEntryRef& parent, int dungeon_id, int first_floor_key);
     void fill_floors(int dungeon_id, int first_floor_key);
     bool is_invalid(int dungeon_id) const;
+    // Throws a user error naming the first value of `imported` that the floor page does not offer
+    // and `before` does not hold already.
+    void check_floor_is_offered(const lanternox_files::MappaFloor& imported, const lanternox_files::MappaFloor& before);
 
     std::exception_ptr errored;
+    // The attribute files that could not be read, by path, with their failure.
+    std::map<std::string, std::exception_ptr> unreadable_attributes;
     ItemTree* item_tree = nullptr;
     std::optional<ItemTreeEntryRef> root;
     std::map<int, ItemTreeEntryRef> dungeon_entries;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -324,25 +325,58 @@ TEST_F(DungeonMainPageTest, AnUntickedErrorStaysAndAValidListStillSaves) {
     EXPECT_EQ(run_fixer(again, Gtk::RESPONSE_CANCEL).listed, (std::vector<int>{24}));
 }
 
-TEST_F(DungeonMainPageTest, AnErrorWithoutAFixStaysAndTheWarningSaysSo) {
+TEST_F(DungeonMainPageTest, ALoneDungeonAfterUnusedFloorsIsRepairedAndTheGroupsCanBeEdited) {
     open({}, {.small = true});
-    // Dungeon 27, alone in its list of two floors, starts at the second: the first is unused, and
-    // no fix adds floors before a dungeon.
+    // Dungeon 27, alone in its list of two floors, starts at the second: the first is unused. The
+    // tree shows it as invalid, and the group editor refuses while it is.
     auto& d = module->get_dungeon_list()[27];
     ASSERT_EQ(d.number_floors, 2);
     d = {.number_floors = 1, .mappa_index = d.mappa_index, .start_after = 1, .number_floors_in_group = 1};
-    const auto before = d;
     const auto floors_before = module->get_mappa()->floor_lists[static_cast<size_t>(d.mappa_index)];
+    module->rebuild_dungeon_tree();
+    EXPECT_EQ(view_of(27), LxDungeonInvalidDungeonPage::class_name());
     auto& page = open_main();
     const auto run = run_fixer(page, Gtk::RESPONSE_APPLY);
     EXPECT_EQ(run.listed, std::vector<int>{27});
-    EXPECT_EQ(run.solutions, std::vector<std::string>{"Add the remaining floors to the dungeon."});
-    EXPECT_EQ(run.message, ERRORS_LEFT);
-    EXPECT_EQ(module->get_validator().invalid_dungeons, std::set<int>{27});
-    EXPECT_EQ(module->get_dungeon_list()[27], before);
-    EXPECT_EQ(module->get_mappa()->floor_lists[static_cast<size_t>(before.mappa_index)], floors_before);
-    EXPECT_EQ(view_of(27), LxDungeonInvalidDungeonPage::class_name());
-    EXPECT_TRUE(module->get_dungeon_entry(27)->children().empty());
+    EXPECT_EQ(run.solutions,
+              std::vector<std::string>{"Start the dungeon at the first floor of\nits list and add the unused floors to\nit."});
+    EXPECT_EQ(run.message, SUCCESS);
+    // It takes the whole list again, the floors as they were.
+    const auto& after = module->get_dungeon_list()[27];
+    EXPECT_EQ(after.start_after, 0);
+    EXPECT_EQ(after.number_floors, 2);
+    EXPECT_EQ(after.number_floors_in_group, 2);
+    EXPECT_EQ(module->get_mappa()->floor_lists[static_cast<size_t>(after.mappa_index)], floors_before);
+    EXPECT_TRUE(module->get_validator().invalid_dungeons.empty());
+    EXPECT_EQ(view_of(27), dungeon::LxDungeonDungeonPage::class_name());
+    EXPECT_EQ(module->get_dungeon_entry(27)->children().size(), 2u);
+    // The group editor opens now.
+    test::ModalSteps steps({{[](Gtk::Window& w) { return w.get_title() == "Edit Dungeon Groups"; },
+                             [](Gtk::Window& w) {
+                                 dynamic_cast<Gtk::Dialog&>(w).response(Gtk::RESPONSE_CANCEL);
+                                 return true;
+                             }}});
+    page.on_edit_groups_clicked();
+    EXPECT_EQ(steps.steps_done(), 1u);
+}
+
+TEST_F(DungeonMainPageTest, AFixThatCannotBeMadeTakesBackTheOthersAndSaysWhy) {
+    open({}, {.small = true, .dungeon_errors = true});
+    // New floors are copies of the first floor of list 0; without one, the fixes that need a new
+    // floor fail.
+    auto& mappa = *module->get_mappa();
+    mappa.floor_lists[0].clear();
+    const auto lists_before = mappa.floor_lists;
+    const auto dungeons_before = module->get_dungeon_list();
+    auto& page = open_main();
+    const auto run = run_fixer(page, Gtk::RESPONSE_APPLY);
+    ASSERT_EQ(run.steps, 2u);
+    EXPECT_EQ(run.message,
+              "The dungeon errors could not be fixed. Nothing was changed.\nA new floor is made as a copy of the first "
+              "floor of floor list 0, but that list has no floor.");
+    EXPECT_EQ(mappa.floor_lists, lists_before);
+    EXPECT_EQ(module->get_dungeon_list(), dungeons_before);
+    EXPECT_TRUE(project->get_modified_paths().empty());
 }
 
 TEST_F(DungeonMainPageTest, WithoutErrorsTheFixerListsNothingAndStillSaves) {
@@ -402,6 +436,10 @@ TEST_F(DungeonMainPageTest, TheInvalidPageNamesTheDungeonAndOpensTheList) {
     EXPECT_EQ(child<Gtk::Label>("label_dungeon_name").get_text(), page.get_dungeon_name());
     child<Gtk::Button>("btn_goto").clicked();
     EXPECT_EQ(opened, std::vector<std::string>{"Dungeons"});
+    close_page();
+    // Without a dungeon the page fails, out of create() once the widget is whole: no GLib critical
+    // is logged (the fixture fails the test on one).
+    EXPECT_THROW(LxDungeonInvalidDungeonPage::create(*module, ItemData(7)), std::invalid_argument);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/switch.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "lanternox/dungeon/dungeon_pages_fixture.h"
 #include "lanternox/gui/modal_steps.h"
 #include "lanternox/module/dungeon/widget/dungeon_page.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/str/str.h"
 
@@ -181,7 +184,8 @@ TEST_F(DungeonPageTest, TheFloorCountDialogHandsTheCountToTheModule) {
                 auto* spin = test::find_child<Gtk::SpinButton>(shown_window, "spin_floor_count");
                 EXPECT_EQ(spin->get_value_as_int(), 5);
                 EXPECT_EQ(spin->get_adjustment()->get_lower(), 1);
-                EXPECT_EQ(spin->get_adjustment()->get_upper(), 255);
+                // The group of dungeons 10, 11 and 12 (3 + 4 + 5 floors) holds at most 255.
+                EXPECT_EQ(spin->get_adjustment()->get_upper(), 255 - 3 - 4);
                 spin->set_value(count);
                 dynamic_cast<Gtk::Dialog&>(shown_window).response(response);
                 return true;
@@ -192,7 +196,7 @@ TEST_F(DungeonPageTest, TheFloorCountDialogHandsTheCountToTheModule) {
         page.on_edit_floor_count_clicked();
         EXPECT_EQ(steps.steps_done(), 1u);
     }
-    EXPECT_EQ(dialog_text, "This dungeon currently has 5 floors.");
+    EXPECT_EQ(dialog_text, "This dungeon currently has 5 floors.\nIt can have at most 248 floors.");
     EXPECT_EQ(module->get_number_floors(12), 5);
     EXPECT_TRUE(project->get_modified_paths().empty());
     {
@@ -203,6 +207,35 @@ TEST_F(DungeonPageTest, TheFloorCountDialogHandsTheCountToTheModule) {
     EXPECT_EQ(module->get_number_floors(12), 7);
     EXPECT_EQ(module->get_dungeon_entry(12)->children().size(), 7u);
     EXPECT_TRUE(dungeon_marked(12));
+}
+
+TEST_F(DungeonPageTest, AFloorCountPastWhatTheGroupHoldsIsNeverApplied) {
+    open();
+    auto& page = open_page(11);
+    // 250 floors for dungeon 11 would make its group 258: the box goes no higher than 247.
+    test::ModalSteps steps({{[](Gtk::Window& w) { return w.get_title() == "Change floor count"; },
+                             [&](Gtk::Window& w) {
+                                 auto* spin = test::find_child<Gtk::SpinButton>(w, "spin_floor_count");
+                                 spin->set_text("250");
+                                 dynamic_cast<Gtk::Dialog&>(w).response(Gtk::RESPONSE_APPLY);
+                                 return true;
+                             }}});
+    page.on_edit_floor_count_clicked();
+    EXPECT_EQ(steps.steps_done(), 1u);
+    EXPECT_EQ(module->get_number_floors(11), 247);
+    const auto& dungeons = module->get_dungeon_list();
+    for (int id : {10, 11, 12}) EXPECT_EQ(dungeons[static_cast<size_t>(id)].number_floors_in_group, 255) << id;
+    // The module itself refuses a count the group cannot hold, before anything changes.
+    EXPECT_THROW(module->change_floor_count(10, 4), lf::OverflowError);
+    EXPECT_EQ(module->get_number_floors(10), 3);
+}
+
+TEST_F(DungeonPageTest, ADungeonThatCannotBeShownFailsItsConstructionCleanly) {
+    open();
+    // The failure comes out of create() once the widget is whole: no GLib critical is logged (the
+    // fixture fails the test on one).
+    EXPECT_THROW(LxDungeonDungeonPage::create(*module, ItemData(7)), std::invalid_argument);
+    EXPECT_ANY_THROW(LxDungeonDungeonPage::create(*module, ItemData(std::make_shared<DungeonViewInfo>(999, true))));
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <gtkmm/treemodel.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "lanternox/core/project/open_request.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/dungeon/dungeon_pages_fixture.h"
 #include "lanternox/gui/modal_steps.h"
@@ -21,6 +23,7 @@
 #include "lanternox/module/dungeon/room_renderers.h"
 #include "lanternox/module/dungeon/widget/fixed_page.h"
 #include "lanternox/module/dungeon/widget/fixed_rooms_page.h"
+#include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/fixed_room/fixed_bin.h"
 #include "lanternox_files/fixed_room/tile_rule_type.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -301,6 +304,43 @@ TEST_F(FixedPageTest, MapFormZoomAndTilesetAreRememberedAndRebuildTheRenderers) 
     choose_id(child<Gtk::ComboBox>("tool_choose_tileset_cb"), 1);
     EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerTileset*>(page.get_drawer()->tileset_renderer.get()), nullptr);
     EXPECT_TRUE(project->get_modified_paths().empty());
+}
+
+TEST_F(FixedPageTest, ARoomOfAFloorWithAnUnknownTilesetOpensAndGoesToItsTileset) {
+    open_recording_views({.small = true});
+    for (const char* name : {"dungeon_graphics"}) project->get_module(name)->load_tree_items(tree);
+    // The first floor that uses room 12 names a tileset the editor does not know: the room is shown
+    // with the next floor's tileset, or tileset 0.
+    auto& floors = module->get_mappa()->floor_lists;
+    lf::MappaFloor* first_user = nullptr;
+    for (auto& list : floors) {
+        for (auto& floor : list) {
+            if (!first_user && floor->layout.fixed_floor_id == 12) first_user = floor.get();
+        }
+    }
+    ASSERT_NE(first_user, nullptr);
+    first_user->layout.tileset_id = 250;
+    const int default_tileset = module->get_default_tileset_for_fixed_floor(12);
+    EXPECT_LT(default_tileset, dungeon::COUNT_VALID_TILESETS);
+    auto& page = open_room(12);
+    EXPECT_EQ(page.get_tileset_id(), default_tileset);
+    EXPECT_EQ(active_id(child<Gtk::ComboBox>("tool_choose_tileset_cb")), default_tileset);
+
+    choose_id(child<Gtk::ComboBox>("tool_choose_tileset_cb"), 171);
+    g_signal_emit_by_name(child<Gtk::ToolButton>("tool_scene_goto_tileset").gobj(), "clicked");
+    const auto background =
+        project->get_module("dungeon_graphics")->handle_request(OpenRequest(REQUEST_TYPE_DUNGEON_TILESET, ItemData(171)));
+    ASSERT_TRUE(background);
+    EXPECT_EQ(opened, std::vector<std::string>{background->entry().name});
+    EXPECT_TRUE(project->get_modified_paths().empty());
+}
+
+TEST_F(FixedPageTest, ARoomThatCannotBeShownFailsItsConstructionCleanly) {
+    open();
+    // The failures come out of create() once the widget is whole: no GLib critical is logged (the
+    // fixture fails the test on one).
+    EXPECT_THROW(LxDungeonFixedPage::create(*module, ItemData(9999)), std::out_of_range);
+    EXPECT_THROW(LxDungeonFixedPage::create(*module, ItemData("twelve")), std::invalid_argument);
 }
 
 TEST_F(FixedPageTest, WithoutThePatchTheThreeFlagsFollowTheRoomId) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demo_dungeons.h"
 #include "lanternox/core/project/open_request.h"
@@ -308,6 +309,14 @@ TEST_F(FixedRoomsPageTest, AnIndexPastItsTableReadsUnknownAndTheRowStaysEditable
     EXPECT_EQ(text_at("tree_monsters", 1, 6), "???");
     edit(cell<Gtk::CellRendererText>("tree_monsters", 1), "1", "(#3)");
     EXPECT_EQ(page->get_monsters()[1].md_idx, 3);
+}
+
+TEST_F(FixedRoomsPageTest, TablesThatCannotBeReadFailTheConstructionCleanly) {
+    open();
+    // Overlay 29 cut short: its tables cannot be read. The failure comes out of create() once the
+    // widget is whole: no GLib critical is logged (the fixture fails the test on one).
+    project->modify_binary(BinaryName::OVERLAY_29, [](std::vector<uint8_t>& overlay) { overlay.resize(16); });
+    EXPECT_THROW(LxDungeonFixedRoomsPage::create(*module, ItemData(0)), lanternox_files::Error);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gtkmm/button.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/combobox.h>
 #include <gtkmm/entry.h>
@@ -10,11 +11,13 @@
 #include <gtkmm/window.h>
 
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lanternox/dungeon/floor_page_fixture.h"
+#include "lanternox/core/project/open_request.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/widget_lookup.h"
 #include "lanternox/module/dungeon/floor_spawns.h"
@@ -195,10 +198,82 @@ TEST_F(FloorPageTest, ComboBoxesLabelTheirRows) {
     EXPECT_EQ(combo_labels("cb_unk_e"), (std::vector<std::string>{"No", "Yes"}));
 }
 
-TEST_F(FloorPageTest, AStoredValueNoRowOffersFailsTheConstruction) {
+TEST_F(FloorPageTest, StoredValuesNoRowOffersShowAsUnknownAndNothingIsWritten) {
     open();
-    module->get_mappa()->floor_lists[4][0]->layout.music_id = 40;
-    EXPECT_THROW(build_page(4, 0), lf::Error);
+    auto& layout = module->get_mappa()->floor_lists[4][0]->layout;
+    layout.tileset_id = 250;
+    layout.music_id = 40;
+    layout.structure = static_cast<lf::MappaFloorStructureType>(77);
+    layout.weather = static_cast<lf::MappaFloorWeather>(99);
+    layout.darkness_level = static_cast<lf::MappaFloorDarknessLevel>(9);
+    // Not a multiple of 5: the entry would round it, were it written back while the page fills.
+    layout.max_coin_amount = 7;
+    layout.fixed_floor_id = 12;
+    const auto before = *module->get_mappa()->floor_lists[4][0];
+    build_page(4, 0);
+    struct Case {
+        const char* box;
+        const char* label;
+    };
+    for (const auto& c : {Case{"cb_tileset_id", "Unknown 250"}, Case{"cb_music_id", "Unknown 40"},
+                          Case{"cb_structure", "Unknown 77"}, Case{"cb_weather", "Unknown 99"},
+                          Case{"cb_darkness_level", "Unknown 9"}}) {
+        const auto active = child<Gtk::ComboBox>(c.box).get_active();
+        ASSERT_TRUE(active) << c.box;
+        Glib::ustring label;
+        active->get_value(1, label);
+        EXPECT_EQ(label.raw(), c.label) << c.box;
+    }
+    EXPECT_EQ(child<Gtk::Entry>("entry_max_coin_amount").get_text(), "7");
+    EXPECT_EQ(floor(), before);
+    EXPECT_TRUE(project->get_modified_paths().empty());
+    EXPECT_FALSE(floor_marked());
+
+    // Choosing an offered value and going back to the unknown row stores each.
+    child<Gtk::ComboBox>("cb_weather").set_active(1);
+    EXPECT_EQ(floor().layout.weather, lf::MappaFloorWeather::SUNNY);
+    child<Gtk::ComboBox>("cb_weather").set_active(static_cast<int>(lf::mappa_floor_weather_members().size()));
+    EXPECT_EQ(static_cast<int>(floor().layout.weather), 99);
+}
+
+TEST_F(FloorPageTest, AFloorThatCannotBeShownFailsItsConstructionCleanly) {
+    open();
+    // The failure comes out of create() once the widget is whole: no GLib critical is logged (the
+    // fixture fails the test on one).
+    const auto missing = std::make_shared<FloorViewInfo>(999, std::make_shared<DungeonViewInfo>(1, true));
+    EXPECT_THROW(LxDungeonFloorPage::create(*module, ItemData(missing)), std::out_of_range);
+    EXPECT_THROW(LxDungeonFloorPage::create(*module, ItemData(7)), std::invalid_argument);
+}
+
+TEST_F(FloorPageTest, TheGoToButtonsAskForTheTilesetTheFixedRoomAndTheMusicList) {
+    std::vector<std::string> opened;
+    open({}, {.small = true}, [&](const ItemTreeEntryRef& entry) { opened.push_back(entry.entry().name); });
+    // The entries the requests lead to.
+    for (const char* name : {"dungeon_graphics", "lists"}) project->get_module(name)->load_tree_items(tree);
+    auto& layout = module->get_mappa()->floor_lists[4][0]->layout;
+    layout.tileset_id = 171;
+    layout.fixed_floor_id = 0;
+    build_page(4, 0);
+    child<Gtk::Button>("btn_goto_fixed_floor").clicked();
+    EXPECT_TRUE(opened.empty()) << "no fixed room chosen";
+    child<Gtk::ComboBox>("cb_fixed_floor_id").set_active(12);
+    child<Gtk::Button>("btn_goto_fixed_floor").clicked();
+    child<Gtk::Button>("btn_goto_tileset").clicked();
+    child<Gtk::Button>("btn_goto_music").clicked();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], "Fixed Room 12");
+    const auto background = project->get_module("dungeon_graphics")->handle_request(
+        OpenRequest(REQUEST_TYPE_DUNGEON_TILESET, ItemData(171)));
+    ASSERT_TRUE(background);
+    EXPECT_EQ(opened[1], background->entry().name);
+    EXPECT_EQ(opened[2], project->get_module("lists")->handle_request(OpenRequest(REQUEST_TYPE_DUNGEON_MUSIC))->entry().name);
+}
+
+TEST_F(FloorPageTest, ADojoFloorHasNoRankOrMissionFlagToEdit) {
+    open();
+    build_page(dungeon::DOJO_DUNGEONS_FIRST, 0);
+    EXPECT_FALSE(child<Gtk::ComboBox>("cb_floor_ranks").get_sensitive());
+    EXPECT_FALSE(child<Gtk::ComboBox>("cb_mission_forbidden").get_sensitive());
 }
 
 TEST_F(FloorPageTest, TheNotebookReopensOnTheTabSelectedLast) {
@@ -222,7 +297,10 @@ TEST_F(FloorPageTest, MonsterNamesRefuseKecleonsDecoysAndUnknownIndices) {
         EXPECT_EQ(text, "You can not spawn Kecleons or the Decoy Pokémon.") << typed;
         EXPECT_EQ(title, "Lanternox: Invalid Pokémon");
     }
-    EXPECT_THROW(page->on_cr_monster_spawns_entity_edited("0", "Nobody (#0)"), lf::UserValueError);
+    // An index without a monster is the user's mistake: shown in the error box, not thrown.
+    const auto [unknown_text, unknown_title] = box_after([&] { edit(cell("monster_spawns_tree", 1), 0, "Nobody (#0)"); });
+    EXPECT_EQ(unknown_text, "No Pokémon with this ID found.");
+    EXPECT_EQ(unknown_title, "Lanternox: Invalid Pokémon");
     edit(cell("monster_spawns_tree", 1), 0, "no index here");
     EXPECT_EQ(text_at("monster_spawns_tree", 0, 2), before);
     EXPECT_FALSE(floor_marked());

@@ -16,12 +16,14 @@
 
 #include <pugixml.hpp>
 
+#include "base/read_file.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/dungeon/floor_page_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/modal_steps.h"
 #include "lanternox/gui/widget_lookup.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/dungeon_data/floor_xml.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -57,6 +59,12 @@ protected:
         return *module->get_mappa_floor(FloorViewInfo(floor_key, std::make_shared<dungeon::DungeonViewInfo>(dungeon_id, true)));
     }
     std::vector<uint8_t> mappa_bytes() { return lf::FileType::MAPPA_BIN.serialize(*module->get_mappa()); }
+    // The ROM file as a save now writes it.
+    std::vector<uint8_t> rom_bytes() {
+        for (const auto& path : project->get_modified_paths()) project->prepare_save_model(path);
+        project->save_as_is();
+        return lxbase::read_file(project->filename());
+    }
 
     static bool flag(const Gtk::TreeModel::Row& row, int column) {
         bool value = false;
@@ -207,6 +215,55 @@ TEST_F(FloorXmlExchangeTest, TheExportAppliesToTickedFloorsOnlyWhenTheFileWasCho
     EXPECT_EQ(floor_at(1, 0), source);
 }
 
+TEST_F(FloorXmlExchangeTest, AnExportWritesTheChosenFileOrSaysWhyItCouldNot) {
+    open();
+    build_page(1, 0);
+    const auto categories = project->load_rom_data()->dungeon_data.item_categories;
+    const auto source = floor_at(1, 0);
+    // Ticks the floor of (dungeon, 0), asks for a file and applies.
+    const auto export_to = [this](int dungeon_id) {
+        return test::ModalSteps::Step{[](Gtk::Window& w) { return w.get_title() == "Export floor"; },
+                                      [this, dungeon_id](Gtk::Window& w) {
+                                          tick_floor(page->get_export_store()->children(), dungeon_id, 0);
+                                          test::find_child<Gtk::Switch>(w, "export_file_switch")->set_active(true);
+                                          static_cast<Gtk::Dialog&>(w).response(Gtk::RESPONSE_APPLY);
+                                          return true;
+                                      }};
+    };
+    // A file chosen: the file holds the floor (".xml" added to the name), the ticked floor takes it.
+    {
+        test::ModalSteps steps({export_to(2), test::save_as(temp_config->path(), "exported")});
+        page->on_btn_export_clicked();
+    }
+    const auto written = temp_config->path() / "exported.xml";
+    ASSERT_TRUE(std::filesystem::exists(written));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(written.c_str()));
+    EXPECT_EQ(lf::mappa_floor_from_xml(document.document_element(), categories), source);
+    EXPECT_EQ(floor_at(2, 0).layout.tileset_id, source.layout.tileset_id);
+
+    // A folder that cannot be written to: the user is told where, and nothing is applied.
+    const auto target_before = floor_at(3, 0);
+    ASSERT_NE(target_before.layout, source.layout);
+    std::vector<std::pair<std::string, std::string>> boxes;
+    {
+        test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+            boxes.emplace_back(box.get_title(), box.property_text().get_value());
+        });
+        test::ModalSteps steps({export_to(3), test::save_as("/proc", "exported")});
+        page->on_btn_export_clicked();
+        test::iterate_until([&] { return !boxes.empty(); }, 2.0);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Error exporting the floor.");
+    EXPECT_EQ(boxes[0].second.rfind("The floor could not be written to /proc/exported.xml. Nothing was applied to "
+                                    "other floors.\n",
+                                    0),
+              0u)
+        << boxes[0].second;
+    EXPECT_EQ(floor_at(3, 0), target_before);
+}
+
 TEST_F(FloorXmlExchangeTest, ABadFileShowsTheParserMessageAndChangesNothing) {
     open();
     build_page(1, 0);
@@ -248,6 +305,78 @@ TEST_F(FloorXmlExchangeTest, ABadFileShowsTheParserMessageAndChangesNothing) {
     EXPECT_EQ(floor_at(1, 0).layout, other.layout);
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(project->is_modified(lf::MAPPA_PATH));
+}
+
+TEST_F(FloorXmlExchangeTest, ValuesNoPageOffersAreRefusedAndTheFloorNumberStays) {
+    open();
+    const auto categories = project->load_rom_data()->dungeon_data.item_categories;
+    const auto rom_before = rom_bytes();
+    const auto mappa_before = mappa_bytes();
+    struct Case {
+        const char* node;  // FloorLayout or Monster (the first of the list)
+        const char* attribute;
+        const char* value;
+    };
+    // Each would be stored, and the floor page (and the page of a fixed room the floor uses) would
+    // never open again.
+    const Case cases[] = {
+        {"FloorLayout", "tileset_id", "250"},
+        {"FloorLayout", "music_id", "40"},  // the demo ROM's music list has 40 entries
+        {"FloorLayout", "structure", "77"},
+        {"FloorLayout", "weather", "99"},
+        {"FloorLayout", "darkness_level", "9"},
+        {"Monster", "md_index", "0"},
+        {"Monster", "md_index", "60000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
+        auto document = lf::mappa_floor_to_xml(floor_at(1, 0), categories);
+        auto node = std::string(c.node) == "Monster" ? document.document_element().child("MonsterList").child("Monster")
+                                                     : document.document_element().child(c.node);
+        node.attribute(c.attribute).set_value(c.value);
+        try {
+            module->import_from_xml({{2, 0}, {3, 0}}, document.document_element());
+            ADD_FAILURE() << "imported";
+        } catch (const lf::UserValueError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.attribute), std::string::npos) << message;
+            EXPECT_NE(message.find(std::string(" ") + c.value), std::string::npos) << message;
+        }
+        EXPECT_EQ(mappa_bytes(), mappa_before);
+        EXPECT_TRUE(project->get_modified_paths().empty());
+    }
+
+    // Through the page, the refusal is shown as the user's mistake and the floor stays.
+    build_page(1, 0);
+    auto document = lf::mappa_floor_to_xml(floor_at(2, 0), categories);
+    document.document_element().child("FloorLayout").attribute("tileset_id").set_value("250");
+    const auto file = write_file("tileset_250.xml", lf::prettify(document.document_element()));
+    std::string text;
+    std::string title;
+    {
+        test::ModalSteps steps({test::open_file(file)});
+        test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+            text = box.property_text().get_value();
+            title = box.get_title();
+        });
+        page->on_btn_import_clicked();
+        test::iterate_until([&] { return !text.empty(); }, 2.0);
+    }
+    EXPECT_EQ(title, "Error importing the floor.");
+    EXPECT_EQ(text, "The floor sets tileset_id to 250, which the floor editor does not offer.");
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(mappa_bytes(), mappa_before);
+    EXPECT_EQ(rom_bytes(), rom_before) << "saved after the refusals, the ROM is as it was";
+
+    // An import keeps the floor number of the floor it goes to: floor 1 of dungeon 1 into the
+    // floor at position 5 of dungeon 3's list.
+    const auto source = floor_at(1, 0);
+    ASSERT_EQ(source.layout.floor_number, 1);
+    ASSERT_EQ(floor_at(3, 5).layout.floor_number, 6);
+    module->import_from_xml({{3, 5}}, lf::mappa_floor_to_xml(source, categories).document_element());
+    auto expected = source.layout;
+    expected.floor_number = 6;
+    EXPECT_EQ(floor_at(3, 5).layout, expected);
 }
 
 TEST_F(FloorXmlExchangeTest, AnImportIntoSeveralFloorsIsAllOrNothing) {

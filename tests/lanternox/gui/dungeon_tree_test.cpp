@@ -28,6 +28,7 @@
 #include "lanternox/errors/error_test_support.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/dungeon_data/dungeon_validator.h"
+#include "lanternox_files/dungeon_data/floor_attributes.h"
 #include "lanternox_files/dungeon_data/floor_xml.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
@@ -265,9 +266,15 @@ TEST_F(DungeonTreeTest, ImportedFloorsAndTheSummaryAreMarked) {
     lanternox_files::FloorXmlParts only_layout{};
     only_layout = {true, false, false, false, false, false, false, false, false};
     auto xml = lanternox_files::mappa_floor_to_xml(*source, categories, only_layout);
+    const int number_3_5 = floor_at(3, 5)->layout.floor_number;
+    const int number_185_2 = floor_at(185, 2)->layout.floor_number;
     module->import_from_xml({{3, 5}, {185, 2}}, xml.document_element());
-    EXPECT_EQ(floor_at(3, 5)->layout, source->layout);
-    EXPECT_EQ(floor_at(185, 2)->layout, source->layout);
+    // Each floor keeps its number, its place in its floor list.
+    auto expected = source->layout;
+    expected.floor_number = static_cast<uint8_t>(number_3_5);
+    EXPECT_EQ(floor_at(3, 5)->layout, expected);
+    expected.floor_number = static_cast<uint8_t>(number_185_2);
+    EXPECT_EQ(floor_at(185, 2)->layout, expected);
     EXPECT_TRUE(module->get_floor_entry(3, 5)->is_modified());
     EXPECT_TRUE(module->get_floor_entry(185, 2)->is_modified());
     const auto summary = lanternox_files::FileType::MAPPA_G_BIN.deserialize(
@@ -277,6 +284,52 @@ TEST_F(DungeonTreeTest, ImportedFloorsAndTheSummaryAreMarked) {
     const auto fresh = module->mappa_generate_new_floor();
     EXPECT_EQ(*fresh, *module->get_mappa()->floor_lists[0][0]);
     EXPECT_NE(fresh, module->get_mappa()->floor_lists[0][0]);
+}
+
+TEST_F(DungeonTreeTest, DamagedAttributeFilesCountAsAbsentAndTheRestOpens) {
+    // The boxes come one after the other; each is answered once (they differ by their text).
+    std::vector<std::string> texts;
+    std::vector<std::string> titles;
+    auto answer = Glib::signal_timeout().connect(
+        [&] {
+            for (auto* box : test::visible_message_dialogs()) {
+                const std::string text = box->property_text().get_value();
+                if (std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
+                texts.push_back(text);
+                titles.push_back(box->get_title());
+                box->response(Gtk::RESPONSE_OK);
+            }
+            return texts.size() < 2;
+        },
+        20);
+    open({.small = true}, [](nds::Rom& rom) {
+        rom.set_file(lanternox_files::FLOOR_RANKS_PATH, {'X', 'X', 'X', 'X'});
+        rom.set_file(lanternox_files::FLOOR_MISSION_FORBIDDEN_PATH, {'X', 'X', 'X', 'X'});
+    });
+    answer.disconnect();
+    EXPECT_FALSE(module->is_errored());
+    ASSERT_EQ(texts.size(), 2u);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(titles[i], "Lanternox");
+        EXPECT_NE(texts[i].find("could not be read. It is left as it is"), std::string::npos) << texts[i];
+    }
+    for (const std::string path : {lanternox_files::FLOOR_RANKS_PATH, lanternox_files::FLOOR_MISSION_FORBIDDEN_PATH}) {
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [&](const std::string& text) { return text.find(path) != std::string::npos; }),
+                  1)
+            << "one box for " << path;
+    }
+    // Everything else is there and editable; the two files count as absent and stay as they were.
+    ASSERT_TRUE(top_row("Dungeons"));
+    EXPECT_TRUE(module->get_floor_entry(1, 0));
+    EXPECT_FALSE(module->has_floor_ranks());
+    EXPECT_FALSE(module->has_mission_forbidden());
+    EXPECT_FALSE(module->get_floor_rank(1, 0));
+    module->set_floor_mf(1, 0, 1);
+    module->change_floor_count(1, module->get_number_floors(1) + 1);
+    EXPECT_FALSE(project->is_modified(lanternox_files::FLOOR_RANKS_PATH));
+    EXPECT_FALSE(project->is_modified(lanternox_files::FLOOR_MISSION_FORBIDDEN_PATH));
+    EXPECT_TRUE(project->is_modified(lanternox_files::MAPPA_PATH));
 }
 
 TEST_F(DungeonTreeTest, ACorruptFloorFileShowsItsMessageOnceAndAddsNoBranch) {

@@ -29,6 +29,7 @@
 #include "lanternox/module/dungeon/dungeon_fixes.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/dungeon/widget/dungeon_groups_store.h"
+#include "lanternox/module/dungeon/widget/page_construction.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_data/dungeon_validator.h"
 
@@ -72,12 +73,21 @@ std::set<int> list_page_ids_of(const std::vector<DungeonGroupOrId>& dungeons) {
 
 LxDungeonMainPage* LxDungeonMainPage::create(DungeonModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon/main.ui");
-    return page_template.instantiate<LxDungeonMainPage>(module, item_data);
+    auto* page = page_template.instantiate<LxDungeonMainPage>(module, item_data);
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxDungeonMainPage::LxDungeonMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,
                                      DungeonModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_), builder(builder_) {
+    try {
+        build();
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
+}
+
+void LxDungeonMainPage::build() {
     dialog_fix_dungeon_errors = list_page_widget<Gtk::Dialog>(builder, "dialog_fix_dungeon_errors");
     dialog_groups = list_page_widget<Gtk::Dialog>(builder, "dialog_groups");
     fix_dungeons_img = list_page_widget<Gtk::Image>(builder, "fix_dungeons_img");
@@ -167,17 +177,32 @@ void LxDungeonMainPage::on_fix_dungeons_clicked() {
     dialog_fix_dungeon_errors->hide();
     if (response != Gtk::RESPONSE_APPLY) return;
 
-    for (const auto& row : store_dungeon_errors->children()) {
-        bool fix = false;
-        int index = 0;
-        row->get_value(0, fix);
-        row->get_value(6, index);
-        if (fix) apply_dungeon_fix(module, list, *listed_errors.at(static_cast<size_t>(index)));
-    }
-    validator.validate(list);
-    const auto after_fixes = validator.errors;
-    for (const auto& error : after_fixes) {
-        if (dynamic_cast<lf::DungeonTotalFloorCountInvalidError*>(error.get())) apply_dungeon_fix(module, list, *error);
+    // All or nothing: a fix that fails (a new floor needs floor list 0 to copy) takes back the
+    // fixes before it.
+    auto& floor_lists = module.get_mappa()->floor_lists;
+    const auto list_before = list;
+    const auto floor_lists_before = floor_lists;
+    try {
+        for (const auto& row : store_dungeon_errors->children()) {
+            bool fix = false;
+            int index = 0;
+            row->get_value(0, fix);
+            row->get_value(6, index);
+            if (fix) apply_dungeon_fix(module, list, *listed_errors.at(static_cast<size_t>(index)));
+        }
+        validator.validate(list);
+        const auto after_fixes = validator.errors;
+        for (const auto& error : after_fixes) {
+            if (dynamic_cast<lf::DungeonTotalFloorCountInvalidError*>(error.get())) apply_dungeon_fix(module, list, *error);
+        }
+    } catch (...) {
+        list = list_before;
+        floor_lists = floor_lists_before;
+        validator.validate(list);
+        listed_errors.clear();
+        display_failure(std::current_exception(), _("Fix Dungeon Errors"),
+                        _("The dungeon errors could not be fixed. Nothing was changed."));
+        return;
     }
     const bool valid = validator.validate(list);
     {
@@ -234,9 +259,9 @@ void LxDungeonMainPage::on_edit_groups_clicked() {
             return;
         }
         module.regroup_dungeons(result);
-    } catch (const std::exception& e) {
-        display_error(std::current_exception(), _("An internal error occurred: ") + e.what(),
-                      {.error_title = _("Failed regrouping the dungeons.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Failed regrouping the dungeons."),
+                        _("An internal error occurred:"));
     }
 }
 
@@ -282,13 +307,22 @@ void LxDungeonMainPage::on_tree_grouped_drag_data_received(const Glib::RefPtr<Gd
 
 LxDungeonInvalidDungeonPage* LxDungeonInvalidDungeonPage::create(DungeonModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon/invalid.ui");
-    return page_template.instantiate<LxDungeonInvalidDungeonPage>(module, item_data);
+    auto* page = page_template.instantiate<LxDungeonInvalidDungeonPage>(module, item_data);
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxDungeonInvalidDungeonPage::LxDungeonInvalidDungeonPage(BaseObjectType* cobject,
                                                          const Glib::RefPtr<Gtk::Builder>& builder,
                                                          DungeonModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_) {
+    try {
+        build(builder, item_data);
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
+}
+
+void LxDungeonInvalidDungeonPage::build(const Glib::RefPtr<Gtk::Builder>& builder, const ItemData& item_data) {
     const auto info = item_data.record<DungeonViewInfo>();
     if (!info) throw std::invalid_argument("An invalid dungeon page needs the dungeon's item data.");
     dungeon_name = module.get_project().get_string_provider()->get_value(StringType::DUNGEON_NAMES_MAIN,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,6 +66,9 @@ public:
     const Glib::RefPtr<Gtk::ListStore>& errors_store() const { return store_dungeon_errors; }
 
 private:
+    // The constructor's work; a failure is kept for create() to throw.
+    void build();
+    std::exception_ptr construction_error;
     std::string main_name(int dungeon_id);
 
     DungeonModule& module;
@@ -94,6 +98,8 @@ public:
     void on_btn_goto_clicked();
 
 private:
+    void build(const Glib::RefPtr<Gtk::Builder>& builder, const ItemData& item_data);
+    std::exception_ptr construction_error;
     DungeonModule& module;
     std::string dungeon_name;
 };

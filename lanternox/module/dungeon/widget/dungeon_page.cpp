@@ -11,6 +11,7 @@
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "lanternox/core/errors/catch_overflow.h"
@@ -23,6 +24,8 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon/module.h"
+#include "lanternox/module/dungeon/widget/page_construction.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/str/str.h"
 
@@ -99,7 +102,8 @@ void settings_show_help(const std::string& text) {
 
 LxDungeonDungeonPage* LxDungeonDungeonPage::create(DungeonModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon/dungeon.ui");
-    return page_template.instantiate<LxDungeonDungeonPage>(module, item_data);
+    auto* page = page_template.instantiate<LxDungeonDungeonPage>(module, item_data);
+    return built_or_thrown(page, page->construction_error);
 }
 
 std::string LxDungeonDungeonPage::escape_line_breaks(const std::string& text) {
@@ -130,6 +134,15 @@ std::string LxDungeonDungeonPage::unescape_line_breaks(const std::string& text) 
 LxDungeonDungeonPage::LxDungeonDungeonPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,
                                            DungeonModule& module_, const ItemData& data)
     : Gtk::Box(cobject), module(module_), item_data(data.record<DungeonViewInfo>()), builder(builder_) {
+    try {
+        build();
+    } catch (...) {
+        construction_error = std::current_exception();
+        is_loading = false;
+    }
+}
+
+void LxDungeonDungeonPage::build() {
     if (!item_data) throw std::invalid_argument("A dungeon page needs the dungeon's item data.");
     dialog_adjust_floor_count = settings_widget<Gtk::Dialog>(builder, "dialog_adjust_floor_count");
     cb_direction = settings_widget<Gtk::ComboBox>(builder, "cb_direction");
@@ -313,16 +326,27 @@ void LxDungeonDungeonPage::on_edit_floor_count_clicked() {
         dialog_adjust_floor_count->set_transient_for(*parent);
     }
     const int current = module.get_number_floors(item_data->dungeon_id);
+    // A group holds at most 255 floors: the other dungeons of the group leave this one the rest.
+    const int limit = module.floor_count_limit(item_data->dungeon_id);
     settings_widget<Gtk::Label>(builder, "label_floor_count_in_dialog")
         ->set_text(f(_("This dungeon currently has {current_floor_count} floors."),
-                     fmt::arg("current_floor_count", current)));
+                     fmt::arg("current_floor_count", current)) +
+                   "\n" + f(_("It can have at most {max_floor_count} floors."), fmt::arg("max_floor_count", limit)));
     auto* spin = settings_widget<Gtk::SpinButton>(builder, "spin_floor_count");
+    spin->set_range(1, std::max(limit, 1));
     spin->set_value(current);
     const int response = dialog_adjust_floor_count->run();
     dialog_adjust_floor_count->hide();
     if (response != Gtk::RESPONSE_APPLY) return;
     spin->update();
-    module.change_floor_count(item_data->dungeon_id, spin->get_value_as_int());
+    try {
+        module.change_floor_count(item_data->dungeon_id, spin->get_value_as_int());
+    } catch (const lf::OverflowError&) {
+        // A count the group cannot hold is the user's choice, not a fault.
+        display_failure(lf::mark_as_user_err(std::current_exception()), _("Error changing the floor count."));
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error changing the floor count."));
+    }
 }
 
 void LxDungeonDungeonPage::on_btn_help_random_movement_chance_clicked() {

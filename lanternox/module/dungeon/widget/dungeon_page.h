@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ public:
     void on_btn_help_enemy_evolution_clicked();
 
 private:
+    // The constructor's work; a failure is kept for create() to throw.
+    void build();
+    std::exception_ptr construction_error;
     void fill_restrictions();
     void fill_names();
     void save_restrictions();

@@ -25,6 +25,7 @@
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon/fixed_room_zoom.h"
 #include "lanternox/module/dungeon/room_renderers.h"
+#include "lanternox/module/dungeon/widget/page_construction.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/fixed_room/monster_spawn_type.h"
 #include "lanternox_files/fixed_room/tile_rule_type.h"
@@ -182,12 +183,21 @@ const std::map<std::string, std::string>& LxDungeonFixedPage::help_texts() {
 
 LxDungeonFixedPage* LxDungeonFixedPage::create(DungeonModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon/fixed.ui");
-    return page_template.instantiate<LxDungeonFixedPage>(module, item_data);
+    auto* page = page_template.instantiate<LxDungeonFixedPage>(module, item_data);
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxDungeonFixedPage::LxDungeonFixedPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,
                                        DungeonModule& module_, const ItemData& data)
     : Gtk::Notebook(cobject), module(module_), item_data(0), builder(builder_) {
+    try {
+        build(data);
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
+}
+
+void LxDungeonFixedPage::build(const ItemData& data) {
     if (!data.is_int()) throw std::invalid_argument("A fixed room page needs the room's id.");
     fixed_draw = fixed_widget<Gtk::DrawingArea>(builder, "fixed_draw");
     fixed_draw_event = fixed_widget<Gtk::EventBox>(builder, "fixed_draw_event");

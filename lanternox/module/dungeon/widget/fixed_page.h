@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,6 +105,9 @@ public:
     const std::vector<std::string>& get_spawn_kind_names() const { return spawn_kind_names; }
 
 private:
+    // The constructor's work; a failure is kept for create() to throw.
+    void build(const ItemData& data);
+    std::exception_ptr construction_error;
     void fill_choosers();
     void fill_settings();
     void connect_settings_handlers();

@@ -23,6 +23,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/dungeon/module.h"
+#include "lanternox/module/dungeon/widget/page_construction.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/mappa_trap_type.h"
 #include "lanternox_files/fixed_room/tile_rule_type.h"
@@ -103,12 +104,21 @@ bool uses_stats(int kind) {
 
 LxDungeonFixedRoomsPage* LxDungeonFixedRoomsPage::create(DungeonModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon/fixed_rooms.ui");
-    return page_template.instantiate<LxDungeonFixedRoomsPage>(module, item_data);
+    auto* page = page_template.instantiate<LxDungeonFixedRoomsPage>(module, item_data);
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxDungeonFixedRoomsPage::LxDungeonFixedRoomsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                  DungeonModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
+    try {
+        build(builder);
+    } catch (...) {
+        construction_error = std::current_exception();
+    }
+}
+
+void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     builder->get_widget("nb_sl", nb_sl);
     builder->get_widget("tree_entities", tree_entities);
     builder->get_widget("tree_tiles", tree_tiles);

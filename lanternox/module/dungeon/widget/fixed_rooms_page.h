@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -91,6 +92,9 @@ public:
     static std::optional<long long> parse_name_index(const std::string& text);
 
 private:
+    // The constructor's work; a failure is kept for create() to throw.
+    void build(const Glib::RefPtr<Gtk::Builder>& builder);
+    std::exception_ptr construction_error;
     void fill_entities();
     void fill_tiles();
     void fill_items();

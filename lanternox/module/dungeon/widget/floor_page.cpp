@@ -34,6 +34,7 @@
 #include "lanternox/core/ui/widget/list_icon_renderer.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/dungeon/widget/floor_page_detail.h"
+#include "lanternox/module/dungeon/widget/page_construction.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -224,13 +225,7 @@ std::string LxDungeonFloorPage::music_label(bool is_random_ref, int track_or_ref
 LxDungeonFloorPage* LxDungeonFloorPage::create(DungeonModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon/floor.ui");
     auto* page = page_template.instantiate<LxDungeonFloorPage>(module, item_data);
-    if (page->construction_error) {
-        // A failure is thrown only once the widget is whole: GTK cannot take back a half-built one.
-        const auto error = page->construction_error;
-        delete page;
-        std::rethrow_exception(error);
-    }
-    return page;
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxDungeonFloorPage::LxDungeonFloorPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,
@@ -404,7 +399,14 @@ void LxDungeonFloorPage::set_cb(Gtk::ComboBox& box, long long value) {
             return;
         }
     }
-    throw lf::Error("Value not found for CB.");
+    // A stored value the box does not offer is shown as it is, so that the floor still opens; the
+    // row stays for the user to come back to.
+    auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(box.get_model());
+    if (!store) throw std::logic_error("A combo box of the floor page has no list store.");
+    auto row = *store->append();
+    row.set_value(columns.value, static_cast<int>(value));
+    row.set_value(columns.label, Glib::ustring(lf::f(_("Unknown {value}"), fmt::arg("value", value))));
+    box.set_active(row);
 }
 
 void LxDungeonFloorPage::set_scale(Gtk::Scale& scale, long long value) {
@@ -479,6 +481,8 @@ void LxDungeonFloorPage::connect_layout_handlers() {
 }
 
 void LxDungeonFloorPage::on_entry_changed(const LayoutField& field) {
+    // Filling the page writes nothing: the money amount, for one, would be rounded.
+    if (loading) return;
     const std::string text = fd::widget<Gtk::Entry>(builder, field.widget_id).get_text().raw();
     std::optional<long long> value;
     switch (field.width) {
@@ -526,12 +530,17 @@ void LxDungeonFloorPage::update_from_widget(const LayoutField& field) {
 }
 
 void LxDungeonFloorPage::on_combo_or_scale_changed(const LayoutField& field) {
+    if (loading) return;
     update_from_widget(field);
     mark_as_modified(field.in_summary);
     // A new tileset needs its terrain renderer on the full map.
     if (!loading && std::string_view(field.widget_id) == "cb_tileset_id" && drawer && tool_auto_refresh->get_active() &&
         tool_fullmap->get_active()) {
-        init_tileset();
+        try {
+            init_tileset();
+        } catch (...) {
+            show_preview_failure(std::current_exception());
+        }
         update_scales();
     }
 }
@@ -555,8 +564,10 @@ void LxDungeonFloorPage::on_floor_notebook_switch_page(Gtk::Widget*, guint page_
 }
 
 void LxDungeonFloorPage::on_btn_goto_tileset_clicked() {
-    module.get_project().request_open(
-        OpenRequest(REQUEST_TYPE_DUNGEON_TILESET, ItemData(cb_tileset_id->get_active_row_number())));
+    // The row's value is the tileset id (also for a stored id the box lists as unknown).
+    const auto active = cb_tileset_id->get_active();
+    const int tileset_id = active ? active->get_value(choice_columns().value) : -1;
+    module.get_project().request_open(OpenRequest(REQUEST_TYPE_DUNGEON_TILESET, ItemData(tileset_id)));
 }
 
 void LxDungeonFloorPage::on_btn_goto_fixed_floor_clicked() {

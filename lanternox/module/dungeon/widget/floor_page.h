@@ -170,6 +170,7 @@ public:
     Glib::RefPtr<Gtk::TreeStore> get_export_store() const { return export_store; }
     void fill_export_store();
     void on_cr_export_selected_toggled(const Glib::ustring& path);
+    // The export dialog, then the export; a failure is shown and nothing more is applied.
     void on_btn_export_clicked();
     void on_btn_import_clicked();
     // The import's work after the chooser: reads, parses and applies `path` to this floor, then
@@ -228,6 +229,8 @@ private:
     void on_btn_help_tool_seed_clicked();
     // --- XML exchange (floor_page_xml.cpp) -------------------------------------------------------
     void init_exchange();
+    // What the export dialog's switches, file and ticks ask for, after APPLY.
+    void export_floor();
 
     // --- The item tab (floor_page_items.cpp) ---------------------------------------------------
     void connect_item_handlers();

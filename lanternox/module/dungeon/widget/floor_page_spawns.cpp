@@ -245,7 +245,11 @@ void LxDungeonFloorPage::on_cr_monster_spawns_entity_edited(const Glib::ustring&
         return;
     }
     const auto name = monster_names.find(index);
-    if (name == monster_names.end()) throw lf::UserValueError(_("No Pokémon with this ID found."));
+    if (name == monster_names.end()) {
+        display_failure(std::make_exception_ptr(lf::UserValueError(_("No Pokémon with this ID found."))),
+                        _("Lanternox: Invalid Pokémon"));
+        return;
+    }
     auto row = *monster_spawns_store->get_iter(path);
     fd::set_text(row, MON_NAME, name->second);
     row.set_value(MON_INDEX, index);

@@ -126,6 +126,14 @@ void LxDungeonFloorPage::on_btn_export_clicked() {
     export_dialog->hide();
     if (response != Gtk::RESPONSE_APPLY) return;
 
+    try {
+        export_floor();
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the floor."));
+    }
+}
+
+void LxDungeonFloorPage::export_floor() {
     const auto on = [this](const char* id) { return fd::widget<Gtk::Switch>(builder, id).get_active(); };
     const lf::FloorXmlParts parts{
         .export_layout = on("export_type_layout"),
@@ -151,7 +159,15 @@ void LxDungeonFloorPage::on_btn_export_clicked() {
             cancelled.run();
             return;
         }
-        lxbase::write_file_atomically(lf::add_extension_if_missing(chosen, "xml"), std::string_view(lf::prettify(root)));
+        const std::string path = lf::add_extension_if_missing(chosen, "xml");
+        try {
+            lxbase::write_file_atomically(path, std::string_view(lf::prettify(root)));
+        } catch (...) {
+            display_failure(std::current_exception(), _("Error exporting the floor."),
+                            lf::f(_("The floor could not be written to {path}. Nothing was applied to other floors."),
+                                  fmt::arg("path", path)));
+            return;
+        }
     }
 
     std::vector<std::pair<int, int>> selected;
@@ -173,15 +189,7 @@ void LxDungeonFloorPage::on_btn_import_clicked() {
     try {
         import_floor_file(chosen);
     } catch (...) {
-        const auto failure = std::current_exception();
-        std::string message;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            message = error.what();
-        } catch (...) {
-        }
-        display_error(failure, message, {.error_title = _("Error importing the floor.")});
+        display_failure(std::current_exception(), _("Error importing the floor."));
     }
 }
 
