@@ -107,16 +107,14 @@ bool is_users_failure(std::exception_ptr error) {
 
 void display_failure(std::exception_ptr error, const std::string& title, const std::string& text,
                      Gtk::Window* window) {
-    // The reason as the user reads it: a file's format and the library's "filesystem error" are
-    // not repeated before it.
+    // The reason as the user reads it: the standard library's "filesystem error: " says nothing
+    // the path and the system's reason after it do not.
     auto without = [](const std::string& what, const std::string& prefix) {
         return what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what;
     };
     std::string reason;
     try {
         if (error) std::rethrow_exception(error);
-    } catch (const lanternox_files::FormatError& e) {
-        reason = without(e.what(), e.kind() + ": ");
     } catch (const std::filesystem::filesystem_error& e) {
         reason = without(e.what(), "filesystem error: ");
     } catch (const std::exception& e) {

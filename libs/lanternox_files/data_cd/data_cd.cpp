@@ -82,7 +82,10 @@ void DataCD::set_effect_code(size_t effect, std::vector<uint8_t> code) {
 
 void DataCD::import_armips_effect_code(size_t effect, const std::string& source, const ArmToolchain& tools) {
     check_effect(effect);
-    effects[effect] = assemble_arm({.source = source, .address = 0}, tools).code;
+    std::vector<uint8_t> code = assemble_arm({.source = source, .address = 0}, tools).code;
+    // An effect without code would run into whatever follows it in the game's memory.
+    if (code.empty()) throw UserValueError(_("The source assembles to no code."));
+    effects[effect] = std::move(code);
 }
 
 size_t DataCD::add_effect_code(std::vector<uint8_t> code) {

@@ -173,7 +173,7 @@ TEST_F(DisplayErrorTest, DisplayFailureTellsTheUsersMistakeFromAFaultOfTheProgra
         {"a read-only folder",
          std::make_exception_ptr(std::filesystem::filesystem_error(
              "cannot create image file", "/ro/a.png", std::make_error_code(std::errc::read_only_file_system))),
-         "", "filesystem error: cannot create image file: Read-only file system [/ro/a.png]", false},
+         "", "cannot create image file: Read-only file system [/ro/a.png]", false},
         {"a fault of the program", program_fault(), "Export failed.",
          "Export failed.\nChunk index 812 is past the end of the chunk table", true},
     };

@@ -569,6 +569,14 @@ TEST_F(MiscGraphicsTest, GraphicFontPageShowsEmptyEntriesAndImportsTheChosenCoun
     ASSERT_TRUE(box);
     EXPECT_EQ(box->first, "Error importing font.");
     EXPECT_EQ(*font, three);
+    // A folder without any of the font's files would empty the whole font: refused.
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    const auto none = box_of([&] { shown.import_from(empty, 3); });
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->first, "Error importing font.");
+    EXPECT_NE(none->second.find("0000.png to 0002.png"), std::string::npos) << none->second;
+    EXPECT_EQ(*font, three);
     EXPECT_EQ(misc_graphics::graphic_font_file_name(7), "0007.png");
     EXPECT_EQ(misc_graphics::graphic_font_file_name(123), "0123.png");
 }

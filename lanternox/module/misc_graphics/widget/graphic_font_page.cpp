@@ -24,12 +24,14 @@
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/font/graphic_font.h"
 
 namespace lanternox::misc_graphics {
 
 using lanternox_files::_;
+using lanternox_files::f;
 namespace fs = std::filesystem;
 
 namespace {
@@ -165,9 +167,19 @@ void LxMiscGraphicsGraphicFontPage::on_import_clicked() {
 void LxMiscGraphicsGraphicFontPage::import_from(const fs::path& folder, size_t count) {
     try {
         std::vector<std::optional<lximage::Image>> images(count);
+        bool any_found = false;
         for (size_t i = 0; i < count; ++i) {
             const fs::path file = folder / graphic_font_file_name(i);
-            if (fs::exists(file)) images[i] = lximage::Image::read_png_file(file);
+            if (!fs::exists(file)) continue;
+            images[i] = lximage::Image::read_png_file(file);
+            any_found = true;
+        }
+        // A missing file is an empty entry; a folder without any of them (an empty folder, one
+        // exported from something else) would empty the whole font.
+        if (!any_found) {
+            throw lanternox_files::UserValueError(
+                f("The folder holds none of the font's images ({first} to {last}).",
+                  fmt::arg("first", graphic_font_file_name(0)), fmt::arg("last", graphic_font_file_name(count - 1))));
         }
         // The library checks every image before it replaces anything.
         font->set_entries(images);

@@ -104,6 +104,11 @@ TEST(DataCD, ImportedSourceIsAssembledAtAddressZero) {
         EXPECT_NE(std::string(e.what()).find("the section .data"), std::string::npos) << e.what();
     }
     EXPECT_EQ(table.get_effect_code(0), (Bytes{0x1c, 0x02, 0x00, 0xea}));
+    // A source of no code (an empty file, only comments) would leave the effect without code.
+    for (const char* empty : {"", "@ nothing yet\n"}) {
+        EXPECT_THROW(table.import_armips_effect_code(0, empty), UserValueError) << empty;
+    }
+    EXPECT_EQ(table.get_effect_code(0), (Bytes{0x1c, 0x02, 0x00, 0xea}));
 
     // An assembler that never ends is stopped at the limit and changes nothing.
     TemporaryFolder tools("lanternox-fake-tools");
