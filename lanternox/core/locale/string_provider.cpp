@@ -49,6 +49,17 @@ size_t StringProvider::get_index(StringType string_type, size_t index) {
     return block_range(string_type).first + index;
 }
 
+size_t StringProvider::get_index_in_block(StringType string_type, size_t index) {
+    const auto [begin, end] = block_range(string_type);
+    const size_t size = end > begin ? end - begin : 0;
+    if (index >= size) {
+        throw lanternox_files::UserValueError(
+            f("There is no string {index} in the block '{block}', which holds {size} strings: it cannot be written.",
+              fmt::arg("index", index), fmt::arg("block", xml_name(string_type)), fmt::arg("size", size)));
+    }
+    return begin + index;
+}
+
 std::vector<std::string> StringProvider::get_all(StringType string_type, const LanguageSpec& language) {
     auto [begin, end] = block_range(string_type);
     auto model = get_model(language);

@@ -38,6 +38,9 @@ public:
     // The block's begin + index: the position in the string file, for editors that write strings.
     // Not checked against the block's end.
     size_t get_index(StringType string_type, size_t index);
+    // get_index for editors that write a string of the block: an index at or past the block's end
+    // throws lanternox_files::UserValueError, as writing there would change a string of another block.
+    size_t get_index_in_block(StringType string_type, size_t index);
     // The block's texts, from its begin up to, not including, its end.
     std::vector<std::string> get_all(StringType string_type, const LanguageSpec& language = {});
     // The language's string file from the project's file cache; editors change its strings in place.

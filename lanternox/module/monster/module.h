@@ -171,8 +171,10 @@ public:
     // the entry's monster (one form only once the list is expanded).
     MonsterExportData get_export_data(const lanternox_files::MdEntry& entry);
     // Applies the monster document to each md index in turn, leaving the other gender form of
-    // each alone. The document is checked whole before the first monster changes: a bad one
-    // throws lanternox_files::FormatError and changes and marks nothing.
+    // each alone. The document is checked whole before the first monster changes: a bad one, or
+    // one whose level count differs from a monster's level data, throws
+    // lanternox_files::FormatError; a monster without a name in the name block throws
+    // lanternox_files::UserValueError; either changes and marks nothing.
     void import_from_xml(const std::vector<size_t>& md_indices, const pugi::xml_node& element);
 
     // --- Name sort lists ----------------------------------------------------------------------

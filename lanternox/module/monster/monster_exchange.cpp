@@ -1,5 +1,7 @@
 #include "lanternox/module/monster/monster_exchange.h"
 
+#include <set>
+
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/rom_project.h"
@@ -100,14 +102,33 @@ MonsterExportData MonsterModule::get_export_data(const lanternox_files::MdEntry&
 
 void MonsterModule::import_from_xml(const std::vector<size_t>& md_indices, const pugi::xml_node& element) {
     using namespace lanternox_files;
-    // The whole document is checked once, before anything changes: reading it into nothing.
-    {
-        GenderedConvertEntry none1, none2;
-        monster_xml_import(element, none1, none2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
     const bool expanded = project.is_patch_applied(EXCHANGE_EXPAND_PATCH);
-    const size_t num_entities = FileType::MD.properties().num_entities;
     auto strings = project.get_string_provider();
+    // Everything is checked before anything changes, for every monster of the list: the document
+    // as a whole, its level count against the level data of each monster (read into a stand-in
+    // of that size), and each monster's place in the name and category blocks.
+    {
+        std::set<size_t> level_counts;
+        for (size_t md_index : md_indices) {
+            const MdEntry& entry = get_entry(md_index);
+            const size_t base = expanded ? entry.md_index : entry.md_index_base();
+            strings->get_index_in_block(StringType::POKEMON_NAMES, base);
+            strings->get_index_in_block(StringType::POKEMON_CATEGORIES, base);
+            if (auto stats = get_m_level_bin_entry(static_cast<int64_t>(base) - 1)) {
+                level_counts.insert(stats->levels.size());
+            }
+        }
+        GenderedConvertEntry none1, none2;
+        if (level_counts.empty()) {
+            monster_xml_import(element, none1, none2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+        for (size_t count : level_counts) {
+            LevelBinEntry stand_in;
+            stand_in.levels.resize(count);
+            monster_xml_import(element, none1, none2, nullptr, nullptr, nullptr, &stand_in, nullptr, nullptr);
+        }
+    }
+    const size_t num_entities = FileType::MD.properties().num_entities;
     auto& kao = portrait_model(project);
     for (size_t md_index : md_indices) {
         MdEntry& entry = get_entry(md_index);
@@ -142,8 +163,8 @@ void MonsterModule::import_from_xml(const std::vector<size_t>& md_indices, const
         if (!data.names.empty()) {
             for (const auto& [language_name, pair] : data.names) {
                 auto model = strings->get_model(language_name);
-                const size_t name_at = strings->get_index(StringType::POKEMON_NAMES, base);
-                const size_t category_at = strings->get_index(StringType::POKEMON_CATEGORIES, base);
+                const size_t name_at = strings->get_index_in_block(StringType::POKEMON_NAMES, base);
+                const size_t category_at = strings->get_index_in_block(StringType::POKEMON_CATEGORIES, base);
                 if (name_at < model->strings.size()) model->strings[name_at] = pair.first;
                 if (category_at < model->strings.size()) model->strings[category_at] = pair.second;
                 update_monster_sort_lists(language_name);

@@ -77,10 +77,11 @@ bool PortraitModule::import_sheet(int64_t idx, const std::filesystem::path& fn, 
             }
         }
     } catch (const std::exception& err) {
-        all_stored = false;
         portrait_module_logger()->error("Failed importing portraits sheet: {}", err.what());
         display_error(std::current_exception(), f("Failed importing portraits sheet:\n{err}", fmt::arg("err", err.what())),
                       {.error_title = _("Could not import."), .log = false, .should_report = false});
+        // A sheet that cannot be read changed nothing, so nothing is marked either.
+        return false;
     }
     mark_as_modified();
     return all_stored;

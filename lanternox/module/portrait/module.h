@@ -53,8 +53,8 @@ public:
     // Replaces the portraits of `idx` by those of the sheet `fn` (with `clear_other_slots`, slots
     // the sheet leaves empty end up empty). A sheet that cannot be read shows "Could not import."
     // and changes nothing; each image that does not fit shows its own error and the others are
-    // stored. Marks the file modified in every case. True when the sheet was read and every image
-    // stored.
+    // stored. Marks the file modified once the sheet was read. True when the sheet was read and
+    // every image stored.
     bool import_sheet(int64_t idx, const std::filesystem::path& fn, bool clear_other_slots = true);
     // "<slot>: <face name>", "-" shown as "_", odd slots with " (flip)".
     std::string get_portrait_name(int slot);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "base/atomic_file.h"
+#include "base/error.h"
 #include "base/read_file.h"
 #include "image/image.h"
 #include "lanternox/core/errors/display_error.h"
@@ -38,6 +39,7 @@
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/wan/static_wan.h"
 #include "lanternox_files/wan/wan_chara_handler.h"
+#include "lanternox_files/wan/wan_handler.h"
 
 namespace lanternox::sprite {
 
@@ -87,8 +89,13 @@ lximage::Image read_image_file(const fs::path& path) {
                                                            bytes.begin())) {
         return lximage::Image::read_png(bytes);
     }
-    // Other formats through the toolkit's loaders.
-    auto pixbuf = Gdk::Pixbuf::create_from_file(path.string())->apply_embedded_orientation();
+    // Other formats through the toolkit's loaders; a file they cannot read is no image.
+    Glib::RefPtr<Gdk::Pixbuf> pixbuf;
+    try {
+        pixbuf = Gdk::Pixbuf::create_from_file(path.string())->apply_embedded_orientation();
+    } catch (const Glib::Error& error) {
+        throw lxbase::FormatError("image", error.what());
+    }
     if (!pixbuf->get_has_alpha()) pixbuf = pixbuf->add_alpha(false, 0, 0, 0);
     lximage::Image image = lximage::Image::new_rgba(pixbuf->get_width(), pixbuf->get_height());
     const uint8_t* pixels = pixbuf->get_pixels();
@@ -282,7 +289,7 @@ void SpriteModule::save_monster_sprite(int64_t id, const lanternox_files::WanFil
     for (const char* path : {GROUND_BIN, lanternox_files::MONSTER_BIN, ATTACK_BIN}) {
         auto ctx = pack_ctx(path);
         auto pack = ctx->enter();
-        if (id < 0 || static_cast<size_t>(id) > pack->size()) {
+        if (id < 0 || id > MAX_SPRITE_ID || static_cast<size_t>(id) > pack->size()) {
             throw lanternox_files::UserValueError(
                 _("The sprite ID currently configured for this Pokémon is invalid. Choose the option to add a new "
                   "sprite instead or correct the Pokémon's sprite ID."));
@@ -296,6 +303,14 @@ void SpriteModule::save_monster_sprite(int64_t id, const lanternox_files::WanFil
     save_monster_ground_sprite_prepared(id, std::move(ground));
     save_monster_monster_sprite_prepared(id, std::move(dungeon));
     save_monster_attack_sprite_prepared(id, std::move(attack));
+}
+
+void SpriteModule::check_character_sprite(const std::vector<uint8_t>& bytes) {
+    lanternox_files::FileType::WAN_CHARA.deserialize(bytes);
+}
+
+void SpriteModule::check_object_sprite(const std::vector<uint8_t>& bytes) {
+    lanternox_files::FileType::WAN.deserialize(bytes);
 }
 
 void SpriteModule::save_monster_ground_sprite(int64_t id, const std::vector<uint8_t>& data) {
@@ -377,7 +392,12 @@ std::optional<std::vector<uint8_t>> SpriteModule::import_a_sprite__wan() {
     auto chooser = Gtk::FileChooserNative::create(_("Import WAN sprite..."), Gtk::FILE_CHOOSER_ACTION_OPEN, "", "");
     const auto chosen = choose(chooser);
     if (!chosen) return std::nullopt;
-    return read_wan_file(*chosen);
+    try {
+        return read_wan_file(*chosen);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the sprite."));
+        return std::nullopt;
+    }
 }
 
 void SpriteModule::export_a_sprite__wan(const std::vector<uint8_t>& sprite) {
@@ -387,7 +407,12 @@ void SpriteModule::export_a_sprite__wan(const std::vector<uint8_t>& sprite) {
     filter->add_pattern("*.wan");
     chooser->add_filter(filter);
     const auto chosen = choose(chooser);
-    if (chosen) write_wan_file(*chosen, sprite);
+    if (!chosen) return;
+    try {
+        write_wan_file(*chosen, sprite);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the sprite."));
+    }
 }
 
 std::optional<std::vector<uint8_t>> SpriteModule::import_a_sprite__gfxcrunch() {
@@ -403,8 +428,8 @@ std::optional<std::vector<uint8_t>> SpriteModule::import_a_sprite__gfxcrunch() {
     if (!chosen) return std::nullopt;
     try {
         return get_gfxcrunch().import_sprite(*chosen);
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing the sprite.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the sprite."));
         return std::nullopt;
     }
 }
@@ -416,8 +441,8 @@ void SpriteModule::export_a_sprite__gfxcrunch(const std::vector<uint8_t>& sprite
     if (!chosen) return;
     try {
         get_gfxcrunch().export_sprite(sprite, *chosen);
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the sprite.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the sprite."));
     }
 }
 
@@ -431,10 +456,8 @@ std::optional<std::vector<uint8_t>> SpriteModule::import_an_image() {
     if (!chosen) return std::nullopt;
     try {
         return image_file_to_static_wan(*chosen);
-    } catch (const Glib::Error& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing image to object.")});
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing image to object.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing image to object."));
     }
     return std::nullopt;
 }

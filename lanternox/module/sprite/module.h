@@ -38,6 +38,9 @@ inline constexpr const char* ATTACK_BIN = lanternox_files::M_ATTACK_BIN;
 
 using PackContext = ModelContext<lanternox_files::BinPack>;
 
+// The highest sprite id a monster can name: its sprite index is a signed 16-bit number.
+inline constexpr int64_t MAX_SPRITE_ID = INT16_MAX;
+
 // Asks the monster sprite getters for the WAN bytes instead of the model.
 struct RawSprite {};
 inline constexpr RawSprite RAW{};
@@ -104,8 +107,8 @@ public:
     // The stored form of WAN bytes: compressed into a container, or as they are.
     static std::vector<uint8_t> prepare_monster_sprite(const std::vector<uint8_t>& data, bool compress);
     // Stores a whole character sprite under `id`: its three parts into the three packs; an id
-    // equal to the sprite count appends to each. An id past the end of a pack (or negative) throws
-    // UserValueError, and nothing is stored.
+    // equal to the sprite count appends to each. An id past the end of a pack, negative, or above
+    // MAX_SPRITE_ID (no monster could name it) throws UserValueError, and nothing is stored.
     void save_monster_sprite(int64_t id, const lanternox_files::WanFile& wan);
     void save_monster_ground_sprite(int64_t id, const std::vector<uint8_t>& data);
     void save_monster_monster_sprite(int64_t id, const std::vector<uint8_t>& data);
@@ -117,9 +120,15 @@ public:
     // Records the animation names of a sprite in the sprite configuration and the static data.
     void update_sprconf(const lanternox_files::Pmd2Sprite& sprite);
 
+    // Reads bytes the user chose as what they are to replace: a character sprite (a part of a
+    // monster sprite) or a WAN sprite of any kind (an object sprite). Throws lxbase::FormatError
+    // with the reason when they are not one.
+    static void check_character_sprite(const std::vector<uint8_t>& bytes);
+    static void check_object_sprite(const std::vector<uint8_t>& bytes);
+
     // --- Import and export routes -------------------------------------------------------------
     // Through the converter when it is available, else as WAN files. Nothing after a cancel or a
-    // shown failure.
+    // shown failure ("Error importing the sprite.", "Error exporting the sprite.").
     std::optional<std::vector<uint8_t>> import_a_sprite();
     void export_a_sprite(const std::vector<uint8_t>& sprite);
     std::optional<std::vector<uint8_t>> import_a_sprite__wan();

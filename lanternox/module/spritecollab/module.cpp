@@ -142,8 +142,8 @@ bool SpritecollabModule::apply_portraits(Gtk::Window* window, const lximage::Ima
         const TempFile file("lanternox-portraits-XXXXXX.png");
         try {
             sheet.save_png(file.path());
-        } catch (const std::exception& error) {
-            display_error(std::current_exception(), error.what(), {.window = window});
+        } catch (...) {
+            display_failure(std::current_exception(), _("Could not import."), {}, window);
             return false;
         }
         // Reports its own failures; only a sheet read and stored whole is a success.
@@ -166,8 +166,10 @@ bool SpritecollabModule::apply_sprites(Gtk::Window* window, const sc::SpriteColl
         return false;
     }
     const auto index = static_cast<size_t>(*md_index);
-    const int16_t sprite_index = options->new_sprite ? static_cast<int16_t>(modules.sprite->get_monster_sprite_count())
-                                                     : modules.monster->get_sprite_idx(index);
+    // A new sprite's id is checked by the store (a monster's sprite index is 16 bits, signed)
+    // before it is narrowed.
+    const int64_t sprite_index = options->new_sprite ? modules.sprite->get_monster_sprite_count()
+                                                     : int64_t{modules.monster->get_sprite_idx(index)};
     if (!sprite::SpriteModule::is_idx_supported(sprite_index)) {
         show_refusal(window, _("This Pokémon does not support portraits and/or sprites."));
         return false;
@@ -187,13 +189,13 @@ bool SpritecollabModule::apply_sprites(Gtk::Window* window, const sc::SpriteColl
                                                   " is not one the game knows.");
         }
         modules.sprite->save_monster_sprite(sprite_index, *sprite.sprite);
-        modules.monster->set_sprite_idx(index, sprite_index);
+        modules.monster->set_sprite_idx(index, static_cast<int16_t>(sprite_index));
         modules.monster->set_shadow_size(index, *shadow);
         // The names belong to the sprite id just stored, whatever the download said.
         sprite.sprconf.id = static_cast<uint16_t>(sprite_index);
         modules.sprite->update_sprconf(sprite.sprconf);
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing the spritesheet.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the spritesheet."));
         return false;
     }
     post_to_main_loop([] { reload_shown_view(); });

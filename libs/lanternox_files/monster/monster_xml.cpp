@@ -266,6 +266,12 @@ void monster_xml_import(const pugi::xml_node& element, GenderedConvertEntry& gen
                         MonsterNames* names, MoveLearnset* moveset, MoveLearnset* moveset2, LevelBinEntry* stats,
                         PortraitSlots* portraits, PortraitSlots* portraits2) {
     const Parsed parsed = parse(element);
+    // Level data keeps its size: the game reads a fixed number of levels per monster, and a
+    // shorter list could never be mended by the stats table's import either.
+    if (parsed.stats && stats != nullptr && parsed.stats->levels.size() != stats->levels.size()) {
+        refuse("<Stats> holds " + std::to_string(parsed.stats->levels.size()) + " levels, the Pokémon has " +
+               std::to_string(stats->levels.size()) + ".");
+    }
     GenderedConvertEntry* forms[2] = {&gender1, &gender2};
     for (int f = 0; f < 2; ++f) {
         const auto& form = parsed.forms[f];

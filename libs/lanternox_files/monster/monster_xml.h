@@ -50,7 +50,8 @@ pugi::xml_document monster_xml_export(const std::string& game_version, const Mon
 
 // Applies the document below `element` (the <Pokemon> root) to what it is given. The whole
 // document is read and checked first (its root, every number against its field's range, every
-// required value present); a document that fails throws FormatError and changes nothing.
+// required value present, and the number of levels of <Stats> equal to that of the `stats` it
+// would replace); a document that fails throws FormatError and changes nothing.
 // Parts given as null are left alone, and so are parts the document does not hold. A form's
 // personality and idle animation are only set when the document holds them for that form.
 void monster_xml_import(const pugi::xml_node& element, GenderedConvertEntry& gender1, GenderedConvertEntry& gender2,

@@ -30,6 +30,7 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/lx_sprite.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/errors/error_test_support.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/monster/widget/chart_web_view.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
@@ -40,6 +41,7 @@
 #include "lanternox_files/md/md_entry_fields.h"
 #include "lanternox_files/md/md_handler.h"
 #include "lanternox_files/monster/val_list.h"
+#include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
 #include "support/temp_config_dir.h"
 #include "widget_lookup.h"
@@ -307,6 +309,72 @@ TEST_F(MonsterEntryPageTest, NameEditsInTheOwnRowRelabelAndOtherRowsRebuildTheir
     // A category edit only changes the string.
     type("entry_lang" + std::to_string(other) + "_cat", "Cat");
     EXPECT_EQ(strings->get_value(StringType::POKEMON_CATEGORIES, 2, other_language), "Cat");
+}
+
+TEST_F(MonsterEntryPageTest, ANameOutsideTheNameBlockIsRefusedAndTheNextBlockKept) {
+    ASSERT_NO_FATAL_FAILURE(open_rom());
+    test::InstalledCrashClient reports;
+    settings->set_allow_sentry(true);
+    // The name block ends before monster 9: its string would be the next block's.
+    auto& names = project->load_rom_data()->string_index_data.string_blocks.get("Pokemon Names");
+    names.end = names.begin + 9;
+    auto model = project->get_string_provider()->get_model();
+    const std::string next_block_string = model->strings.at(names.begin + 9);
+    {
+        test::DialogDriver quiet([](Gtk::MessageDialog&) {});
+        open(9);
+        EXPECT_FALSE(quiet.saw_dialog()) << "filling the page tells nothing";
+    }
+    std::vector<std::string> seen;
+    {
+        test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+            seen.push_back(box.get_title() + "|" + box.property_text().get_value());
+        });
+        type("entry_lang" + std::to_string(page->own_language_row()), "Zzyzx");
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0],
+              "Error changing the name or category.|There is no string 9 in the block 'Pokemon Names', which holds 9 "
+              "strings: it cannot be written.");
+    EXPECT_EQ(model->strings.at(names.begin + 9), next_block_string);
+    EXPECT_TRUE(project->get_modified_paths().empty());
+    EXPECT_TRUE(reports->captures.empty());
+}
+
+TEST_F(MonsterEntryPageTest, APageThatCannotBeFilledFailsWholeAfterBeingBuilt) {
+    ASSERT_NO_FATAL_FAILURE(open_rom());
+    // A string file that ends inside the name block: monster 9 has no name to show.
+    auto model = project->get_string_provider()->get_model();
+    model->strings.resize(project->get_string_provider()->get_index(StringType::POKEMON_NAMES, 5));
+    EXPECT_THROW(page.reset(LxMonsterMonsterPage::create(*module, ItemData(int64_t{9}))), lanternox_files::Error);
+    EXPECT_EQ(page, nullptr);
+}
+
+TEST_F(MonsterEntryPageTest, PersonalityAndIdleAnimationFieldsWriteTheirTables) {
+    ASSERT_NO_FATAL_FAILURE(open_rom(true));
+    open(5);
+    type("entry_personality", "300");
+    EXPECT_EQ(next_box(), range_text(0, 255));
+    EXPECT_TRUE(project->get_modified_paths().empty());
+    type("entry_personality", "7");
+    EXPECT_EQ(module->get_personality(5), 7);
+    EXPECT_TRUE(project->is_modified(monster::TBL_TALK_FILE));
+
+    auto& idle = widget<Gtk::ComboBox>("cb_idle_anim");
+    ASSERT_TRUE(idle.get_sensitive());
+    const auto old = module->get_idle_anim_type(5);
+    ASSERT_TRUE(old);
+    for (const auto& row : idle.get_model()->children()) {
+        int value = 0;
+        row.get_value(0, value);
+        if (value != static_cast<int>(*old)) {
+            idle.set_active(row);
+            EXPECT_EQ(static_cast<int>(*module->get_idle_anim_type(5)), value);
+            break;
+        }
+    }
+    EXPECT_NE(module->get_idle_anim_type(5), old);
+    EXPECT_EQ(module->get_personality(5), 7) << "each field writes its own table";
 }
 
 TEST_F(MonsterEntryPageTest, SortListsKeepNamesThatNormaliseAlikeInMonsterOrder) {

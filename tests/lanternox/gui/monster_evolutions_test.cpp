@@ -3,6 +3,7 @@
 #include <gtkmm/cellrenderertoggle.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/messagedialog.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
@@ -17,6 +18,7 @@
 #include "lanternox_files/md/md_entry_fields.h"
 #include "lanternox_files/monster/md_evo.h"
 #include "lanternox_files/monster/sprite_size.h"
+#include "lanternox/errors/error_test_support.h"
 #include "modal_steps.h"
 #include "monster_page_fixture.h"
 
@@ -323,6 +325,38 @@ TEST_F(MonsterEvolutionPageTest, ImportReadsTheFileIntoTheEntryAndReloadsTheView
     EXPECT_EQ(comparable(md(1)), source);
     EXPECT_EQ(md(601), other_form);
     EXPECT_TRUE(project->is_modified(monster::MONSTER_MD_FILE));
+}
+
+TEST_F(MonsterEvolutionPageTest, AFileThatIsNoFittingMonsterIsShownAndChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(open_rom());
+    test::InstalledCrashClient reports;
+    settings->set_allow_sentry(true);
+    const fs::path hello = temp_config->path() / "hello";
+    std::ofstream(hello) << "hello";
+    const fs::path no_levels = temp_config->path() / "stats.xml";
+    std::ofstream(no_levels) << "<Pokemon gameVersion=\"x\"><Stats/></Pokemon>";
+    open(5);
+    int reloads = 0;
+    set_view_reloader([&] { ++reloads; });
+    const auto md_before = *module->monster_md;
+    const auto levels_before = *module->get_m_level_bin_entry(4);
+    for (const fs::path& file : {hello, no_levels}) {
+        SCOPED_TRACE(file.filename().string());
+        std::vector<std::string> titles;
+        {
+            test::DialogDriver driver([&](Gtk::MessageDialog& box) {
+                titles.push_back(box.get_title());
+                EXPECT_EQ(test::button_labels(*box.get_message_area()), std::vector<std::string>{"Error Details"});
+            });
+            EXPECT_FALSE(page->import_xml_file(file.string()));
+        }
+        EXPECT_EQ(titles, std::vector<std::string>{"Error importing the Pokémon."});
+    }
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(*module->monster_md, md_before);
+    EXPECT_EQ(*module->get_m_level_bin_entry(4), levels_before);
+    EXPECT_TRUE(project->get_modified_paths().empty());
+    EXPECT_TRUE(reports->captures.empty());
 }
 
 TEST_F(MonsterEvolutionPageTest, OpeningAnInconsistentEntryCorrectsItAndWarnsOnce) {

@@ -3,6 +3,8 @@
 #include <gtkmm/main.h>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +23,11 @@
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/md/md.h"
 #include "lanternox_files/md/md_handler.h"
+#include "lanternox_files/kao/kao.h"
 #include "lanternox_files/monster/level_bin_entry.h"
+#include "lanternox_files/monster/waza_p.h"
+#include "lanternox_files/static_data/pmd2_data.h"
+#include "lanternox_files/str/str.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox {
@@ -134,6 +140,93 @@ TEST_F(MonsterExchangeTest, ABadDocumentChangesAndMarksNothing) {
     EXPECT_EQ(name_at(9), name);
     EXPECT_FALSE(project->is_modified(monster::MONSTER_MD_FILE));
     EXPECT_FALSE(project->is_modified(monster::M_LEVEL_BIN));
+}
+
+TEST_F(MonsterExchangeTest, StatsOfAnotherLevelCountAreRefusedAndTheLevelDataKeepsItsSize) {
+    ASSERT_NO_FATAL_FAILURE(open_rom());
+    const auto target_levels = *module->get_m_level_bin_entry(4);  // md 5
+    const size_t levels = target_levels.levels.size();
+    ASSERT_EQ(levels, 100u);
+    // The document of another monster, with `count` of its levels.
+    auto with_levels = [this](size_t count) {
+        auto document = std::make_shared<pugi::xml_document>();
+        document->reset(exported(9));
+        auto stats = document->document_element().child("Stats");
+        while (std::distance(stats.children("Level").begin(), stats.children("Level").end()) > std::ptrdiff_t(count)) {
+            stats.remove_child(stats.last_child());
+        }
+        return document;
+    };
+    auto bare = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(bare->load_string("<Pokemon gameVersion=\"x\"><Stats/></Pokemon>"));
+    struct Case {
+        const char* what;
+        std::shared_ptr<pugi::xml_document> document;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"no levels", bare, false},
+        {"one level", with_levels(1), false},
+        {"one level short", with_levels(levels - 1), false},
+        {"every level", with_levels(levels), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.taken) {
+            EXPECT_NO_THROW(module->import_from_xml({5}, c.document->document_element()));
+            EXPECT_EQ(*module->get_m_level_bin_entry(4), *module->get_m_level_bin_entry(8));
+            EXPECT_NE(*module->get_m_level_bin_entry(4), target_levels);
+            EXPECT_TRUE(project->is_modified(monster::M_LEVEL_BIN));
+            continue;
+        }
+        const auto md_before = *module->monster_md;
+        EXPECT_THROW(module->import_from_xml({5}, c.document->document_element()), lanternox_files::FormatError);
+        EXPECT_EQ(*module->get_m_level_bin_entry(4), target_levels);
+        EXPECT_EQ(*module->monster_md, md_before);
+        EXPECT_TRUE(project->get_modified_paths().empty());
+    }
+}
+
+TEST_F(MonsterExchangeTest, PortraitsAndTheSecondLearnsetOfTheDocumentArrive) {
+    ASSERT_NO_FATAL_FAILURE(open_rom());
+    auto& kao = *std::dynamic_pointer_cast<portrait::PortraitModule>(project->get_module("portrait"))->kao;
+    auto slots = [&kao](int64_t index) {
+        std::vector<std::optional<lanternox_files::KaoImage>> out;
+        for (int slot = 0; slot < lanternox_files::Kao::SUBENTRIES; ++slot) {
+            const auto* image = kao.get(index, slot);
+            out.push_back(image ? std::optional(*image) : std::nullopt);
+        }
+        return out;
+    };
+    // Monster 5's portraits go to monster 9 (portrait index 8); its first slot is emptied first,
+    // so the document's empty slot must empty the target's.
+    kao.delete_(4, 0);
+    ASSERT_NE(kao.get(8, 0), nullptr);
+    ASSERT_NE(slots(8), slots(4));
+    auto& waza2 = module->get_waza_p2().learnsets;
+    ASSERT_NE(waza2.at(9), waza2.at(5));
+    const auto second_form = slots(608);
+    module->import_from_xml({9}, exported(5).document_element());
+    EXPECT_EQ(slots(8), slots(4));
+    EXPECT_EQ(kao.get(8, 0), nullptr);
+    EXPECT_EQ(slots(608), second_form);
+    EXPECT_EQ(waza2.at(9), waza2.at(5));
+    EXPECT_TRUE(project->is_modified(monster::WAZA_P2_BIN));
+    EXPECT_TRUE(project->is_modified(monster::PORTRAIT_FILE));
+}
+
+TEST_F(MonsterExchangeTest, AMonsterWithoutANameOfItsOwnIsRefusedBeforeAnythingChanges) {
+    ASSERT_NO_FATAL_FAILURE(open_rom());
+    // The name block ends before monster 9: its string would be the next block's.
+    auto& names = project->load_rom_data()->string_index_data.string_blocks.get("Pokemon Names");
+    names.end = names.begin + 9;
+    auto model = project->get_string_provider()->get_model();
+    const std::string next_block_string = model->strings.at(names.begin + 9);
+    const auto md_before = *module->monster_md;
+    EXPECT_THROW(module->import_from_xml({3, 9}, exported(5).document_element()), lanternox_files::UserValueError);
+    EXPECT_EQ(model->strings.at(names.begin + 9), next_block_string);
+    EXPECT_EQ(*module->monster_md, md_before);
+    EXPECT_TRUE(project->get_modified_paths().empty());
 }
 
 }  // namespace

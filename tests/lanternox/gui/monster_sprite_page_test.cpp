@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/read_file.h"
+#include "image/image.h"
 #include "demo_rom.h"
 #include "gtk_test.h"
 #include "lanternox/app/startup.h"
@@ -43,6 +44,7 @@
 #include "lanternox_files/wan/wan_chara_handler.h"
 #include "lanternox_files/wan/wan_sheets.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/errors/error_test_support.h"
 #include "modal_steps.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_config_dir.h"
@@ -470,6 +472,107 @@ TEST_F(MonsterSpritePageTest, ImportedNamesSurviveSavingAndReopening) {
     }
     EXPECT_EQ(lanternox_files::read_anim_data_of_folder(other.path()).indices.at(0).names,
               sprite0.indices.at(0).names);
+}
+
+
+// The packs' item `id`, as stored: dungeon, ground, attack.
+std::vector<std::vector<uint8_t>> stored_items(SpriteModule& sprites, size_t id) {
+    return {sprites.get_monster_bin_ctx()->enter()->get(id), sprites.get_ground_bin_ctx()->enter()->get(id),
+            sprites.get_attack_bin_ctx()->enter()->get(id)};
+}
+
+void write_bytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST_F(MonsterSpritePageTest, APartImportStoresOnlyACharacterSprite) {
+    test::InstalledCrashClient reports;
+    settings->set_allow_sentry(true);
+    int reloads = 0;
+    set_view_reloader([&reloads] { ++reloads; });
+    lxtest::TempDir dir;
+    const std::vector<uint8_t> ground = module->get_monster_ground_sprite_chara(3, sprite::RAW);
+    lximage::Image::new_rgba(8, 8).save_png(dir.path() / "picture.png");
+    write_bytes(dir.path() / "empty.wan", {});
+    write_bytes(dir.path() / "cut.wan", {ground.begin(), ground.begin() + std::ptrdiff_t(ground.size() / 2)});
+    show(3);
+    const auto before = stored_items(*module, 3);
+    const char* buttons[] = {"import_dungeon", "import_ground", "import_attack"};
+    for (const char* button : buttons) {
+        for (const char* file : {"picture.png", "empty.wan", "cut.wan"}) {
+            SCOPED_TRACE(std::string(button) + " " + file);
+            std::vector<MessageSeen> seen;
+            {
+                test::ModalSteps steps({test::open_file(dir.path() / file), answer_message(seen)});
+                child<Gtk::Button>(button).clicked();
+            }
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].title, "Error importing the sprite.");
+        }
+    }
+    EXPECT_EQ(stored_items(*module, 3), before);
+    EXPECT_TRUE(project->get_modified_paths().empty());
+    EXPECT_EQ(modified_calls, 0);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(reports->captures.empty()) << "a wrong file is the user's, never offered for a report";
+
+    // A character sprite goes in through each button, into its own pack only.
+    const std::vector<uint8_t> attack4 = module->get_monster_attack_sprite_chara(4, sprite::RAW);
+    write_bytes(dir.path() / "good.wan", attack4);
+    for (const char* button : buttons) {
+        std::vector<MessageSeen> seen;
+        {
+            test::ModalSteps steps({test::open_file(dir.path() / "good.wan")});
+            child<Gtk::Button>(button).clicked();
+        }
+        EXPECT_TRUE(seen.empty()) << button;
+    }
+    EXPECT_EQ(module->get_monster_monster_sprite_chara(3, sprite::RAW), attack4);
+    EXPECT_EQ(module->get_ground_bin_ctx()->enter()->get(3), attack4) << "ground sprites are stored plain";
+    EXPECT_EQ(module->get_monster_attack_sprite_chara(3, sprite::RAW), attack4);
+    EXPECT_EQ(modified_calls, 3);
+    EXPECT_EQ(reloads, 3);
+    set_view_reloader(nullptr);
+}
+
+TEST_F(MonsterSpritePageTest, ANewSpriteIdStopsAtTheLargestASpriteIndexHolds) {
+    lxtest::TempDir dir;
+    LxSpriteMonsterSpritePage& shown = show(3);
+    child<Gtk::CheckButton>("import_export_zip").set_active(true);
+    const fs::path zip = dir.path() / "spritesheet.zip";
+    {
+        std::vector<MessageSeen> seen;
+        test::ModalSteps steps({answer_message(seen)});
+        ASSERT_TRUE(shown.export_sheets_to(zip));
+    }
+    // Empty items stand in for the sprites of a ROM that has as many as a sprite index can name.
+    for (const auto& ctx : {module->get_monster_bin_ctx(), module->get_ground_bin_ctx(), module->get_attack_bin_ctx()}) {
+        auto pack = ctx->enter();
+        while (pack->size() < size_t(sprite::MAX_SPRITE_ID)) pack->append({});
+    }
+    ASSERT_EQ(module->get_monster_sprite_count(), 32767);
+
+    auto import_new = [&] {
+        std::vector<MessageSeen> seen;
+        test::ModalSteps steps({answer_message(seen), test::open_file(zip), answer_message(seen)});
+        shown.on_import_new_clicked();
+        return seen;
+    };
+    auto seen = import_new();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "The spritesheet was successfully imported.");
+    EXPECT_EQ(assigned, std::vector<int64_t>{32767});
+    EXPECT_EQ(pack_sizes(), std::vector<size_t>(3, 32768));
+
+    // One more would get an id that no sprite index can hold.
+    seen = import_new();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].title, "Error importing the spritesheet.");
+    EXPECT_EQ(seen[1].text,
+              "The sprite ID currently configured for this Pokémon is invalid. Choose the option to add a new sprite "
+              "instead or correct the Pokémon's sprite ID.");
+    EXPECT_EQ(assigned, std::vector<int64_t>{32767});
+    EXPECT_EQ(pack_sizes(), std::vector<size_t>(3, 32768));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
 
 #include <filesystem>
@@ -32,6 +33,8 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/module/gfxcrunch/widget/gfxcrunch_dialog.h"
 #include "lanternox/errors/dialog_driver.h"
+#include "lanternox/errors/error_test_support.h"
+#include "modal_steps.h"
 #include "lanternox/module/gfxcrunch/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox/module/sprite/module.h"
@@ -311,6 +314,67 @@ TEST_F(SpriteObjectPagesTest, SavingAnObjectSpriteWritesTheRomAndMarksItsEntry) 
     const bool root_marked = (*objects_row().iter())[ItemTree::columns().modified];
     EXPECT_TRUE(root_marked);
     EXPECT_THROW(module->save_object_sprite("nothing.wan", replacement), std::logic_error);
+}
+
+TEST_F(SpriteObjectPagesTest, TheObjectImportsStoreOnlySprites) {
+    test::InstalledCrashClient reports;
+    settings->set_allow_sentry(true);
+    int reloads = 0;
+    set_view_reloader([&reloads] { ++reloads; });
+    lxtest::TempDir dir;
+    auto write = [&dir](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir.path() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return dir.path() / name;
+    };
+    const std::vector<uint8_t> crate = module->get_object_sprite_raw("crate.wan");
+    lximage::Image picture = lximage::Image::new_rgba(16, 8, {200, 30, 30, 255});
+    for (int x = 0; x < 8; ++x) picture.set_rgba(x, 2, {10, 10, 240, 255});
+    picture.save_png(dir.path() / "picture.png");
+    const fs::path wrong[] = {dir.path() / "picture.png", write("empty.wan", {}),
+                              write("cut.wan", {crate.begin(), crate.begin() + std::ptrdiff_t(crate.size() / 2)})};
+    auto row_of = [&](const std::string& name) {
+        for (const auto& row : objects_row().children()) {
+            if (row.entry().name == name) return row;
+        }
+        throw std::logic_error("no row " + name);
+    };
+    LxSpriteObjectPage& page = show(row_of("torch.wan"), object_page);
+    const std::vector<uint8_t> torch = module->get_object_sprite_raw("torch.wan");
+    for (const fs::path& file : wrong) {
+        SCOPED_TRACE(file.filename().string());
+        std::string title;
+        {
+            test::ModalSteps steps({test::open_file(file),
+                                    {[](Gtk::Window& shown) { return dynamic_cast<Gtk::MessageDialog*>(&shown) != nullptr; },
+                                     [&title](Gtk::Window& shown) {
+                                         title = shown.get_title();
+                                         dynamic_cast<Gtk::Dialog&>(shown).response(Gtk::RESPONSE_OK);
+                                         return true;
+                                     }}});
+            page.on_button_import_clicked();
+        }
+        EXPECT_EQ(title, "Error importing the sprite.");
+    }
+    EXPECT_EQ(module->get_object_sprite_raw("torch.wan"), torch);
+    EXPECT_FALSE(project->has_modifications());
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(reports->captures.empty());
+
+    // "Import image" turns a picture into a static sprite of the object.
+    {
+        test::ModalSteps steps({test::open_file(dir.path() / "picture.png")});
+        page.on_importimage_clicked();
+        EXPECT_EQ(steps.steps_done(), 1u);
+    }
+    const auto stored = lanternox_files::FileType::WAN.deserialize(module->get_object_sprite_raw("torch.wan"));
+    const auto frame = stored->render_animation_frame(0, 0, 0);
+    ASSERT_EQ(frame.image.width(), 16);
+    ASSERT_EQ(frame.image.height(), 8);
+    EXPECT_EQ(frame.image.get_rgba(3, 2), (lximage::Rgba{10, 10, 240, 255}));
+    EXPECT_EQ(frame.image.get_rgba(12, 5), (lximage::Rgba{200, 30, 30, 255}));
+    EXPECT_EQ(reloads, 1);
+    set_view_reloader(nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
@@ -139,8 +140,13 @@ LxMonsterLevelUpPage::LxMonsterLevelUpPage(BaseObjectType* cobject, const Glib::
             [this](const Glib::ustring& path, const Glib::ustring& text) { edit_level_up_level(path, text); }));
     // Move ids are read as u16 in every list, so every list names that range.
     auto move_handler = [this](MoveList list) {
-        return catch_overflow<u16>(
-            [this, list](const Glib::ustring& path, const Glib::ustring& text) { edit_move(list, path, text); });
+        return catch_overflow<u16>([this, list](const Glib::ustring& path, const Glib::ustring& text) {
+            try {
+                edit_move(list, path, text);
+            } catch (const lanternox_files::UserValueError&) {
+                display_failure(std::current_exception(), _("Error changing the move."));
+            }
+        });
     };
     renderer("level_up_move")->signal_edited().connect(move_handler(MoveList::LEVEL_UP));
     renderer("hmtm_move")->signal_edited().connect(move_handler(MoveList::HMTM));
@@ -459,9 +465,8 @@ void LxMonsterLevelUpPage::rebuild_stats() {
 
 void LxMonsterLevelUpPage::export_csv_to(const std::filesystem::path& file_name) {
     if (!level_bin_entry) return;
-    std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
-    out << stats_to_csv(*level_bin_entry);
-    if (!out.flush()) throw lanternox_files::Error("could not write " + file_name.string());
+    // A failed write (a read-only folder) throws the system's reason.
+    lxbase::write_file_atomically(file_name, std::string_view(stats_to_csv(*level_bin_entry)));
 }
 
 void LxMonsterLevelUpPage::import_csv_text(std::string_view csv) {
@@ -497,8 +502,8 @@ void LxMonsterLevelUpPage::on_stats_export_clicked() {
     if (chosen.empty()) return;
     try {
         export_csv_to(lanternox_files::add_extension_if_missing(chosen, "csv"));
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error saving the CSV.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error saving the CSV."));
     }
 }
 
@@ -516,9 +521,8 @@ void LxMonsterLevelUpPage::on_stats_import_clicked() {
         std::ostringstream text;
         text << in.rdbuf();
         import_csv_text(text.str());
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), _("Invalid CSV file:\n") + error.what(),
-                      {.error_title = _("Error reading the CSV."), .should_report = false});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error reading the CSV."), _("Invalid CSV file:"));
     }
 }
 

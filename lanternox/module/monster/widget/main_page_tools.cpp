@@ -322,10 +322,10 @@ void LxMonsterMainPage::export_step(std::shared_ptr<ExportRun> run) {
         const pugi::xml_document document = lanternox_files::monster_xml_export(run->game_version, xml_parts);
         write_export_file(run->folder / bulk_export_file_name(entry.md_index, main_name),
                           lanternox_files::prettify(document.document_element()));
-    } catch (const std::exception& error) {
+    } catch (...) {
         // The files written so far stay; the progress dialog must not stay open over a dead export.
         finish();
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the Pokémon.")});
+        display_failure(std::current_exception(), _("Error exporting the Pokémon."));
         return;
     }
     run->next = position + 1;

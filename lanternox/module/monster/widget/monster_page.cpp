@@ -48,7 +48,14 @@ int64_t shared_last_built = -1;
 
 LxMonsterMonsterPage* LxMonsterMonsterPage::create(MonsterModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/monster/monster.ui");
-    return page_template.instantiate<LxMonsterMonsterPage>(module, item_data);
+    auto* page = page_template.instantiate<LxMonsterMonsterPage>(module, item_data);
+    if (page->construction_error) {
+        // A failure is thrown only once the widget is whole: GTK cannot take back a half-built one.
+        const auto error = page->construction_error;
+        delete page;
+        std::rethrow_exception(error);
+    }
+    return page;
 }
 
 namespace {
@@ -70,6 +77,15 @@ LxMonsterMonsterPage::LxMonsterMonsterPage(BaseObjectType* cobject, const Glib::
       sprites(module_.get_project().get_sprite_provider()),
       portraits(portrait_provider_of(module_)),
       alive(std::make_shared<LxMonsterMonsterPage*>(this)) {
+    try {
+        build();
+    } catch (...) {
+        construction_error = std::current_exception();
+        loading = false;
+    }
+}
+
+void LxMonsterMonsterPage::build() {
     expanded = module.get_project().is_patch_applied(PAGE_EXPAND_PATCH);
     main_notebook = builder_get_assert<Gtk::Notebook>(builder, "main_notebook");
     info_warning_stats = builder_get_assert<Gtk::InfoBar>(builder, "info_warning_stats");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,7 @@ namespace lanternox {
 class LxSprite;
 class SpriteProvider;
 class StringProvider;
+enum class StringType : uint8_t;
 }  // namespace lanternox
 
 namespace lanternox::portrait {
@@ -119,6 +121,10 @@ public:
     static std::string sprite_size_warning(const std::vector<lanternox_files::SpriteSizeChange>& changes);
     // The export dialog of the page (it lives as long as the page, outside its widget tree).
     Gtk::Dialog& export_dialog() { return *export_dialog_widget; }
+    // The import behind the chooser: reads the chosen file and applies it to the page's entry;
+    // a file that is no monster document, or that does not fit the entry, is shown to the user
+    // and changes nothing. Whether it was applied (the view is then to be reloaded).
+    bool import_xml_file(const std::string& chosen);
 
 private:
     struct LanguageRow {
@@ -128,6 +134,9 @@ private:
     };
 
     // --- Building ----------------------------------------------------------------------------
+    // The constructor's work; a failure is kept for create() to throw.
+    void build();
+    std::exception_ptr construction_error;
     void build_item_names();
     void init_language_rows();
     void init_stores();
@@ -146,6 +155,9 @@ private:
     bool on_switch_state_set(const lanternox_files::MdEntryField& field, bool state);
     void on_name_changed(size_t row);
     void on_category_changed(size_t row);
+    // Writes the monster's string of `block` in the row's language; false, shown to the user
+    // unless the page is filling itself, when the entry has no string of its own there.
+    bool write_name_string(const LanguageRow& row, StringType block, const std::string& text);
     void on_entry_personality_changed();
     void on_cb_idle_anim_changed();
     void on_main_notebook_switch_page(Gtk::Widget* page, guint page_number);

@@ -363,8 +363,14 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
             cancelled.run();
             return;
         }
-        lxbase::write_file_atomically(lanternox_files::add_extension_if_missing(chosen, "xml"),
-                                      std::string_view(lanternox_files::prettify(root)));
+        try {
+            lxbase::write_file_atomically(lanternox_files::add_extension_if_missing(chosen, "xml"),
+                                          std::string_view(lanternox_files::prettify(root)));
+        } catch (...) {
+            // Nothing is copied to other monsters after a failed write either.
+            display_failure(std::current_exception(), _("Error exporting the Pokémon."));
+            return;
+        }
     }
 
     std::vector<size_t> selected;
@@ -377,7 +383,12 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
         }
     };
     walk(export_store->children());
-    if (!selected.empty()) module.import_from_xml(selected, root);
+    if (selected.empty()) return;
+    try {
+        module.import_from_xml(selected, root);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error copying the Pokémon."));
+    }
 }
 
 void LxMonsterMonsterPage::on_cr_export_selected_toggled(const Glib::ustring& path) {
@@ -389,13 +400,23 @@ void LxMonsterMonsterPage::on_cr_export_selected_toggled(const Glib::ustring& pa
 void LxMonsterMonsterPage::on_btn_import_clicked() {
     const std::string chosen = choose_xml_file(main_window_or_null(), _("Import Pokémon from..."), false);
     if (chosen.empty()) return;
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_file(chosen.c_str());
-    if (!parsed) {
-        throw lanternox_files::FormatError("XML", fmt::format("{} is no XML document: {}", chosen, parsed.description()));
+    if (import_xml_file(chosen)) reload_shown_view();
+}
+
+bool LxMonsterMonsterPage::import_xml_file(const std::string& chosen) {
+    try {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_file(chosen.c_str());
+        if (!parsed) {
+            throw lanternox_files::FormatError("XML",
+                                               fmt::format("{} is no XML document: {}", chosen, parsed.description()));
+        }
+        module.import_from_xml({static_cast<size_t>(item_id)}, document.document_element());
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the Pokémon."));
+        return false;
     }
-    module.import_from_xml({static_cast<size_t>(item_id)}, document.document_element());
-    reload_shown_view();
+    return true;
 }
 
 // --- Sprite-size check -----------------------------------------------------------------------------

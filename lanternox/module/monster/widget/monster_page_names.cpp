@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/ui/ui_utils.h"
@@ -173,15 +174,29 @@ void LxMonsterMonsterPage::init_stores() {
     fill("store_abilities", abilities);
 }
 
+bool LxMonsterMonsterPage::write_name_string(const LanguageRow& row, StringType block, const std::string& text) {
+    try {
+        auto model = strings->get_model(row.language);
+        // Checked against the block: an entry without a string of its own there must not
+        // overwrite a string of the next block.
+        const size_t at = strings->get_index_in_block(block, string_index_of(entry));
+        if (at >= model->strings.size()) {
+            throw lanternox_files::UserValueError(
+                fmt::format("The string file of {} has no string {}.", row.language.name, at));
+        }
+        model->strings[at] = text;
+        return true;
+    } catch (...) {
+        // While the page fills itself the text is the one it read: nothing to tell.
+        if (!loading) display_failure(std::current_exception(), _("Error changing the name or category."));
+        return false;
+    }
+}
+
 void LxMonsterMonsterPage::on_name_changed(size_t index) {
     const auto& row = language_rows[index];
     const std::string text = row.name->get_text().raw();
-    auto model = strings->get_model(row.language);
-    const size_t at = strings->get_index(StringType::POKEMON_NAMES, string_index_of(entry));
-    if (at >= model->strings.size()) {
-        throw lanternox_files::Error(fmt::format("The string file of {} has no string {}.", row.language.name, at));
-    }
-    model->strings[at] = text;
+    if (!write_name_string(row, StringType::POKEMON_NAMES, text)) return;
     if (!loading) module.update_monster_sort_lists(row.language);
     if (static_cast<int>(index) + 1 == own_row) {
         set_id_label_name(text);
@@ -192,12 +207,7 @@ void LxMonsterMonsterPage::on_name_changed(size_t index) {
 
 void LxMonsterMonsterPage::on_category_changed(size_t index) {
     const auto& row = language_rows[index];
-    auto model = strings->get_model(row.language);
-    const size_t at = strings->get_index(StringType::POKEMON_CATEGORIES, string_index_of(entry));
-    if (at >= model->strings.size()) {
-        throw lanternox_files::Error(fmt::format("The string file of {} has no string {}.", row.language.name, at));
-    }
-    model->strings[at] = row.category->get_text().raw();
+    if (!write_name_string(row, StringType::POKEMON_CATEGORIES, row.category->get_text().raw())) return;
     mark_as_modified();
 }
 

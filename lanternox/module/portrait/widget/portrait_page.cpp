@@ -213,13 +213,18 @@ void LxPortraitPortraitPage::on_separate_export_activate() {
     if (!folder.empty()) export_separate_to(folder);
 }
 
-void LxPortraitPortraitPage::export_separate_to(const std::filesystem::path& folder) {
-    // Write failures reach the handler of uncaught errors: nothing here can mend them.
-    for (int slot = 0; slot < SLOTS; ++slot) {
-        if (const auto* image = kao->get(item_data, slot)) {
-            image->get().save_png(folder / (std::to_string(item_data + 1) + "_" + std::to_string(slot) + ".png"));
+bool LxPortraitPortraitPage::export_separate_to(const std::filesystem::path& folder) {
+    try {
+        for (int slot = 0; slot < SLOTS; ++slot) {
+            if (const auto* image = kao->get(item_data, slot)) {
+                image->get().save_png(folder / (std::to_string(item_data + 1) + "_" + std::to_string(slot) + ".png"));
+            }
         }
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the portraits."));
+        return false;
     }
+    return true;
 }
 
 void LxPortraitPortraitPage::on_separate_import_activate() {
@@ -278,9 +283,15 @@ void LxPortraitPortraitPage::on_spritebot_export_activate() {
     if (response == Gtk::RESPONSE_ACCEPT && !file_name.empty()) export_sheet_to(file_name);
 }
 
-void LxPortraitPortraitPage::export_sheet_to(const std::string& file_name) {
-    lanternox_files::SpriteBotSheet::create(*kao, item_data)
-        .save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
+bool LxPortraitPortraitPage::export_sheet_to(const std::string& file_name) {
+    try {
+        lanternox_files::SpriteBotSheet::create(*kao, item_data)
+            .save_png(lanternox_files::add_extension_if_missing(file_name, "png"));
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the portraits."));
+        return false;
+    }
+    return true;
 }
 
 void LxPortraitPortraitPage::on_spritebot_import_activate() {

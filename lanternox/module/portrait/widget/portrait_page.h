@@ -46,13 +46,14 @@ public:
     Gtk::DrawingArea& drawing_area(int slot) { return *portrait_draws.at(static_cast<size_t>(slot)); }
     Gtk::Label& label(int slot) { return *portrait_labels.at(static_cast<size_t>(slot)); }
 
-    // What the choosers lead to once a folder or file was chosen.
+    // What the choosers lead to once a folder or file was chosen. The exports show a failed
+    // write to the user and return false.
     // Writes "<item_data + 1>_<slot>.png" for every filled slot.
-    void export_separate_to(const std::filesystem::path& folder);
+    bool export_separate_to(const std::filesystem::path& folder);
     // Takes "<item_data + 1>_<digits>.png..." files (any case, slot 0 to 39) from the folder.
     void import_separate_from(const std::filesystem::path& folder);
     // Adds ".png" when the name lacks it.
-    void export_sheet_to(const std::string& file_name);
+    bool export_sheet_to(const std::string& file_name);
     void import_sheet_from(const std::filesystem::path& file_name);
 
     // Drops the provider's cache and redraws every slot.

@@ -256,8 +256,8 @@ bool LxSpriteMonsterSpritePage::export_sheets_to(const fs::path& chosen) {
         } else {
             chara.export_sheets(chosen, *sprite, names);
         }
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error exporting the spritesheet.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the spritesheet."));
         return false;
     }
     show_sheet_success(_("The spritesheet was successfully exported."));
@@ -305,18 +305,14 @@ bool LxSpriteMonsterSpritePage::import_sheets_from(const fs::path& chosen, int64
         auto sprite = zip ? chara.import_sheets_from_zip(chosen) : chara.import_sheets(chosen);
         const lanternox_files::AnimData anim_data =
             zip ? lanternox_files::read_anim_data_of_zip(chosen) : lanternox_files::read_anim_data_of_folder(chosen);
-        if (sprite_id < 0 || sprite_id > 0xffff) {
-            throw lanternox_files::UserValueError(_("The sprite ID currently configured for this Pokémon is invalid. "
-                                                    "Choose the option to add a new sprite instead or correct the "
-                                                    "Pokémon's sprite ID."));
-        }
+        // Refuses ids no monster can name (a sprite index is 16 bits, signed) before storing.
         module.save_monster_sprite(sprite_id, *sprite);
         if (callbacks.set_shadow_size_cb) callbacks.set_shadow_size_cb(anim_data.shadow_size);
         module.update_sprconf(lanternox_files::Pmd2Sprite{static_cast<uint16_t>(sprite_id), anim_data.indices});
         if (cb) cb();
         if (callbacks.mark_as_modified_cb) callbacks.mark_as_modified_cb();
-    } catch (const std::exception& error) {
-        display_error(std::current_exception(), error.what(), {.error_title = _("Error importing the spritesheet.")});
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the spritesheet."));
         return false;
     }
     reload_shown_view();
@@ -331,37 +327,53 @@ void LxSpriteMonsterSpritePage::part_stored() {
     reload_shown_view();
 }
 
+void LxSpriteMonsterSpritePage::export_part(std::vector<uint8_t> (SpriteModule::*read)(int64_t, RawSprite)) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = (module.*read)(item_data, RAW);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the sprite."));
+        return;
+    }
+    module.export_a_sprite(bytes);
+}
+
+void LxSpriteMonsterSpritePage::import_part(void (SpriteModule::*save)(int64_t, const std::vector<uint8_t>&)) {
+    const auto bytes = module.import_a_sprite();
+    if (!bytes) return;
+    try {
+        // Only a character sprite is stored: anything else would break the monster's sprite.
+        SpriteModule::check_character_sprite(*bytes);
+        (module.*save)(item_data, *bytes);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the sprite."));
+        return;
+    }
+    part_stored();
+}
+
 void LxSpriteMonsterSpritePage::on_export_dungeon_clicked() {
-    module.export_a_sprite(module.get_monster_monster_sprite_chara(item_data, RAW));
+    export_part(&SpriteModule::get_monster_monster_sprite_chara);
 }
 
 void LxSpriteMonsterSpritePage::on_import_dungeon_clicked() {
-    auto bytes = module.import_a_sprite();
-    if (!bytes) return;
-    module.save_monster_monster_sprite(item_data, *bytes);
-    part_stored();
+    import_part(&SpriteModule::save_monster_monster_sprite);
 }
 
 void LxSpriteMonsterSpritePage::on_export_ground_clicked() {
-    module.export_a_sprite(module.get_monster_ground_sprite_chara(item_data, RAW));
+    export_part(&SpriteModule::get_monster_ground_sprite_chara);
 }
 
 void LxSpriteMonsterSpritePage::on_import_ground_clicked() {
-    auto bytes = module.import_a_sprite();
-    if (!bytes) return;
-    module.save_monster_ground_sprite(item_data, *bytes);
-    part_stored();
+    import_part(&SpriteModule::save_monster_ground_sprite);
 }
 
 void LxSpriteMonsterSpritePage::on_export_attack_clicked() {
-    module.export_a_sprite(module.get_monster_attack_sprite_chara(item_data, RAW));
+    export_part(&SpriteModule::get_monster_attack_sprite_chara);
 }
 
 void LxSpriteMonsterSpritePage::on_import_attack_clicked() {
-    auto bytes = module.import_a_sprite();
-    if (!bytes) return;
-    module.save_monster_attack_sprite(item_data, *bytes);
-    part_stored();
+    import_part(&SpriteModule::save_monster_attack_sprite);
 }
 
 // --- Links and the repository -------------------------------------------------------------------

@@ -120,6 +120,10 @@ private:
     bool on_explanation_text2_activate_link(const Glib::ustring& uri);
     // After a part was imported: the page's modified callback and the view anew.
     void part_stored();
+    // One stored part on its own: read for the export route, or taken from the import route and
+    // stored once it reads as a character sprite; failures are shown and store nothing.
+    void export_part(std::vector<uint8_t> (SpriteModule::*read)(int64_t, RawSprite));
+    void import_part(void (SpriteModule::*save)(int64_t, const std::vector<uint8_t>&));
 
     SpriteModule& module;
     int64_t item_data;

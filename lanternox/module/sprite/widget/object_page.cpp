@@ -6,6 +6,7 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 
+#include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/sprite_provider.h"
@@ -87,11 +88,27 @@ bool LxSpriteObjectPage::on_draw_sprite_draw(const Cairo::RefPtr<Cairo::Context>
 }
 
 void LxSpriteObjectPage::on_export_clicked() {
-    module.export_a_sprite(module.get_object_sprite_raw(item_data));
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = module.get_object_sprite_raw(item_data);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error exporting the sprite."));
+        return;
+    }
+    module.export_a_sprite(bytes);
 }
 
 void LxSpriteObjectPage::on_button_import_clicked() {
-    if (auto bytes = module.import_a_sprite()) store(*bytes);
+    const auto bytes = module.import_a_sprite();
+    if (!bytes) return;
+    try {
+        // Only a sprite is stored: other bytes would be saved into the ROM as this object.
+        SpriteModule::check_object_sprite(*bytes);
+    } catch (...) {
+        display_failure(std::current_exception(), _("Error importing the sprite."));
+        return;
+    }
+    store(*bytes);
 }
 
 void LxSpriteObjectPage::on_importimage_clicked() {

@@ -54,7 +54,10 @@ struct Target {
     LevelBinEntry stats;
     PortraitSlots portraits = PortraitSlots(KAO_SUBENTRIES), portraits2 = PortraitSlots(KAO_SUBENTRIES);
     GenderedConvertEntry form1{&md1, 0, 0}, form2{&md2, 1, 1};
-    Target() { portraits[2] = portrait(50); }
+    Target() {
+        stats.levels = {{9, 1, 1, 1, 1, 1}, {900, 2, 2, 2, 2, 2}};
+        portraits[2] = portrait(50);
+    }
     void import(const pugi::xml_node& root) {
         monster_xml_import(root, form1, form2, &names, &moves, &moves2, &stats, &portraits, &portraits2);
     }
@@ -104,6 +107,24 @@ TEST(MonsterXml, MissingPartsAndPartsGivenAsNoneStayAlone) {
     EXPECT_EQ(document.document_element().attribute("gameVersion").value(), std::string("LNX"));
 }
 
+TEST(MonsterXml, StatsOfAnotherLevelCountAreRefusedNamingBothCounts) {
+    Monster source;
+    source.stats.levels.pop_back();
+    const auto document = monster_xml_export("LNX", source.parts());
+    Target target;
+    try {
+        target.import(document.document_element());
+        FAIL() << "one level imported over two";
+    } catch (const FormatError& error) {
+        EXPECT_NE(std::string(error.what()).find("<Stats> holds 1 levels, the Pokémon has 2."), std::string::npos)
+            << error.what();
+    }
+    // Without level data to replace, the count is not asked for.
+    GenderedConvertEntry none1, none2;
+    EXPECT_NO_THROW(monster_xml_import(document.document_element(), none1, none2, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr));
+}
+
 TEST(MonsterXml, ABadDocumentChangesNothing) {
     const Monster source;
     const std::string good = prettify(monster_xml_export("LNX", source.parts()).document_element());
@@ -132,6 +153,11 @@ TEST(MonsterXml, ABadDocumentChangesNothing) {
         {"move id too large", replaced("<Move id=\"7\" />", "<Move id=\"70000\" />")},
         {"short pixels", replaced("pixels=\"", "pixels=\"0")},
         {"form 3", replaced("form=\"2\"", "form=\"3\"")},
+        // The target has two levels: a document with fewer or more would change the size of its level data.
+        {"no levels", good.substr(0, good.find("<Stats>")) + "<Stats />" + good.substr(good.find("</Stats>") + 8)},
+        {"one level", replaced("<Level exp=\"1000\" hp=\"6\" atk=\"2\" spatk=\"2\" def=\"2\" spdef=\"2\" />", "")},
+        {"three levels", replaced("<Level exp=\"1000\"", "<Level exp=\"1\" hp=\"1\" atk=\"1\" spatk=\"1\" def=\"1\" "
+                                                     "spdef=\"1\" /><Level exp=\"1000\"")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
