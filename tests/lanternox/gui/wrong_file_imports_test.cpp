@@ -74,6 +74,8 @@ const char* wrong_name(Wrong wrong) {
 }
 
 const std::vector<Wrong> PNG = {Wrong::EMPTY, Wrong::TEXT, Wrong::TRUNCATED_PNG, Wrong::WRONG_SIZE_PNG};
+// Imports that take a picture of any size (a texture smaller than its canvas, an object sprite).
+const std::vector<Wrong> ANY_SIZE_PNG = {Wrong::EMPTY, Wrong::TEXT, Wrong::TRUNCATED_PNG};
 const std::vector<Wrong> XML = {Wrong::EMPTY, Wrong::TEXT, Wrong::MALFORMED_XML};
 const std::vector<Wrong> CSV = {Wrong::EMPTY, Wrong::TEXT, Wrong::MALFORMED_CSV};
 const std::vector<Wrong> OTHER = {Wrong::EMPTY, Wrong::TEXT};
@@ -445,7 +447,7 @@ const std::vector<Row>& rows() {
         {"monster sprite: ground WAN", {"Pokémon", "*1", "*"}, "import_ground", "wan", OTHER, {{}}, "Sprites"},
         {"monster sprite: attack WAN", {"Pokémon", "*1", "*"}, "import_attack", "wan", OTHER, {{}}, "Sprites"},
         {"object sprite: WAN", {"Object Sprites", "*"}, "button_import", "wan", OTHER},
-        {"object sprite: image", {"Object Sprites", "*"}, "importimage", "png", PNG},
+        {"object sprite: image", {"Object Sprites", "*"}, "importimage", "png", ANY_SIZE_PNG},
         {"floor: XML", {"Dungeons", "*", "*"}, "btn_import", "xml", XML},
         {"scene: XML", {"Script Scenes", "**/Acting (ssa)", "*"}, "tool_scene_import", "xml", XML},
         {"map background: map", {"Map Backgrounds", "*", "*"}, "men_map_import", "png", PNG,
@@ -472,7 +474,7 @@ const std::vector<Row>& rows() {
         {"cartridge-removed image", {"Misc. Graphics", "cart_removed.at"}, "import", "png", PNG},
         {"CHR image", {"Misc. Graphics", "SYSTEM/logo.chr"}, "import", "png", PNG},
         {"W16 images", {"Misc. Graphics", "SYSTEM/icons.w16"}, "import", "png", FOLDER},
-        {"WTE texture", {"Misc. Graphics", "SYSTEM/plain.wte"}, "import", "png", PNG,
+        {"WTE texture", {"Misc. Graphics", "SYSTEM/plain.wte"}, "import", "png", ANY_SIZE_PNG,
          {{"dialog_import_settings", "image_path_setting"}}},
         {"font", {"Misc. Graphics", "FONT/kanji.dat"}, "import", "png", FOLDER},
         {"graphic font", {"Misc. Graphics", "FONT/markfont.dat"}, "import", "png", FOLDER,
