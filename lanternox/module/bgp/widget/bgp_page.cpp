@@ -17,6 +17,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/bgp/module.h"
 #include "lanternox_files/bgp/bgp.h"
@@ -30,13 +31,7 @@ using lanternox_files::_;
 LxBgpBgpPage* LxBgpBgpPage::create(BgpModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/bgp/bgp.ui");
     auto* page = page_template.instantiate<LxBgpBgpPage>(module, item_data);
-    if (page->construction_error) {
-        // Thrown only once the widget is whole: GTK cannot take back a half-built one.
-        const auto error = page->construction_error;
-        delete page;
-        std::rethrow_exception(error);
-    }
-    return page;
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxBgpBgpPage::LxBgpBgpPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, BgpModule& module_,

@@ -25,11 +25,11 @@
 #include "lanternox/core/project/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon/dungeon_fixes.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/dungeon/widget/dungeon_groups_store.h"
-#include "lanternox/module/dungeon/widget/page_construction.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_data/dungeon_validator.h"
 

@@ -21,6 +21,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
@@ -92,7 +93,7 @@ void ColvecInteraction::show_info(const std::string& text) {
 LxDungeonGraphicsColvecPage* LxDungeonGraphicsColvecPage::create(DungeonGraphicsModule& module,
                                                                  const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/colvec.ui");
-    return instantiate_whole<LxDungeonGraphicsColvecPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxDungeonGraphicsColvecPage>(module, item_data));
 }
 
 LxDungeonGraphicsColvecPage::LxDungeonGraphicsColvecPage(BaseObjectType* cobject,

@@ -24,6 +24,7 @@
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/bg_drawer.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
@@ -102,7 +103,7 @@ std::string info_imexport_tiles() {
 LxDungeonGraphicsDungeonBgPage* LxDungeonGraphicsDungeonBgPage::create(DungeonGraphicsModule& module,
                                                                        const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/dungeon_bg.ui");
-    return instantiate_whole<LxDungeonGraphicsDungeonBgPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxDungeonGraphicsDungeonBgPage>(module, item_data));
 }
 
 LxDungeonGraphicsDungeonBgPage::LxDungeonGraphicsDungeonBgPage(BaseObjectType* cobject,

@@ -14,6 +14,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_data/tileset_properties.h"
@@ -89,7 +90,7 @@ std::string LxDungeonGraphicsMainPage::DUNGEON_GRAPHICS_NAME() {
 
 LxDungeonGraphicsMainPage* LxDungeonGraphicsMainPage::create(DungeonGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/main.ui");
-    return instantiate_whole<LxDungeonGraphicsMainPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxDungeonGraphicsMainPage>(module, item_data));
 }
 
 LxDungeonGraphicsMainPage::LxDungeonGraphicsMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

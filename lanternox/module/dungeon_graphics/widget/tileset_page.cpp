@@ -37,6 +37,7 @@
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
@@ -151,7 +152,7 @@ void TilesetExchangeInteraction::reload_view() {
 LxDungeonGraphicsTilesetPage* LxDungeonGraphicsTilesetPage::create(DungeonGraphicsModule& module,
                                                                    const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/tileset.ui");
-    return instantiate_whole<LxDungeonGraphicsTilesetPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxDungeonGraphicsTilesetPage>(module, item_data));
 }
 
 LxDungeonGraphicsTilesetPage::LxDungeonGraphicsTilesetPage(BaseObjectType* cobject,

@@ -24,6 +24,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/module.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
@@ -105,7 +106,7 @@ void TrpItmImgInteraction::show_error(std::exception_ptr error, const std::strin
 LxDungeonGraphicsTrpItmImgPage* LxDungeonGraphicsTrpItmImgPage::create(DungeonGraphicsModule& module,
                                                                        const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/dungeon_graphics/trp_itm_img.ui");
-    return instantiate_whole<LxDungeonGraphicsTrpItmImgPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxDungeonGraphicsTrpItmImgPage>(module, item_data));
 }
 
 LxDungeonGraphicsTrpItmImgPage::LxDungeonGraphicsTrpItmImgPage(BaseObjectType* cobject,

@@ -27,7 +27,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/lists/anim.h"
@@ -87,7 +87,7 @@ void append_sorted_by_name(const Glib::RefPtr<Gtk::ListStore>& store, const std:
 
 LxListsAnimationsPage* LxListsAnimationsPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/animations.ui");
-    return finished_page(page_template.instantiate<LxListsAnimationsPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsAnimationsPage>(module, item_data));
 }
 
 std::map<int, std::string> LxListsAnimationsPage::monster_labels(const lanternox_files::Md& md, bool expanded,

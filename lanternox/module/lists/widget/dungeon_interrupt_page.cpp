@@ -24,7 +24,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/lists/inter_d.h"
@@ -58,7 +58,7 @@ T* interrupt_widget(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
 
 LxListsDungeonInterruptPage* LxListsDungeonInterruptPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/dungeon_interrupt.ui");
-    return finished_page(page_template.instantiate<LxListsDungeonInterruptPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsDungeonInterruptPage>(module, item_data));
 }
 
 std::string LxListsDungeonInterruptPage::variable_label(const std::vector<std::string>& names, long long index) {

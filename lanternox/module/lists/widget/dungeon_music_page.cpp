@@ -13,7 +13,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -52,7 +52,7 @@ LxListsDungeonMusicPage* LxListsDungeonMusicPage::create(ListsModule& module, co
         }
     }
     static const LocalePatchedGtkTemplate page_template("widget/lists/dungeon_music.ui");
-    return finished_page(page_template.instantiate<LxListsDungeonMusicPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsDungeonMusicPage>(module, item_data));
 }
 
 LxListsDungeonMusicPage::LxListsDungeonMusicPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

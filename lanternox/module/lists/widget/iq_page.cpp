@@ -20,7 +20,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/hardcoded/hardcoded_iq.h"
@@ -57,7 +57,7 @@ Glib::RefPtr<Gtk::ListStore> new_store(const std::vector<GType>& types) {
 
 LxListsIqPage* LxListsIqPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/iq.ui");
-    return finished_page(page_template.instantiate<LxListsIqPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsIqPage>(module, item_data));
 }
 
 LxListsIqPage::LxListsIqPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -18,7 +18,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/hardcoded/hardcoded_menus.h"
@@ -44,7 +44,7 @@ constexpr int MENU_COL_ACTION = 4;
 
 LxListsMenuListPage* LxListsMenuListPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/menu_list.ui");
-    return finished_page(page_template.instantiate<LxListsMenuListPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsMenuListPage>(module, item_data));
 }
 
 LxListsMenuListPage::LxListsMenuListPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -18,7 +18,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
 #include "lanternox_files/hardcoded/hardcoded_hp_items.h"
 #include "lanternox_files/hardcoded/hardcoded_main_menu_music.h"
@@ -75,7 +75,7 @@ std::string decimal_text(double value) {
 
 LxListsMiscSettingsPage* LxListsMiscSettingsPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/misc_settings.ui");
-    return finished_page(page_template.instantiate<LxListsMiscSettingsPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsMiscSettingsPage>(module, item_data));
 }
 
 LxListsMiscSettingsPage::LxListsMiscSettingsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

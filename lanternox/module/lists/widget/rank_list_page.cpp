@@ -21,7 +21,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
@@ -48,7 +48,7 @@ constexpr int RANK_COL_POSITION = 6;
 
 LxListsRankListPage* LxListsRankListPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/rank_list.ui");
-    return finished_page(page_template.instantiate<LxListsRankListPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsRankListPage>(module, item_data));
 }
 
 LxListsRankListPage::LxListsRankListPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -15,7 +15,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox_files/core/i18n.h"
 
@@ -32,7 +32,7 @@ constexpr int TACTIC_COL_LEVEL = 1;
 
 LxListsTacticsPage* LxListsTacticsPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/tactics.ui");
-    return finished_page(page_template.instantiate<LxListsTacticsPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsTacticsPage>(module, item_data));
 }
 
 LxListsTacticsPage::LxListsTacticsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

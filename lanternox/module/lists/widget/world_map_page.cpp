@@ -30,7 +30,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/module.h"
-#include "lanternox/module/lists/widget/finished_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
 #include "lanternox/module/lists/world_map_drawer.h"
 #include "lanternox/module/map_bg/module.h"
@@ -105,7 +105,7 @@ Widget* template_widget(const Glib::RefPtr<Gtk::Builder>& builder, const char* n
 
 LxListsWorldMapPage* LxListsWorldMapPage::create(ListsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/lists/world_map.ui");
-    return finished_page(page_template.instantiate<LxListsWorldMapPage>(module, item_data));
+    return built_or_thrown(page_template.instantiate<LxListsWorldMapPage>(module, item_data));
 }
 
 LxListsWorldMapPage::LxListsWorldMapPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -35,6 +35,7 @@
 #include "lanternox/module/map_bg/module.h"
 #include "lanternox/module/map_bg/rest_room_renderer.h"
 #include "lanternox/module/map_bg/scene_bg_cache.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox_files/bg_list/bg_list.h"
 #include "lanternox_files/bma/bma_handler.h"
 #include "lanternox_files/bpa/bpa_handler.h"
@@ -105,13 +106,7 @@ int round_half_even(double value) {
 LxMapBgBgPage* LxMapBgBgPage::create(MapBgModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/map_bg/bg.ui");
     auto* page = page_template.instantiate<LxMapBgBgPage>(module, item_data);
-    if (page->construction_error) {
-        // Thrown only once the widget is whole: GTK cannot take back a half-built one.
-        const auto error = page->construction_error;
-        delete page;
-        std::rethrow_exception(error);
-    }
-    return page;
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

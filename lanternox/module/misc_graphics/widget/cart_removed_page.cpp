@@ -13,6 +13,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -26,7 +27,7 @@ using lanternox_files::_;
 LxMiscGraphicsCartRemovedPage* LxMiscGraphicsCartRemovedPage::create(MiscGraphicsModule& module,
                                                                      const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/cart_removed.ui");
-    return dungeon_graphics::instantiate_whole<LxMiscGraphicsCartRemovedPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMiscGraphicsCartRemovedPage>(module, item_data));
 }
 
 LxMiscGraphicsCartRemovedPage::LxMiscGraphicsCartRemovedPage(BaseObjectType* cobject,

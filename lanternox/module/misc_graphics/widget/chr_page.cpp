@@ -13,6 +13,7 @@
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -27,7 +28,7 @@ using lanternox_files::_;
 
 LxMiscGraphicsChrPage* LxMiscGraphicsChrPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/chr.ui");
-    return dungeon_graphics::instantiate_whole<LxMiscGraphicsChrPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMiscGraphicsChrPage>(module, item_data));
 }
 
 LxMiscGraphicsChrPage::LxMiscGraphicsChrPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -26,6 +26,7 @@
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
@@ -75,7 +76,7 @@ lanternox_files::FontXml read_font_folder(const fs::path& folder) {
 
 LxMiscGraphicsFontPage* LxMiscGraphicsFontPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/font.ui");
-    return dungeon_graphics::instantiate_whole<LxMiscGraphicsFontPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMiscGraphicsFontPage>(module, item_data));
 }
 
 LxMiscGraphicsFontPage::LxMiscGraphicsFontPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

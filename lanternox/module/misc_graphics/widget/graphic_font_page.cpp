@@ -20,6 +20,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
@@ -51,7 +52,7 @@ std::string graphic_font_file_name(size_t index) {
 LxMiscGraphicsGraphicFontPage* LxMiscGraphicsGraphicFontPage::create(MiscGraphicsModule& module,
                                                                      const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/graphic_font.ui");
-    return dungeon_graphics::instantiate_whole<LxMiscGraphicsGraphicFontPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMiscGraphicsGraphicFontPage>(module, item_data));
 }
 
 LxMiscGraphicsGraphicFontPage::LxMiscGraphicsGraphicFontPage(BaseObjectType* cobject,

@@ -16,6 +16,7 @@
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -64,7 +65,7 @@ std::optional<std::string> w16_import_number(const std::string& name) {
 
 LxMiscGraphicsW16Page* LxMiscGraphicsW16Page::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/w16.ui");
-    return dungeon_graphics::instantiate_whole<LxMiscGraphicsW16Page>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMiscGraphicsW16Page>(module, item_data));
 }
 
 LxMiscGraphicsW16Page::LxMiscGraphicsW16Page(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -30,6 +30,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
@@ -53,7 +54,7 @@ constexpr const char* WTU_CELL_RENDERERS[WTU_COLUMNS] = {"wtu_x", "wtu_y", "wtu_
 
 LxMiscGraphicsWteWtuPage* LxMiscGraphicsWteWtuPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/wte_wtu.ui");
-    return dungeon_graphics::instantiate_whole<LxMiscGraphicsWteWtuPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMiscGraphicsWteWtuPage>(module, item_data));
 }
 
 LxMiscGraphicsWteWtuPage::LxMiscGraphicsWteWtuPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

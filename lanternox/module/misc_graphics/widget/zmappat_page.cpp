@@ -22,6 +22,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -46,7 +47,7 @@ std::string zmappat_file_name(const lanternox_files::ZMappaTVariation& variation
 
 LxMiscGraphicsZMappaTPage* LxMiscGraphicsZMappaTPage::create(MiscGraphicsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/misc_graphics/zmappat.ui");
-    return dungeon_graphics::instantiate_whole<LxMiscGraphicsZMappaTPage>(page_template, module, item_data);
+    return built_or_thrown(page_template.instantiate<LxMiscGraphicsZMappaTPage>(module, item_data));
 }
 
 LxMiscGraphicsZMappaTPage::LxMiscGraphicsZMappaTPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -26,6 +26,7 @@
 #include "lanternox/module/monster/widget/level_up_page.h"
 #include "lanternox/module/portrait/module.h"
 #include "lanternox/module/portrait/portrait_provider.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/kao/kao.h"
@@ -49,13 +50,7 @@ int64_t shared_last_built = -1;
 LxMonsterMonsterPage* LxMonsterMonsterPage::create(MonsterModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/monster/monster.ui");
     auto* page = page_template.instantiate<LxMonsterMonsterPage>(module, item_data);
-    if (page->construction_error) {
-        // A failure is thrown only once the widget is whole: GTK cannot take back a half-built one.
-        const auto error = page->construction_error;
-        delete page;
-        std::rethrow_exception(error);
-    }
-    return page;
+    return built_or_thrown(page, page->construction_error);
 }
 
 namespace {

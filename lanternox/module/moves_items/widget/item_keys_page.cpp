@@ -16,7 +16,7 @@
 
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/module/moves_items/widget/built_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
@@ -54,7 +54,8 @@ W* widget_of(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
 
 LxMovesItemsItemKeysPage* LxMovesItemsItemKeysPage::create(MovesItemsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/moves_items/item_keys.ui");
-    return built_or_thrown(page_template.instantiate<LxMovesItemsItemKeysPage>(module, item_data));
+    auto* page = page_template.instantiate<LxMovesItemsItemKeysPage>(module, item_data);
+    return built_or_thrown(page, page->construction_failure());
 }
 
 LxMovesItemsItemKeysPage::LxMovesItemsItemKeysPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/module/moves_items/widget/built_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -129,7 +129,8 @@ std::vector<std::string> LxMovesItemsItemListsPage::item_list_names() {
 
 LxMovesItemsItemListsPage* LxMovesItemsItemListsPage::create(MovesItemsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/moves_items/item_lists.ui");
-    return built_or_thrown(page_template.instantiate<LxMovesItemsItemListsPage>(module, item_data));
+    auto* page = page_template.instantiate<LxMovesItemsItemListsPage>(module, item_data);
+    return built_or_thrown(page, page->construction_failure());
 }
 
 LxMovesItemsItemListsPage::LxMovesItemsItemListsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

@@ -14,7 +14,7 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/widget/lx_sprite.h"
 #include "lanternox/module/moves_items/module.h"
-#include "lanternox/module/moves_items/widget/built_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/moves_items/widget/form_rules.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/item/item_enums.h"
@@ -75,7 +75,8 @@ constexpr const char* HELP_BUTTONS[] = {"btn_help_range_min",      "btn_help_ran
 
 LxMovesItemsItemPage* LxMovesItemsItemPage::create(MovesItemsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/moves_items/item.ui");
-    return built_or_thrown(page_template.instantiate<LxMovesItemsItemPage>(module, item_data));
+    auto* page = page_template.instantiate<LxMovesItemsItemPage>(module, item_data);
+    return built_or_thrown(page, page->construction_failure());
 }
 
 LxMovesItemsItemPage::LxMovesItemsItemPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,

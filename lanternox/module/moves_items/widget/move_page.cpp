@@ -10,7 +10,7 @@
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/module/moves_items/module.h"
-#include "lanternox/module/moves_items/widget/built_page.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/moves_items/widget/form_rules.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/monster/monster_enums.h"
@@ -112,7 +112,8 @@ constexpr MoveHelp MOVE_HELP[] = {
 
 LxMovesItemsMovePage* LxMovesItemsMovePage::create(MovesItemsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/moves_items/move.ui");
-    return built_or_thrown(page_template.instantiate<LxMovesItemsMovePage>(module, item_data));
+    auto* page = page_template.instantiate<LxMovesItemsMovePage>(module, item_data);
+    return built_or_thrown(page, page->construction_failure());
 }
 
 LxMovesItemsMovePage::LxMovesItemsMovePage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder_,

@@ -31,6 +31,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/patch/module.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/data_cd/data_cd.h"
@@ -543,7 +544,8 @@ void LxPatchEffectsPage::on_add_sp_clicked() {
 
 LxPatchItemEffectsPage* LxPatchItemEffectsPage::create(PatchModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/patch/item_effects.ui");
-    return whole_or_thrown(page_template.instantiate<LxPatchItemEffectsPage>(module, item_data));
+    auto* page = page_template.instantiate<LxPatchItemEffectsPage>(module, item_data);
+    return built_or_thrown(page, page->construction_failure());
 }
 
 LxPatchItemEffectsPage::LxPatchItemEffectsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -552,7 +554,8 @@ LxPatchItemEffectsPage::LxPatchItemEffectsPage(BaseObjectType* cobject, const Gl
 
 LxPatchMoveEffectsPage* LxPatchMoveEffectsPage::create(PatchModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/patch/move_effects.ui");
-    return whole_or_thrown(page_template.instantiate<LxPatchMoveEffectsPage>(module, item_data));
+    auto* page = page_template.instantiate<LxPatchMoveEffectsPage>(module, item_data);
+    return built_or_thrown(page, page->construction_failure());
 }
 
 LxPatchMoveEffectsPage::LxPatchMoveEffectsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -561,7 +564,8 @@ LxPatchMoveEffectsPage::LxPatchMoveEffectsPage(BaseObjectType* cobject, const Gl
 
 LxPatchSPEffectsPage* LxPatchSPEffectsPage::create(PatchModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/patch/sp_effects.ui");
-    return whole_or_thrown(page_template.instantiate<LxPatchSPEffectsPage>(module, item_data));
+    auto* page = page_template.instantiate<LxPatchSPEffectsPage>(module, item_data);
+    return built_or_thrown(page, page->construction_failure());
 }
 
 LxPatchSPEffectsPage::LxPatchSPEffectsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

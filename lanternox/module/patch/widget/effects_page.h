@@ -78,7 +78,7 @@ public:
     void set_assembler(lanternox_files::ArmToolchain tools) { assembler = std::move(tools); }
 
     // The failure that stopped the construction, if any: the page is then deleted and the failure
-    // thrown by `whole_or_thrown`, since GTK cannot take back a half-built widget.
+    // thrown by `built_or_thrown`, since GTK cannot take back a half-built widget.
     std::exception_ptr construction_failure() const { return failure; }
 
     EffectTable table_kind() const { return table; }
@@ -195,16 +195,6 @@ private:
 };
 
 // The three pages, one per table; each loads its own template.
-// The page when its construction succeeded; otherwise deletes it and throws what stopped it.
-template <typename Page>
-Page* whole_or_thrown(Page* page) {
-    if (const std::exception_ptr failure = page->construction_failure()) {
-        delete page;
-        std::rethrow_exception(failure);
-    }
-    return page;
-}
-
 class LxPatchItemEffectsPage : public LxPatchEffectsPage {
 public:
     static const char* class_name() { return "LxPatchItemEffectsPage"; }

@@ -29,6 +29,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox_files/bg_list/bg_list.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
@@ -122,13 +123,7 @@ std::optional<std::string> level_name_error(const Glib::ustring& name) {
 LxScriptMainPage* LxScriptMainPage::create(ScriptModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/script/main.ui");
     auto* page = page_template.instantiate<LxScriptMainPage>(module, item_data);
-    if (page->construction_error) {
-        // A failure is thrown only once the widget is whole: GTK cannot take back a half-built one.
-        const auto error = page->construction_error;
-        delete page;
-        std::rethrow_exception(error);
-    }
-    return page;
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxScriptMainPage::LxScriptMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,

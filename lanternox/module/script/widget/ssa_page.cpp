@@ -33,6 +33,7 @@
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/ssa_page_helpers.h"
 #include "lanternox/module/script/widget/ssa_page_stores.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/level_list/level_list_bin.h"
 #include "lanternox_files/ssa/ssa.h"
@@ -139,13 +140,7 @@ HeldIcons& held_icons() {
 LxScriptSsaPage* LxScriptSsaPage::create(ScriptModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/script/ssa.ui");
     auto* page = page_template.instantiate<LxScriptSsaPage>(module, item_data);
-    if (page->construction_error) {
-        // A failure is thrown only once the widget is whole: GTK cannot take back a half-built one.
-        const auto error = page->construction_error;
-        delete page;
-        std::rethrow_exception(error);
-    }
-    return page;
+    return built_or_thrown(page, page->construction_error);
 }
 
 void LxScriptSsaPage::set_tileset_resolver(map_bg::MapTilesetResolver resolver) {

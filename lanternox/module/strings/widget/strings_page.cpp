@@ -27,6 +27,7 @@
 #include "lanternox/module/strings/language_item.h"
 #include "lanternox/module/strings/module.h"
 #include "lanternox/module/strings/string_categories.h"
+#include "lanternox/core/ui/page_construction.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/paths.h"
 #include "lanternox_files/static_data/pmd2_data.h"
@@ -69,13 +70,7 @@ const LxStringsStringsPage::CategoryColumns& LxStringsStringsPage::category_colu
 LxStringsStringsPage* LxStringsStringsPage::create(StringsModule& module, const ItemData& item_data) {
     static const LocalePatchedGtkTemplate page_template("widget/strings/strings.ui");
     auto* page = page_template.instantiate<LxStringsStringsPage>(module, item_data);
-    if (page->construction_error) {
-        // Thrown only once the page is whole: GTK cannot take back a widget half made from a template.
-        const std::exception_ptr error = page->construction_error;
-        delete page;
-        std::rethrow_exception(error);
-    }
-    return page;
+    return built_or_thrown(page, page->construction_error);
 }
 
 LxStringsStringsPage::LxStringsStringsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
