@@ -243,8 +243,11 @@ TEST_F(PortraitPageTest, SeparatePngsGoOutByNameAndComeBackByPattern) {
         fs::create_directories(in);
         face.save_png(in / c.name);
         const int calls = modified_calls;
+        MessageBoxes boxes;
         shown.import_separate_from(in);
-        EXPECT_EQ(modified_calls, calls + 1);  // also when nothing was taken
+        // A folder without a file of this monster is refused, and nothing is marked.
+        EXPECT_EQ(modified_calls, calls + (c.taken ? 1 : 0));
+        EXPECT_EQ(boxes.titles, c.taken ? std::vector<std::string>{} : std::vector<std::string>{"Import Portraits"});
         auto after = before;
         after[3] = c.taken;
         EXPECT_EQ(filled(), after);

@@ -33,6 +33,7 @@
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/portrait/module.h"
 #include "lanternox/module/portrait/portrait_provider.h"
+#include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/core/paths.h"
 #include "lanternox_files/kao/kao.h"
@@ -260,9 +261,21 @@ void LxPortraitPortraitPage::import_separate_from(const std::filesystem::path& f
         if (slot < SLOTS) taken[slot] = entry.path();  // a name listed later wins
     }
     if (error) portrait_page_logger()->warn("Could not list {}: {}", folder.string(), error.message());
+    if (taken.empty()) {
+        // An empty folder, or one exported for another monster: nothing to import, nothing to mark.
+        try {
+            throw lanternox_files::UserValueError(
+                f("The folder holds no file named '{number}_XX.png'.", fmt::arg("number", item_data + 1)));
+        } catch (...) {
+            display_failure(std::current_exception(), _("Import Portraits"));
+        }
+        return;
+    }
+    bool imported = false;
     for (const auto& [slot, file] : taken) {
         try {
             kao->set_from_img(item_data, slot, lximage::Image::read_png_file(file));
+            imported = true;
         } catch (const std::exception& err) {
             const std::string name = module.get_portrait_name(slot);
             portrait_page_logger()->error("Failed importing image '{}'. {}", name, err.what());
@@ -271,7 +284,7 @@ void LxPortraitPortraitPage::import_separate_from(const std::filesystem::path& f
                            .should_report = false});
         }
     }
-    changed();
+    if (imported) changed();
 }
 
 void LxPortraitPortraitPage::on_spritebot_export_activate() {
