@@ -56,8 +56,10 @@ PortraitProvider& PortraitModule::get_portrait_provider() {
     return *provider;
 }
 
-bool PortraitModule::import_sheet(int64_t idx, const std::filesystem::path& fn, bool clear_other_slots) {
+bool PortraitModule::import_sheet(int64_t idx, const std::filesystem::path& fn, bool clear_other_slots,
+                                  bool* sheet_read) {
     bool all_stored = true;
+    if (sheet_read != nullptr) *sheet_read = false;
     try {
         const auto pairs = lanternox_files::SpriteBotSheet::load(fn, [this](int slot) { return get_portrait_name(slot); });
         if (clear_other_slots) {
@@ -84,6 +86,7 @@ bool PortraitModule::import_sheet(int64_t idx, const std::filesystem::path& fn, 
         return false;
     }
     mark_as_modified();
+    if (sheet_read != nullptr) *sheet_read = true;
     return all_stored;
 }
 

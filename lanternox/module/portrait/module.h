@@ -55,7 +55,9 @@ public:
     // and changes nothing; each image that does not fit shows its own error and the others are
     // stored. Marks the file modified once the sheet was read. True when the sheet was read and
     // every image stored.
-    bool import_sheet(int64_t idx, const std::filesystem::path& fn, bool clear_other_slots = true);
+    // `sheet_read`, when given, tells whether the sheet could be read at all (and the file was marked).
+    bool import_sheet(int64_t idx, const std::filesystem::path& fn, bool clear_other_slots = true,
+                      bool* sheet_read = nullptr);
     // "<slot>: <face name>", "-" shown as "_", odd slots with " (flip)".
     std::string get_portrait_name(int slot);
     void mark_as_modified();

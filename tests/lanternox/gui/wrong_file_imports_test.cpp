@@ -334,33 +334,38 @@ protected:
     }
 
     // Shows the notebook tab labelled `label` below `widget` (tabs build their content when shown).
-    static bool show_tab(Gtk::Widget& widget, const std::string& label) {
+    // Shows the notebook tab labelled `label` and returns its page (tabs of one view may share the
+    // builder ids of their commands, so a command is looked for in its own tab).
+    static Gtk::Widget* show_tab(Gtk::Widget& widget, const std::string& label) {
         if (auto* notebook = dynamic_cast<Gtk::Notebook*>(&widget)) {
             for (int i = 0; i < notebook->get_n_pages(); ++i) {
                 Gtk::Widget* page = notebook->get_nth_page(i);
                 if (page && notebook->get_tab_label_text(*page) == label) {
                     notebook->set_current_page(i);
-                    return true;
+                    return page;
                 }
             }
         }
         if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
             for (Gtk::Widget* child : container->get_children()) {
-                if (show_tab(*child, label)) return true;
+                if (Gtk::Widget* page = show_tab(*child, label)) return page;
             }
         }
-        return false;
+        return nullptr;
     }
 
     // The row's command: in the shown view, else in a menu the view pops up (a window of its own).
     Gtk::Widget* find_command(const Row& row) {
         Gtk::Widget* view = shown_view();
         if (view == nullptr) return nullptr;
+        Gtk::Widget* where = view;
         if (!row.tab.empty()) {
-            EXPECT_TRUE(show_tab(*view, row.tab)) << "no tab " << row.tab;
+            where = show_tab(*view, row.tab);
+            EXPECT_NE(where, nullptr) << "no tab " << row.tab;
+            if (where == nullptr) where = view;
             lxtest::drain_main_loop();
         }
-        if (auto* found = test::find_child<Gtk::Widget>(*view, row.command)) return found;
+        if (auto* found = test::find_child<Gtk::Widget>(*where, row.command)) return found;
         for (Gtk::Window* toplevel : Gtk::Window::list_toplevels()) {
             if (toplevel == window.get()) continue;
             if (auto* found = test::find_child<Gtk::MenuItem>(*toplevel, row.command)) return found;

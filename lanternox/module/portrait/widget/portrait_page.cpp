@@ -313,7 +313,9 @@ void LxPortraitPortraitPage::on_spritebot_import_activate() {
 }
 
 void LxPortraitPortraitPage::import_sheet_from(const std::filesystem::path& file_name) {
-    module.import_sheet(item_data, file_name);
+    bool sheet_read = false;
+    module.import_sheet(item_data, file_name, true, &sheet_read);
+    if (!sheet_read) return;  // refused: nothing changed, nothing to mark
     re_render();
     if (mark_as_modified_cb) mark_as_modified_cb();
 }
