@@ -30,6 +30,7 @@
 #include "main_window_environment.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_dir.h"
+#include "view_walk.h"
 
 namespace lanternox {
 namespace {
@@ -193,31 +194,10 @@ TEST_F(DISABLED_AccessibilityBridgeWalk, EveryKindOfViewOpensAndGivesWayWithoutC
     ASSERT_TRUE(test::iterate_until(
         [&] { return RomProject::get_current() && controller->views().shown_project() == RomProject::get_current(); },
         60));
-    // One entry of every kind: each module's entry and the first few of every branch below it.
-    std::vector<ItemTreeEntryRef> entries;
-    std::function<void(const ItemTreeEntryRef&, int)> collect = [&](const ItemTreeEntryRef& entry, int depth) {
-        entries.push_back(entry);
-        const auto children = entry.children();
-        for (size_t i = 0; i < children.size() && (depth < 1 || i < 2); ++i) collect(children[i], depth + 1);
-    };
-    const auto store = controller->views().item_tree().root()->store();
-    for (const auto& row : store->children()) collect(ItemTreeEntryRef(store, row), 0);
+    const auto entries =
+        test::entries_of_every_kind(controller->views().item_tree().root()->store(), 2);
     ASSERT_FALSE(entries.empty());
-    // Pages that tell the user something as they open get their box answered.
-    sigc::connection answer_boxes = Glib::signal_timeout().connect(
-        [] {
-            GList* windows = gtk_window_list_toplevels();
-            for (GList* w = windows; w; w = w->next) {
-                GtkWidget* toplevel = GTK_WIDGET(w->data);
-                if (GTK_IS_DIALOG(toplevel) && gtk_widget_get_visible(toplevel) &&
-                    gtk_window_get_modal(GTK_WINDOW(toplevel))) {
-                    gtk_dialog_response(GTK_DIALOG(toplevel), GTK_RESPONSE_OK);
-                }
-            }
-            g_list_free(windows);
-            return true;
-        },
-        20);
+    sigc::connection answer_boxes = test::answer_modal_boxes();
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.entry().name);
         mark_loaded_view();

@@ -67,6 +67,7 @@
 #include "lanternox_files/core/errors.h"
 #include "support/temp_dir.h"
 #include "support/thread_ends.h"
+#include "view_walk.h"
 #include "widget_lookup.h"
 
 namespace lanternox {
@@ -589,31 +590,10 @@ TEST_F(MainControllerDemoTest, SwitchingViewsOnTheDemoTree) {
     settings->set_assistant_shown(true);
     make_controller();
     ASSERT_NO_FATAL_FAILURE(open_demo());
-    std::vector<ItemTreeEntryRef> entries;
-    std::function<void(const ItemTreeEntryRef&, int)> collect = [&](const ItemTreeEntryRef& entry, int depth) {
-        entries.push_back(entry);
-        const auto children = entry.children();
-        for (size_t i = 0; i < children.size() && (depth < 1 || i < 3); ++i) collect(children[i], depth + 1);
-    };
-    // The ROM's entry and every module's entry below or beside it.
-    const auto store = controller->views().item_tree().root()->store();
-    for (const auto& row : store->children()) collect(ItemTreeEntryRef(store, row), 0);
+    const auto entries =
+        test::entries_of_every_kind(controller->views().item_tree().root()->store(), 3);
     ASSERT_FALSE(entries.empty());
-    // Some pages tell the user something in a modal box as they open (a map background that got
-    // its own copy of a shared file); the walk answers each box with OK.
-    sigc::connection answer_boxes = Glib::signal_timeout().connect(
-        [] {
-            GList* windows = gtk_window_list_toplevels();
-            for (GList* w = windows; w; w = w->next) {
-                GtkWidget* toplevel = GTK_WIDGET(w->data);
-                if (GTK_IS_DIALOG(toplevel) && gtk_widget_get_visible(toplevel) && gtk_window_get_modal(GTK_WINDOW(toplevel))) {
-                    gtk_dialog_response(GTK_DIALOG(toplevel), GTK_RESPONSE_OK);
-                }
-            }
-            g_list_free(windows);
-            return true;
-        },
-        20);
+    sigc::connection answer_boxes = test::answer_modal_boxes();
     for (int round = 0; round < 2; ++round) {
         for (const auto& entry : entries) {
             SCOPED_TRACE(entry.entry().name);
