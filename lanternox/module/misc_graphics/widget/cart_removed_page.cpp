@@ -14,6 +14,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/page_construction.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -35,13 +36,10 @@ LxMiscGraphicsCartRemovedPage::LxMiscGraphicsCartRemovedPage(BaseObjectType* cob
                                                              MiscGraphicsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     build_whole([&] {
-        builder->get_widget("draw", draw);
-        Gtk::ToolButton* import_button = nullptr;
-        Gtk::ToolButton* export_button = nullptr;
-        Gtk::ToolButton* info_button = nullptr;
-        builder->get_widget("import", import_button);
-        builder->get_widget("export", export_button);
-        builder->get_widget("info", info_button);
+        draw = builder_get_assert<Gtk::DrawingArea>(builder, "draw");
+        auto* import_button = builder_get_assert<Gtk::ToolButton>(builder, "import");
+        auto* export_button = builder_get_assert<Gtk::ToolButton>(builder, "export");
+        auto* info_button = builder_get_assert<Gtk::ToolButton>(builder, "info");
         render();
         draw->signal_draw().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_draw_area_draw));
         import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsCartRemovedPage::on_import_clicked));

@@ -14,6 +14,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/page_construction.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -35,12 +36,10 @@ LxMiscGraphicsChrPage::LxMiscGraphicsChrPage(BaseObjectType* cobject, const Glib
                                              MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), path(item_data.as_text()) {
     build_whole([&] {
-        builder->get_widget("draw", draw);
-        builder->get_widget("chr_palette_variant", chr_palette_variant);
-        Gtk::ToolButton* import_button = nullptr;
-        Gtk::ToolButton* export_button = nullptr;
-        builder->get_widget("import", import_button);
-        builder->get_widget("export", export_button);
+        draw = builder_get_assert<Gtk::DrawingArea>(builder, "draw");
+        chr_palette_variant = builder_get_assert<Gtk::SpinButton>(builder, "chr_palette_variant");
+        auto* import_button = builder_get_assert<Gtk::ToolButton>(builder, "import");
+        auto* export_button = builder_get_assert<Gtk::ToolButton>(builder, "export");
 
         chr = module.get_chr(path);
         chr_palette_variant->set_increments(1, 1);

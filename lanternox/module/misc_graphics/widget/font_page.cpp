@@ -83,20 +83,16 @@ LxMiscGraphicsFontPage::LxMiscGraphicsFontPage(BaseObjectType* cobject, const Gl
                                                MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), spec(item_data.record<FontOpenSpec>()) {
     build_whole([&] {
-        builder->get_widget("cb_table_select", cb_table_select);
-        builder->get_widget("entry_tree", entry_tree);
-        builder->get_widget("draw", draw);
-        builder->get_widget("dialog_choose_char", dialog_choose_char);
-        builder->get_widget("entry_char_id", entry_char_id);
-        table_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("table_store"));
-        Gtk::ToolButton* import_button = nullptr;
-        Gtk::ToolButton* export_button = nullptr;
-        Gtk::Button* add_button = nullptr;
-        Gtk::Button* remove_button = nullptr;
-        builder->get_widget("import", import_button);
-        builder->get_widget("export", export_button);
-        builder->get_widget("btn_add", add_button);
-        builder->get_widget("btn_remove", remove_button);
+        cb_table_select = builder_get_assert<Gtk::ComboBox>(builder, "cb_table_select");
+        entry_tree = builder_get_assert<Gtk::TreeView>(builder, "entry_tree");
+        draw = builder_get_assert<Gtk::DrawingArea>(builder, "draw");
+        dialog_choose_char = builder_get_assert<Gtk::Dialog>(builder, "dialog_choose_char");
+        entry_char_id = builder_get_assert<Gtk::SpinButton>(builder, "entry_char_id");
+        table_store = builder_get_assert<Gtk::ListStore>(builder, "table_store");
+        auto* import_button = builder_get_assert<Gtk::ToolButton>(builder, "import");
+        auto* export_button = builder_get_assert<Gtk::ToolButton>(builder, "export");
+        auto* add_button = builder_get_assert<Gtk::Button>(builder, "btn_add");
+        auto* remove_button = builder_get_assert<Gtk::Button>(builder, "btn_remove");
 
         if (!spec) throw std::invalid_argument("The font page needs the row's font.");
         font = module.get_font(*spec);

@@ -60,17 +60,15 @@ LxMiscGraphicsGraphicFontPage::LxMiscGraphicsGraphicFontPage(BaseObjectType* cob
                                                              MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), spec(item_data.record<FontOpenSpec>()) {
     build_whole([&] {
-        builder->get_widget("entry_id", entry_id);
-        builder->get_widget("entry_stack", entry_stack);
-        builder->get_widget("entry_viewer", entry_viewer);
-        builder->get_widget("no_entry_label", no_entry_label);
-        builder->get_widget("draw", draw);
-        builder->get_widget("dialog_import", dialog_import);
-        builder->get_widget("nb_entries_import", nb_entries_import);
-        Gtk::ToolButton* import_button = nullptr;
-        Gtk::ToolButton* export_button = nullptr;
-        builder->get_widget("import", import_button);
-        builder->get_widget("export", export_button);
+        entry_id = builder_get_assert<Gtk::SpinButton>(builder, "entry_id");
+        entry_stack = builder_get_assert<Gtk::Stack>(builder, "entry_stack");
+        entry_viewer = builder_get_assert<Gtk::Widget>(builder, "entry_viewer");
+        no_entry_label = builder_get_assert<Gtk::Widget>(builder, "no_entry_label");
+        draw = builder_get_assert<Gtk::DrawingArea>(builder, "draw");
+        dialog_import = builder_get_assert<Gtk::Dialog>(builder, "dialog_import");
+        nb_entries_import = builder_get_assert<Gtk::SpinButton>(builder, "nb_entries_import");
+        auto* import_button = builder_get_assert<Gtk::ToolButton>(builder, "import");
+        auto* export_button = builder_get_assert<Gtk::ToolButton>(builder, "export");
 
         if (!spec) throw std::invalid_argument("The graphic font page needs the row's font.");
         font = module.get_graphic_font(*spec);

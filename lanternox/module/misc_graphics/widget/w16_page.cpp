@@ -17,6 +17,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/page_construction.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -72,11 +73,9 @@ LxMiscGraphicsW16Page::LxMiscGraphicsW16Page(BaseObjectType* cobject, const Glib
                                              MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), item_id(item_data.as_int()) {
     build_whole([&] {
-        builder->get_widget("grid", grid);
-        Gtk::ToolButton* import_button = nullptr;
-        Gtk::ToolButton* export_button = nullptr;
-        builder->get_widget("import", import_button);
-        builder->get_widget("export", export_button);
+        grid = builder_get_assert<Gtk::Grid>(builder, "grid");
+        auto* import_button = builder_get_assert<Gtk::ToolButton>(builder, "import");
+        auto* export_button = builder_get_assert<Gtk::ToolButton>(builder, "export");
         w16 = module.get_w16(item_id);
         rebuild();
         import_button->signal_clicked().connect(sigc::mem_fun(*this, &LxMiscGraphicsW16Page::on_import_clicked));

@@ -61,30 +61,25 @@ LxMiscGraphicsWteWtuPage::LxMiscGraphicsWteWtuPage(BaseObjectType* cobject, cons
                                                    MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), spec(item_data.record<WteOpenSpec>()) {
     build_whole([&] {
-        builder->get_widget("wte_palette_variant", wte_palette_variant);
-        builder->get_widget("lbl_canvas_size", lbl_canvas_size);
-        builder->get_widget("lbl_image_type", lbl_image_type);
-        builder->get_widget("info_palette_only", info_palette_only);
-        builder->get_widget("info_image_only", info_image_only);
-        builder->get_widget("wtu_stack", wtu_stack);
-        builder->get_widget("wtu_tree", wtu_tree);
-        builder->get_widget("draw", draw);
-        builder->get_widget("dialog_import_settings", dialog_import_settings);
-        builder->get_widget("image_path_setting", image_path_setting);
-        builder->get_widget("image_type_setting", image_type_setting);
-        builder->get_widget("chk_discard_palette", chk_discard_palette);
-        wtu_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("wtu_store"));
-        image_type_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("image_type_store"));
-        Gtk::ToolButton* import_button = nullptr;
-        Gtk::ToolButton* export_button = nullptr;
-        Gtk::Button* add_button = nullptr;
-        Gtk::Button* remove_button = nullptr;
-        Gtk::Button* clear_button = nullptr;
-        builder->get_widget("import", import_button);
-        builder->get_widget("export", export_button);
-        builder->get_widget("btn_add", add_button);
-        builder->get_widget("btn_remove", remove_button);
-        builder->get_widget("image_path_clear", clear_button);
+        wte_palette_variant = builder_get_assert<Gtk::SpinButton>(builder, "wte_palette_variant");
+        lbl_canvas_size = builder_get_assert<Gtk::Label>(builder, "lbl_canvas_size");
+        lbl_image_type = builder_get_assert<Gtk::Label>(builder, "lbl_image_type");
+        info_palette_only = builder_get_assert<Gtk::InfoBar>(builder, "info_palette_only");
+        info_image_only = builder_get_assert<Gtk::InfoBar>(builder, "info_image_only");
+        wtu_stack = builder_get_assert<Gtk::Stack>(builder, "wtu_stack");
+        wtu_tree = builder_get_assert<Gtk::TreeView>(builder, "wtu_tree");
+        draw = builder_get_assert<Gtk::DrawingArea>(builder, "draw");
+        dialog_import_settings = builder_get_assert<Gtk::Dialog>(builder, "dialog_import_settings");
+        image_path_setting = builder_get_assert<Gtk::FileChooserButton>(builder, "image_path_setting");
+        image_type_setting = builder_get_assert<Gtk::ComboBox>(builder, "image_type_setting");
+        chk_discard_palette = builder_get_assert<Gtk::CheckButton>(builder, "chk_discard_palette");
+        wtu_store = builder_get_assert<Gtk::ListStore>(builder, "wtu_store");
+        image_type_store = builder_get_assert<Gtk::ListStore>(builder, "image_type_store");
+        auto* import_button = builder_get_assert<Gtk::ToolButton>(builder, "import");
+        auto* export_button = builder_get_assert<Gtk::ToolButton>(builder, "export");
+        auto* add_button = builder_get_assert<Gtk::Button>(builder, "btn_add");
+        auto* remove_button = builder_get_assert<Gtk::Button>(builder, "btn_remove");
+        auto* clear_button = builder_get_assert<Gtk::Button>(builder, "image_path_clear");
 
         if (!spec) throw std::invalid_argument("The texture page needs the row's texture.");
         if (spec->in_dungeon_bin) {
@@ -119,7 +114,7 @@ LxMiscGraphicsWteWtuPage::LxMiscGraphicsWteWtuPage(BaseObjectType* cobject, cons
                     iter->set_value(c, Glib::ustring(std::to_string(*value)));
                     regenerate_table();
                 });
-            auto renderer = Glib::RefPtr<Gtk::CellRendererText>::cast_dynamic(builder->get_object(WTU_CELL_RENDERERS[c]));
+            auto renderer = builder_get_assert<Gtk::CellRendererText>(builder, WTU_CELL_RENDERERS[c]);
             renderer->signal_edited().connect(cell_handlers[static_cast<size_t>(c)]);
         }
 

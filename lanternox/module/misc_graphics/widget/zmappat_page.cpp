@@ -54,19 +54,16 @@ LxMiscGraphicsZMappaTPage::LxMiscGraphicsZMappaTPage(BaseObjectType* cobject, co
                                                      MiscGraphicsModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), member(item_data.as_text()) {
     build_whole([&] {
-        builder->get_widget("zmappat_variation", zmappat_variation);
-        builder->get_widget("switch_minimized", switch_minimized);
-        builder->get_widget("draw_tiles", draw_tiles);
-        builder->get_widget("draw_masks", draw_masks);
-        builder->get_widget("import_menu", import_menu);
-        builder->get_widget("export_menu", export_menu);
-        variation_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("variation_store"));
-        Gtk::MenuToolButton* import_button = nullptr;
-        Gtk::MenuToolButton* export_button = nullptr;
-        Gtk::Button* info_button = nullptr;
-        builder->get_widget("import", import_button);
-        builder->get_widget("export", export_button);
-        builder->get_widget("info", info_button);
+        zmappat_variation = builder_get_assert<Gtk::ComboBox>(builder, "zmappat_variation");
+        switch_minimized = builder_get_assert<Gtk::Switch>(builder, "switch_minimized");
+        draw_tiles = builder_get_assert<Gtk::DrawingArea>(builder, "draw_tiles");
+        draw_masks = builder_get_assert<Gtk::DrawingArea>(builder, "draw_masks");
+        import_menu = builder_get_assert<Gtk::Menu>(builder, "import_menu");
+        export_menu = builder_get_assert<Gtk::Menu>(builder, "export_menu");
+        variation_store = builder_get_assert<Gtk::ListStore>(builder, "variation_store");
+        auto* import_button = builder_get_assert<Gtk::MenuToolButton>(builder, "import");
+        auto* export_button = builder_get_assert<Gtk::MenuToolButton>(builder, "export");
+        auto* info_button = builder_get_assert<Gtk::Button>(builder, "info");
 
         zmappat = std::dynamic_pointer_cast<lanternox_files::ZMappaT>(module.get_dungeon_bin_file(member));
         if (!zmappat) throw lanternox_files::Error(member + " is no minimap pattern sheet.");
@@ -100,8 +97,7 @@ LxMiscGraphicsZMappaTPage::LxMiscGraphicsZMappaTPage(BaseObjectType* cobject, co
             {"export_full", [this] { on_export_activate(false); }},
         };
         for (const auto& [id, handler] : items) {
-            Gtk::MenuItem* item = nullptr;
-            builder->get_widget(id, item);
+            auto* item = builder_get_assert<Gtk::MenuItem>(builder, id);
             item->signal_activate().connect(handler);
         }
     });

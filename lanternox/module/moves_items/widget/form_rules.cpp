@@ -19,6 +19,7 @@
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/str/str.h"
 
@@ -42,14 +43,6 @@ public:
 const ChoiceColumns& choice_columns() {
     static const ChoiceColumns columns;
     return columns;
-}
-
-template <typename W>
-W& widget_of(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    W* widget = nullptr;
-    builder->get_widget(id, widget);
-    if (widget == nullptr) throw std::logic_error("The page's template has no " + id + ".");
-    return *widget;
 }
 
 }  // namespace
@@ -96,7 +89,7 @@ void FormRules::after_write(std::string_view widget_id) {
 }
 
 void FormRules::fill_choice(const std::string& widget_id, const ChoiceRows& rows) {
-    auto& combo = widget_of<Gtk::ComboBox>(builder, widget_id);
+    auto& combo = *assert_not_none(builder_get_assert<Gtk::ComboBox>(builder, widget_id));
     auto store = Gtk::ListStore::create(choice_columns());
     for (const auto& [number, text] : rows) {
         auto row = *store->append();
@@ -135,31 +128,32 @@ std::optional<int64_t> FormRules::active_choice(Gtk::ComboBox& combo) {
 
 void FormRules::number_edited(const std::string& widget_id, FieldWidth width,
                               const std::function<void(int64_t)>& write) {
-    const auto value = parse_whole_number(widget_of<Gtk::Entry>(builder, widget_id).get_text().raw(), width);
+    const auto value = parse_whole_number(
+        assert_not_none(builder_get_assert<Gtk::Entry>(builder, widget_id))->get_text().raw(), width);
     if (!value) return;
     write(*value);
     after_write(widget_id);
 }
 
 void FormRules::connect_number(const std::string& widget_id, FieldWidth width, std::function<void(int64_t)> write) {
-    widget_of<Gtk::Entry>(builder, widget_id)
-        .signal_changed()
+    assert_not_none(builder_get_assert<Gtk::Entry>(builder, widget_id))
+        ->signal_changed()
         .connect(catch_overflow(width_min(width), width_max(width), [this, widget_id, width, write] {
             number_edited(widget_id, width, write);
         }));
 }
 
 void FormRules::choice_edited(const std::string& widget_id, const std::function<void(int64_t)>& write) {
-    const auto value = active_choice(widget_of<Gtk::ComboBox>(builder, widget_id));
+    const auto value = active_choice(*assert_not_none(builder_get_assert<Gtk::ComboBox>(builder, widget_id)));
     if (!value) return;
     write(*value);
     after_write(widget_id);
 }
 
 void FormRules::connect_choice(const std::string& widget_id, std::function<void(int64_t)> write) {
-    widget_of<Gtk::ComboBox>(builder, widget_id).signal_changed().connect([this, widget_id, write] {
-        choice_edited(widget_id, write);
-    });
+    assert_not_none(builder_get_assert<Gtk::ComboBox>(builder, widget_id))
+        ->signal_changed()
+        .connect([this, widget_id, write] { choice_edited(widget_id, write); });
 }
 
 void FormRules::switch_edited(const std::function<void()>& write, const std::string& widget_id) {
@@ -168,8 +162,8 @@ void FormRules::switch_edited(const std::function<void()>& write, const std::str
 }
 
 void FormRules::connect_switch(const std::string& widget_id, std::function<void(bool)> write) {
-    widget_of<Gtk::Switch>(builder, widget_id)
-        .signal_state_set()
+    assert_not_none(builder_get_assert<Gtk::Switch>(builder, widget_id))
+        ->signal_state_set()
         .connect(
             [this, widget_id, write](bool state) {
                 switch_edited([&] { write(state); }, widget_id);
@@ -180,15 +174,15 @@ void FormRules::connect_switch(const std::string& widget_id, std::function<void(
 }
 
 void FormRules::set_number(const std::string& widget_id, int64_t value) {
-    widget_of<Gtk::Entry>(builder, widget_id).set_text(std::to_string(value));
+    assert_not_none(builder_get_assert<Gtk::Entry>(builder, widget_id))->set_text(std::to_string(value));
 }
 
 void FormRules::set_choice(const std::string& widget_id, int64_t value) {
-    select_choice(widget_of<Gtk::ComboBox>(builder, widget_id), value);
+    select_choice(*assert_not_none(builder_get_assert<Gtk::ComboBox>(builder, widget_id)), value);
 }
 
 void FormRules::set_switch(const std::string& widget_id, bool value) {
-    widget_of<Gtk::Switch>(builder, widget_id).set_active(value);
+    assert_not_none(builder_get_assert<Gtk::Switch>(builder, widget_id))->set_active(value);
 }
 
 void FormRules::bind_language_slots(std::span<const SlotText> texts, StringProvider& strings, size_t string_id) {
@@ -196,8 +190,10 @@ void FormRules::bind_language_slots(std::span<const SlotText> texts, StringProvi
     for (int slot = 1; slot <= LANGUAGE_SLOTS; ++slot) {
         const bool present = static_cast<size_t>(slot) <= languages.size();
         for (const SlotText& text : texts) {
-            auto& label = widget_of<Gtk::Label>(builder, fmt::format(fmt::runtime(text.label_id), slot));
-            auto& input = widget_of<Gtk::Widget>(builder, fmt::format(fmt::runtime(text.input_id), slot));
+            auto& label = *assert_not_none(
+                builder_get_assert<Gtk::Label>(builder, fmt::format(fmt::runtime(text.label_id), slot)));
+            auto& input = *assert_not_none(
+                builder_get_assert<Gtk::Widget>(builder, fmt::format(fmt::runtime(text.input_id), slot)));
             if (!present) {
                 label.set_text("");
                 input.set_sensitive(false);
@@ -220,7 +216,7 @@ void FormRules::bind_language_slots(std::span<const SlotText> texts, StringProvi
             };
             const std::string value = strings.get_value(block, string_id, language);
             if (text.buffer_id) {
-                auto buffer = Glib::RefPtr<Gtk::TextBuffer>::cast_dynamic(builder->get_object(source_id));
+                auto buffer = builder_get_assert<Gtk::TextBuffer>(builder, source_id);
                 if (!buffer) throw std::logic_error("The page's template has no " + source_id + ".");
                 buffer->signal_changed().connect([buffer_ptr = buffer.get(), store] {
                     store(buffer_ptr->get_text(buffer_ptr->begin(), buffer_ptr->end(), false).raw());

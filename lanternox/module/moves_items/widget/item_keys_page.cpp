@@ -42,14 +42,6 @@ uint16_t checked_key(int64_t key) {
     return u16::checked(key);
 }
 
-template <typename W>
-W* widget_of(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
-    W* widget = nullptr;
-    builder->get_widget(id, widget);
-    if (widget == nullptr) throw std::logic_error(std::string("The item sort keys template has no ") + id + ".");
-    return widget;
-}
-
 }  // namespace
 
 LxMovesItemsItemKeysPage* LxMovesItemsItemKeysPage::create(MovesItemsModule& module, const ItemData& item_data) {
@@ -61,25 +53,31 @@ LxMovesItemsItemKeysPage* LxMovesItemsItemKeysPage::create(MovesItemsModule& mod
 LxMovesItemsItemKeysPage::LxMovesItemsItemKeysPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                    MovesItemsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_), strings(module_.get_project().get_string_provider()) {
-    tree_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("tree_store"));
-    cb_store_lang = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("cb_store_lang"));
+    tree_store = builder_get_assert<Gtk::ListStore>(builder, "tree_store");
+    cb_store_lang = builder_get_assert<Gtk::ListStore>(builder, "cb_store_lang");
     if (!tree_store || !cb_store_lang) throw std::logic_error("The item sort keys template lacks its stores.");
-    cb_lang = widget_of<Gtk::ComboBox>(builder, "cb_lang");
-    dialog_add_remove = widget_of<Gtk::Dialog>(builder, "dialog_add_remove");
-    lbl_add_remove_title = widget_of<Gtk::Label>(builder, "lbl_add_remove_title");
-    lbl_add_remove_desc = widget_of<Gtk::Label>(builder, "lbl_add_remove_desc");
-    id_key_add_remove = widget_of<Gtk::SpinButton>(builder, "id_key_add_remove");
+    cb_lang = assert_not_none(builder_get_assert<Gtk::ComboBox>(builder, "cb_lang"));
+    dialog_add_remove = assert_not_none(builder_get_assert<Gtk::Dialog>(builder, "dialog_add_remove"));
+    lbl_add_remove_title = assert_not_none(builder_get_assert<Gtk::Label>(builder, "lbl_add_remove_title"));
+    lbl_add_remove_desc = assert_not_none(builder_get_assert<Gtk::Label>(builder, "lbl_add_remove_desc"));
+    id_key_add_remove = assert_not_none(builder_get_assert<Gtk::SpinButton>(builder, "id_key_add_remove"));
 
-    auto* sort_key = dynamic_cast<Gtk::CellRendererText*>(builder->get_object("sort_key").get());
+    auto* sort_key = builder_get_assert<Gtk::CellRendererText>(builder, "sort_key").get();
     if (sort_key == nullptr) throw std::logic_error("The item sort keys template has no sort_key renderer.");
     sort_key->signal_edited().connect(catch_overflow<u16>(
         [this](const Glib::ustring& path, const Glib::ustring& text) { on_sort_key_edited(path, text); }));
-    widget_of<Gtk::Button>(builder, "btn_insert")
+    assert_not_none(builder_get_assert<Gtk::Button>(builder, "btn_insert"))
         ->signal_clicked()
         .connect(catch_overflow<u16>([this] { on_btn_insert_clicked(); }));
-    widget_of<Gtk::Button>(builder, "btn_remove")->signal_clicked().connect([this] { on_btn_remove_clicked(); });
-    widget_of<Gtk::Button>(builder, "btn_fix")->signal_clicked().connect([this] { on_btn_fix_clicked(); });
-    widget_of<Gtk::Button>(builder, "btn_help")->signal_clicked().connect([this] { on_btn_help_clicked(); });
+    assert_not_none(builder_get_assert<Gtk::Button>(builder, "btn_remove"))->signal_clicked().connect([this] {
+        on_btn_remove_clicked();
+    });
+    assert_not_none(builder_get_assert<Gtk::Button>(builder, "btn_fix"))->signal_clicked().connect([this] {
+        on_btn_fix_clicked();
+    });
+    assert_not_none(builder_get_assert<Gtk::Button>(builder, "btn_help"))->signal_clicked().connect([this] {
+        on_btn_help_clicked();
+    });
     id_key_add_remove->signal_value_changed().connect([this] { on_id_key_add_remove_value_changed(); });
 
     for (const auto& lang : strings->get_languages()) {

@@ -62,27 +62,6 @@ constexpr int LISTS_CHOICE_NAME = item_spawn::CHOICE_NAME;
 // its first edit.
 constexpr uint16_t LISTS_PAGE_CATEGORIES[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10};
 
-template <typename W>
-W* item_lists_widget(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    W* widget = nullptr;
-    builder->get_widget(id, widget);
-    if (widget == nullptr) throw std::logic_error("The item lists template has no " + id + ".");
-    return widget;
-}
-
-Glib::RefPtr<Gtk::ListStore> item_lists_store(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-    if (!store) throw std::logic_error("The item lists template has no store " + id + ".");
-    return store;
-}
-
-template <typename C>
-C* item_lists_cell(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    auto* cell = dynamic_cast<C*>(builder->get_object(id).get());
-    if (cell == nullptr) throw std::logic_error("The item lists template has no cell " + id + ".");
-    return cell;
-}
-
 std::string item_lists_text(const Gtk::TreeModel::Row& row, int column) {
     Glib::ustring text;
     row.get_value(column, text);
@@ -139,15 +118,15 @@ LxMovesItemsItemListsPage::LxMovesItemsItemListsPage(BaseObjectType* cobject, co
       module(module_),
       strings(module_.get_project().get_string_provider()),
       sprites(module_.get_project().get_sprite_provider()) {
-    stack = item_lists_widget<Gtk::Stack>(builder, "stack");
-    cb_list_ids = item_lists_widget<Gtk::ComboBox>(builder, "cb_list_ids");
-    cb_list_ids_store = item_lists_store(builder, "cb_list_ids_store");
-    item_categories_tree = item_lists_widget<Gtk::TreeView>(builder, "item_categories_tree");
-    item_categories_store = item_lists_store(builder, "item_categories_store");
-    cr_item_cat_name_store = item_lists_store(builder, "cr_item_cat_name_store");
-    category_add_store = item_lists_store(builder, "category_add_store");
-    dialog_category_add = item_lists_widget<Gtk::Dialog>(builder, "dialog_category_add");
-    category_add_cb = item_lists_widget<Gtk::ComboBox>(builder, "category_add_cb");
+    stack = assert_not_none(builder_get_assert<Gtk::Stack>(builder, "stack"));
+    cb_list_ids = assert_not_none(builder_get_assert<Gtk::ComboBox>(builder, "cb_list_ids"));
+    cb_list_ids_store = assert_not_none(builder_get_assert<Gtk::ListStore>(builder, "cb_list_ids_store"));
+    item_categories_tree = assert_not_none(builder_get_assert<Gtk::TreeView>(builder, "item_categories_tree"));
+    item_categories_store = assert_not_none(builder_get_assert<Gtk::ListStore>(builder, "item_categories_store"));
+    cr_item_cat_name_store = assert_not_none(builder_get_assert<Gtk::ListStore>(builder, "cr_item_cat_name_store"));
+    category_add_store = assert_not_none(builder_get_assert<Gtk::ListStore>(builder, "category_add_store"));
+    dialog_category_add = assert_not_none(builder_get_assert<Gtk::Dialog>(builder, "dialog_category_add"));
+    category_add_cb = assert_not_none(builder_get_assert<Gtk::ComboBox>(builder, "category_add_cb"));
 
     if (!module.has_item_lists()) {
         stack->set_visible_child("box_na");
@@ -174,7 +153,7 @@ LxMovesItemsItemListsPage::LxMovesItemsItemListsPage(BaseObjectType* cobject, co
     auto deferred = glib_async(*this, [this](const Glib::ustring& path, int category_id, const Glib::ustring& label) {
         on_cr_items_cat_name_changed(path, category_id, label);
     });
-    item_lists_cell<Gtk::CellRendererCombo>(builder, "cr_items_cat_name")
+    assert_not_none(builder_get_assert<Gtk::CellRendererCombo>(builder, "cr_items_cat_name"))
         ->signal_changed()
         .connect([deferred](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
             int id = 0;
@@ -183,13 +162,13 @@ LxMovesItemsItemListsPage::LxMovesItemsItemListsPage(BaseObjectType* cobject, co
             chosen->get_value(LISTS_CHOICE_NAME, label);
             deferred(path, id, label);
         });
-    item_lists_cell<Gtk::CellRendererText>(builder, "cr_items_cat_weight")
+    assert_not_none(builder_get_assert<Gtk::CellRendererText>(builder, "cr_items_cat_weight"))
         ->signal_edited()
         .connect(sigc::mem_fun(*this, &LxMovesItemsItemListsPage::on_cr_items_cat_weight_edited));
-    item_lists_widget<Gtk::Button>(builder, "item_categories_add")
+    assert_not_none(builder_get_assert<Gtk::Button>(builder, "item_categories_add"))
         ->signal_clicked()
         .connect(sigc::mem_fun(*this, &LxMovesItemsItemListsPage::on_item_categories_add_clicked));
-    item_lists_widget<Gtk::Button>(builder, "item_categories_remove")
+    assert_not_none(builder_get_assert<Gtk::Button>(builder, "item_categories_remove"))
         ->signal_clicked()
         .connect(sigc::mem_fun(*this, &LxMovesItemsItemListsPage::on_item_categories_remove_clicked));
     item_spawn::connect_tables(

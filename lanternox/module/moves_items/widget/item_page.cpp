@@ -12,6 +12,7 @@
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/lx_sprite.h"
 #include "lanternox/module/moves_items/module.h"
 #include "lanternox/core/ui/page_construction.h"
@@ -101,7 +102,7 @@ void LxMovesItemsItemPage::build() {
     item = &entries.item;
     exclusive = entries.exclusive;
     if (exclusive) item_s_p = module.get_item_s_p();
-    builder->get_widget("sprite_container", sprite_container);
+    sprite_container = builder_get_assert<Gtk::Box>(builder, "sprite_container");
     if (sprite_container == nullptr) throw std::logic_error("The item page's template has no sprite_container.");
 
     form = std::make_unique<FormRules>(
@@ -109,15 +110,13 @@ void LxMovesItemsItemPage::build() {
         [this] { module.mark_item_as_modified(item_id); });
     fill();
     if (!exclusive) {
-        Gtk::Notebook* notebook = nullptr;
-        builder->get_widget("main_notebook", notebook);
+        auto* notebook = builder_get_assert<Gtk::Notebook>(builder, "main_notebook");
         if (notebook) notebook->remove_page(EXCLUSIVE_TAB);
     }
     rebuild_sprite_preview();
 
     for (const char* id : HELP_BUTTONS) {
-        Gtk::Button* button = nullptr;
-        builder->get_widget(id, button);
+        auto* button = builder_get_assert<Gtk::Button>(builder, id);
         if (button == nullptr) throw std::logic_error(std::string("The item page's template has no ") + id + ".");
         button->signal_clicked().connect([this, id] {
             const auto [title, text] = help_text(id);
@@ -132,8 +131,7 @@ void LxMovesItemsItemPage::fill() {
     // Labels and texts of the language slots.
     form->bind_language_slots(ITEM_TEXTS, *strings, static_cast<size_t>(item_id));
 
-    Gtk::Label* header = nullptr;
-    builder->get_widget("label_id_name", header);
+    auto* header = builder_get_assert<Gtk::Label>(builder, "label_id_name");
     if (header) {
         header->set_text(MovesItemsModule::entry_label(
             item_id, strings->get_value(StringType::ITEM_NAMES, static_cast<size_t>(item_id))));

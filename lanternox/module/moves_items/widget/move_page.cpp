@@ -9,6 +9,7 @@
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/moves_items/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/moves_items/widget/form_rules.h"
@@ -137,8 +138,7 @@ void LxMovesItemsMovePage::build() {
     form = std::make_unique<FormRules>(builder, nullptr, [this] { module.mark_move_as_modified(move_id); });
     fill();
     for (const MoveHelp& help : MOVE_HELP) {
-        Gtk::Button* button = nullptr;
-        builder->get_widget(help.button_id, button);
+        auto* button = builder_get_assert<Gtk::Button>(builder, help.button_id);
         if (button == nullptr) {
             throw std::logic_error(std::string("The move page's template has no ") + help.button_id + ".");
         }
@@ -155,8 +155,7 @@ void LxMovesItemsMovePage::fill() {
     [[maybe_unused]] auto guard = form->loading_guard();
     form->bind_language_slots(MOVE_TEXTS, *strings, static_cast<size_t>(move_id));
 
-    Gtk::Label* header = nullptr;
-    builder->get_widget("label_id_name", header);
+    auto* header = builder_get_assert<Gtk::Label>(builder, "label_id_name");
     if (header) {
         header->set_text(MovesItemsModule::entry_label(
             move_id, strings->get_value(StringType::MOVE_NAMES, static_cast<size_t>(move_id))));

@@ -7,6 +7,7 @@
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/browser.h"
 #include "lanternox/core/ui/help_base_url.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/music/module.h"
 
 namespace lanternox::music {
@@ -19,8 +20,7 @@ LxMusicMainPage* LxMusicMainPage::create(MusicModule& module, const ItemData& it
 LxMusicMainPage::LxMusicMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, MusicModule&,
                                  const ItemData&)
     : Gtk::Box(cobject) {
-    Gtk::Button* btn_help = nullptr;
-    builder->get_widget("btn_help", btn_help);
+    auto* btn_help = builder_get_assert<Gtk::Button>(builder, "btn_help");
     btn_help->signal_clicked().connect(sigc::mem_fun(*this, &LxMusicMainPage::on_btn_help_clicked));
 }
 

@@ -123,23 +123,23 @@ LxPatchAsmPage* LxPatchAsmPage::create(PatchModule& module, const ItemData& item
 LxPatchAsmPage::LxPatchAsmPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                PatchModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    patch_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("patch_store"));
-    builder->get_widget("patch_categories", patch_categories);
-    builder->get_widget("patch_window", patch_window);
-    builder->get_widget("patch_tree", patch_tree);
-    builder->get_widget("button_row", button_row);
-    builder->get_widget("btn_apply", btn_apply);
-    builder->get_widget("btn_refresh", btn_refresh);
-    builder->get_widget("btn_open_folder", btn_open_folder);
-    builder->get_widget("btn_show_issues", btn_show_issues);
-    builder->get_widget("issue_dialog", dialog_issues);
-    builder->get_widget("issue_text", issue_text_view);
-    builder->get_widget("issue_image", issue_image);
-    builder->get_widget("heading_load_errors", headings[IssueMode::LOAD_ERRORS]);
-    builder->get_widget("heading_load_issues", headings[IssueMode::LOAD_ISSUES]);
-    builder->get_widget("heading_apply_errors", headings[IssueMode::APPLY_ERRORS]);
-    builder->get_widget("heading_apply_issues", headings[IssueMode::APPLY_ISSUES]);
-    builder->get_widget("issue_note", label_issue_note);
+    patch_store = builder_get_assert<Gtk::ListStore>(builder, "patch_store");
+    patch_categories = builder_get_assert<Gtk::Notebook>(builder, "patch_categories");
+    patch_window = builder_get_assert<Gtk::ScrolledWindow>(builder, "patch_window");
+    patch_tree = builder_get_assert<Gtk::TreeView>(builder, "patch_tree");
+    button_row = builder_get_assert<Gtk::Box>(builder, "button_row");
+    btn_apply = builder_get_assert<Gtk::Button>(builder, "btn_apply");
+    btn_refresh = builder_get_assert<Gtk::Button>(builder, "btn_refresh");
+    btn_open_folder = builder_get_assert<Gtk::Button>(builder, "btn_open_folder");
+    btn_show_issues = builder_get_assert<Gtk::Button>(builder, "btn_show_issues");
+    dialog_issues = builder_get_assert<Gtk::Dialog>(builder, "issue_dialog");
+    issue_text_view = builder_get_assert<Gtk::TextView>(builder, "issue_text");
+    issue_image = builder_get_assert<Gtk::Image>(builder, "issue_image");
+    headings[IssueMode::LOAD_ERRORS] = builder_get_assert<Gtk::Label>(builder, "heading_load_errors");
+    headings[IssueMode::LOAD_ISSUES] = builder_get_assert<Gtk::Label>(builder, "heading_load_issues");
+    headings[IssueMode::APPLY_ERRORS] = builder_get_assert<Gtk::Label>(builder, "heading_apply_errors");
+    headings[IssueMode::APPLY_ISSUES] = builder_get_assert<Gtk::Label>(builder, "heading_apply_issues");
+    label_issue_note = builder_get_assert<Gtk::Label>(builder, "issue_note");
 
     suppress_switch = true;
     engine();

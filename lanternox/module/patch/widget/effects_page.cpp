@@ -138,32 +138,32 @@ std::string effect_file_extension(const std::string& path) {
 LxPatchEffectsPage::LxPatchEffectsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                        PatchModule& module_, EffectTable table_)
     : Gtk::Box(cobject), module(module_), table(table_), file_chooser(choose_natively) {
-    builder->get_widget("page_stack", page_stack);
-    builder->get_widget("effects_notebook", effects_notebook);
-    entries_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("entries_store"));
-    effects_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("effects_store"));
-    users_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("users_store"));
-    builder->get_widget("entries_tree", tree_entries);
-    cell_entry_effect = dynamic_cast<Gtk::CellRendererText*>(builder->get_object("entry_effect_cell").get());
-    builder->get_widget("effect_id", combo_effect);
-    builder->get_widget("paste_box", text_paste);
-    builder->get_widget("btn_goto", btn_goto);
-    builder->get_widget("btn_add_effect", btn_add_effect);
-    builder->get_widget("btn_remove_effect", btn_remove_effect);
-    builder->get_widget("btn_import_code", btn_import);
-    builder->get_widget("btn_export_code", btn_export);
-    builder->get_widget("btn_help", btn_help);
-    builder->get_widget("btn_repo", btn_repo);
-    builder->get_widget("btn_asmeditor", btn_asm_editor);
+    page_stack = builder_get_assert<Gtk::Stack>(builder, "page_stack");
+    effects_notebook = builder_get_assert<Gtk::Notebook>(builder, "effects_notebook");
+    entries_store = builder_get_assert<Gtk::ListStore>(builder, "entries_store");
+    effects_store = builder_get_assert<Gtk::ListStore>(builder, "effects_store");
+    users_store = builder_get_assert<Gtk::ListStore>(builder, "users_store");
+    tree_entries = builder_get_assert<Gtk::TreeView>(builder, "entries_tree");
+    cell_entry_effect = builder_get_assert<Gtk::CellRendererText>(builder, "entry_effect_cell").get();
+    combo_effect = builder_get_assert<Gtk::ComboBox>(builder, "effect_id");
+    text_paste = builder_get_assert<Gtk::TextView>(builder, "paste_box");
+    btn_goto = builder_get_assert<Gtk::Button>(builder, "btn_goto");
+    btn_add_effect = builder_get_assert<Gtk::Button>(builder, "btn_add_effect");
+    btn_remove_effect = builder_get_assert<Gtk::Button>(builder, "btn_remove_effect");
+    btn_import = builder_get_assert<Gtk::Button>(builder, "btn_import_code");
+    btn_export = builder_get_assert<Gtk::Button>(builder, "btn_export_code");
+    btn_help = builder_get_assert<Gtk::Button>(builder, "btn_help");
+    btn_repo = builder_get_assert<Gtk::Button>(builder, "btn_repo");
+    btn_asm_editor = builder_get_assert<Gtk::Button>(builder, "btn_asmeditor");
     if (table == EffectTable::MOVE) {
-        pool_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("pool_store"));
-        builder->get_widget("pool_tree", tree_pool);
-        cell_pool_move = dynamic_cast<Gtk::CellRendererText*>(builder->get_object("pool_move_cell").get());
-        builder->get_widget("btn_pool_add", btn_pool_add);
-        builder->get_widget("btn_pool_remove", btn_pool_remove);
-        builder->get_widget("btn_fix_moves", btn_fix_moves);
+        pool_store = builder_get_assert<Gtk::ListStore>(builder, "pool_store");
+        tree_pool = builder_get_assert<Gtk::TreeView>(builder, "pool_tree");
+        cell_pool_move = builder_get_assert<Gtk::CellRendererText>(builder, "pool_move_cell").get();
+        btn_pool_add = builder_get_assert<Gtk::Button>(builder, "btn_pool_add");
+        btn_pool_remove = builder_get_assert<Gtk::Button>(builder, "btn_pool_remove");
+        btn_fix_moves = builder_get_assert<Gtk::Button>(builder, "btn_fix_moves");
     }
-    if (table == EffectTable::SP) builder->get_widget("btn_add_sp", btn_add_sp);
+    if (table == EffectTable::SP) btn_add_sp = builder_get_assert<Gtk::Button>(builder, "btn_add_sp");
     try {
         build();
     } catch (...) {

@@ -25,10 +25,10 @@ LxPatchQueltPage* LxPatchQueltPage::create(PatchModule& module, const ItemData& 
 LxPatchQueltPage::LxPatchQueltPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, PatchModule&,
                                    const ItemData&)
     : Gtk::Box(cobject) {
-    builder->get_widget("thumbnail_button", thumbnail);
-    builder->get_widget("thumbnail_image", thumbnail_picture);
-    builder->get_widget("btn_c_readme", btn_c_readme);
-    builder->get_widget("btn_rust_readme", btn_rust_readme);
+    thumbnail = builder_get_assert<Gtk::Button>(builder, "thumbnail_button");
+    thumbnail_picture = builder_get_assert<Gtk::Image>(builder, "thumbnail_image");
+    btn_c_readme = builder_get_assert<Gtk::Button>(builder, "btn_c_readme");
+    btn_rust_readme = builder_get_assert<Gtk::Button>(builder, "btn_rust_readme");
     thumbnail_picture->set((data_dir() / "images" / "thumb_quelt.png").string());
 
     auto parent = [this] { return dynamic_cast<Gtk::Window*>(get_toplevel()); };

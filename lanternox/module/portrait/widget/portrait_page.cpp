@@ -73,29 +73,24 @@ LxPortraitPortraitPage::LxPortraitPortraitPage(BaseObjectType* cobject, const Gl
       mark_as_modified_cb(std::move(mark_as_modified_cb_)),
       provider(module_.get_portrait_provider()),
       kao(module_.kao) {
-    builder->get_widget("import_menu", import_menu);
-    builder->get_widget("export_menu", export_menu);
-    Gtk::Grid* grid = nullptr;
-    builder->get_widget("portrait_grid", grid);
+    import_menu = builder_get_assert<Gtk::Menu>(builder, "import_menu");
+    export_menu = builder_get_assert<Gtk::Menu>(builder, "export_menu");
+    auto* grid = builder_get_assert<Gtk::Grid>(builder, "portrait_grid");
     // The slot cells are built here rather than by the builder: forty cells of the template took
     // most of the page's construction time.
     for (int slot = 0; slot < SLOTS; ++slot) build_slot_cell(*grid, slot);
     grid->show_all();
 
-    Gtk::MenuToolButton* button_import = nullptr;
-    Gtk::MenuToolButton* button_export = nullptr;
-    Gtk::ToolButton* spritecollab_browser = nullptr;
-    builder->get_widget("button_import", button_import);
-    builder->get_widget("export", button_export);
-    builder->get_widget("spritecollab_browser", spritecollab_browser);
+    auto* button_import = builder_get_assert<Gtk::MenuToolButton>(builder, "button_import");
+    auto* button_export = builder_get_assert<Gtk::MenuToolButton>(builder, "export");
+    auto* spritecollab_browser = builder_get_assert<Gtk::ToolButton>(builder, "spritecollab_browser");
     button_import->signal_clicked().connect(sigc::mem_fun(*this, &LxPortraitPortraitPage::on_button_import_clicked));
     button_export->signal_clicked().connect(sigc::mem_fun(*this, &LxPortraitPortraitPage::on_export_clicked));
     spritecollab_browser->signal_clicked().connect(
         sigc::mem_fun(*this, &LxPortraitPortraitPage::on_spritecollab_browser_clicked));
 
     auto connect_item = [&builder](const char* id, void (LxPortraitPortraitPage::*handler)(), LxPortraitPortraitPage* page) {
-        Gtk::MenuItem* item = nullptr;
-        builder->get_widget(id, item);
+        auto* item = builder_get_assert<Gtk::MenuItem>(builder, id);
         item->signal_activate().connect(sigc::mem_fun(*page, handler));
     };
     connect_item("separate_import", &LxPortraitPortraitPage::on_separate_import_activate, this);

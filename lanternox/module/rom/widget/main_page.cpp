@@ -18,6 +18,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/core/i18n.h"
@@ -52,18 +53,18 @@ LxRomMainPage::LxRomMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
       item_data(item_data_),
       project(module_.get_project()),
       icon_banner(project.get_icon_banner()) {
-    builder->get_widget("file_name", file_name);
-    builder->get_widget("draw_icon", draw_icon);
-    builder->get_widget("export_icon", export_icon);
-    builder->get_widget("import_icon", import_icon);
-    builder->get_widget("name", name);
-    builder->get_widget("id_code", id_code);
-    builder->get_widget("title_japanese", title_japanese);
-    builder->get_widget("title_english", title_english);
-    builder->get_widget("title_french", title_french);
-    builder->get_widget("title_german", title_german);
-    builder->get_widget("title_italian", title_italian);
-    builder->get_widget("title_spanish", title_spanish);
+    file_name = builder_get_assert<Gtk::Label>(builder, "file_name");
+    draw_icon = builder_get_assert<Gtk::DrawingArea>(builder, "draw_icon");
+    export_icon = builder_get_assert<Gtk::Button>(builder, "export_icon");
+    import_icon = builder_get_assert<Gtk::Button>(builder, "import_icon");
+    name = builder_get_assert<Gtk::Entry>(builder, "name");
+    id_code = builder_get_assert<Gtk::Entry>(builder, "id_code");
+    title_japanese = builder_get_assert<Gtk::TextView>(builder, "title_japanese");
+    title_english = builder_get_assert<Gtk::TextView>(builder, "title_english");
+    title_french = builder_get_assert<Gtk::TextView>(builder, "title_french");
+    title_german = builder_get_assert<Gtk::TextView>(builder, "title_german");
+    title_italian = builder_get_assert<Gtk::TextView>(builder, "title_italian");
+    title_spanish = builder_get_assert<Gtk::TextView>(builder, "title_spanish");
 
     file_name->set_text(project.filename().filename().string());
     name->set_text(project.get_rom_name());

@@ -138,7 +138,7 @@ LxScriptMainPage::LxScriptMainPage(BaseObjectType* cobject, const Glib::RefPtr<G
 
 void LxScriptMainPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     auto list_store = [&](const char* id) {
-        auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
+        auto store = builder_get_assert<Gtk::ListStore>(builder, id);
         if (!store) throw std::logic_error(std::string("The template has no ") + id + ".");
         return store;
     };
@@ -149,13 +149,12 @@ void LxScriptMainPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     td_level_store = list_store("td_level_store");
     td_dungeon_store = list_store("td_dungeon_store");
     dungeon_tileset_store = list_store("dungeon_tileset_store");
-    builder->get_widget("list_stack", stack);
+    stack = builder_get_assert<Gtk::Stack>(builder, "list_stack");
     builder->get_widget("generic_input_dialog", generic_input_dialog);
     builder->get_widget("generic_input_dialog_label", generic_input_dialog_label);
     builder->get_widget("generic_input_dialog_sublabel", generic_input_dialog_sublabel);
     builder->get_widget("generic_input_dialog_entry", generic_input_dialog_entry);
-    Gtk::Button* btn_add = nullptr;
-    builder->get_widget("btn_add", btn_add);
+    auto* btn_add = builder_get_assert<Gtk::Button>(builder, "btn_add");
 
     if (module.has_level_list()) {
         fill_level_list();
@@ -168,7 +167,7 @@ void LxScriptMainPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
 
     // Handlers are connected after filling, so that filling is no edit.
     auto text_renderer = [&](const char* id) {
-        auto* renderer = dynamic_cast<Gtk::CellRendererText*>(builder->get_object(id).get());
+        auto* renderer = builder_get_assert<Gtk::CellRendererText>(builder, id).get();
         if (!renderer) throw std::logic_error(std::string("The template has no ") + id + ".");
         return renderer;
     };
@@ -211,7 +210,7 @@ Glib::RefPtr<Gtk::ListStore> LxScriptMainPage::choice_store(const std::string& i
 
 void LxScriptMainPage::connect_combo(const Glib::RefPtr<Gtk::Builder>& builder, const char* id,
                                      void (LxScriptMainPage::*handler)(const std::string&, int, const std::string&)) {
-    auto* renderer = dynamic_cast<Gtk::CellRendererCombo*>(builder->get_object(id).get());
+    auto* renderer = builder_get_assert<Gtk::CellRendererCombo>(builder, id).get();
     if (!renderer) throw std::logic_error(std::string("The template has no ") + id + ".");
     // The chosen row belongs to the choice store: its values are copied before the call is
     // deferred, and the deferred call is dropped with the page.

@@ -44,15 +44,11 @@ LxScriptMapPage* LxScriptMapPage::create(ScriptModule& module, const ItemData& i
 LxScriptMapPage::LxScriptMapPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                  ScriptModule& module_, const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), name(item_data.as_text()) {
-    Gtk::Label* title = nullptr;
-    Gtk::Label* desc = nullptr;
-    Gtk::Button* btn_add_acting = nullptr;
-    Gtk::Button* btn_add_sub = nullptr;
-    builder->get_widget("title", title);
-    builder->get_widget("desc", desc);
-    builder->get_widget("btn_add_enter", btn_add_enter);
-    builder->get_widget("btn_add_acting", btn_add_acting);
-    builder->get_widget("btn_add_sub", btn_add_sub);
+    auto* title = builder_get_assert<Gtk::Label>(builder, "title");
+    auto* desc = builder_get_assert<Gtk::Label>(builder, "desc");
+    btn_add_enter = builder_get_assert<Gtk::Button>(builder, "btn_add_enter");
+    auto* btn_add_acting = builder_get_assert<Gtk::Button>(builder, "btn_add_acting");
+    auto* btn_add_sub = builder_get_assert<Gtk::Button>(builder, "btn_add_sub");
     builder->get_widget("generic_input_dialog", generic_input_dialog);
     builder->get_widget("generic_input_dialog_label", generic_input_dialog_label);
     builder->get_widget("generic_input_dialog_entry", generic_input_dialog_entry);

@@ -53,12 +53,12 @@ LxPosMarkEditorDialog::LxPosMarkEditorDialog(std::shared_ptr<lanternox_files::Ss
       pos_mark_to_edit(pos_mark_to_edit_) {
     if (pos_mark_to_edit >= pos_marks.size()) throw std::out_of_range("The position mark to edit is not among the marks.");
     builder = pos_mark_editor_template().load();
-    builder->get_widget("LxPosMarkEditorDialog", window);
+    window = builder_get_assert<Gtk::Dialog>(builder, "LxPosMarkEditorDialog");
     if (window == nullptr) throw std::logic_error("The position-mark editor's template has no dialog.");
-    builder->get_widget("ssa_draw", ssa_draw);
-    builder->get_widget("ssa_draw_event", ssa_draw_event);
-    builder->get_widget("tool_scene_grid", tool_scene_grid);
-    builder->get_widget("editor_rest_room_note", editor_rest_room_note);
+    ssa_draw = builder_get_assert<Gtk::DrawingArea>(builder, "ssa_draw");
+    ssa_draw_event = builder_get_assert<Gtk::EventBox>(builder, "ssa_draw_event");
+    tool_scene_grid = builder_get_assert<Gtk::ToggleToolButton>(builder, "tool_scene_grid");
+    editor_rest_room_note = builder_get_assert<Gtk::InfoBar>(builder, "editor_rest_room_note");
     window->set_transient_for(parent);
     window->set_attached_to(parent);
     window->set_title(lanternox_files::_("Edit Position Marks"));
@@ -81,9 +81,9 @@ LxPosMarkEditorDialog::LxPosMarkEditorDialog(std::shared_ptr<lanternox_files::Ss
         return false;
     });
     Gtk::ToolButton* zoom = nullptr;
-    builder->get_widget("tool_scene_zoom_in", zoom);
+    zoom = builder_get_assert<Gtk::ToolButton>(builder, "tool_scene_zoom_in");
     zoom->signal_clicked().connect([this] { zoom_in(); });
-    builder->get_widget("tool_scene_zoom_out", zoom);
+    zoom = builder_get_assert<Gtk::ToolButton>(builder, "tool_scene_zoom_out");
     zoom->signal_clicked().connect([this] { zoom_out(); });
     tool_scene_grid->signal_toggled().connect([this] {
         if (drawer) drawer->set_draw_tile_grid(tool_scene_grid->get_active());
@@ -101,9 +101,7 @@ LxPosMarkEditorDialog::~LxPosMarkEditorDialog() {
 }
 
 Gtk::Widget* LxPosMarkEditorDialog::child(const char* id) const {
-    Gtk::Widget* widget = nullptr;
-    builder->get_widget(id, widget);
-    return widget;
+    return builder_get_assert<Gtk::Widget>(builder, id);
 }
 
 int LxPosMarkEditorDialog::run_dialog() {
@@ -126,10 +124,8 @@ int LxPosMarkEditorDialog::run_dialog() {
 
     // 2. and 3. The note bar with the overlay, and the background list, as on the scene page.
     if (!bg) {
-        Gtk::Button* toggle = nullptr;
-        builder->get_widget("btn_toggle_overlay_rendering", toggle);
-        Gtk::ComboBox* choice = nullptr;
-        builder->get_widget("tool_choose_map_bg_cb", choice);
+        auto* toggle = builder_get_assert<Gtk::Button>(builder, "btn_toggle_overlay_rendering");
+        auto* choice = builder_get_assert<Gtk::ComboBox>(builder, "tool_choose_map_bg_cb");
         bg = std::make_unique<SceneBackground>(script_module.get_project(), map_bg_module, level, *choice,
                                                editor_rest_room_note, *toggle, false, [this] { set_drawer_bg(); });
     }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/ssa/ssa.h"
 #include "lanternox_files/static_data/pmd2_script_data.h"
@@ -70,7 +71,7 @@ SsaEventDialogController::SsaEventDialogController(const Glib::RefPtr<Gtk::Build
                                                    std::shared_ptr<lanternox_files::SsaTrigger> edit_)
     : builder(builder_), edit(std::move(edit_)), talk_script_names(std::move(names)), scriptdata(script_data) {
     Gtk::Dialog* dialog = nullptr;
-    builder->get_widget("dialog_event", dialog);
+    dialog = builder_get_assert<Gtk::Dialog>(builder, "dialog_event");
     if (main_window) {
         dialog->set_transient_for(*main_window);
         dialog->set_attached_to(*main_window);
@@ -91,18 +92,12 @@ SsaEventDialogController::SsaEventDialogController(const Glib::RefPtr<Gtk::Build
 }
 
 int SsaEventDialogController::run() {
-    Gtk::Dialog* dialog = nullptr;
-    Gtk::ComboBox* event_script = nullptr;
-    Gtk::ComboBox* event_coroutine = nullptr;
-    Gtk::Entry* event_unk2 = nullptr;
-    Gtk::Entry* event_unk3 = nullptr;
-    Gtk::Button* ok = nullptr;
-    builder->get_widget("dialog_event", dialog);
-    builder->get_widget("event_script", event_script);
-    builder->get_widget("event_coroutine", event_coroutine);
-    builder->get_widget("event_unk2", event_unk2);
-    builder->get_widget("event_unk3", event_unk3);
-    builder->get_widget("dialog_event_ok", ok);
+    auto* dialog = builder_get_assert<Gtk::Dialog>(builder, "dialog_event");
+    auto* event_script = builder_get_assert<Gtk::ComboBox>(builder, "event_script");
+    auto* event_coroutine = builder_get_assert<Gtk::ComboBox>(builder, "event_coroutine");
+    auto* event_unk2 = builder_get_assert<Gtk::Entry>(builder, "event_unk2");
+    auto* event_unk3 = builder_get_assert<Gtk::Entry>(builder, "event_unk3");
+    auto* ok = builder_get_assert<Gtk::Button>(builder, "dialog_event_ok");
     dialog->set_title(title);
 
     auto scripts = Gtk::ListStore::create(columns());

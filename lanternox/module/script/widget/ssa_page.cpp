@@ -179,24 +179,24 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
     filename = item_data->file;
     type = item_data->type;
 
-    builder->get_widget("ssa_draw", ssa_draw);
-    builder->get_widget("ssa_draw_event", ssa_draw_event);
-    builder->get_widget("ssa_paned", ssa_paned);
-    builder->get_widget("ssa_utility", ssa_utility);
-    builder->get_widget("tool_scene_grid", tool_scene_grid);
-    builder->get_widget("tool_scene_move", tool_scene_move);
-    builder->get_widget("tool_choose_map_bg_cb", tool_choose_map_bg_cb);
-    builder->get_widget("editor_rest_room_note", editor_rest_room_note);
-    builder->get_widget("ssa_layers", ssa_layers);
-    builder->get_widget("ssa_actors", ssa_actors);
-    builder->get_widget("ssa_objects", ssa_objects);
-    builder->get_widget("ssa_performers", ssa_performers);
-    builder->get_widget("ssa_triggers", ssa_triggers);
-    builder->get_widget("ssa_events", ssa_events);
-    builder->get_widget("ovl_add_actor", ovl_add_actor);
-    builder->get_widget("ovl_add_object", ovl_add_object);
-    builder->get_widget("ovl_add_performer", ovl_add_performer);
-    builder->get_widget("ovl_add_trigger", ovl_add_trigger);
+    ssa_draw = builder_get_assert<Gtk::DrawingArea>(builder, "ssa_draw");
+    ssa_draw_event = builder_get_assert<Gtk::EventBox>(builder, "ssa_draw_event");
+    ssa_paned = builder_get_assert<Gtk::Paned>(builder, "ssa_paned");
+    ssa_utility = builder_get_assert<Gtk::Notebook>(builder, "ssa_utility");
+    tool_scene_grid = builder_get_assert<Gtk::ToggleToolButton>(builder, "tool_scene_grid");
+    tool_scene_move = builder_get_assert<Gtk::RadioToolButton>(builder, "tool_scene_move");
+    tool_choose_map_bg_cb = builder_get_assert<Gtk::ComboBox>(builder, "tool_choose_map_bg_cb");
+    editor_rest_room_note = builder_get_assert<Gtk::InfoBar>(builder, "editor_rest_room_note");
+    ssa_layers = builder_get_assert<Gtk::TreeView>(builder, "ssa_layers");
+    ssa_actors = builder_get_assert<Gtk::TreeView>(builder, "ssa_actors");
+    ssa_objects = builder_get_assert<Gtk::TreeView>(builder, "ssa_objects");
+    ssa_performers = builder_get_assert<Gtk::TreeView>(builder, "ssa_performers");
+    ssa_triggers = builder_get_assert<Gtk::TreeView>(builder, "ssa_triggers");
+    ssa_events = builder_get_assert<Gtk::TreeView>(builder, "ssa_events");
+    ovl_add_actor = builder_get_assert<Gtk::Popover>(builder, "ovl_add_actor");
+    ovl_add_object = builder_get_assert<Gtk::Popover>(builder, "ovl_add_object");
+    ovl_add_performer = builder_get_assert<Gtk::Popover>(builder, "ovl_add_performer");
+    ovl_add_trigger = builder_get_assert<Gtk::Popover>(builder, "ovl_add_trigger");
 
     // 2. The level of this map and its background.
     const auto& script_data = static_data->script_data;
@@ -241,8 +241,7 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
     ssa_draw_event->signal_button_release_event().connect(
         sigc::mem_fun(*this, &LxScriptSsaPage::on_ssa_draw_event_button_release_event));
     auto connect_tool = [this](const char* id, const std::function<void()>& handler) {
-        Gtk::ToolButton* button = nullptr;
-        builder->get_widget(id, button);
+        auto* button = builder_get_assert<Gtk::ToolButton>(builder, id);
         button->signal_clicked().connect(handler);
     };
     connect_tool("tool_scene_zoom_in", [this] { zoom_in(); });
@@ -265,15 +264,13 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
         {"tool_scene_add_trigger", InteractionMode::PLACE_TRIGGER},
     };
     for (const auto& [id, mode] : modes) {
-        Gtk::RadioToolButton* button = nullptr;
-        builder->get_widget(id, button);
+        auto* button = builder_get_assert<Gtk::RadioToolButton>(builder, id);
         button->signal_toggled().connect([this, button, mode = mode] { on_tool_toggled(button, mode); });
     }
     init_tree_views();
 
     // 8. The dungeon-tile overlay of levels the game draws with a dungeon tileset.
-    Gtk::Button* toggle_overlay = nullptr;
-    builder->get_widget("btn_toggle_overlay_rendering", toggle_overlay);
+    auto* toggle_overlay = builder_get_assert<Gtk::Button>(builder, "btn_toggle_overlay_rendering");
     background = std::make_unique<SceneBackground>(module.get_project(), *map_bg_module, level, *tool_choose_map_bg_cb,
                                                    editor_rest_room_note, *toggle_overlay, true,
                                                    [this] { set_drawer_bg(); });
@@ -320,7 +317,7 @@ void LxScriptSsaPage::ensure_dialogs() const {
     // Few openings of the page use them, and building them is a good part of building the page.
     static const LocalePatchedGtkTemplate dialogs("widget/script/ssa_dialogs.ui");
     builder->add_from_file(dialogs.path().string());
-    builder->get_widget("dialog_event", dialog_event);
+    dialog_event = builder_get_assert<Gtk::Dialog>(builder, "dialog_event");
     builder->get_widget("generic_input_dialog", generic_input_dialog);
 }
 
@@ -329,10 +326,10 @@ void LxScriptSsaPage::ensure_popovers() {
     // Only selecting an entity shows one, and they are about half of the page's widgets.
     static const LocalePatchedGtkTemplate popovers("widget/script/ssa_popovers.ui");
     builder->add_from_file(popovers.path().string());
-    builder->get_widget("po_actor", po_actor);
-    builder->get_widget("po_object", po_object);
-    builder->get_widget("po_performer", po_performer);
-    builder->get_widget("po_trigger", po_trigger);
+    po_actor = builder_get_assert<Gtk::Popover>(builder, "po_actor");
+    po_object = builder_get_assert<Gtk::Popover>(builder, "po_object");
+    po_performer = builder_get_assert<Gtk::Popover>(builder, "po_performer");
+    po_trigger = builder_get_assert<Gtk::Popover>(builder, "po_trigger");
     init_popovers();
 }
 
@@ -345,9 +342,7 @@ Gtk::Widget* LxScriptSsaPage::child(const char* id) const {
             ensure_dialogs();
         }
     }
-    Gtk::Widget* widget = nullptr;
-    builder->get_widget(id, widget);
-    return widget;
+    return builder_get_assert<Gtk::Widget>(builder, id);
 }
 
 // --- Background ------------------------------------------------------------------------------

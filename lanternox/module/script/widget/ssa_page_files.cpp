@@ -29,6 +29,7 @@
 #include "lanternox/core/project/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/ssa_page.h"
 #include "lanternox/module/script/widget/ssa_page_helpers.h"
@@ -72,8 +73,8 @@ std::optional<long long> parse_script_number(const std::string& text) {
 }  // namespace
 
 void LxScriptSsaPage::init_file_lists() {
-    builder->get_widget("ssa_scripts", ssa_scripts);
-    builder->get_widget("ssa_scenes", ssa_scenes);
+    ssa_scripts = builder_get_assert<Gtk::TreeView>(builder, "ssa_scripts");
+    ssa_scenes = builder_get_assert<Gtk::TreeView>(builder, "ssa_scenes");
 
     auto name_column = [](Gtk::TreeView& view, const auto& column) {
         auto* renderer = Gtk::manage(new Gtk::CellRendererText());
@@ -112,8 +113,7 @@ void LxScriptSsaPage::init_file_lists() {
     if (own_row) ssa_scenes->get_selection()->select(*own_row);
 
     auto connect_tool = [this](const char* id, const std::function<void()>& handler) {
-        Gtk::ToolButton* button = nullptr;
-        builder->get_widget(id, button);
+        auto* button = builder_get_assert<Gtk::ToolButton>(builder, id);
         button->signal_clicked().connect(handler);
     };
     connect_tool("tool_script_add", [this] { on_tool_script_add_clicked(); });

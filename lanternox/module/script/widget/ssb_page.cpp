@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"
 
 namespace lanternox::script {
@@ -16,8 +17,7 @@ LxScriptSsbPage* LxScriptSsbPage::create(ScriptModule& module, const ItemData& i
 LxScriptSsbPage::LxScriptSsbPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, ScriptModule&,
                                  const ItemData&)
     : Gtk::Box(cobject) {
-    Gtk::Button* button = nullptr;
-    builder->get_widget("button_script_debugger", button);
+    auto* button = builder_get_assert<Gtk::Button>(builder, "button_script_debugger");
     button->signal_clicked().connect(sigc::mem_fun(*this, &LxScriptSsbPage::on_button_script_debugger_clicked));
 }
 

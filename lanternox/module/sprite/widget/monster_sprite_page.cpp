@@ -105,17 +105,12 @@ LxSpriteMonsterSpritePage::LxSpriteMonsterSpritePage(BaseObjectType* cobject, co
                                                      SpriteModule& module_, int64_t item_data_,
                                                      MonsterSpriteCallbacks callbacks_)
     : Gtk::Box(cobject), module(module_), item_data(item_data_), callbacks(std::move(callbacks_)) {
-    builder->get_widget("draw_sprite", draw_sprite);
-    builder->get_widget("import_export_zip", import_export_zip);
-    builder->get_widget("explanation_text", explanation_text);
-    builder->get_widget("explanation_text2", explanation_text2);
-    auto button = [&builder](const char* id) {
-        Gtk::Button* found = nullptr;
-        builder->get_widget(id, found);
-        return found;
-    };
+    draw_sprite = builder_get_assert<Gtk::DrawingArea>(builder, "draw_sprite");
+    import_export_zip = builder_get_assert<Gtk::CheckButton>(builder, "import_export_zip");
+    explanation_text = builder_get_assert<Gtk::Label>(builder, "explanation_text");
+    explanation_text2 = builder_get_assert<Gtk::Label>(builder, "explanation_text2");
     auto connect = [&](const char* id, void (LxSpriteMonsterSpritePage::*handler)()) {
-        button(id)->signal_clicked().connect(sigc::mem_fun(*this, handler));
+        builder_get_assert<Gtk::Button>(builder, id)->signal_clicked().connect(sigc::mem_fun(*this, handler));
     };
     connect("export", &LxSpriteMonsterSpritePage::on_export_clicked);
     connect("button_import", &LxSpriteMonsterSpritePage::on_button_import_clicked);
@@ -151,7 +146,7 @@ LxSpriteMonsterSpritePage::LxSpriteMonsterSpritePage(BaseObjectType* cobject, co
     if (item_data >= module.get_monster_sprite_count()) {
         for (const char* id : {"button_import", "export", "import_ground", "export_ground", "import_attack",
                                "export_attack", "import_dungeon", "export_dungeon"}) {
-            button(id)->set_sensitive(false);
+            builder_get_assert<Gtk::Button>(builder, id)->set_sensitive(false);
         }
     }
 }

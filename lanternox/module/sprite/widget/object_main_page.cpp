@@ -50,8 +50,7 @@ LxSpriteObjectMainPage* LxSpriteObjectMainPage::create(SpriteModule& module, con
 LxSpriteObjectMainPage::LxSpriteObjectMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                SpriteModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
-    Gtk::Button* btn_add = nullptr;
-    builder->get_widget("btn_add", btn_add);
+    auto* btn_add = builder_get_assert<Gtk::Button>(builder, "btn_add");
     builder->get_widget("generic_input_dialog", generic_input_dialog);
     builder->get_widget("generic_input_dialog_label", generic_input_dialog_label);
     builder->get_widget("generic_input_dialog_entry", generic_input_dialog_entry);

@@ -34,15 +34,12 @@ LxSpriteObjectPage::LxSpriteObjectPage(BaseObjectType* cobject, const Glib::RefP
       module(module_),
       item_data(item_data_.as_text()),
       self(std::make_shared<LxSpriteObjectPage*>(this)) {
-    builder->get_widget("file_name", file_name);
-    builder->get_widget("draw_sprite", draw_sprite);
-    builder->get_widget("explanation_text", explanation_text);
-    Gtk::Button* button_import = nullptr;
-    Gtk::Button* export_button = nullptr;
-    Gtk::Button* importimage = nullptr;
-    builder->get_widget("button_import", button_import);
-    builder->get_widget("export", export_button);
-    builder->get_widget("importimage", importimage);
+    file_name = builder_get_assert<Gtk::Label>(builder, "file_name");
+    draw_sprite = builder_get_assert<Gtk::DrawingArea>(builder, "draw_sprite");
+    explanation_text = builder_get_assert<Gtk::Label>(builder, "explanation_text");
+    auto* button_import = builder_get_assert<Gtk::Button>(builder, "button_import");
+    auto* export_button = builder_get_assert<Gtk::Button>(builder, "export");
+    auto* importimage = builder_get_assert<Gtk::Button>(builder, "importimage");
 
     // The object is rendered anew, so an import shows at once.
     module.get_sprite_provider()->reset();

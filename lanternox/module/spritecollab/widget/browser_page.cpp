@@ -193,21 +193,21 @@ LxSpritecollabBrowserPage::LxSpritecollabBrowserPage(BaseObjectType* cobject, co
       spriteserver_url(initial_addresses().server),
       spritebrowser_url(initial_addresses().browser),
       alive(std::make_shared<LxSpritecollabBrowserPage*>(this)) {
-    builder->get_widget("sc_paned", sc_paned);
-    builder->get_widget("sc_infobar", sc_infobar);
-    builder->get_widget("sc_tree", sc_tree);
-    builder->get_widget("sc_stack", sc_stack);
-    builder->get_widget("sc_content_stack", sc_content_stack);
-    builder->get_widget("sc_content_switcher", sc_content_switcher);
-    builder->get_widget("sc_header", sc_header);
-    builder->get_widget("sc_search", sc_search);
-    builder->get_widget("sc_external", sc_external);
-    builder->get_widget("sc_settings", sc_settings);
-    builder->get_widget("sc_help", sc_help);
-    builder->get_widget("sc_diag_settings", sc_diag_settings);
-    builder->get_widget("sc_diag_preset", sc_diag_preset);
-    builder->get_widget("sc_diag_server_url", sc_diag_server_url);
-    builder->get_widget("sc_diag_browser_url", sc_diag_browser_url);
+    sc_paned = builder_get_assert<Gtk::Paned>(builder, "sc_paned");
+    sc_infobar = builder_get_assert<Gtk::InfoBar>(builder, "sc_infobar");
+    sc_tree = builder_get_assert<Gtk::TreeView>(builder, "sc_tree");
+    sc_stack = builder_get_assert<Gtk::Stack>(builder, "sc_stack");
+    sc_content_stack = builder_get_assert<Gtk::Stack>(builder, "sc_content_stack");
+    sc_content_switcher = builder_get_assert<Gtk::StackSidebar>(builder, "sc_content_switcher");
+    sc_header = builder_get_assert<Gtk::HeaderBar>(builder, "sc_header");
+    sc_search = builder_get_assert<Gtk::SearchEntry>(builder, "sc_search");
+    sc_external = builder_get_assert<Gtk::Button>(builder, "sc_external");
+    sc_settings = builder_get_assert<Gtk::Button>(builder, "sc_settings");
+    sc_help = builder_get_assert<Gtk::Button>(builder, "sc_help");
+    sc_diag_settings = builder_get_assert<Gtk::Dialog>(builder, "sc_diag_settings");
+    sc_diag_preset = builder_get_assert<Gtk::ComboBox>(builder, "sc_diag_preset");
+    sc_diag_server_url = builder_get_assert<Gtk::Entry>(builder, "sc_diag_server_url");
+    sc_diag_browser_url = builder_get_assert<Gtk::Entry>(builder, "sc_diag_browser_url");
 
     monster_store = Gtk::ListStore::create(store_columns);
     monster_filter = Gtk::TreeModelFilter::create(monster_store);

@@ -83,12 +83,12 @@ LxStringsStringsPage::LxStringsStringsPage(BaseObjectType* cobject, const Glib::
         langname = language->language.name_localized;
         filename = language->language.filename;
 
-        builder->get_widget("lang_name", lang_name);
-        builder->get_widget("category_tree", category_tree);
-        builder->get_widget("search", search);
-        builder->get_widget("string_tree", string_tree);
-        builder->get_widget("btn_import", btn_import);
-        builder->get_widget("btn_export", btn_export);
+        lang_name = builder_get_assert<Gtk::Label>(builder, "lang_name");
+        category_tree = builder_get_assert<Gtk::TreeView>(builder, "category_tree");
+        search = builder_get_assert<Gtk::SearchEntry>(builder, "search");
+        string_tree = builder_get_assert<Gtk::TreeView>(builder, "string_tree");
+        btn_import = builder_get_assert<Gtk::Button>(builder, "btn_import");
+        btn_export = builder_get_assert<Gtk::Button>(builder, "btn_export");
 
         lang_name->set_text(f("{langname} Text Strings", fmt::arg("langname", langname)));
 

@@ -26,6 +26,7 @@
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/symbols/model_getter.h"
 #include "lanternox/module/symbols/module.h"
 #include "lanternox/module/symbols/store_entry_value_setter.h"
@@ -122,23 +123,19 @@ LxSymbolsMainPage::LxSymbolsMainPage(BaseObjectType* cobject, const Glib::RefPtr
       settings(std::make_unique<LanternoxSettingsStore>()),
       project(module_.get_project().shared_from_this()),
       symbol_data_getter(std::make_unique<lanternox_files::BinaryDataGetter>(project->load_rom_data())) {
-    builder->get_widget("check_show_warning", check_show_warning);
-    builder->get_widget("binary_combobox", binary_combobox);
-    builder->get_widget("symbols_search", symbols_search);
-    builder->get_widget("symbols_treeview", symbols_treeview);
-    builder->get_widget("content_box", content_box);
-    symbols_treestore = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(builder->get_object("symbols_treestore"));
-    symbols_treefilter = Glib::RefPtr<Gtk::TreeModelFilter>::cast_dynamic(builder->get_object("symbols_treefilter"));
-    symbols_completion = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("symbols_completion"));
-    Gtk::Button* btn_proceed = nullptr;
-    builder->get_widget("btn_proceed", btn_proceed);
-    const auto cr_text_value = Glib::RefPtr<Gtk::CellRendererText>::cast_dynamic(builder->get_object("cr_text_value"));
-    const auto cr_bool_value =
-        Glib::RefPtr<Gtk::CellRendererToggle>::cast_dynamic(builder->get_object("cr_bool_value"));
-    const auto cr_combo_value =
-        Glib::RefPtr<Gtk::CellRendererCombo>::cast_dynamic(builder->get_object("cr_combo_value"));
-    const auto cr_completion_value =
-        Glib::RefPtr<Gtk::CellRendererText>::cast_dynamic(builder->get_object("cr_completion_value"));
+    check_show_warning = builder_get_assert<Gtk::CheckButton>(builder, "check_show_warning");
+    binary_combobox = builder_get_assert<Gtk::ComboBoxText>(builder, "binary_combobox");
+    symbols_search = builder_get_assert<Gtk::SearchEntry>(builder, "symbols_search");
+    symbols_treeview = builder_get_assert<Gtk::TreeView>(builder, "symbols_treeview");
+    content_box = builder_get_assert<Gtk::Box>(builder, "content_box");
+    symbols_treestore = builder_get_assert<Gtk::TreeStore>(builder, "symbols_treestore");
+    symbols_treefilter = builder_get_assert<Gtk::TreeModelFilter>(builder, "symbols_treefilter");
+    symbols_completion = builder_get_assert<Gtk::EntryCompletion>(builder, "symbols_completion");
+    auto* btn_proceed = builder_get_assert<Gtk::Button>(builder, "btn_proceed");
+    const auto cr_text_value = builder_get_assert<Gtk::CellRendererText>(builder, "cr_text_value");
+    const auto cr_bool_value = builder_get_assert<Gtk::CellRendererToggle>(builder, "cr_bool_value");
+    const auto cr_combo_value = builder_get_assert<Gtk::CellRendererCombo>(builder, "cr_combo_value");
+    const auto cr_completion_value = builder_get_assert<Gtk::CellRendererText>(builder, "cr_completion_value");
 
     symbols_treefilter->set_visible_func([this](const Gtk::TreeIter& row) { return filter_callback(row); });
     symbols_completion->set_match_func([](const Glib::ustring& key, const Gtk::TreeIter& row) {

@@ -19,6 +19,7 @@
 
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/tiled_img/drawer_tiled.h"
 #include "lanternox/module/tiled_img/drawer_tiled_cell_renderer.h"
 #include "lanternox_files/core/i18n.h"
@@ -98,23 +99,22 @@ LxChunkEditorDialog::LxChunkEditorDialog(BaseObjectType* cobject, const Glib::Re
       animated_tile_durations(animated_tile_durations_),
       has_animated_sets(animated_sets.has_value()) {
     if (animated_sets) animated_tile_graphics.assign(animated_sets->begin(), animated_sets->end());
-    palette_ids = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("palette_ids"));
-    builder->get_widget("combo_box_palettes_preview", combo_box_palettes_preview);
-    builder->get_widget("combo_box_palettes", combo_box_palettes);
-    builder->get_widget("icon_view_chunk", icon_view_chunk);
-    builder->get_widget("icon_view_tiles_in_chunk", icon_view_tiles_in_chunk);
-    builder->get_widget("icon_view_static_tiles", icon_view_static_tiles);
+    palette_ids = builder_get_assert<Gtk::ListStore>(builder, "palette_ids");
+    combo_box_palettes_preview = builder_get_assert<Gtk::ComboBox>(builder, "combo_box_palettes_preview");
+    combo_box_palettes = builder_get_assert<Gtk::ComboBox>(builder, "combo_box_palettes");
+    icon_view_chunk = builder_get_assert<Gtk::IconView>(builder, "icon_view_chunk");
+    icon_view_tiles_in_chunk = builder_get_assert<Gtk::IconView>(builder, "icon_view_tiles_in_chunk");
+    icon_view_static_tiles = builder_get_assert<Gtk::IconView>(builder, "icon_view_static_tiles");
     for (const char* id : {"icon_view_animated_tiles1", "icon_view_animated_tiles2", "icon_view_animated_tiles3",
                            "icon_view_animated_tiles4"}) {
-        Gtk::IconView* view = nullptr;
-        builder->get_widget(id, view);
+        auto* view = builder_get_assert<Gtk::IconView>(builder, id);
         bpa_views.push_back(view);
     }
-    builder->get_widget("flip_x", flip_x);
-    builder->get_widget("flip_y", flip_y);
-    builder->get_widget("tile_number_label", tile_number_label);
-    builder->get_widget("current_tile", current_tile);
-    builder->get_widget("bpas", bpas);
+    flip_x = builder_get_assert<Gtk::Switch>(builder, "flip_x");
+    flip_y = builder_get_assert<Gtk::Switch>(builder, "flip_y");
+    tile_number_label = builder_get_assert<Gtk::Label>(builder, "tile_number_label");
+    current_tile = builder_get_assert<Gtk::DrawingArea>(builder, "current_tile");
+    bpas = builder_get_assert<Gtk::Box>(builder, "bpas");
 
     // Copies through the 16-bit word: the caller's entries never change. A list that does not end
     // on a whole chunk is completed with empty entries, so every chunk has its nine cells.
@@ -135,8 +135,7 @@ LxChunkEditorDialog::LxChunkEditorDialog(BaseObjectType* cobject, const Glib::Re
         sigc::mem_fun(*this, &LxChunkEditorDialog::on_combo_box_palettes_changed));
     flip_x->signal_state_set().connect(sigc::mem_fun(*this, &LxChunkEditorDialog::on_flip_x_state_set), false);
     flip_y->signal_state_set().connect(sigc::mem_fun(*this, &LxChunkEditorDialog::on_flip_y_state_set), false);
-    Gtk::Button* add_chunk = nullptr;
-    builder->get_widget("add_chunk", add_chunk);
+    auto* add_chunk = builder_get_assert<Gtk::Button>(builder, "add_chunk");
     add_chunk->signal_clicked().connect(sigc::mem_fun(*this, &LxChunkEditorDialog::on_add_chunk_clicked));
 }
 

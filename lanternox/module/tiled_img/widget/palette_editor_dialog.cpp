@@ -19,6 +19,7 @@
 
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox::tiled_img {
@@ -70,9 +71,9 @@ LxPaletteEditorDialog::LxPaletteEditorDialog(BaseObjectType* cobject, const Glib
         tab_keys.push_back(name);
         palettes.push_back(palette);
     }
-    builder->get_widget("notebook", notebook);
-    builder->get_widget("make_unique_box", make_unique_box);
-    builder->get_widget("add_remove_btns", add_remove_btns);
+    notebook = builder_get_assert<Gtk::Notebook>(builder, "notebook");
+    make_unique_box = builder_get_assert<Gtk::Box>(builder, "make_unique_box");
+    add_remove_btns = builder_get_assert<Gtk::Box>(builder, "add_remove_btns");
     if (parent_window) {
         set_transient_for(*parent_window);
         set_attached_to(*parent_window);
@@ -84,11 +85,11 @@ LxPaletteEditorDialog::LxPaletteEditorDialog(BaseObjectType* cobject, const Glib
     notebook->signal_scroll_event().connect(sigc::mem_fun(*this, &LxPaletteEditorDialog::on_notebook_scroll_event),
                                             false);
     Gtk::Button* button = nullptr;
-    builder->get_widget("make_unique_info_button", button);
+    button = builder_get_assert<Gtk::Button>(builder, "make_unique_info_button");
     button->signal_clicked().connect(sigc::mem_fun(*this, &LxPaletteEditorDialog::on_make_unique_info_button_clicked));
-    builder->get_widget("make_unique_button", button);
+    button = builder_get_assert<Gtk::Button>(builder, "make_unique_button");
     button->signal_clicked().connect(sigc::mem_fun(*this, &LxPaletteEditorDialog::make_colors_unique));
-    builder->get_widget("palette_add", button);
+    button = builder_get_assert<Gtk::Button>(builder, "palette_add");
     button->signal_button_release_event().connect(
         sigc::mem_fun(*this, &LxPaletteEditorDialog::on_palette_add_button_release_event), false);
     // The mouse adds on release (above); Enter or Space, or a screen reader's click, activate the
@@ -101,7 +102,7 @@ LxPaletteEditorDialog::LxPaletteEditorDialog(BaseObjectType* cobject, const Glib
         if (current) gdk_event_free(current);
         if (!by_mouse) add_palette(ctrl);
     });
-    builder->get_widget("palette_remove", button);
+    button = builder_get_assert<Gtk::Button>(builder, "palette_remove");
     button->signal_clicked().connect(sigc::mem_fun(*this, &LxPaletteEditorDialog::remove_palette));
 }
 
