@@ -16,7 +16,7 @@
 #include "lanternox/core/project/backup_restore.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/tasks/main_loop.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/project_host.h"

@@ -8,7 +8,7 @@
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/events/event_names.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ssb_debugger/debugger_locks.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"

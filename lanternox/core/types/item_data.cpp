@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 #include <cxxabi.h>
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace lanternox {
 

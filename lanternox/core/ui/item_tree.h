@@ -7,10 +7,10 @@
 #include <gtkmm/treemodelcolumn.h>
 #include <gtkmm/treestore.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/core/ui/item_tree_entry.h"
 #include "lanternox/core/ui/item_tree_entry_ref.h"
-#include "lanternox/core/project/recursion_type.h"
+#include "lanternox/core/types/recursion_type.h"
 
 namespace lanternox {
 

@@ -18,7 +18,7 @@
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"

@@ -8,7 +8,7 @@
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/binary_name.h"
 #include "lanternox/core/project/model_context.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"

@@ -5,8 +5,8 @@
 
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/project/open_request.h"
-#include "lanternox/core/project/recursion_type.h"
+#include "lanternox/core/types/open_request.h"
+#include "lanternox/core/types/recursion_type.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"

@@ -12,7 +12,7 @@
 #include "lanternox/core/locale/locale_languages.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"

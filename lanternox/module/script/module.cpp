@@ -17,7 +17,7 @@
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ssb_debugger/ssb_loaded_file_handler.h"

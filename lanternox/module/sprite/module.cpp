@@ -19,7 +19,7 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/modules/module_class.h"
-#include "lanternox/core/project/recursion_type.h"
+#include "lanternox/core/types/recursion_type.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/item_tree.h"

@@ -24,7 +24,7 @@
 #include "lanternox/core/discord/presence_texts.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/events/event_names.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/locale/string_provider.h"

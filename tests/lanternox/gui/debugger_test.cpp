@@ -24,7 +24,7 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/modules.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"

@@ -22,7 +22,7 @@
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/binary_name.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"

@@ -17,7 +17,7 @@
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/modules/modules.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"

@@ -57,7 +57,7 @@
 #include "support/spritecollab_canned_server.h"
 #include <gtkmm/cellrenderercombo.h>
 
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/module/lists/widget/dungeon_music_page.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
