@@ -9,7 +9,7 @@
 #include "lanternox/app/controller/tessellar_controller.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/modules/module_services.h"
 #include "lanternox/core/modules/view_class.h"

@@ -5,7 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "lanternox/core/errors/capture_error_client.h"
-#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/logging/crash_report_client.h"
 #include "lanternox/core/errors/error_report.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/settings/settings_store.h"

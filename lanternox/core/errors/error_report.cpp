@@ -15,7 +15,7 @@
 
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 

@@ -1,8 +1,8 @@
-#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/logging/crash_report_client.h"
 
 #include <mutex>
 
-#include "lanternox/core/reports/null_crash_report_client.h"
+#include "lanternox/core/logging/null_crash_report_client.h"
 
 namespace lanternox {
 

@@ -1,6 +1,6 @@
-#include "lanternox/core/reports/crash_report_profiling_impl.h"
+#include "lanternox/core/logging/crash_report_profiling_impl.h"
 
-#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/logging/crash_report_client.h"
 
 namespace lanternox {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/logging/crash_report_client.h"
 
 namespace lanternox {
 

@@ -8,7 +8,7 @@
 
 #include "lanternox/core/errors/error_report.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 
 namespace lanternox::sentry {
 

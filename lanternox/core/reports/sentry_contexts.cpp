@@ -15,7 +15,7 @@
 
 #include "lanternox/core/errors/report_state.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/core/model.h"
 
 namespace lanternox::sentry {

@@ -1,4 +1,4 @@
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 
 #include <filesystem>
 #include <system_error>

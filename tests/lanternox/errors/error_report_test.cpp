@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox::error_report_test {
