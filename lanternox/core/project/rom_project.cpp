@@ -20,7 +20,7 @@
 #include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/project_host.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"

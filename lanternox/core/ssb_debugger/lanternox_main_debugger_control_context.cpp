@@ -14,7 +14,7 @@
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
 #include "lanternox/core/ssb_debugger/position_mark_editor.h"
 #include "lanternox/core/ssb_debugger/ssb_loaded_file_handler.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/ssb/script_files.h"

@@ -1,4 +1,4 @@
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ui/make_builder.h"

@@ -18,7 +18,7 @@
 #include "lanternox/module/lists/controller/special_pcs_controller.h"
 #include "lanternox/module/lists/controller/starters_list_controller.h"
 #include "lanternox/module/lists/widget/dungeon_music_page.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/module/lists/widget/iq_page.h"
 #include "lanternox/module/lists/widget/menu_list_page.h"
 #include "lanternox/module/lists/widget/rank_list_page.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/project/model_context.h"
 #include "lanternox/core/ui/item_tree_entry.h"

@@ -13,7 +13,7 @@
 #include "base/read_file.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_languages.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"

@@ -27,7 +27,7 @@
 #include "lanternox/core/types/item_data.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/settings/version.h"
 #include "lanternox/app/builtin_modules.h"
 #include "lanternox_files/core/project_file_manager.h"

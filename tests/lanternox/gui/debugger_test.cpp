@@ -32,7 +32,7 @@
 #include "lanternox/core/ssb_debugger/position_mark_editor.h"
 #include "lanternox/core/ssb_debugger/ssb_loaded_file_handler.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/ssb/ssb_constant.h"

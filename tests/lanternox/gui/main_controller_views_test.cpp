@@ -36,7 +36,7 @@
 #include "lanternox/app/controller/web_notices.h"
 #include "lanternox/core/events/abstract_listener.h"
 #include "lanternox/core/events/event_manager.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/settings/app_paths.h"

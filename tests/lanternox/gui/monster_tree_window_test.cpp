@@ -24,7 +24,7 @@
 #include "lanternox/app/controller/project_view_host.h"
 #include "lanternox/app/controller/web_notices.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/project/project_components.h"

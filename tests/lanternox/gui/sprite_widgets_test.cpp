@@ -22,7 +22,7 @@
 
 #include "../errors/dialog_driver.h"
 #include "../sprites/sprite_test_support.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/sprites/sprite_status_icons.h"

@@ -23,7 +23,7 @@
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/types/assertion_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/modules/view_class.h"

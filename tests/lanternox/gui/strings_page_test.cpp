@@ -26,7 +26,7 @@
 #include "gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/discord/presence_texts.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/project_components.h"

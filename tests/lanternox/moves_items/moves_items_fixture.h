@@ -15,7 +15,7 @@
 #include "lanternox/gui/gtk_test.h"
 // After gtest: the X11 header it pulls in defines names gtest uses.
 #include "lanternox/app/startup.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/project_components.h"

@@ -1,6 +1,6 @@
 #include "lanternox/core/ui/widget/lx_sprite.h"
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/sprite_tint.h"
 #include "lanternox/core/tasks/main_loop.h"
 
