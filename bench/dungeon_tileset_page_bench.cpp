@@ -24,7 +24,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/types/item_data.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 #include "lanternox/module/dungeon_graphics/module.h"
 #include "lanternox/module/dungeon_graphics/widget/tileset_page.h"

@@ -19,8 +19,8 @@
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/ui/item_tree.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 
 namespace lanternox {
 

@@ -12,8 +12,8 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/ui/widget/status_page.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/md/md_handler.h"
 

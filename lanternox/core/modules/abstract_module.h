@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lanternox/core/errors/debugging_info.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 #include "lanternox/core/modules/view_class.h"
 
 namespace lanternox {

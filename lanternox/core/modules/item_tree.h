@@ -8,8 +8,8 @@
 #include <gtkmm/treestore.h>
 
 #include "lanternox/core/types/item_data.h"
-#include "lanternox/core/ui/item_tree_entry.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree_entry.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 #include "lanternox/core/types/recursion_type.h"
 
 namespace lanternox {

@@ -6,7 +6,7 @@
 #include <gtkmm/treerowreference.h>
 #include <gtkmm/treestore.h>
 
-#include "lanternox/core/ui/item_tree_entry.h"
+#include "lanternox/core/modules/item_tree_entry.h"
 
 namespace lanternox {
 

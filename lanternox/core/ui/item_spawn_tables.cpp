@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/ui/widget/list_icon_renderer.h"
+#include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/dungeon_data/spawn_weights.h"

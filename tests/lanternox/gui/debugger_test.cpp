@@ -21,7 +21,7 @@
 #include "demo_rom.h"
 #include "gtk_test.h"
 #include "lanternox/core/modules/abstract_module.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/types/open_request.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lanternox/core/types/open_request.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 #include "lanternox/module/lists/widget/misc_settings_page.h"
 #include "lists_fixture.h"
 

@@ -32,7 +32,7 @@
 #include "main_window_environment.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/events/event_manager.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/ui/make_builder.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/project/project_components.h"

@@ -16,8 +16,8 @@
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/ui/widget/status_page.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 #include "lanternox/app/builtin_modules.h"
 
 namespace lanternox {

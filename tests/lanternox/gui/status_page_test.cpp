@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page.h"
 
 #include <glibmm/fileutils.h>
 #include <gtkmm/builder.h>
@@ -27,7 +27,7 @@
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 
 namespace lanternox {
 namespace {

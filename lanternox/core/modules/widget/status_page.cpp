@@ -1,9 +1,9 @@
-#include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page.h"
 
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 
 namespace lanternox {
 

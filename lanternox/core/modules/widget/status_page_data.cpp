@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 
 namespace lanternox {
 

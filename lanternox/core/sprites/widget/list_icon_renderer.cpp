@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/widget/list_icon_renderer.h"
+#include "lanternox/core/sprites/widget/list_icon_renderer.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/widget/lx_sprite.h"
+#include "lanternox/core/sprites/widget/lx_sprite.h"
 
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/sprite_tint.h"

@@ -6,7 +6,7 @@
 #include <gtkmm/drawingarea.h>
 
 #include "lanternox/core/sprites/sprite_and_offset_and_dims.h"
-#include "lanternox/core/ui/widget/lx_sprite_data.h"
+#include "lanternox/core/sprites/widget/lx_sprite_data.h"
 
 namespace Gtk {
 class Builder;

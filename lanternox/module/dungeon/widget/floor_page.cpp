@@ -32,7 +32,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/core/ui/widget/list_icon_renderer.h"
+#include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/dungeon/widget/floor_page_detail.h"
 #include "lanternox_files/core/i18n.h"

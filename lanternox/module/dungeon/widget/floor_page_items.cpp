@@ -31,7 +31,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/item_spawn_tables.h"
-#include "lanternox/core/ui/widget/list_icon_renderer.h"
+#include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox/module/dungeon/floor_spawns.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"

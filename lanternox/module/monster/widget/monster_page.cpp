@@ -21,7 +21,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/core/ui/widget/lx_sprite.h"
+#include "lanternox/core/sprites/widget/lx_sprite.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
 #include "lanternox/module/portrait/module.h"

@@ -30,7 +30,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/item_spawn_tables.h"
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/core/ui/widget/list_icon_renderer.h"
+#include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox/module/moves_items/module.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_data/item_spawn_list.h"
