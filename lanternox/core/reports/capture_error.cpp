@@ -1,12 +1,12 @@
-#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/capture_error.h"
 
 #include <system_error>
 
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/errors/capture_error_client.h"
+#include "lanternox/core/reports/capture_error_client.h"
 #include "lanternox/core/logging/crash_report_client.h"
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox_files/core/errors.h"

@@ -1,4 +1,4 @@
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 
 #include <cxxabi.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "lanternox/core/errors/report_state.h"
+#include "lanternox/core/reports/report_state.h"
 
 namespace lanternox {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/errors/debugging_info.h"
+#include "lanternox/core/reports/debugging_info.h"
 
 namespace lanternox {
 

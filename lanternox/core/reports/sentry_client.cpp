@@ -6,7 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/settings/version.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/core/errors/capture_error_client.h"
+#include "lanternox/core/reports/capture_error_client.h"
 #include "lanternox/core/logging/crash_report_client.h"
 #include "lanternox/core/reports/sentry.h"
 #include "lanternox/core/reports/sentry_contexts.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "lanternox/core/modules/abstract_module.h"
-#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/capture_error.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/events/event_names.h"

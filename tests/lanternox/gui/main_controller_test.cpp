@@ -36,7 +36,7 @@
 #include "lanternox/core/ui/make_builder.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/project/project_components.h"
-#include "lanternox/core/errors/report_state.h"
+#include "lanternox/core/reports/report_state.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/app/startup.h"
