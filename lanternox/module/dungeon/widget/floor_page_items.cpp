@@ -30,7 +30,7 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
-#include "lanternox/core/ui/item_spawn_tables.h"
+#include "lanternox/module/moves_items/widget/item_spawn_tables.h"
 #include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox/module/dungeon/floor_spawns.h"
 #include "lanternox/module/dungeon/module.h"

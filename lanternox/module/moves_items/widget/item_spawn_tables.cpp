@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/item_spawn_tables.h"
+#include "lanternox/module/moves_items/widget/item_spawn_tables.h"
 
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
