@@ -22,7 +22,7 @@ set(LX_CORE_ORDER
     settings      # the settings store, application paths, the version
     tasks         # the main loop and background tasks
     locale        # language names and the game's string blocks
-    ui            # the UI kit: message box, builder and page templates, list helpers, widgets
+    ui            # the UI kit: message box, builder and page templates, list helpers, cell renderers
     reports       # what a crash or error report holds and how it is sent
     errors        # the error box and its feedback window, uncaught exceptions, number checks
     modules       # the module protocol, views, the navigation tree and its status page, plugins
