@@ -16,8 +16,8 @@
 
 #include "bench_demo_project.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/ui/item_data.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/types/item_data.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/dungeon_graphics/bg_drawer.h"
 #include "lanternox/module/dungeon_graphics/module.h"
 #include "lanternox/module/dungeon_graphics/widget/dungeon_bg_page.h"

@@ -15,7 +15,7 @@
 
 #include "bench_demo_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/dungeon/room_renderers.h"

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "bench_demo_project.h"
-#include "lanternox/core/locale/string_provider.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/project/string_provider.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/moves_items/module.h"
 #include "lanternox/module/moves_items/widget/item_keys_page.h"
 #include "lanternox/module/moves_items/widget/item_lists_page.h"

@@ -25,7 +25,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/sprites/sprite_provider.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/core/project_file_manager.h"

@@ -21,7 +21,7 @@
 
 #include "demo_rom.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/font_page.h"
 #include "lanternox/module/misc_graphics/widget/wte_wtu_page.h"

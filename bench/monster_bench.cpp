@@ -15,7 +15,7 @@
 
 #include "demo_rom.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox_files/bin_pack/bin_pack.h"
 #include "lanternox_files/bin_pack/bin_pack_handler.h"

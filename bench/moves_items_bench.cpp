@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "bench_demo_project.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/moves_items/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/item/item_p.h"

@@ -22,7 +22,7 @@
 #include "demo_rom.h"
 #include "lanternox/core/project/project_host.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox_files/core/project_file_manager.h"

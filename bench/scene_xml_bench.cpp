@@ -16,7 +16,7 @@
 #include <pugixml.hpp>
 
 #include "bench_demo_project.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox_files/ssa/ssa.h"

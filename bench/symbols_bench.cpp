@@ -23,7 +23,7 @@
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox/module/symbols/module.h"
 #include "lanternox/module/symbols/widget/main_page.h"

@@ -23,7 +23,7 @@
 #include "demo_rom.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/core/settings/app_paths.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/ui/make_builder.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/project/rom_project.h"

@@ -16,7 +16,7 @@
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/reports/sentry.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/core/project_file_manager.h"
 
 namespace lanternox {

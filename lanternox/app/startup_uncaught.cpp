@@ -5,7 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/errors/uncaught.h"

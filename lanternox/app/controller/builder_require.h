@@ -4,7 +4,7 @@
 
 #include <glibmm/refptr.h>
 
-#include "lanternox/core/errors/assertion_error.h"
+#include "lanternox/core/types/assertion_error.h"
 #include "lanternox/core/ui/ui_utils.h"
 
 namespace lanternox {

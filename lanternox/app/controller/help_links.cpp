@@ -1,6 +1,6 @@
 #include "lanternox/app/controller/help_links.h"
 
-#include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {

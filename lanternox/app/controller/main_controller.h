@@ -9,7 +9,7 @@
 
 #include "lanternox/app/controller/project_prompts.h"
 #include "lanternox/app/controller/project_view_host.h"
-#include "lanternox/core/errors/report_state.h"
+#include "lanternox/core/reports/report_state.h"
 #include "lanternox/core/modules/view_loader.h"
 #include "lanternox/core/project/project_host.h"
 

@@ -19,7 +19,7 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/map_bg/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/core/i18n.h"

@@ -9,8 +9,8 @@
 #include "lanternox/app/controller/builder_require.h"
 #include "lanternox/app/controller/item_search.h"
 #include "lanternox/app/controller/main_window_frame.h"
-#include "lanternox/core/errors/capture_error.h"
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/capture_error.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/events/event_names.h"
 #include "lanternox/core/logging/logger.h"
@@ -19,8 +19,8 @@
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/ui/item_tree.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 
 namespace lanternox {
 

@@ -12,7 +12,7 @@
 #include <sigc++/connection.h>
 
 #include "lanternox/core/modules/view_loader.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace Gtk {
 class ApplicationWindow;

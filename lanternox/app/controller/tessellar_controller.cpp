@@ -14,7 +14,7 @@
 
 #include "lanternox/app/controller/help_links.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/logging/logger.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "lanternox/core/tasks/main_loop.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/web/version_number.h"
 
 namespace lanternox {

@@ -13,7 +13,7 @@
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/tasks/main_loop.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/core/project_file_manager.h"
 
 namespace lanternox {

@@ -9,7 +9,7 @@
 #include <gtkmm/applicationwindow.h>
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/errors/user_feedback_window.h"

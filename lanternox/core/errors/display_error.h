@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/capture_error.h"
 
 namespace Gtk {
 class Window;

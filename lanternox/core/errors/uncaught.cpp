@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/tasks/main_loop.h"
 #include "lanternox_files/core/i18n.h"

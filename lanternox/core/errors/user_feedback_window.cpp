@@ -8,7 +8,7 @@
 #include <gtkmm/textview.h>
 
 #include "lanternox/core/ui/lanternox_message_dialog.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/reports/sentry.h"
 #include "lanternox/core/tasks/main_loop.h"
 #include "lanternox_files/core/i18n.h"

@@ -5,7 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/reports/crash_report_profiling_impl.h"
+#include "lanternox/core/logging/crash_report_profiling_impl.h"
 #include "lanternox/core/logging/logger.h"
 
 namespace lanternox {

@@ -5,7 +5,7 @@
 
 #include <glibmm/refptr.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace Gtk {
 class Builder;

@@ -1,7 +1,7 @@
 #include "lanternox/core/modules/abstract_module.h"
 
 #include "lanternox/core/modules/module_class.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 
 namespace lanternox {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/errors/debugging_info.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/reports/debugging_info.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 #include "lanternox/core/modules/view_class.h"
 
 namespace lanternox {

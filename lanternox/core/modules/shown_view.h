@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace lanternox {
 

@@ -7,7 +7,7 @@
 
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/abstract_module.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace lanternox {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "lanternox/core/tasks/async_task_delegator.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace Gtk {
 class Widget;

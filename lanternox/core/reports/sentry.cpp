@@ -14,13 +14,13 @@
 #include <spdlog/spdlog.h>
 
 #include "lanternox/core/settings/app_paths.h"
-#include "lanternox/core/reports/crash_report_client.h"
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/logging/crash_report_client.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/reports/sentry_client.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 
 namespace lanternox::sentry {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/capture_error.h"
 
 namespace spdlog::sinks {
 class sink;

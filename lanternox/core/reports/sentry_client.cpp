@@ -6,9 +6,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 
 namespace lanternox::sentry {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/core/errors/capture_error_client.h"
-#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/reports/capture_error_client.h"
+#include "lanternox/core/logging/crash_report_client.h"
 #include "lanternox/core/reports/sentry.h"
 #include "lanternox/core/reports/sentry_contexts.h"
 #include "lanternox/core/reports/sentry_transport.h"

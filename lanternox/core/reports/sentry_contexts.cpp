@@ -13,9 +13,9 @@
 #include <fmt/format.h>
 #include <gdk/gdk.h>
 
-#include "lanternox/core/errors/report_state.h"
+#include "lanternox/core/reports/report_state.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/core/model.h"
 
 namespace lanternox::sentry {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/capture_error.h"
 
 namespace lanternox {
 class LanternoxSettingsStore;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "lanternox/core/errors/assertion_error.h"
+#include "lanternox/core/types/assertion_error.h"
 
 namespace lanternox {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lanternox/core/errors/assertion_error.h"
+#include "lanternox/core/types/assertion_error.h"
 
 namespace lanternox {
 

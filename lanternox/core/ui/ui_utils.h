@@ -14,7 +14,7 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/widget.h>
 
-#include "lanternox/core/errors/assertion_error.h"
+#include "lanternox/core/types/assertion_error.h"
 
 namespace Gtk {
 class Window;

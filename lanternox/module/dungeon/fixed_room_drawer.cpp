@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/sprites/sprite_and_offset_and_dims.h"
 #include "lanternox/core/sprites/sprite_provider.h"

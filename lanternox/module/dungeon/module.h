@@ -14,7 +14,7 @@
 #include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/project/model_context.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/dungeon/room_graphics.h"
 #include "lanternox_files/dungeon_data/floor_attributes.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"

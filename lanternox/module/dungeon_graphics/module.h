@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 #include "lanternox_files/dungeon_bin/img_type.h"
 
 namespace lanternox_files {

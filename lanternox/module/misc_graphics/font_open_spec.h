@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/font/font_type.h"
 
 namespace lanternox::misc_graphics {

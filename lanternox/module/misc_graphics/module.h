@@ -12,7 +12,7 @@
 #include "image/image.h"
 #include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/modules/abstract_module.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 #include "lanternox/module/misc_graphics/font_open_spec.h"
 #include "lanternox/module/misc_graphics/wte_open_spec.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "lanternox/core/discord/presence_fields.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace lanternox::misc_graphics {
 

@@ -6,16 +6,16 @@
 
 #include <stdexcept>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/shown_view.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/ui/item_tree.h"
-#include "lanternox/core/ui/widget/status_page.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/item_tree.h"
+#include "lanternox/core/modules/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 #include "lanternox/module/monster/name_sort.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
 #include "lanternox/module/monster/widget/main_page.h"

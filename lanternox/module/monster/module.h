@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/project/model_context.h"
-#include "lanternox/core/ui/item_tree_entry.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree_entry.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 #include "lanternox/module/monster/widget/shared_text_store.h"
 #include "lanternox_files/md/gender.h"
 #include "lanternox_files/md/shadow_size.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 
 namespace lanternox_files {
 class ItemList;

@@ -4,7 +4,7 @@
 
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/music/widget/main_page.h"
 #include "lanternox_files/core/i18n.h"
 

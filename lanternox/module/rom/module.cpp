@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/modules/view_class.h"

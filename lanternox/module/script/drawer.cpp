@@ -9,7 +9,7 @@
 #include <exception>
 #include <tuple>
 
-#include "lanternox/core/errors/assertion_error.h"
+#include "lanternox/core/types/assertion_error.h"
 #include "lanternox/core/sprites/sprite_and_offset_and_dims.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/tasks/main_loop.h"

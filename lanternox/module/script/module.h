@@ -12,7 +12,7 @@
 
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/ssb_debugger/position_mark_editor.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 #include "lanternox/module/map_bg/dungeon_assets.h"
 #include "lanternox_files/dungeon_data/ground_dungeon_tilesets.h"
 #include "lanternox_files/ssb/script_files.h"

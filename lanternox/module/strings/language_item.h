@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/static_data/pmd2_language.h"
 
 namespace lanternox::strings {

@@ -2,13 +2,13 @@
 
 #include <gtkmm/widget.h>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/ui/item_tree.h"
-#include "lanternox/core/ui/widget/status_page.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/item_tree.h"
+#include "lanternox/core/modules/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 #include "lanternox/module/strings/language_item.h"
 #include "lanternox/module/strings/widget/strings_page.h"
 #include "lanternox_files/core/i18n.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 #include "lanternox_files/static_data/pmd2_string_block.h"
 
 namespace lanternox_files {

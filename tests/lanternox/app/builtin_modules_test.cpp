@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "lanternox/core/modules/abstract_module.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/modules/module_class.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 
 namespace lanternox {

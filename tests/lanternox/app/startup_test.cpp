@@ -15,7 +15,7 @@
 #include "support/scoped_env.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/core/implementation.h"
 
 namespace lanternox {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/logging/crash_report_client.h"
 #include "lanternox/core/logging/debug_log_profiling_impl.h"
 #include "lanternox/core/logging/logger.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lanternox/core/errors/assertion_error.h"
+#include "lanternox/core/types/assertion_error.h"
 
 namespace {
 

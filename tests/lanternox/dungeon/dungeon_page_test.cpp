@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "demo_dungeon_restrictions.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/dungeon/dungeon_pages_fixture.h"
 #include "lanternox/gui/modal_steps.h"

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/dungeon/dungeon_pages_fixture.h"
 #include "lanternox/gui/modal_steps.h"

@@ -16,7 +16,7 @@
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/gtk_test.h"
 #include "lanternox/module/dungeon/module.h"

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "demo_dungeons.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/dungeon/fixed_rooms_fixture.h"
 #include "lanternox/module/dungeon/widget/fixed_rooms_page.h"
 #include "lanternox/module/monster/module.h"

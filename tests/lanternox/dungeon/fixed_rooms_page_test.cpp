@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demo_dungeons.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/dungeon/fixed_rooms_fixture.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/widget_lookup.h"

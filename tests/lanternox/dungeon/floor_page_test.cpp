@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "lanternox/dungeon/floor_page_fixture.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/widget_lookup.h"
 #include "lanternox/module/dungeon/floor_spawns.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/sprites/sprite_provider.h"

@@ -17,7 +17,7 @@
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/dungeon_graphics/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_pack.h"

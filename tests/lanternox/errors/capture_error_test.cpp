@@ -1,4 +1,4 @@
-#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/capture_error.h"
 
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>

@@ -1,4 +1,4 @@
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 
 #include <glibmm/fileutils.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox::error_report_test {

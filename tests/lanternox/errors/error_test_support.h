@@ -15,9 +15,9 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "lanternox/core/errors/capture_error.h"
-#include "lanternox/core/errors/capture_error_client.h"
-#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/reports/capture_error.h"
+#include "lanternox/core/reports/capture_error_client.h"
+#include "lanternox/core/logging/crash_report_client.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "support/temp_config_dir.h"
 

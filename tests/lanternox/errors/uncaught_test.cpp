@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/errors/error_test_support.h"
 #include "lanternox_files/core/errors.h"

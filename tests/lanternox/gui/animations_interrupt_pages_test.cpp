@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/module/lists/widget/animations_page.h"
 #include "lanternox/module/lists/widget/dungeon_interrupt_page.h"

@@ -19,7 +19,7 @@
 #include "gtk_test.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/project/file_filters.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/make_builder.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/app/startup.h"

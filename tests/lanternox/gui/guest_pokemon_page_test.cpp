@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/module/lists/controller/guest_pokemon_controller.h"
 #include "lanternox_files/core/i18n.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox_files/hardcoded/hardcoded_iq.h"
 #include "lanternox_files/static_data/pmd2_data.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gtk_test.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 
 namespace lanternox {
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 
 #include <gtkmm/main.h>
 #include <gtkmm/treestore.h>

@@ -21,7 +21,7 @@
 #include "demo_rom.h"
 #include "gtk_test.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/project/project_components.h"

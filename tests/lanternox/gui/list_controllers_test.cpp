@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/sprites/standin_entities.h"

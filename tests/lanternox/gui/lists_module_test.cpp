@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lanternox/core/project/open_request.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/types/open_request.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 #include "lanternox/module/lists/widget/misc_settings_page.h"
 #include "lists_fixture.h"
 

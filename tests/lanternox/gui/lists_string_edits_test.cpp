@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/module/lists/controller/starters_list_controller.h"

@@ -43,7 +43,7 @@
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/map_bg/drawer_cell_renderer.h"
 #include "lanternox/module/map_bg/module.h"
 #include "lanternox/module/map_bg/scene_bg_cache.h"

@@ -12,7 +12,7 @@
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/browser.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/module/music/module.h"
 #include "widget_lookup.h"

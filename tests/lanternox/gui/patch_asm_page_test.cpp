@@ -37,7 +37,7 @@
 #include "lanternox/app/controller/project_view_host.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/browser.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/patch/widget/quelt_page.h"
 #include "lanternox_files/core/project_file_manager.h"
 #include "lanternox_files/patch/patch_category.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "lanternox/app/controller/main_window_frame.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/ui/browser.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/patch/module.h"

@@ -12,12 +12,12 @@
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/discord/presence_texts.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/ui/widget/status_page.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 #include "lanternox/app/builtin_modules.h"
 
 namespace lanternox {

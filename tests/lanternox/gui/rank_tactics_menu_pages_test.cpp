@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/module/lists/widget/menu_list_page.h"
 #include "lanternox/module/lists/widget/rank_list_page.h"

@@ -24,7 +24,7 @@
 #include "support/main_loop_marks.h"
 #include "image/image.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"

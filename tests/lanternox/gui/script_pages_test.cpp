@@ -24,7 +24,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/main_page.h"

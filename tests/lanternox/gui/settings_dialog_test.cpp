@@ -13,7 +13,7 @@
 
 #include "gtk_test.h"
 #include "lanternox/core/settings/app_paths.h"
-#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/capture_error.h"
 #include "lanternox/core/reports/sentry.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/errors/dialog_driver.h"

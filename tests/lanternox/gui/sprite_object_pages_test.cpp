@@ -30,7 +30,7 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/sprites/sprite_provider.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/gfxcrunch/widget/gfxcrunch_dialog.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/errors/error_test_support.h"

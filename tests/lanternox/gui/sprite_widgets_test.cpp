@@ -22,12 +22,12 @@
 
 #include "../errors/dialog_driver.h"
 #include "../sprites/sprite_test_support.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/sprites/sprite_status_icons.h"
-#include "lanternox/core/ui/widget/list_icon_renderer.h"
-#include "lanternox/core/ui/widget/lx_sprite.h"
+#include "lanternox/core/sprites/widget/list_icon_renderer.h"
+#include "lanternox/core/sprites/widget/lx_sprite.h"
 #include "support/main_loop_marks.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/widget/status_page.h"
+#include "lanternox/core/modules/widget/status_page.h"
 
 #include <glibmm/fileutils.h>
 #include <gtkmm/builder.h>
@@ -22,12 +22,12 @@
 #include "../errors/dialog_driver.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/settings/app_paths.h"
-#include "lanternox/core/errors/assertion_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/types/assertion_error.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/ui/widget/status_page_data.h"
+#include "lanternox/core/modules/widget/status_page_data.h"
 
 namespace lanternox {
 namespace {

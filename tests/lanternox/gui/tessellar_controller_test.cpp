@@ -20,7 +20,7 @@
 
 #include "base/error.h"
 #include "gtk_test.h"
-#include "lanternox/core/errors/capture_error.h"
+#include "lanternox/core/reports/capture_error.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/ui/make_builder.h"
 #include "lanternox/errors/dialog_driver.h"

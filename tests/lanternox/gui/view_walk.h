@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "lanternox/core/ui/item_tree_entry_ref.h"
+#include "lanternox/core/modules/item_tree_entry_ref.h"
 
 namespace lanternox::test {
 

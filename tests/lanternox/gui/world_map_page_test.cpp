@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/module/lists/widget/world_map_page.h"
 #include "lanternox/module/lists/world_map_drawer.h"
 #include "lanternox/module/map_bg/module.h"

@@ -12,7 +12,7 @@
 
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 #include "lanternox/errors/error_test_support.h"
 
 namespace lanternox {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/ui/widget/lx_sprite.h"
+#include "lanternox/core/sprites/widget/lx_sprite.h"
 #include "lanternox/module/moves_items/widget/form_rules.h"
 #include "lanternox_files/item/item_p.h"
 #include "lanternox_files/item/item_s_p.h"

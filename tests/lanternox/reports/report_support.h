@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lanternox/core/reports/crash_report_client.h"
+#include "lanternox/core/logging/crash_report_client.h"
 #include "lanternox/core/reports/sentry_client.h"
 #include "support/loopback_http_server.h"
 #include "support/scoped_env.h"

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "lanternox/core/errors/capture_error.h"
-#include "lanternox/core/errors/report_state.h"
+#include "lanternox/core/reports/capture_error.h"
+#include "lanternox/core/reports/report_state.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/reports/sentry_transport.h"

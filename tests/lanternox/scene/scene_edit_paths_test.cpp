@@ -3,7 +3,7 @@
 #include <gtkmm/treeviewcolumn.h>
 
 #include "scene_fixture.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox_files/bg_list/bg_list.h"
 
 namespace lanternox::script {

@@ -45,7 +45,7 @@
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/core/ui/item_tree.h"
+#include "lanternox/core/modules/item_tree.h"
 #include "lanternox/errors/dialog_driver.h"
 #include "lanternox/gui/modal_steps.h"
 #include "lanternox/module/map_bg/module.h"

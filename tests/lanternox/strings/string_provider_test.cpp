@@ -1,4 +1,4 @@
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 
 #include <glib.h>
 #include <glibmm/init.h>

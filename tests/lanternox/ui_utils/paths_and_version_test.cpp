@@ -7,7 +7,7 @@
 
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ui/list_utils.h"
-#include "lanternox/core/logging/version.h"
+#include "lanternox/core/settings/version.h"
 
 namespace lanternox {
 namespace {

@@ -11,7 +11,7 @@
 #include <sigc++/connection.h>
 
 #include "lanternox/core/discord/presence_fields.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/static_data/pmd2_language.h"
 

@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/core/ui/ui_utils.h"

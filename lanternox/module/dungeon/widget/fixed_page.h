@@ -14,7 +14,7 @@
 #include <sigc++/connection.h>
 
 #include "lanternox/core/ui/canvas_scale.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
 #include "lanternox/module/dungeon/fixed_room_pointer.h"
 #include "lanternox/module/dungeon/module.h"

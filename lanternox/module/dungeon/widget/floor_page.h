@@ -15,8 +15,8 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/canvas_scale.h"
-#include "lanternox/core/ui/item_data.h"
-#include "lanternox/core/ui/item_spawn_tables.h"
+#include "lanternox/core/types/item_data.h"
+#include "lanternox/module/moves_items/widget/item_spawn_tables.h"
 
 namespace Gdk {
 class Pixbuf;

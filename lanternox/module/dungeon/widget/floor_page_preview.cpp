@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "lanternox/core/errors/error_report.h"
+#include "lanternox/core/reports/error_report.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"

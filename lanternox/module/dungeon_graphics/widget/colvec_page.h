@@ -13,7 +13,7 @@
 #include <gtkmm/paned.h>
 #include <sigc++/connection.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {

@@ -11,7 +11,7 @@
 #include <sigc++/connection.h>
 
 #include "lanternox/core/ui/canvas_scale.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
 #include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"

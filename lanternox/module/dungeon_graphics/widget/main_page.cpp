@@ -8,8 +8,8 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"

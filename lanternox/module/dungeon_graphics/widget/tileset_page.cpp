@@ -26,7 +26,7 @@
 
 #include "grix/grix.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/binary_name.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"

@@ -13,7 +13,7 @@
 #include <gtkmm/box.h>
 #include <sigc++/connection.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
 #include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"

@@ -11,7 +11,7 @@
 #include <gtkmm/textview.h>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/module/gfxcrunch/gfxcrunch_process.h"
 #include "lanternox/module/gfxcrunch/module.h"

@@ -15,7 +15,7 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
-#include "lanternox/core/ui/widget/list_icon_renderer.h"
+#include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox/module/lists/controller/list_controller_support.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/module/lists/widget/store_rows.h"

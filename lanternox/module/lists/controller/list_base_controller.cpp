@@ -12,7 +12,7 @@
 
 #include <stdexcept>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
@@ -20,7 +20,7 @@
 #include "lanternox/core/tasks/main_loop.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/make_builder.h"
-#include "lanternox/core/ui/widget/list_icon_renderer.h"
+#include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox/module/lists/controller/list_controller_support.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"

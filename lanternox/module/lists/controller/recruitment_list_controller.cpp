@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 
 #include "lanternox/core/errors/catch_overflow.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"

@@ -20,8 +20,8 @@
 #include <utility>
 
 #include "lanternox/core/errors/catch_overflow.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"

@@ -12,7 +12,7 @@
 #include <glibmm/ustring.h>
 #include <gtkmm/box.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace Gtk {
 class Builder;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/module/lists/entity_label.h"

@@ -9,7 +9,7 @@
 #include <glibmm/refptr.h>
 #include <gtkmm/box.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 
 namespace Gtk {

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "lanternox/core/errors/catch_overflow.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/module.h"

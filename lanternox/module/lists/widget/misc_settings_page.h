@@ -9,7 +9,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/project/binary_name.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace Gtk {
 class Builder;

@@ -11,7 +11,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/treemodel.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 
 namespace Gtk {

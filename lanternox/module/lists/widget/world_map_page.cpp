@@ -21,10 +21,10 @@
 #include <stdexcept>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/checked_int.h"

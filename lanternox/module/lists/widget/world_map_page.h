@@ -12,7 +12,7 @@
 #include <glibmm/refptr.h>
 #include <gtkmm/box.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 
 namespace Cairo {

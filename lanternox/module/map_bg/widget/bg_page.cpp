@@ -25,8 +25,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"

@@ -12,7 +12,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/ui/canvas_scale.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/map_bg/preparation.h"
 
 namespace Glib {

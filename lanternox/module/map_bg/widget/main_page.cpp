@@ -10,7 +10,7 @@
 
 #include "base/read_file.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"

@@ -16,7 +16,7 @@
 #include <gtkmm/treemodelcolumn.h>
 
 #include "image/image.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {

@@ -11,7 +11,7 @@
 #include <glibmm/refptr.h>
 #include <gtkmm/box.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 
 namespace Gtk {

@@ -13,7 +13,7 @@
 #include <gtkmm/box.h>
 
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/monster/monster_enums.h"
 
 namespace Gtk {

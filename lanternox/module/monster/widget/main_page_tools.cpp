@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"

@@ -16,12 +16,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/core/ui/widget/lx_sprite.h"
+#include "lanternox/core/sprites/widget/lx_sprite.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
 #include "lanternox/module/portrait/module.h"

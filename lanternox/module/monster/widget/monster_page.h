@@ -16,7 +16,7 @@
 #include <gtkmm/box.h>
 #include <sigc++/connection.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/static_data/pmd2_language.h"
 
 namespace Gtk {

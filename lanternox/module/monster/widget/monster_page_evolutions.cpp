@@ -21,7 +21,7 @@
 
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/file_filters.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "lanternox/core/errors/catch_overflow.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/monster/module.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/monster/module.h"

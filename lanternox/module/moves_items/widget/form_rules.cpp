@@ -16,7 +16,7 @@
 
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"

@@ -12,8 +12,8 @@
 #include <glibmm/ustring.h>
 #include <gtkmm/box.h>
 
-#include "lanternox/core/ui/item_data.h"
-#include "lanternox/core/ui/item_spawn_tables.h"
+#include "lanternox/core/types/item_data.h"
+#include "lanternox/module/moves_items/widget/item_spawn_tables.h"
 #include "lanternox_files/static_data/pmd2_dungeon_item_category.h"
 
 namespace Gtk {

@@ -8,12 +8,12 @@
 #include <map>
 #include <stdexcept>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/core/ui/widget/lx_sprite.h"
+#include "lanternox/core/sprites/widget/lx_sprite.h"
 #include "lanternox/module/moves_items/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/moves_items/widget/form_rules.h"

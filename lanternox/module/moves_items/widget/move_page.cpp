@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/locale/string_provider.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/moves_items/module.h"

@@ -4,7 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/browser.h"
 #include "lanternox/core/ui/help_base_url.h"
 #include "lanternox/core/ui/ui_utils.h"

@@ -22,8 +22,8 @@
 #include <system_error>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/errors/error_report.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/reports/error_report.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"

@@ -10,7 +10,7 @@
 #include <glibmm/refptr.h>
 #include <gtkmm/box.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/patch/patch_category.h"
 #include "lanternox_files/patch/patch_warnings.h"
 

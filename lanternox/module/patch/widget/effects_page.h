@@ -14,7 +14,7 @@
 #include <glibmm/refptr.h>
 #include <gtkmm/box.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/asm/arm_assembler.h"
 
 namespace Gtk {

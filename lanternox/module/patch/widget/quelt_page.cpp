@@ -9,7 +9,7 @@
 #include <gtkmm/window.h>
 
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ui/browser.h"
 #include "lanternox/core/ui/ui_utils.h"

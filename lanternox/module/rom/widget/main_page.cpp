@@ -16,7 +16,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/rom/module.h"

@@ -12,7 +12,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/liststore.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/dungeon_data/ground_dungeon_tilesets.h"
 
 namespace Gtk {

@@ -9,7 +9,7 @@
 
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_languages.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"

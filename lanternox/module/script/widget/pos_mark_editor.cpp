@@ -14,7 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/map_bg/module.h"

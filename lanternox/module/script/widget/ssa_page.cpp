@@ -24,8 +24,8 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/ui_utils.h"

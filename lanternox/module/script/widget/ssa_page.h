@@ -18,7 +18,7 @@
 
 #include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/ui/canvas_scale.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox/module/map_bg/preparation.h"
 #include "lanternox/module/script/drawer.h"
 #include "lanternox/module/script/widget/scene_background.h"

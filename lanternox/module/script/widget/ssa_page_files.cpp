@@ -26,7 +26,7 @@
 
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/file_filters.h"
-#include "lanternox/core/project/open_request.h"
+#include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"

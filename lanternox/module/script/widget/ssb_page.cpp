@@ -3,7 +3,7 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"
 

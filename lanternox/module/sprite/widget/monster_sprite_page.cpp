@@ -15,7 +15,7 @@
 
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/events/event_manager.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/modules/module_services.h"
 #include "lanternox/core/project/rom_project.h"

@@ -8,7 +8,7 @@
 
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/tasks/main_loop.h"
 #include "lanternox/module/gfxcrunch/module.h"

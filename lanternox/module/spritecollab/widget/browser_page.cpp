@@ -30,7 +30,7 @@
 
 #include "image/image.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/tasks/main_loop.h"
 #include "lanternox/core/ui/browser.h"
 #include "lanternox/core/ui/help_base_url.h"

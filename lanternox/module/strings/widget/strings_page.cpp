@@ -18,7 +18,7 @@
 #include "base/atomic_file.h"
 #include "base/read_file.h"
 #include "lanternox/core/errors/display_error.h"
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"

@@ -14,7 +14,7 @@
 #include <gtkmm/treemodelfilter.h>
 
 #include "lanternox/core/discord/presence_fields.h"
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 #include "lanternox_files/static_data/pmd2_string_block.h"
 
 namespace Gtk {

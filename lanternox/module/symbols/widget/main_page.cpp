@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/ui_utils.h"

@@ -11,7 +11,7 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/treeiter.h>
 
-#include "lanternox/core/ui/item_data.h"
+#include "lanternox/core/types/item_data.h"
 
 namespace Gtk {
 class Builder;

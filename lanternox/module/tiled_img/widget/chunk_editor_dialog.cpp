@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/tiled_img/drawer_tiled.h"

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <string>
 
-#include "lanternox/core/locale/locale_patched_gtk_template.h"
+#include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox_files/core/i18n.h"

@@ -1,0 +1,2 @@
+// The highest folder of the core may use the lowest.
+#include "lanternox/core/types/item_data.h"
