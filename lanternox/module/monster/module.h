@@ -94,8 +94,8 @@ public:
 
     // --- Tree -------------------------------------------------------------------------------
     void load_tree_items(ItemTree& item_tree) override;
-    ItemTreeEntry generate_entry__entity_root(int64_t grouping_value, const std::string& name);
-    ItemTreeEntry generate_entry__entry(size_t md_index, lanternox_files::Gender gender);
+    ItemTreeEntry generate_group_entry(int64_t grouping_value, const std::string& name);
+    ItemTreeEntry generate_form_entry(size_t md_index, lanternox_files::Gender gender);
     // Relabels the entry's group and the entry. A group is only looked up: an entry whose
     // grouping value names no group of the tree leaves the groups alone.
     void refresh(size_t md_index);

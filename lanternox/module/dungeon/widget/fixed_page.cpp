@@ -261,7 +261,7 @@ void LxDungeonFixedPage::build(const ItemData& data) {
     for (const auto& kind : lf::monster_spawn_types()) {
         spawn_kind_names[kind.value()] = std::to_string(kind.value()) + ": " + _(kind.description);
     }
-    directions = module.get_project().load_rom_data()->script_data.directions__by_ssa_id();
+    directions = module.get_project().load_rom_data()->script_data.directions_by_ssa_id();
 
     // 4. The choosers.
     fill_choosers();

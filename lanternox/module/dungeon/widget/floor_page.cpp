@@ -329,7 +329,7 @@ void LxDungeonFloorPage::init_layout_stores() {
     set_choices(*cb_tileset_id, tilesets);
 
     std::map<uint16_t, std::string> track_names;
-    for (const auto& [id, bgm] : module.get_project().load_rom_data()->script_data.bgms__by_id()) {
+    for (const auto& [id, bgm] : module.get_project().load_rom_data()->script_data.bgms_by_id()) {
         track_names[id] = bgm.name;
     }
     Choices music;

@@ -200,7 +200,7 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
 
     // 2. The level of this map and its background.
     const auto& script_data = static_data->script_data;
-    const auto by_name = script_data.level_list__by_name();
+    const auto by_name = script_data.level_list_by_name();
     if (auto found = by_name.find(mapname); found != by_name.end()) {
         level = found->second;
     } else if (module.has_level_list()) {
