@@ -142,7 +142,7 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     completion_monsters =
         Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_monsters"));
 
-    // 1. The tables and the name tables.
+    // The tables and the name tables.
     auto lists = module.get_fixed_floor_entity_lists();
     entities = std::move(lists.entities);
     items = std::move(lists.items);
@@ -173,7 +173,7 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         item_names[i] = name + " " + padded('#', i);
     }
 
-    // 2. and 3. The entity tab, with the row an open request asked for.
+    // The entity tab, with the row an open request asked for.
     fill_entities();
     if (focus_entity_on_open) {
         const int position = *focus_entity_on_open;
@@ -185,7 +185,7 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         }
     }
 
-    // 4. The choices that never change.
+    // The choices that never change.
     {
         auto row = model_tiles_traps->append();
         row->set_value(COL_CHOICE_ID, static_cast<int>(lf::TileSpawn::NO_TRAP));

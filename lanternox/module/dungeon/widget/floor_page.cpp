@@ -241,7 +241,7 @@ LxDungeonFloorPage::LxDungeonFloorPage(BaseObjectType* cobject, const Glib::RefP
 
 void LxDungeonFloorPage::build() {
     if (!item_data || !item_data->dungeon) throw std::invalid_argument("A floor page needs the floor's item data.");
-    // 1. and 2.
+    // The floor entry and the string and sprite providers.
     entry = module.get_mappa_floor(*item_data);
     strings = module.get_project().get_string_provider();
     sprites = module.get_project().get_sprite_provider();
@@ -259,7 +259,7 @@ void LxDungeonFloorPage::build() {
     init_exchange();
     if (last_scale_factor) scale_factor = *last_scale_factor;
 
-    // 4. to 9. under the loading flag: the handlers that the fill runs store back what was just
+    // Under the loading flag the handlers that the fill runs store back what was just
     // read and mark nothing.
     loading = true;
     const int dungeon_id = item_data->dungeon->dungeon_id;
@@ -281,9 +281,8 @@ void LxDungeonFloorPage::build() {
         label_kecleon_gender = nullptr;
     }
     init_layout_values();
-    // 10.
     init_preview();
-    // 11.
+    // Filled: the handlers mark edits again; the tabs shown last come back.
     loading = false;
     floor_notebook->set_current_page(last_open_tab_id);
     item_list_notebook->set_current_page(static_cast<int>(active_item_list));

@@ -111,7 +111,7 @@ int LxPosMarkEditorDialog::run_dialog() {
     // What the marks were, put back unless the user confirms.
     const std::vector<roamscript::SourceMapPositionMark> before = pos_marks;
 
-    // 1. The drawer, in position-mark mode; made once, as it stays connected to the canvas.
+    // The drawer, in position-mark mode; made once, as it stays connected to the canvas.
     if (!drawer) {
         drawer = std::make_unique<Drawer>(
             ssa_draw, ssa, [](int) { return std::string(); }, sprite_provider);
@@ -124,7 +124,7 @@ int LxPosMarkEditorDialog::run_dialog() {
     selected.reset();
     drawer->set_draw_tile_grid(tool_scene_grid->get_active());
 
-    // 2. and 3. The note bar with the overlay, and the background list, as on the scene page.
+    // The note bar with the overlay, and the background list, as on the scene page.
     if (!bg) {
         Gtk::Button* toggle = nullptr;
         builder->get_widget("btn_toggle_overlay_rendering", toggle);
@@ -135,7 +135,6 @@ int LxPosMarkEditorDialog::run_dialog() {
     }
     bg->fill(static_cast<int>(level.mapid));
 
-    // 4.
     update_scales();
 
     const int response = window->run();
