@@ -468,7 +468,7 @@ void DungeonModule::check_floor_is_offered(const lf::MappaFloor& imported, const
     if (now.tileset_id != was.tileset_id && now.tileset_id >= COUNT_VALID_TILESETS) {
         refuse("tileset_id", now.tileset_id);
     }
-    if (now.music_id != was.music_id && now.music_id >= get_dungeon_music_spec().first.size()) {
+    if (now.music_id != was.music_id && now.music_id >= get_dungeon_music_lists().first.size()) {
         refuse("music_id", now.music_id);
     }
     if (now.structure != was.structure && !offered(lf::mappa_floor_structure_type_members(), now.structure)) {

@@ -352,9 +352,9 @@ void MonsterModule::set_pokemon_sprite_data_table(const std::vector<lanternox_fi
 
 // --- Name sort lists -----------------------------------------------------------------------------
 
-void MonsterModule::update_monster_sort_lists(const LanguageSpec& language_spec) {
+void MonsterModule::update_monster_sort_lists(const LanguageChoice& language_choice) {
     auto strings = project.get_string_provider();
-    const auto language = strings->get_language(language_spec);
+    const auto language = strings->get_language(language_choice);
     const auto model = strings->get_model(language);
     const auto& properties = lanternox_files::FileType::MD.properties();
     // The names run on past the end of the name block when there are more monsters than names;

@@ -181,7 +181,7 @@ public:
     // Rewrites both name sort lists of the language (a record, or its locale or name) from its
     // monster names and marks them modified: n2m gets num_entities values, m2n max_possible.
     // Throws lanternox_files::Error for a language the ROM does not have.
-    void update_monster_sort_lists(const LanguageSpec& language);
+    void update_monster_sort_lists(const LanguageChoice& language);
 
     // --- Modification marks -------------------------------------------------------------------
     void mark_md_as_modified(size_t md_index);

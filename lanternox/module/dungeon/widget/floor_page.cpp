@@ -332,7 +332,7 @@ void LxDungeonFloorPage::init_layout_stores() {
         track_names[id] = bgm.name;
     }
     Choices music;
-    const auto music_list = module.get_dungeon_music_spec().first;
+    const auto music_list = module.get_dungeon_music_lists().first;
     for (size_t i = 0; i < music_list.size(); ++i) {
         music.emplace_back(static_cast<int>(i), music_label(music_list[i].is_random_ref, music_list[i].track_or_ref,
                                                             i, track_names));

@@ -43,7 +43,7 @@ LxListsDungeonMusicPage* LxListsDungeonMusicPage::create(ListsModule& module, co
     // A random list naming a missing track stops the page before any widget is made.
     const auto data = module.get_project().load_rom_data();
     const auto tracks = data->script_data.bgms_by_id();
-    for (const RandomMusicList& list : module.get_dungeon_music_spec().second) {
+    for (const RandomMusicList& list : module.get_dungeon_music_lists().second) {
         for (uint16_t track : list) {
             if (!tracks.contains(track)) {
                 throw std::out_of_range("A random music list names the track " + std::to_string(track) +
@@ -127,7 +127,7 @@ void LxListsDungeonMusicPage::fill() {
         ~Done() { flag = false; }
     } done{loading};
 
-    std::tie(music_list, random_lists) = module.get_dungeon_music_spec();
+    std::tie(music_list, random_lists) = module.get_dungeon_music_lists();
     const auto data = module.get_project().load_rom_data();
     for (const auto& [id, bgm] : data->script_data.bgms_by_id()) track_names[id] = bgm.name;
 
