@@ -33,11 +33,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lanternox::misc_graphics::FontOpenSpec;
+using lanternox::misc_graphics::FontOpenDescription;
 using lanternox::misc_graphics::LxMiscGraphicsFontPage;
 using lanternox::misc_graphics::LxMiscGraphicsWteWtuPage;
 using lanternox::misc_graphics::MiscGraphicsModule;
-using lanternox::misc_graphics::WteOpenSpec;
+using lanternox::misc_graphics::WteOpenDescription;
 
 constexpr const char* LARGEST_FONT = "FONT/kanji.dat";
 
@@ -91,8 +91,9 @@ BENCHMARK(BM_ModuleAndTreeBuilt)->Unit(benchmark::kMillisecond);
 
 void BM_LargestFontDecoded(benchmark::State& state) {
     // The file's bytes: a font writes back exactly what it was read from.
-    const FontOpenSpec spec(LARGEST_FONT, std::nullopt, lanternox_files::FontType::FONT_SIR0);
-    const auto& font_model = dynamic_cast<const lanternox_files::FontSir0&>(*bench_project().module->get_font(spec));
+    const FontOpenDescription description(LARGEST_FONT, std::nullopt, lanternox_files::FontType::FONT_SIR0);
+    const auto& font_model =
+        dynamic_cast<const lanternox_files::FontSir0&>(*bench_project().module->get_font(description));
     const auto bytes = lanternox_files::FileType::FONT_SIR0.serialize(font_model);
     for (auto _ : state) {
         auto font = lanternox_files::FileType::FONT_SIR0.deserialize(bytes);
@@ -104,7 +105,7 @@ BENCHMARK(BM_LargestFontDecoded)->Unit(benchmark::kMillisecond);
 void BM_LargestFontPageBuilt(benchmark::State& state) {
     auto& module = *bench_project().module;
     const lanternox::ItemData item_data(
-        std::make_shared<FontOpenSpec>(LARGEST_FONT, std::nullopt, lanternox_files::FontType::FONT_SIR0));
+        std::make_shared<FontOpenDescription>(LARGEST_FONT, std::nullopt, lanternox_files::FontType::FONT_SIR0));
     for (auto _ : state) {
         std::unique_ptr<LxMiscGraphicsFontPage> page(LxMiscGraphicsFontPage::create(module, item_data));
         benchmark::DoNotOptimize(page->shown_surface());
@@ -134,7 +135,7 @@ void BM_TextureSelectionChanged(benchmark::State& state) {
     }
     if (largest.empty()) throw std::runtime_error("the demo ROM has no texture with a table");
     const std::string table = largest.substr(0, largest.size() - 3) + "wtu";
-    const lanternox::ItemData item_data(std::make_shared<WteOpenSpec>(largest, table));
+    const lanternox::ItemData item_data(std::make_shared<WteOpenDescription>(largest, table));
     std::unique_ptr<LxMiscGraphicsWteWtuPage> page(LxMiscGraphicsWteWtuPage::create(module, item_data));
     Gtk::OffscreenWindow window;
     window.add(*page);

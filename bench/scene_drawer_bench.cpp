@@ -66,7 +66,7 @@ struct Scene {
         ssa = project->open_file_in_rom(std::string("SCRIPT/") + MAP + "/enter.sse", FileType::SSA, options);
 
         // The background the level names, drawn once as the scene page keeps it.
-        const auto level = data->script_data.level_list__by_name().at(MAP);
+        const auto level = data->script_data.level_list_by_name().at(MAP);
         auto list = project->open_file_in_rom(BG_LIST_PATH, FileType::BG_LIST_DAT);
         const auto& entry = list->level.at(level.mapid);
         auto bma = project->open_file_in_rom(std::string(lanternox_files::DIR) + "/" + lower(entry.bma_name) + BMA_EXT, FileType::BMA);

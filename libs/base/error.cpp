@@ -1,10 +1,11 @@
 #include "base/error.h"
 
-#include <cxxabi.h>
 #include <execinfo.h>
 
 #include <cstdlib>
 #include <memory>
+
+#include "base/demangle.h"
 
 namespace lxbase {
 
@@ -17,11 +18,7 @@ std::string demangle_frame(const char* frame) {
     auto plus = text.find('+', open == std::string::npos ? 0 : open);
     if (open == std::string::npos || plus == std::string::npos || plus <= open + 1) return text;
     std::string mangled = text.substr(open + 1, plus - open - 1);
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
-    if (status != 0 || !demangled) return text;
-    return text.substr(0, open + 1) + demangled.get() + text.substr(plus);
+    return text.substr(0, open + 1) + demangle(mangled.c_str()) + text.substr(plus);
 }
 
 }  // namespace

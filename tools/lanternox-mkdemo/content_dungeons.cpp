@@ -236,7 +236,7 @@ std::vector<lanternox_files::GroundTilesetMapping> demo_ground_tilesets() {
 
 lanternox_files::FixedBin demo_fixed_bin(const lanternox_files::Pmd2Data& data) {
     using namespace lanternox_files;
-    const auto directions = data.script_data.directions__by_ssa_id();
+    const auto directions = data.script_data.directions_by_ssa_id();
     auto direction = [&](uint16_t ssa_id) { return std::optional<Pmd2ScriptDirection>(directions.at(ssa_id)); };
     FixedBin fixed;
     for (int i = 0; i < DEMO_FIXED_ROOM_COUNT; ++i) {

@@ -330,15 +330,15 @@ Anim demo_animations(const Pmd2Data& data) {
         m.animation = static_cast<uint16_t>(i % 50);
         m.point = points[i % points.size()].type;
         m.sfx = static_cast<uint16_t>(200 + i);
-        m.spec_start = static_cast<uint16_t>(2 * i);
-        m.spec_entries = i % 7 == 0 ? 0 : i % 5 == 0 ? 3 : 2;
+        m.special_start = static_cast<uint16_t>(2 * i);
+        m.special_entries = i % 7 == 0 ? 0 : i % 5 == 0 ? 3 : 2;
         if (i % 11 == 0 && i > 0) {
-            m.spec_start = anim.move_table.back().spec_start;
-            m.spec_entries = anim.move_table.back().spec_entries;
+            m.special_start = anim.move_table.back().special_start;
+            m.special_entries = anim.move_table.back().special_entries;
         }
         anim.move_table.push_back(m);
     }
-    anim.move_table.back().spec_entries = 6;
+    anim.move_table.back().special_entries = 6;
     const size_t specials = 2 * static_cast<size_t>(moves) + 1;
     for (size_t k = 0; k < specials; ++k) {
         anim.special_move_table.push_back({static_cast<uint16_t>(1 + k * 37 % 599), static_cast<uint16_t>(k % 300),

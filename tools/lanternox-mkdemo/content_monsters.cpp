@@ -145,7 +145,8 @@ std::vector<MoveLearnset> make_learnsets(size_t count, uint32_t seed) {
 TblTalk make_personalities(size_t entries) {
     TblTalk talk;
     for (size_t i = 0; i < entries; ++i) talk.monster_personalities.push_back(static_cast<uint8_t>(i % TALK_GROUPS));
-    for (size_t i = 0; i < TBL_TALK_SPEC_LEN; ++i) talk.special_personalities[i] = static_cast<uint8_t>(i % TALK_GROUPS);
+    for (size_t i = 0; i < TBL_TALK_SPECIAL_LEN; ++i)
+        talk.special_personalities[i] = static_cast<uint8_t>(i % TALK_GROUPS);
     for (size_t g = 0; g < TALK_GROUPS; ++g) {
         talk.add_group();
         MonsterDice dice(static_cast<uint32_t>(g) + 13000);

@@ -99,7 +99,7 @@ std::string lower(const std::string& name) {
 class ScriptBuilder {
 public:
     ScriptBuilder(const Pmd2Data& data, std::vector<std::string> languages)
-        : op_codes(data.script_data.op_codes__by_name()), language_names(std::move(languages)) {
+        : op_codes(data.script_data.op_codes_by_name()), language_names(std::move(languages)) {
         for (const auto& language : language_names) ssb.strings[language];
     }
 

@@ -29,28 +29,28 @@ std::shared_ptr<spdlog::logger> presence_texts_logger() {
 // Dungeon backgrounds are numbered after the tilesets.
 constexpr int64_t NUMBER_OF_TILESETS = 170;
 
-using State = std::function<std::optional<std::string>(const ShownView&)>;
+using State = std::function<std::optional<std::string>(const PresenceView&)>;
 
 const PresenceFields* fields_of_view(const OpenView& view) {
     if (auto* const* widget = std::get_if<Gtk::Widget*>(&view)) return dynamic_cast<const PresenceFields*>(*widget);
     return dynamic_cast<const PresenceFields*>(std::get<AbstractController*>(view));
 }
 
-const PresenceFields* fields_of_item(const ShownView& shown) {
+const PresenceFields* fields_of_item(const PresenceView& shown) {
     const auto* item = shown.item_data();
     if (item == nullptr) return nullptr;
     auto record = item->record<ItemRecord>();
     return dynamic_cast<const PresenceFields*>(record.get());
 }
 
-std::optional<int64_t> item_number(const ShownView& shown) {
+std::optional<int64_t> item_number(const PresenceView& shown) {
     const auto* item = shown.item_data();
     if (item == nullptr || !item->is_int()) return std::nullopt;
     return item->as_int();
 }
 
 // A game text of the open project in the default language; nothing for a negative index.
-std::string game_text(const ShownView& shown, StringType type, int64_t index) {
+std::string game_text(const PresenceView& shown, StringType type, int64_t index) {
     auto provider = shown.module.get_project().get_string_provider();
     if (!provider) throw std::runtime_error("The project has no string provider.");
     if (index < 0) throw std::out_of_range("Negative string index.");
@@ -59,14 +59,14 @@ std::string game_text(const ShownView& shown, StringType type, int64_t index) {
 
 // --- What the state lines read --------------------------------------------------------------
 
-std::optional<std::string> selected_label(const ShownView& shown) {
+std::optional<std::string> selected_label(const PresenceView& shown) {
     if (shown.breadcrumbs.empty()) return std::nullopt;
     return shown.breadcrumbs.front();
 }
 
 // "<map> / <scene>": an enter scene ("sse") hangs right below its map's entry, the other scenes
 // one level further down, below their kind's folder.
-std::optional<std::string> scene_label(const ShownView& shown) {
+std::optional<std::string> scene_label(const PresenceView& shown) {
     // The scene page knows its kind; so may the entry's item data.
     std::optional<std::string> type;
     for (const auto* fields : {fields_of_view(shown.view), fields_of_item(shown)}) {
@@ -79,7 +79,7 @@ std::optional<std::string> scene_label(const ShownView& shown) {
 }
 
 State module_list_entry(std::string field) {
-    return [field = std::move(field)](const ShownView& shown) -> std::optional<std::string> {
+    return [field = std::move(field)](const PresenceView& shown) -> std::optional<std::string> {
         const auto* fields = dynamic_cast<const PresenceFields*>(&shown.module);
         auto index = item_number(shown);
         if (fields == nullptr || !index) return std::nullopt;
@@ -88,21 +88,21 @@ State module_list_entry(std::string field) {
 }
 
 State view_text(std::string field) {
-    return [field = std::move(field)](const ShownView& shown) -> std::optional<std::string> {
+    return [field = std::move(field)](const PresenceView& shown) -> std::optional<std::string> {
         const auto* fields = fields_of_view(shown.view);
         return fields ? fields->presence_text(field) : std::nullopt;
     };
 }
 
 State item_text(std::string field) {
-    return [field = std::move(field)](const ShownView& shown) -> std::optional<std::string> {
+    return [field = std::move(field)](const PresenceView& shown) -> std::optional<std::string> {
         const auto* fields = fields_of_item(shown);
         return fields ? fields->presence_text(field) : std::nullopt;
     };
 }
 
 State item_data_after(std::string prefix, int64_t offset = 0) {
-    return [prefix = std::move(prefix), offset](const ShownView& shown) -> std::optional<std::string> {
+    return [prefix = std::move(prefix), offset](const PresenceView& shown) -> std::optional<std::string> {
         auto number = item_number(shown);
         if (!number) return std::nullopt;
         return prefix + std::to_string(*number + offset);
@@ -110,14 +110,14 @@ State item_data_after(std::string prefix, int64_t offset = 0) {
 }
 
 // Both gender forms of a monster carry the name of the first.
-std::optional<std::string> monster_name(const ShownView& shown) {
+std::optional<std::string> monster_name(const PresenceView& shown) {
     auto index = item_number(shown);
     const auto num_entities = static_cast<int64_t>(lanternox_files::FileType::MD.properties().num_entities);
     if (!index || *index < 0 || num_entities <= 0) return std::nullopt;
     return game_text(shown, StringType::POKEMON_NAMES, *index % num_entities);
 }
 
-std::optional<std::string> floor_label(const ShownView& shown) {
+std::optional<std::string> floor_label(const PresenceView& shown) {
     const auto* fields = fields_of_item(shown);
     if (fields == nullptr) return std::nullopt;
     auto dungeon_id = fields->presence_number("dungeon.dungeon_id");
@@ -126,7 +126,7 @@ std::optional<std::string> floor_label(const ShownView& shown) {
     return game_text(shown, StringType::DUNGEON_NAMES_MAIN, *dungeon_id) + " - Floor " + std::to_string(*floor_id + 1);
 }
 
-bool is_items_folder(const ShownView& shown) {
+bool is_items_folder(const PresenceView& shown) {
     auto* const* widget = std::get_if<Gtk::Widget*>(&shown.view);
     const auto* page = widget ? dynamic_cast<const LxStatusPage*>(*widget) : nullptr;
     return page != nullptr && page->item_data && page->item_data->title == lanternox_files::_("Items");
@@ -196,7 +196,7 @@ std::vector<PresenceModuleTexts> make_table() {
 
 }  // namespace
 
-std::string ShownView::view_class_name() const {
+std::string PresenceView::view_class_name() const {
     if (const auto* view_class = view_origin(view).view_class) return view_class->name();
     // Status pages are the core's own; one made without its view class is still one.
     auto* const* widget = std::get_if<Gtk::Widget*>(&view);
@@ -204,7 +204,7 @@ std::string ShownView::view_class_name() const {
     return {};
 }
 
-const ItemData* ShownView::item_data() const {
+const ItemData* PresenceView::item_data() const {
     return view_origin(view).item_data;
 }
 
@@ -217,7 +217,7 @@ std::string generic_details(const std::string& module_class) {
     return "Editing in module \"" + module_class + "\"";
 }
 
-PresenceTexts describe_view(const ShownView& shown) {
+PresenceTexts describe_view(const PresenceView& shown) {
     const auto& module_class = shown.module.module_class_name();
     const std::string view_class = shown.view_class_name();
     for (const auto& module_texts : presence_text_table()) {

@@ -12,7 +12,7 @@ namespace lanternox {
 class AbstractModule;
 
 // A view as the presence sees it when the main window switched to it.
-struct ShownView {
+struct PresenceView {
     AbstractModule& module;
     const OpenView& view;
     // The shown labels from the selected entry up to the root, the selected entry first.
@@ -35,10 +35,10 @@ struct PresenceTexts {
 // One line of the text table: the texts for the views of one class, or of any class.
 struct PresenceViewTexts {
     std::string view_class{};  // "" matches every view
-    std::function<bool(const ShownView&)> also{};  // a further test of the view, when set
+    std::function<bool(const PresenceView&)> also{};  // a further test of the view, when set
     std::string details{};
     // The state line; nothing (or no function) shows the ROM text.
-    std::function<std::optional<std::string>(const ShownView&)> state{};
+    std::function<std::optional<std::string>(const PresenceView&)> state{};
 };
 
 // The lines of one module class, tried in order; the first that matches the view wins.
@@ -57,6 +57,6 @@ std::string generic_details(const std::string& module_class);
 
 // The texts the table gives for the view; the generic details and the ROM text for a module
 // without lines, or for a view none of its lines matches.
-PresenceTexts describe_view(const ShownView& shown);
+PresenceTexts describe_view(const PresenceView& shown);
 
 }  // namespace lanternox

@@ -1,9 +1,6 @@
 #include "lanternox/core/events/event_manager.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <typeinfo>
 
@@ -11,6 +8,7 @@
 #include <glibmm/main.h>
 #include <spdlog/spdlog.h>
 
+#include "base/demangle.h"
 #include "base/error.h"
 #include "lanternox/core/events/abstract_listener.h"
 #include "lanternox/core/events/event_names.h"
@@ -28,11 +26,7 @@ std::shared_ptr<spdlog::logger> event_manager_logger() {
 }
 
 std::string listener_name(const AbstractListener& listener) {
-    const char* mangled = typeid(listener).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    return status == 0 && demangled ? demangled.get() : mangled;
+    return lxbase::type_name(typeid(listener));
 }
 
 }  // namespace

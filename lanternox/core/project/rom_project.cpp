@@ -1,9 +1,6 @@
 #include "lanternox/core/project/rom_project.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -11,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "base/atomic_file.h"
+#include "base/demangle.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/tasks/async_task_delegator.h"
 #include "lanternox/core/project/backup_restore.h"
@@ -48,10 +46,7 @@ std::shared_ptr<spdlog::logger> rom_project_logger() {
 }
 
 std::string readable_type_name(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    std::string name = lxbase::type_name(type);
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }

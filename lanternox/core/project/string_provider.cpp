@@ -33,7 +33,7 @@ std::pair<size_t, size_t> StringProvider::block_range(StringType string_type) {
     return {block->begin, block->end};
 }
 
-std::string StringProvider::get_value(StringType string_type, size_t index, const LanguageSpec& language) {
+std::string StringProvider::get_value(StringType string_type, size_t index, const LanguageChoice& language) {
     size_t position = get_index(string_type, index);
     auto model = get_model(language);
     // Callers do not check indices against the block, so a wrong one must not read past the file.
@@ -60,7 +60,7 @@ size_t StringProvider::get_index_in_block(StringType string_type, size_t index) 
     return begin + index;
 }
 
-std::vector<std::string> StringProvider::get_all(StringType string_type, const LanguageSpec& language) {
+std::vector<std::string> StringProvider::get_all(StringType string_type, const LanguageChoice& language) {
     auto [begin, end] = block_range(string_type);
     auto model = get_model(language);
     const auto& strings = model->strings;
@@ -70,7 +70,7 @@ std::vector<std::string> StringProvider::get_all(StringType string_type, const L
     return {strings.begin() + static_cast<ptrdiff_t>(begin), strings.begin() + static_cast<ptrdiff_t>(end)};
 }
 
-std::shared_ptr<lanternox_files::Str> StringProvider::get_model(const LanguageSpec& language) {
+std::shared_ptr<lanternox_files::Str> StringProvider::get_model(const LanguageChoice& language) {
     auto data = static_data();
     lanternox_files::HandlerOptions options;
     options.string_encoding = data->string_encoding;
@@ -81,7 +81,7 @@ std::vector<Pmd2Language> StringProvider::get_languages() {
     return static_data()->string_index_data.languages;
 }
 
-Pmd2Language StringProvider::get_language(const LanguageSpec& language) {
+Pmd2Language StringProvider::get_language(const LanguageChoice& language) {
     if (const auto* record = std::get_if<Pmd2Language>(&language)) return *record;
     auto languages = get_languages();
     if (std::holds_alternative<std::monostate>(language)) {

@@ -5,14 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string_view>
 #include <system_error>
 #include <typeinfo>
 
 #include <spdlog/spdlog.h>
 
+#include "base/demangle.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/settings/version.h"
@@ -29,18 +28,11 @@ namespace {
 constexpr int MAX_CAUSES = 16;
 constexpr size_t BRIEF_FRAMES = 8;
 
-std::string demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                         &std::free);
-    return status == 0 && readable ? std::string(readable.get()) : std::string(name);
-}
-
 // Only valid inside a catch block.
 std::string current_type_name() {
     const std::type_info* type = abi::__cxa_current_exception_type();
     if (type == nullptr) return "unknown exception";
-    std::string name = demangle(type->name());
+    std::string name = lxbase::type_name(*type);
     // std::throw_with_nested throws a library type wrapping the one the code named.
     constexpr std::string_view NESTED = "std::_Nested_exception<";
     if (name.starts_with(NESTED) && name.ends_with('>'))

@@ -269,7 +269,7 @@ const std::set<std::string>& LanternoxMainDebuggerControlContext::get_special_wo
     if (!special_words) {
         std::set<std::string> words;
         auto static_data = get_static_data();
-        for (const auto& [name, op_code] : static_data->script_data.op_codes__by_name()) add_parts(words, name);
+        for (const auto& [name, op_code] : static_data->script_data.op_codes_by_name()) add_parts(words, name);
         for (const auto& constant : lanternox_files::SsbConstant::collect_all(static_data->script_data)) {
             std::string name = constant.name;
             std::erase(name, '$');

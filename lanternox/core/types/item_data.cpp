@@ -1,18 +1,13 @@
 #include "lanternox/core/types/item_data.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
+
+#include "base/demangle.h"
 
 namespace lanternox {
 
 std::string ItemRecord::to_string() const {
-    const char* mangled = typeid(*this).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    return status == 0 && demangled ? demangled.get() : mangled;
+    return lxbase::type_name(typeid(*this));
 }
 
 ItemData ItemData::pair(ItemData first, ItemData second) {

@@ -12,7 +12,8 @@ namespace lanternox::dungeon {
 
 namespace lf = lanternox_files;
 
-std::pair<std::vector<lf::DungeonMusicEntry>, std::vector<lf::RandomMusicList>> DungeonModule::get_dungeon_music_spec() {
+std::pair<std::vector<lf::DungeonMusicEntry>, std::vector<lf::RandomMusicList>>
+DungeonModule::get_dungeon_music_lists() {
     const auto overlay10 = project.get_binary(BinaryName::OVERLAY_10);
     const auto static_data = project.load_rom_data();
     return {lf::HardcodedDungeonMusic::get_music_list(overlay10, *static_data),

@@ -1,10 +1,7 @@
 #include "lanternox/module/dungeon/module.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <typeinfo>
@@ -12,6 +9,7 @@
 #include <pugixml.hpp>
 #include <spdlog/spdlog.h>
 
+#include "base/demangle.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -51,14 +49,6 @@ namespace {
 std::shared_ptr<spdlog::logger> dungeon_module_log() {
     static auto log = get_logger("lanternox.module.dungeon");
     return log;
-}
-
-std::string dungeon_module_type_name(const std::exception& e) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : typeid(e).name();
-    std::free(demangled);
-    return name;
 }
 
 const ViewClass& dungeon_main_page_view() {
@@ -337,7 +327,7 @@ std::optional<ItemTreeEntryRef> DungeonModule::handle_request(const OpenRequest&
             if (!entry) throw std::out_of_range("There is no floor entry for " + id.to_string() + ".");
             return entry;
         } catch (const std::exception& e) {
-            dungeon_module_log()->warn("Could not fulfill floor open request: {}:{}", dungeon_module_type_name(e),
+            dungeon_module_log()->warn("Could not fulfill floor open request: {}:{}", lxbase::type_name(typeid(e)),
                                        e.what());
             return std::nullopt;
         }
@@ -478,7 +468,7 @@ void DungeonModule::check_floor_is_offered(const lf::MappaFloor& imported, const
     if (now.tileset_id != was.tileset_id && now.tileset_id >= COUNT_VALID_TILESETS) {
         refuse("tileset_id", now.tileset_id);
     }
-    if (now.music_id != was.music_id && now.music_id >= get_dungeon_music_spec().first.size()) {
+    if (now.music_id != was.music_id && now.music_id >= get_dungeon_music_lists().first.size()) {
         refuse("music_id", now.music_id);
     }
     if (now.structure != was.structure && !offered(lf::mappa_floor_structure_type_members(), now.structure)) {

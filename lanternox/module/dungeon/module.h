@@ -256,7 +256,7 @@ public:
     // --- Shared floor resources ----------------------------------------------------------------
     // The dungeon music list and the random music lists, read afresh from overlay 10.
     std::pair<std::vector<lanternox_files::DungeonMusicEntry>, std::vector<lanternox_files::RandomMusicList>>
-    get_dungeon_music_spec();
+    get_dungeon_music_lists();
     // An item's data (BALANCE/item_p.bin); std::out_of_range for an id the file does not hold.
     lanternox_files::ItemPEntry get_item(int item_id);
     size_t item_count();

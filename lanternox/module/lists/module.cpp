@@ -471,7 +471,7 @@ void ListsModule::set_world_map_markers(const std::vector<lanternox_files::MapMa
 }
 
 std::pair<std::vector<lanternox_files::DungeonMusicEntry>, std::vector<lanternox_files::RandomMusicList>>
-ListsModule::get_dungeon_music_spec() {
+ListsModule::get_dungeon_music_lists() {
     using lanternox_files::HardcodedDungeonMusic;
     RomProject& rom = get_project();
     const std::vector<uint8_t> overlay10 = rom.get_binary(BinaryName::OVERLAY_10);

@@ -118,7 +118,7 @@ public:
 
     // The dungeon music list and the random music lists of overlay 10.
     std::pair<std::vector<lanternox_files::DungeonMusicEntry>, std::vector<lanternox_files::RandomMusicList>>
-    get_dungeon_music_spec();
+    get_dungeon_music_lists();
     // Writes the music list, then the random lists, each with its own write of overlay 10, and
     // marks "Dungeon Music". Both tables are checked first: a refused pair writes nothing.
     void set_dungeon_music(const std::vector<lanternox_files::DungeonMusicEntry>& list,

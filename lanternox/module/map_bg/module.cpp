@@ -245,7 +245,7 @@ std::optional<lanternox_files::Pmd2ScriptLevel> MapBgModule::get_associated_scri
 
 std::vector<lanternox_files::Pmd2ScriptLevel> MapBgModule::get_all_associated_script_maps(int64_t item_id) {
     std::vector<lanternox_files::Pmd2ScriptLevel> found;
-    for (const auto& [id, level] : project.load_rom_data()->script_data.level_list__by_id()) {
+    for (const auto& [id, level] : project.load_rom_data()->script_data.level_list_by_id()) {
         if (level.mapid == item_id) found.push_back(level);
     }
     return found;

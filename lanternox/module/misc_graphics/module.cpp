@@ -173,7 +173,8 @@ void MiscGraphicsModule::load_tree_items(ItemTree& tree) {
             std::string candidate = path.substr(0, path.size() - 3) + WTU_FILE_EXT;
             if (misc_graphics_contains(list_of_wtus, candidate)) wtu = std::move(candidate);
         }
-        rows_by_path.insert_or_assign(path, add_row(path, wte_page_view(), std::make_shared<WteOpenSpec>(path, wtu)));
+        rows_by_path.insert_or_assign(path,
+                                      add_row(path, wte_page_view(), std::make_shared<WteOpenDescription>(path, wtu)));
     }
     add_font_rows([&](const std::string& label, const ViewClass& view, ItemData item_data) {
         rows_by_path.insert_or_assign(label, add_row(label, view, std::move(item_data)));
@@ -186,7 +187,7 @@ void MiscGraphicsModule::load_tree_items(ItemTree& tree) {
             if (misc_graphics_contains(dungeon_bin_wtu_names, candidate)) wtu = std::move(candidate);
         }
         rows_by_member.insert_or_assign(name, add_row(std::string("dungeon.bin:") + name, wte_page_view(),
-                                                      std::make_shared<WteOpenSpec>(name, wtu, true)));
+                                                      std::make_shared<WteOpenDescription>(name, wtu, true)));
     }
     for (const auto& name : dungeon_bin_zmappat_names) {
         rows_by_member.insert_or_assign(name, add_row(std::string("dungeon.bin:") + name, zmappat_page_view(), name));
@@ -199,15 +200,15 @@ void MiscGraphicsModule::load_tree_items(ItemTree& tree) {
 void MiscGraphicsModule::add_font_rows(
     const std::function<void(const std::string&, const ViewClass&, ItemData)>& add_row) {
     using lanternox_files::FontType;
-    auto add_spec = [&](const ViewClass& view, std::shared_ptr<FontOpenSpec> spec) {
-        const std::string name = spec->get_row_name();
-        add_row(name, view, ItemData(std::move(spec)));
+    auto add_font = [&](const ViewClass& view, std::shared_ptr<FontOpenDescription> description) {
+        const std::string name = description->get_row_name();
+        add_row(name, view, ItemData(std::move(description)));
     };
     for (const auto& path : list_of_font_dats) {
-        add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::FONT_DAT));
+        add_font(font_page_view(), std::make_shared<FontOpenDescription>(path, std::nullopt, FontType::FONT_DAT));
     }
     for (const auto& path : list_of_font_sir0s) {
-        add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::FONT_SIR0));
+        add_font(font_page_view(), std::make_shared<FontOpenDescription>(path, std::nullopt, FontType::FONT_SIR0));
     }
     // One row for each palette that exists; the pairs without one share a single row, placed
     // where the first of them comes.
@@ -216,10 +217,12 @@ void MiscGraphicsModule::add_font_rows(
         for (const auto& assoc : FONT_PAL_ASSOC) {
             if (path != assoc.font) continue;
             if (assoc.pal && misc_graphics_contains(list_of_bins, assoc.pal)) {
-                add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, assoc.pal, FontType::BANNER_FONT));
+                add_font(font_page_view(),
+                         std::make_shared<FontOpenDescription>(path, assoc.pal, FontType::BANNER_FONT));
             } else if (!row_without_palette) {
                 row_without_palette = true;
-                add_spec(font_page_view(), std::make_shared<FontOpenSpec>(path, std::nullopt, FontType::BANNER_FONT));
+                add_font(font_page_view(),
+                         std::make_shared<FontOpenDescription>(path, std::nullopt, FontType::BANNER_FONT));
             }
         }
     }
@@ -229,20 +232,21 @@ void MiscGraphicsModule::add_font_rows(
             std::string candidate = path.substr(0, path.size() - 3) + PAL_FILE_EXT;
             if (misc_graphics_contains(list_of_pals, candidate)) pal = std::move(candidate);
         }
-        add_spec(graphic_font_page_view(), std::make_shared<FontOpenSpec>(path, pal, FontType::GRAPHIC_FONT));
+        add_font(graphic_font_page_view(), std::make_shared<FontOpenDescription>(path, pal, FontType::GRAPHIC_FONT));
     }
 }
 
-std::shared_ptr<lanternox_files::AbstractFont> MiscGraphicsModule::get_font(const FontOpenSpec& spec) {
+std::shared_ptr<lanternox_files::AbstractFont> MiscGraphicsModule::get_font(const FontOpenDescription& description) {
     using lanternox_files::FontType;
-    switch (spec.font_type) {
-        case FontType::FONT_DAT: return project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::FONT_DAT);
+    switch (description.font_type) {
+        case FontType::FONT_DAT:
+            return project.open_file_in_rom(description.font_filename, lanternox_files::FileType::FONT_DAT);
         case FontType::FONT_SIR0:
-            return project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::FONT_SIR0);
+            return project.open_file_in_rom(description.font_filename, lanternox_files::FileType::FONT_SIR0);
         case FontType::BANNER_FONT: {
-            auto font = project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::BANNER_FONT);
-            if (spec.pal_filename) {
-                font->set_palette(project.open_file_in_rom(*spec.pal_filename, lanternox_files::FileType::PAL));
+            auto font = project.open_file_in_rom(description.font_filename, lanternox_files::FileType::BANNER_FONT);
+            if (description.pal_filename) {
+                font->set_palette(project.open_file_in_rom(*description.pal_filename, lanternox_files::FileType::PAL));
             }
             return font;
         }
@@ -251,20 +255,22 @@ std::shared_ptr<lanternox_files::AbstractFont> MiscGraphicsModule::get_font(cons
     return nullptr;
 }
 
-std::shared_ptr<lanternox_files::GraphicFont> MiscGraphicsModule::get_graphic_font(const FontOpenSpec& spec) {
-    if (spec.font_type != lanternox_files::FontType::GRAPHIC_FONT) return nullptr;
-    auto font = project.open_file_in_rom(spec.font_filename, lanternox_files::FileType::GRAPHIC_FONT);
-    if (spec.pal_filename) font->set_palette(project.open_file_in_rom(*spec.pal_filename, lanternox_files::FileType::PAL));
+std::shared_ptr<lanternox_files::GraphicFont> MiscGraphicsModule::get_graphic_font(
+    const FontOpenDescription& description) {
+    if (description.font_type != lanternox_files::FontType::GRAPHIC_FONT) return nullptr;
+    auto font = project.open_file_in_rom(description.font_filename, lanternox_files::FileType::GRAPHIC_FONT);
+    if (description.pal_filename)
+        font->set_palette(project.open_file_in_rom(*description.pal_filename, lanternox_files::FileType::PAL));
     return font;
 }
 
-void MiscGraphicsModule::mark_font_as_modified(const FontOpenSpec& spec) {
-    project.mark_as_modified(spec.font_filename);
-    if (spec.pal_filename) project.mark_as_modified(*spec.pal_filename);
-    mark_row(spec.get_row_name());
+void MiscGraphicsModule::mark_font_as_modified(const FontOpenDescription& description) {
+    project.mark_as_modified(description.font_filename);
+    if (description.pal_filename) project.mark_as_modified(*description.pal_filename);
+    mark_row(description.get_row_name());
     for (const auto& assoc : FONT_PAL_ASSOC) {
-        if (spec.font_filename == assoc.font && assoc.pal && misc_graphics_contains(list_of_bins, assoc.pal)) {
-            mark_row(FontOpenSpec(assoc.font, assoc.pal, spec.font_type).get_row_name());
+        if (description.font_filename == assoc.font && assoc.pal && misc_graphics_contains(list_of_bins, assoc.pal)) {
+            mark_row(FontOpenDescription(assoc.font, assoc.pal, description.font_type).get_row_name());
         }
     }
 }
@@ -322,21 +328,22 @@ std::shared_ptr<lanternox_files::Model> MiscGraphicsModule::get_dungeon_bin_file
     return entered->get(name);
 }
 
-void MiscGraphicsModule::mark_wte_as_modified(const WteOpenSpec& spec, std::shared_ptr<lanternox_files::Wte> wte,
+void MiscGraphicsModule::mark_wte_as_modified(const WteOpenDescription& description,
+                                              std::shared_ptr<lanternox_files::Wte> wte,
                                               std::shared_ptr<lanternox_files::Wtu> wtu) {
-    if (spec.in_dungeon_bin) {
+    if (description.in_dungeon_bin) {
         {
             auto entered = container().enter();
-            entered->set(spec.wte_filename, std::move(wte));
-            if (spec.wtu_filename && wtu) entered->set(*spec.wtu_filename, std::move(wtu));
+            entered->set(description.wte_filename, std::move(wte));
+            if (description.wtu_filename && wtu) entered->set(*description.wtu_filename, std::move(wtu));
         }
         project.mark_as_modified(DUNGEON_BIN_PATH);
-        mark_member_row(spec.wte_filename);
+        mark_member_row(description.wte_filename);
         return;
     }
-    project.mark_as_modified(spec.wte_filename);
-    if (spec.wtu_filename) project.mark_as_modified(*spec.wtu_filename);
-    mark_row(spec.wte_filename);
+    project.mark_as_modified(description.wte_filename);
+    if (description.wtu_filename) project.mark_as_modified(*description.wtu_filename);
+    mark_row(description.wte_filename);
 }
 
 void MiscGraphicsModule::mark_zmappat_as_modified(std::shared_ptr<lanternox_files::ZMappaT> model,

@@ -13,8 +13,8 @@
 #include "lanternox/core/discord/presence_fields.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/modules/item_tree_entry_ref.h"
-#include "lanternox/module/misc_graphics/font_open_spec.h"
-#include "lanternox/module/misc_graphics/wte_open_spec.h"
+#include "lanternox/module/misc_graphics/font_open_description.h"
+#include "lanternox/module/misc_graphics/wte_open_description.h"
 
 namespace lanternox_files {
 class AbstractFont;
@@ -102,11 +102,11 @@ public:
     // ARM9 and the marks as they were.
     void set_cart_removed_data(const lximage::Image& image);
 
-    // The character-table font of a FONT_DAT, FONT_SIR0 or BANNER_FONT spec (null for another
-    // kind); a banner font is handed the palette its FontOpenSpec names, if any, at each call.
-    std::shared_ptr<lanternox_files::AbstractFont> get_font(const FontOpenSpec& spec);
-    // The graphic font of a GRAPHIC_FONT spec (null for another kind), given its palette.
-    std::shared_ptr<lanternox_files::GraphicFont> get_graphic_font(const FontOpenSpec& spec);
+    // The character-table font of a FONT_DAT, FONT_SIR0 or BANNER_FONT description (null for another
+    // kind); a banner font is handed the palette its FontOpenDescription names, if any, at each call.
+    std::shared_ptr<lanternox_files::AbstractFont> get_font(const FontOpenDescription& description);
+    // The graphic font of a GRAPHIC_FONT description (null for another kind), given its palette.
+    std::shared_ptr<lanternox_files::GraphicFont> get_graphic_font(const FontOpenDescription& description);
 
     // Textures and rectangle tables that are ROM files.
     std::shared_ptr<lanternox_files::Wte> get_wte(const std::string& path);
@@ -116,15 +116,15 @@ public:
     std::shared_ptr<lanternox_files::Model> get_dungeon_bin_file(const std::string& name);
 
     void mark_w16_as_modified(int64_t index);
-    // A container spec stores both models as members of DUNGEON/dungeon.bin and marks it; a ROM
-    // spec marks the .wte and, when it has one, the .wtu file. Either way the row is marked.
-    void mark_wte_as_modified(const WteOpenSpec& spec, std::shared_ptr<lanternox_files::Wte> wte,
+    // A container description stores both models as members of DUNGEON/dungeon.bin and marks it; a ROM
+    // description marks the .wte and, when it has one, the .wtu file. Either way the row is marked.
+    void mark_wte_as_modified(const WteOpenDescription& description, std::shared_ptr<lanternox_files::Wte> wte,
                               std::shared_ptr<lanternox_files::Wtu> wtu);
     // Stores the model as member `name` of DUNGEON/dungeon.bin and marks the container and the row.
     void mark_zmappat_as_modified(std::shared_ptr<lanternox_files::ZMappaT> model, const std::string& name);
     // Marks the font file, its palette file, its row and the rows of the same font with another
     // palette that exists.
-    void mark_font_as_modified(const FontOpenSpec& spec);
+    void mark_font_as_modified(const FontOpenDescription& description);
     // Marks the CHR file, its same-stem .pal file when present, and its row.
     void mark_chr_as_modified(const std::string& path);
 

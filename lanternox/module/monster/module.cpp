@@ -136,9 +136,9 @@ void MonsterModule::load_tree_items(ItemTree& tree) {
     // the store, so taking the thousands of references while inserting would cost quadratic time.
     const auto root_row = root_ref->iter();
     for (int64_t value : order) {
-        const auto group = tree.add_row(root_row, generate_entry__entity_root(value, monster_name(value)));
+        const auto group = tree.add_row(root_row, generate_group_entry(value, monster_name(value)));
         for (const auto* entry : groups[value]) {
-            tree.add_row(group, generate_entry__entry(entry->md_index, static_cast<lanternox_files::Gender>(entry->gender)));
+            tree.add_row(group, generate_form_entry(entry->md_index, static_cast<lanternox_files::Gender>(entry->gender)));
         }
     }
     const auto& store = tree.store();
@@ -154,7 +154,7 @@ void MonsterModule::load_tree_items(ItemTree& tree) {
     }
 }
 
-ItemTreeEntry MonsterModule::generate_entry__entity_root(int64_t value, const std::string& name) {
+ItemTreeEntry MonsterModule::generate_group_entry(int64_t value, const std::string& name) {
     const std::string title = fmt::format("#{:03}: {}", value, name);
     return {
         .icon = MONSTER_BASE_ICON,
@@ -165,7 +165,7 @@ ItemTreeEntry MonsterModule::generate_entry__entity_root(int64_t value, const st
     };
 }
 
-ItemTreeEntry MonsterModule::generate_entry__entry(size_t md_index, lanternox_files::Gender gender) {
+ItemTreeEntry MonsterModule::generate_form_entry(size_t md_index, lanternox_files::Gender gender) {
     std::string suffix;
     if (list_expanded()) suffix = " (" + monster_name(static_cast<int64_t>(md_index)) + ")";
     return {
@@ -189,10 +189,10 @@ void MonsterModule::refresh(size_t md_index) {
     const auto& entry = get_entry(md_index);
     const int64_t value = grouping_value(entry);
     if (auto group = group_refs.find(value); group != group_refs.end() && group->second.valid()) {
-        group->second.update(generate_entry__entity_root(value, monster_name(value)));
+        group->second.update(generate_group_entry(value, monster_name(value)));
     }
     if (auto row = entry_refs.find(md_index); row != entry_refs.end() && row->second.valid()) {
-        row->second.update(generate_entry__entry(md_index, static_cast<lanternox_files::Gender>(entry.gender)));
+        row->second.update(generate_form_entry(md_index, static_cast<lanternox_files::Gender>(entry.gender)));
     }
 }
 
@@ -352,9 +352,9 @@ void MonsterModule::set_pokemon_sprite_data_table(const std::vector<lanternox_fi
 
 // --- Name sort lists -----------------------------------------------------------------------------
 
-void MonsterModule::update_monster_sort_lists(const LanguageSpec& language_spec) {
+void MonsterModule::update_monster_sort_lists(const LanguageChoice& language_choice) {
     auto strings = project.get_string_provider();
-    const auto language = strings->get_language(language_spec);
+    const auto language = strings->get_language(language_choice);
     const auto model = strings->get_model(language);
     const auto& properties = lanternox_files::FileType::MD.properties();
     // The names run on past the end of the name block when there are more monsters than names;

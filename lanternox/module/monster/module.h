@@ -94,8 +94,8 @@ public:
 
     // --- Tree -------------------------------------------------------------------------------
     void load_tree_items(ItemTree& item_tree) override;
-    ItemTreeEntry generate_entry__entity_root(int64_t grouping_value, const std::string& name);
-    ItemTreeEntry generate_entry__entry(size_t md_index, lanternox_files::Gender gender);
+    ItemTreeEntry generate_group_entry(int64_t grouping_value, const std::string& name);
+    ItemTreeEntry generate_form_entry(size_t md_index, lanternox_files::Gender gender);
     // Relabels the entry's group and the entry. A group is only looked up: an entry whose
     // grouping value names no group of the tree leaves the groups alone.
     void refresh(size_t md_index);
@@ -181,7 +181,7 @@ public:
     // Rewrites both name sort lists of the language (a record, or its locale or name) from its
     // monster names and marks them modified: n2m gets num_entities values, m2n max_possible.
     // Throws lanternox_files::Error for a language the ROM does not have.
-    void update_monster_sort_lists(const LanguageSpec& language);
+    void update_monster_sort_lists(const LanguageChoice& language);
 
     // --- Modification marks -------------------------------------------------------------------
     void mark_md_as_modified(size_t md_index);

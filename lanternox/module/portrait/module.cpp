@@ -92,7 +92,7 @@ bool PortraitModule::import_sheet(int64_t idx, const std::filesystem::path& fn, 
 
 std::string PortraitModule::get_portrait_name(int slot) {
     if (face_names.empty()) {
-        for (const auto& [id, face] : project.load_rom_data()->script_data.face_names__by_id()) {
+        for (const auto& [id, face] : project.load_rom_data()->script_data.face_names_by_id()) {
             std::string name = face.name;
             for (char& c : name) {
                 if (c == '-') c = '_';

@@ -190,7 +190,7 @@ std::unique_ptr<PositionMarkEditor> ScriptModule::get_pos_mark_editor_controller
     Gtk::Window& parent, const std::string& map, const std::string& scene_name, const std::string& scene_type,
     std::vector<roamscript::SourceMapPositionMark>& pos_marks, std::size_t index) {
     const auto data = static_data();
-    const auto levels = data->script_data.level_list__by_name();
+    const auto levels = data->script_data.level_list_by_name();
     const auto level = levels.find(map);
     if (level == levels.end()) throw lanternox_files::UserValueError(_("Map not found."));
     const std::string stem = scene_name.size() >= 4 ? scene_name.substr(0, scene_name.size() - 4) : scene_name;
@@ -436,9 +436,9 @@ bool ScriptModule::import_from_xml(const std::string& map, const std::string& ty
         if (auto record = entry->entry().item_data.record<SceneItemData>()) script_count = static_cast<long>(record->scripts.size());
     }
 
-    const auto actors = sd.level_entities__by_id();
-    const auto objects = sd.objects__by_id();
-    const auto routines = sd.common_routine_info__by_id();
+    const auto actors = sd.level_entities_by_id();
+    const auto objects = sd.objects_by_id();
+    const auto routines = sd.common_routine_info_by_id();
     bool replaced = false;
     auto bad_script = [&](long id, long lowest) { return id < lowest || id >= script_count; };
     for (const auto& layer : ssa->layer_list) {

@@ -366,15 +366,15 @@ gfxcrunch::GfxcrunchModule& SpriteModule::get_gfxcrunch() const {
 }
 
 std::optional<std::vector<uint8_t>> SpriteModule::import_a_sprite() {
-    if (get_gfxcrunch().is_available()) return import_a_sprite__gfxcrunch();
-    return import_a_sprite__wan();
+    if (get_gfxcrunch().is_available()) return import_sprite_gfxcrunch();
+    return import_sprite_wan();
 }
 
 void SpriteModule::export_a_sprite(const std::vector<uint8_t>& sprite) {
     if (get_gfxcrunch().is_available()) {
-        export_a_sprite__gfxcrunch(sprite);
+        export_sprite_gfxcrunch(sprite);
     } else {
-        export_a_sprite__wan(sprite);
+        export_sprite_wan(sprite);
     }
 }
 
@@ -388,7 +388,7 @@ fs::path SpriteModule::write_wan_file(const fs::path& chosen, const std::vector<
     return target;
 }
 
-std::optional<std::vector<uint8_t>> SpriteModule::import_a_sprite__wan() {
+std::optional<std::vector<uint8_t>> SpriteModule::import_sprite_wan() {
     auto chooser = Gtk::FileChooserNative::create(_("Import WAN sprite..."), Gtk::FILE_CHOOSER_ACTION_OPEN, "", "");
     const auto chosen = choose(chooser);
     if (!chosen) return std::nullopt;
@@ -400,7 +400,7 @@ std::optional<std::vector<uint8_t>> SpriteModule::import_a_sprite__wan() {
     }
 }
 
-void SpriteModule::export_a_sprite__wan(const std::vector<uint8_t>& sprite) {
+void SpriteModule::export_sprite_wan(const std::vector<uint8_t>& sprite) {
     auto chooser = Gtk::FileChooserNative::create(_("Export WAN sprite..."), Gtk::FILE_CHOOSER_ACTION_SAVE, "", "");
     auto filter = Gtk::FileFilter::create();
     filter->set_name(_("WAN sprite (*.wan)"));
@@ -415,7 +415,7 @@ void SpriteModule::export_a_sprite__wan(const std::vector<uint8_t>& sprite) {
     }
 }
 
-std::optional<std::vector<uint8_t>> SpriteModule::import_a_sprite__gfxcrunch() {
+std::optional<std::vector<uint8_t>> SpriteModule::import_sprite_gfxcrunch() {
     {
         LanternoxMessageDialog info(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK,
                                     _("To import select the directory of the sprite export. If it is still zipped, "
@@ -434,7 +434,7 @@ std::optional<std::vector<uint8_t>> SpriteModule::import_a_sprite__gfxcrunch() {
     }
 }
 
-void SpriteModule::export_a_sprite__gfxcrunch(const std::vector<uint8_t>& sprite) {
+void SpriteModule::export_sprite_gfxcrunch(const std::vector<uint8_t>& sprite) {
     auto chooser = Gtk::FileChooserNative::create("Export gfxcrunch sprite...", Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
                                                   _("_Save"), "");
     const auto chosen = choose(chooser);

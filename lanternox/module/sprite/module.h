@@ -131,10 +131,10 @@ public:
     // shown failure ("Error importing the sprite.", "Error exporting the sprite.").
     std::optional<std::vector<uint8_t>> import_a_sprite();
     void export_a_sprite(const std::vector<uint8_t>& sprite);
-    std::optional<std::vector<uint8_t>> import_a_sprite__wan();
-    void export_a_sprite__wan(const std::vector<uint8_t>& sprite);
-    std::optional<std::vector<uint8_t>> import_a_sprite__gfxcrunch();
-    void export_a_sprite__gfxcrunch(const std::vector<uint8_t>& sprite);
+    std::optional<std::vector<uint8_t>> import_sprite_wan();
+    void export_sprite_wan(const std::vector<uint8_t>& sprite);
+    std::optional<std::vector<uint8_t>> import_sprite_gfxcrunch();
+    void export_sprite_gfxcrunch(const std::vector<uint8_t>& sprite);
     // A static object sprite made from an image file the user chooses.
     std::optional<std::vector<uint8_t>> import_an_image();
     // What the WAN file routes do with the chosen name: the file is read as chosen; a written

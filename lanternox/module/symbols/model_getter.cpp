@@ -115,7 +115,7 @@ Glib::RefPtr<Gtk::ListStore> ModelGetter::build_model(const std::string& c_type)
     } else if (c_type == "enum move_id") {
         append_strings(StringType::MOVE_NAMES, 3);
     } else if (c_type == "enum music_id") {
-        for (const auto& [id, bgm] : project.load_rom_data()->script_data.bgms__by_id()) {
+        for (const auto& [id, bgm] : project.load_rom_data()->script_data.bgms_by_id()) {
             append(id, bgm.name + " (#" + padded(id, 3) + ")");
         }
     } else if (c_type == "enum dungeon_id") {

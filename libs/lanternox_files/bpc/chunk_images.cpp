@@ -114,7 +114,8 @@ int bpa_hold_count(BpaSlots bpas) {
 int palette_hold_count(const Bpl& bpl) {
     if (!bpl.has_palette_animation) return 0;
     int hold = 0;
-    for (const auto& spec : bpl.animation_specs) hold = std::max<int>(hold, spec.duration_per_frame);
+    for (const auto& description : bpl.animation_descriptions)
+        hold = std::max<int>(hold, description.duration_per_frame);
     return hold;
 }
 

@@ -38,15 +38,16 @@ void Bpl::set_palettes(const std::vector<Palette>& new_palettes) {
 }
 
 bool Bpl::is_palette_affected_by_animation(size_t pal_idx) const {
-    return has_palette_animation && pal_idx < animation_specs.size() && animation_specs[pal_idx].number_of_frames > 0;
+    return has_palette_animation && pal_idx < animation_descriptions.size() &&
+           animation_descriptions[pal_idx].number_of_frames > 0;
 }
 
 std::vector<Palette> Bpl::apply_palette_animations(size_t frame) const {
     std::vector<Palette> out = palettes;
     if (!has_palette_animation) return out;
     size_t first_frame = 0;
-    for (size_t p = 0; p < animation_specs.size() && p < out.size(); ++p) {
-        const size_t count = animation_specs[p].number_of_frames;
+    for (size_t p = 0; p < animation_descriptions.size() && p < out.size(); ++p) {
+        const size_t count = animation_descriptions[p].number_of_frames;
         if (count == 0) continue;
         const size_t shown = first_frame + frame % count;
         first_frame += count;

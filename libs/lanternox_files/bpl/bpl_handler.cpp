@@ -6,11 +6,11 @@
 // | 6      | 2       | number of palettes in use (0..16)                            |
 // | 8      | 1       | flags: bit 0 palette animation on; other bits 0              |
 // | 9      | 1       | reserved, 0                                                  |
-// | 10     | 2       | animation spec count s (0..16)                               |
+// | 10     | 2       | animation description count s (0..16)                        |
 // | 12     | 2       | animation frame count f                                      |
 // | 14     | 2       | reserved, 0                                                  |
 // | 16     | 768     | 16 palettes of 16 colours, 3 bytes R, G, B each              |
-// | 784    | 4 s     | specs: u16 duration per frame, u16 number of frames          |
+// | 784    | 4 s     | descriptions: u16 duration per frame, u16 number of frames   |
 // |        | 45 f    | animation frames: colours 1 to 15, 3 bytes R, G, B each      |
 // The last frame ends the file.
 #include "lanternox_files/bpl/bpl_handler.h"
@@ -47,15 +47,15 @@ std::shared_ptr<Model> BplHandler::deserialize_model(std::span<const uint8_t> da
     if (flags & ~0x01u) r.fail("flags", 8, "has unknown bits set");
     bpl->has_palette_animation = flags & 0x01;
     r.skip(1, "reserved");
-    const uint16_t spec_count = r.u16("animation spec count");
-    if (spec_count > BPL_ANIM_SPEC_COUNT) r.fail("animation spec count", 10, "is above 16");
+    const uint16_t description_count = r.u16("animation spec count");
+    if (description_count > BPL_ANIM_DESCRIPTION_COUNT) r.fail("animation spec count", 10, "is above 16");
     const uint16_t frame_count = r.u16("animation frame count");
     r.skip(2, "reserved");
     for (auto& palette : bpl->palettes) palette = r.vec(PAL_BYTES, "palettes");
-    bpl->animation_specs.resize(spec_count);
-    for (auto& spec : bpl->animation_specs) {
-        spec.duration_per_frame = r.u16("animation spec duration");
-        spec.number_of_frames = r.u16("animation spec frames");
+    bpl->animation_descriptions.resize(description_count);
+    for (auto& description : bpl->animation_descriptions) {
+        description.duration_per_frame = r.u16("animation spec duration");
+        description.number_of_frames = r.u16("animation spec frames");
     }
     bpl->animation_palette.resize(r.checked_count(frame_count, FRAME_BYTES, "animation frame count"));
     for (auto& frame : bpl->animation_palette) frame = r.vec(FRAME_BYTES, "animation frame");
@@ -71,7 +71,7 @@ std::vector<uint8_t> BplHandler::serialize_model(const Model& model, const Handl
     for (const auto& palette : bpl.palettes) {
         if (palette.size() != PAL_BYTES) throw Error("BPL cannot be written: a palette is not of 16 colours");
     }
-    if (bpl.animation_specs.size() > BPL_ANIM_SPEC_COUNT || bpl.animation_palette.size() > 0xffff) {
+    if (bpl.animation_descriptions.size() > BPL_ANIM_DESCRIPTION_COUNT || bpl.animation_palette.size() > 0xffff) {
         throw Error("BPL cannot be written: too many animation specs or frames");
     }
     for (const auto& frame : bpl.animation_palette) {
@@ -82,13 +82,13 @@ std::vector<uint8_t> BplHandler::serialize_model(const Model& model, const Handl
     w.u16(bpl.number_palettes);
     w.u8(bpl.has_palette_animation ? 1 : 0);
     w.u8(0);
-    w.u16(static_cast<uint16_t>(bpl.animation_specs.size()));
+    w.u16(static_cast<uint16_t>(bpl.animation_descriptions.size()));
     w.u16(static_cast<uint16_t>(bpl.animation_palette.size()));
     w.u16(0);
     for (const auto& palette : bpl.palettes) w.bytes(palette);
-    for (const auto& spec : bpl.animation_specs) {
-        w.u16(spec.duration_per_frame);
-        w.u16(spec.number_of_frames);
+    for (const auto& description : bpl.animation_descriptions) {
+        w.u16(description.duration_per_frame);
+        w.u16(description.number_of_frames);
     }
     for (const auto& frame : bpl.animation_palette) w.bytes(frame);
     return w.take();

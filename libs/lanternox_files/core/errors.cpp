@@ -2,21 +2,11 @@
 
 #include <cxxabi.h>
 
-#include <cstdlib>
 #include <typeinfo>
 
+#include "base/demangle.h"
+
 namespace lanternox_files {
-
-namespace {
-
-std::string type_name(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                          &std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
-}
-
-}  // namespace
 
 UserMarkedError::UserMarkedError(const std::string& message, std::string kind)
     : Error(message), error_kind(std::move(kind)) {}
@@ -28,10 +18,10 @@ std::exception_ptr mark_as_user_err(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& original) {
-        return std::make_exception_ptr(UserMarkedError(original.what(), type_name(typeid(original))));
+        return std::make_exception_ptr(UserMarkedError(original.what(), lxbase::type_name(typeid(original))));
     } catch (...) {
         const std::type_info* type = abi::__cxa_current_exception_type();
-        return std::make_exception_ptr(UserMarkedError("Unknown error", type ? type_name(*type) : "unknown"));
+        return std::make_exception_ptr(UserMarkedError("Unknown error", type ? lxbase::type_name(*type) : "unknown"));
     }
 }
 

@@ -18,9 +18,9 @@ std::string _(const char* text);
 std::string _(const std::string& text);
 
 // Fills the `{name}` placeholders of an already translated text from named arguments.
-// Placeholder names may be attribute paths ("{entry.level}") and may carry a format spec
+// Placeholder names may be attribute paths ("{entry.level}") and may carry a format
 // ("{i:04}"). A placeholder without a matching argument is left in the text as it stands, and
-// when a translation's placeholders do not format (a spec that does not suit the value) the
+// when a translation's placeholders do not format (a format that does not suit the value) the
 // untranslated `fallback` is filled instead, so a faulty catalogue never breaks a message. Only
 // when the fallback fails too does it throw lanternox_files::Error (a fault in the calling code).
 std::string vformat_named(const std::string& translated, const std::string& fallback, fmt::format_args args);

@@ -98,7 +98,7 @@ std::string FixedBin::to_string() const {
 
 std::shared_ptr<Model> FixedBinHandler::deserialize_model(std::span<const uint8_t> data,
                                                           const HandlerOptions& options) const {
-    const auto directions = static_data_of(options).script_data.directions__by_ssa_id();
+    const auto directions = static_data_of(options).script_data.directions_by_ssa_id();
     lxbase::ByteReader r(data, "FIXED_BIN");
     read_format_header(r, FIXED_MAGIC, FIXED_VERSION);
     if (r.u16("reserved") != 0) r.fail("reserved", 6, "is not 0");

@@ -10,8 +10,8 @@
 // |        | 14 g   | general: u8 anim_type, u8 point, u8 flags (bit 0 unk4, 1 unk5, 2 loop),  |
 // |        |        |   u8 reserved 0, u16 anim_file, u16 unk1, u16 unk2, u16 sfx, u16 unk3    |
 // |        | 20 m   | moves: u16 anim1..anim4, u8 dir, u8 flags (bits 0-3 flag1-flag4),        |
-// |        |        |   u8 speed, u8 point, u16 animation, u16 sfx, u16 spec_start,            |
-// |        |        |   u16 spec_entries                                                       |
+// |        |        |   u8 speed, u8 point, u16 animation, u16 sfx, u16 special_start,         |
+// |        |        |   u16 special_entries                                                    |
 // |        | 8 s    | special moves: u16 pkmn_id, u16 animation, u8 point, u8 reserved 0,      |
 // |        |        |   u16 sfx                                                                |
 // Flag bits not listed are 0; types and points are members of their enumerations.
@@ -113,13 +113,13 @@ MoveAnim read_move(lxbase::ByteReader& r) {
     m.point = read_point(r);
     m.animation = r.u16("animation");
     m.sfx = r.u16("sfx");
-    m.spec_start = r.u16("spec_start");
-    m.spec_entries = r.u16("spec_entries");
+    m.special_start = r.u16("spec_start");
+    m.special_entries = r.u16("spec_entries");
     return m;
 }
 
-SpecMoveAnim read_special(lxbase::ByteReader& r) {
-    SpecMoveAnim s;
+SpecialMoveAnim read_special(lxbase::ByteReader& r) {
+    SpecialMoveAnim s;
     s.pkmn_id = r.u16("pkmn_id");
     s.animation = r.u16("animation");
     s.point = read_point(r);
@@ -152,11 +152,11 @@ void write_move(lxbase::ByteWriter& w, const MoveAnim& m) {
     w.u8(static_cast<uint8_t>(anim_point_type_member(m.point).value));
     w.u16(m.animation);
     w.u16(m.sfx);
-    w.u16(m.spec_start);
-    w.u16(m.spec_entries);
+    w.u16(m.special_start);
+    w.u16(m.special_entries);
 }
 
-void write_special(lxbase::ByteWriter& w, const SpecMoveAnim& s) {
+void write_special(lxbase::ByteWriter& w, const SpecialMoveAnim& s) {
     w.u16(s.pkmn_id);
     w.u16(s.animation);
     w.u8(static_cast<uint8_t>(anim_point_type_member(s.point).value));
@@ -224,23 +224,23 @@ std::vector<uint8_t> MoveAnim::to_bytes() const {
     return w.take();
 }
 
-SpecMoveAnim SpecMoveAnim::from_bytes(std::span<const uint8_t> bytes) {
-    return read_record<SpecMoveAnim>(bytes, SPECIAL_MOVE_DATA_SIZE, read_special);
+SpecialMoveAnim SpecialMoveAnim::from_bytes(std::span<const uint8_t> bytes) {
+    return read_record<SpecialMoveAnim>(bytes, SPECIAL_MOVE_DATA_SIZE, read_special);
 }
 
-std::vector<uint8_t> SpecMoveAnim::to_bytes() const {
+std::vector<uint8_t> SpecialMoveAnim::to_bytes() const {
     lxbase::ByteWriter w;
     write_special(w, *this);
     return w.take();
 }
 
-std::vector<SpecRange> Anim::shifted_spec_ranges(const std::vector<MoveAnim>& moves, size_t at, bool inserted,
-                                                 std::optional<size_t> owner) {
-    std::vector<SpecRange> ranges;
+std::vector<SpecialRange> Anim::shifted_special_ranges(const std::vector<MoveAnim>& moves, size_t at, bool inserted,
+                                                       std::optional<size_t> owner) {
+    std::vector<SpecialRange> ranges;
     ranges.reserve(moves.size());
     for (size_t i = 0; i < moves.size(); ++i) {
-        size_t start = moves[i].spec_start;
-        size_t end = start + moves[i].spec_entries;
+        size_t start = moves[i].special_start;
+        size_t end = start + moves[i].special_entries;
         if (inserted && owner == i) {
             ++end;
         } else if (inserted) {
@@ -262,34 +262,34 @@ size_t Anim::add_special_entry(std::optional<size_t> move) {
     size_t at = special_move_table.size();
     if (move) {
         const MoveAnim& owner = move_table.at(*move);
-        at = std::min(at, static_cast<size_t>(owner.spec_start) + owner.spec_entries);
+        at = std::min(at, static_cast<size_t>(owner.special_start) + owner.special_entries);
     }
-    const std::vector<SpecRange> ranges = move ? shifted_spec_ranges(move_table, at, true, move)
-                                               : std::vector<SpecRange>{};
+    const std::vector<SpecialRange> ranges =
+        move ? shifted_special_ranges(move_table, at, true, move) : std::vector<SpecialRange>{};
     special_move_table.insert(special_move_table.begin() + static_cast<std::ptrdiff_t>(at),
-                              SpecMoveAnim::from_bytes(std::vector<uint8_t>(SPECIAL_MOVE_DATA_SIZE, 0)));
+                              SpecialMoveAnim::from_bytes(std::vector<uint8_t>(SPECIAL_MOVE_DATA_SIZE, 0)));
     for (size_t i = 0; i < ranges.size(); ++i) {
-        move_table[i].spec_start = ranges[i].spec_start;
-        move_table[i].spec_entries = ranges[i].spec_entries;
+        move_table[i].special_start = ranges[i].special_start;
+        move_table[i].special_entries = ranges[i].special_entries;
     }
     return at;
 }
 
 void Anim::remove_special_entry(size_t index) {
     if (index >= special_move_table.size()) throw Error("there is no special move animation " + std::to_string(index));
-    const std::vector<SpecRange> ranges = shifted_spec_ranges(move_table, index, false);
+    const std::vector<SpecialRange> ranges = shifted_special_ranges(move_table, index, false);
     special_move_table.erase(special_move_table.begin() + static_cast<std::ptrdiff_t>(index));
     for (size_t i = 0; i < ranges.size(); ++i) {
-        move_table[i].spec_start = ranges[i].spec_start;
-        move_table[i].spec_entries = ranges[i].spec_entries;
+        move_table[i].special_start = ranges[i].special_start;
+        move_table[i].special_entries = ranges[i].special_entries;
     }
 }
 
 std::vector<size_t> Anim::special_entries_of(size_t move) const {
     const MoveAnim& m = move_table.at(move);
     std::vector<size_t> indices;
-    const size_t end = std::min(special_move_table.size(), static_cast<size_t>(m.spec_start) + m.spec_entries);
-    for (size_t i = m.spec_start; i < end; ++i) indices.push_back(i);
+    const size_t end = std::min(special_move_table.size(), static_cast<size_t>(m.special_start) + m.special_entries);
+    for (size_t i = m.special_start; i < end; ++i) indices.push_back(i);
     return indices;
 }
 
@@ -348,7 +348,7 @@ std::vector<uint8_t> AnimHandler::serialize_model(const Model& model, const Hand
     }
     for (const GeneralAnim& g : anim.general_table) write_general(w, g);
     for (const MoveAnim& m : anim.move_table) write_move(w, m);
-    for (const SpecMoveAnim& s : anim.special_move_table) write_special(w, s);
+    for (const SpecialMoveAnim& s : anim.special_move_table) write_special(w, s);
     return w.take();
 }
 

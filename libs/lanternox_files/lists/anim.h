@@ -73,8 +73,8 @@ struct GeneralAnim {
     friend bool operator==(const GeneralAnim&, const GeneralAnim&) = default;
 };
 
-// The animation of a move. Its special entries are `spec_entries` entries of the special move
-// table from `spec_start`; ranges of different moves may touch, overlap or coincide.
+// The animation of a move. Its special entries are `special_entries` entries of the special move
+// table from `special_start`; ranges of different moves may touch, overlap or coincide.
 struct MoveAnim {
     uint16_t anim1 = 0;
     uint16_t anim2 = 0;
@@ -89,8 +89,8 @@ struct MoveAnim {
     uint16_t animation = 0;
     AnimPointType point = AnimPointType::HEAD;
     uint16_t sfx = 0;
-    uint16_t spec_start = 0;
-    uint16_t spec_entries = 0;
+    uint16_t special_start = 0;
+    uint16_t special_entries = 0;
 
     static MoveAnim from_bytes(std::span<const uint8_t> bytes);
     std::vector<uint8_t> to_bytes() const;
@@ -98,22 +98,22 @@ struct MoveAnim {
 };
 
 // A monster-specific animation of a move.
-struct SpecMoveAnim {
+struct SpecialMoveAnim {
     uint16_t pkmn_id = 0;
     uint16_t animation = 0;
     AnimPointType point = AnimPointType::HEAD;
     uint16_t sfx = 0;
 
-    static SpecMoveAnim from_bytes(std::span<const uint8_t> bytes);
+    static SpecialMoveAnim from_bytes(std::span<const uint8_t> bytes);
     std::vector<uint8_t> to_bytes() const;
-    friend bool operator==(const SpecMoveAnim&, const SpecMoveAnim&) = default;
+    friend bool operator==(const SpecialMoveAnim&, const SpecialMoveAnim&) = default;
 };
 
 // A move's special range, as the re-indexing gives it back.
-struct SpecRange {
-    uint16_t spec_start = 0;
-    uint16_t spec_entries = 0;
-    friend bool operator==(const SpecRange&, const SpecRange&) = default;
+struct SpecialRange {
+    uint16_t special_start = 0;
+    uint16_t special_entries = 0;
+    friend bool operator==(const SpecialRange&, const SpecialRange&) = default;
 };
 
 // The animation tables of traps, items, general effects, moves and monster-specific moves.
@@ -123,15 +123,15 @@ public:
     std::vector<ItemAnim> item_table;
     std::vector<GeneralAnim> general_table;
     std::vector<MoveAnim> move_table;
-    std::vector<SpecMoveAnim> special_move_table;
+    std::vector<SpecialMoveAnim> special_move_table;
 
     // The ranges of `moves` after a special entry was inserted at (`inserted` true) or removed
     // from (`inserted` false) index `at`. On insertion `owner`, when given, is the move whose
     // range ends at `at` and takes the new entry in; every other range that ends at or after `at`
     // grows or moves up with it. On removal a range holding `at` shrinks and a range after it
     // moves down. Throws Error when a range would no longer fit its fields.
-    static std::vector<SpecRange> shifted_spec_ranges(const std::vector<MoveAnim>& moves, size_t at, bool inserted,
-                                                      std::optional<size_t> owner = std::nullopt);
+    static std::vector<SpecialRange> shifted_special_ranges(const std::vector<MoveAnim>& moves, size_t at,
+                                                            bool inserted, std::optional<size_t> owner = std::nullopt);
 
     // Inserts a zeroed special entry at the end of move `move`'s range (at the end of the table
     // when none is given, or when the range runs past it) and re-indexes every range; returns the

@@ -3,7 +3,7 @@
 // |--------|------|-------------------------------------------------------------------|
 // | 0      | 4    | magic "LXTK"                                                      |
 // | 4      | 2    | version (1)                                                       |
-// | 6      | 2    | special personality count s (TBL_TALK_SPEC_LEN, 36)               |
+// | 6      | 2    | special personality count s (TBL_TALK_SPECIAL_LEN, 36)            |
 // | 8      | 4    | monster count n                                                   |
 // | 12     | 2    | group count g                                                     |
 // | 14     | 2    | reserved, 0                                                       |
@@ -96,13 +96,14 @@ std::shared_ptr<Model> TblTalkHandler::deserialize_model(std::span<const uint8_t
     lxbase::ByteReader r(data, "TBL_TALK");
     read_format_header(r, TALK_MAGIC, TALK_VERSION);
     const uint16_t special = r.u16("special personality count");
-    if (special != TBL_TALK_SPEC_LEN) r.fail("special personality count", 6, "is not " + std::to_string(TBL_TALK_SPEC_LEN));
+    if (special != TBL_TALK_SPECIAL_LEN)
+        r.fail("special personality count", 6, "is not " + std::to_string(TBL_TALK_SPECIAL_LEN));
     const size_t monsters = r.u32("monster count");
     const size_t group_count = r.u16("group count");
     if (r.u16("reserved") != 0) r.fail("reserved", 14, "is not 0");
     auto model = std::make_shared<TblTalk>();
     model->monster_personalities = r.vec(monsters, "monster personalities");
-    const auto specials = r.bytes_span(TBL_TALK_SPEC_LEN, "special personalities");
+    const auto specials = r.bytes_span(TBL_TALK_SPECIAL_LEN, "special personalities");
     std::copy(specials.begin(), specials.end(), model->special_personalities.begin());
     model->groups.reserve(r.checked_count(group_count, 2 * TALK_TYPE_COUNT, "group count"));
     for (size_t g = 0; g < group_count; ++g) {
@@ -125,7 +126,7 @@ std::vector<uint8_t> TblTalkHandler::serialize_model(const Model& model, const H
     }
     lxbase::ByteWriter w;
     write_format_header(w, TALK_MAGIC, TALK_VERSION);
-    w.u16(static_cast<uint16_t>(TBL_TALK_SPEC_LEN));
+    w.u16(static_cast<uint16_t>(TBL_TALK_SPECIAL_LEN));
     w.u32(static_cast<uint32_t>(talk.monster_personalities.size()));
     w.u16(static_cast<uint16_t>(talk.groups.size()));
     w.u16(0);

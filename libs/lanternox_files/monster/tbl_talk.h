@@ -15,7 +15,7 @@ namespace lanternox_files {
 
 inline constexpr const char* TBL_TALK_PATH = "MESSAGE/tbl_talk.tlk";
 // The number of special personalities: one per unique actor of the game.
-inline constexpr size_t TBL_TALK_SPEC_LEN = 36;
+inline constexpr size_t TBL_TALK_SPECIAL_LEN = 36;
 
 // One dialogue group: per talk type, the indices of its strings inside that talk type's string
 // block.
@@ -29,7 +29,7 @@ struct TalkGroup {
 class TblTalk : public Model {
 public:
     std::vector<uint8_t> monster_personalities;
-    std::array<uint8_t, TBL_TALK_SPEC_LEN> special_personalities{};
+    std::array<uint8_t, TBL_TALK_SPECIAL_LEN> special_personalities{};
     std::vector<TalkGroup> groups;
 
     uint8_t get_monster_personality(size_t md_index) const;

@@ -226,7 +226,7 @@ std::string Ssb::routine_name(size_t index, const Pmd2ScriptData* script_data) c
             return keyword + " " + std::to_string(index);
         case SsbRoutineType::COROUTINE:
             if (script_data) {
-                auto routines_by_id = script_data->common_routine_info__by_id();
+                auto routines_by_id = script_data->common_routine_info_by_id();
                 if (auto it = routines_by_id.find(routine.linked_to); it != routines_by_id.end())
                     return keyword + " " + it->second.name;
             }

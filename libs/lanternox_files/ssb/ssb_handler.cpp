@@ -318,7 +318,7 @@ std::shared_ptr<Ssb> SsbHandler::create(const std::shared_ptr<const Pmd2Data>& s
     if (!static_data) throw Error("SSB: a new script needs the static data");
     auto ssb = std::make_shared<Ssb>();
     SsbRoutine routine;
-    auto op_codes = static_data->script_data.op_codes__by_name();
+    auto op_codes = static_data->script_data.op_codes_by_name();
     if (auto end = op_codes.find("End"); end != op_codes.end() && end->second.params <= 0)
         routine.operations.push_back(SsbOperation{end->second, {}});
     ssb->routines.push_back(std::move(routine));

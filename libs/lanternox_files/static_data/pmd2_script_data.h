@@ -33,26 +33,26 @@ struct Pmd2ScriptData {
     std::vector<Pmd2ScriptBgm> bgms;
     std::vector<Pmd2ScriptOpCode> op_codes;
 
-    std::map<std::string, Pmd2ScriptGameVar> game_variables__by_name() const {
+    std::map<std::string, Pmd2ScriptGameVar> game_variables_by_name() const {
         return by(game_variables, &Pmd2ScriptGameVar::name);
     }
-    std::map<uint16_t, Pmd2ScriptObject> objects__by_id() const { return by(objects, &Pmd2ScriptObject::id); }
-    std::map<uint16_t, Pmd2ScriptEntity> level_entities__by_id() const {
+    std::map<uint16_t, Pmd2ScriptObject> objects_by_id() const { return by(objects, &Pmd2ScriptObject::id); }
+    std::map<uint16_t, Pmd2ScriptEntity> level_entities_by_id() const {
         return by(level_entities, &Pmd2ScriptEntity::id);
     }
-    std::map<uint16_t, Pmd2ScriptLevel> level_list__by_id() const { return by(level_list, &Pmd2ScriptLevel::id); }
-    std::map<std::string, Pmd2ScriptLevel> level_list__by_name() const {
+    std::map<uint16_t, Pmd2ScriptLevel> level_list_by_id() const { return by(level_list, &Pmd2ScriptLevel::id); }
+    std::map<std::string, Pmd2ScriptLevel> level_list_by_name() const {
         return by(level_list, &Pmd2ScriptLevel::name);
     }
-    std::map<uint16_t, Pmd2ScriptDirection> directions__by_ssa_id() const {
+    std::map<uint16_t, Pmd2ScriptDirection> directions_by_ssa_id() const {
         return by(directions, &Pmd2ScriptDirection::ssa_id);
     }
-    std::map<uint16_t, Pmd2ScriptFaceName> face_names__by_id() const { return by(face_names, &Pmd2ScriptFaceName::id); }
-    std::map<uint16_t, Pmd2ScriptRoutine> common_routine_info__by_id() const {
+    std::map<uint16_t, Pmd2ScriptFaceName> face_names_by_id() const { return by(face_names, &Pmd2ScriptFaceName::id); }
+    std::map<uint16_t, Pmd2ScriptRoutine> common_routine_info_by_id() const {
         return by(common_routine_info, &Pmd2ScriptRoutine::id);
     }
-    std::map<uint16_t, Pmd2ScriptBgm> bgms__by_id() const { return by(bgms, &Pmd2ScriptBgm::id); }
-    std::map<std::string, Pmd2ScriptOpCode> op_codes__by_name() const { return by(op_codes, &Pmd2ScriptOpCode::name); }
+    std::map<uint16_t, Pmd2ScriptBgm> bgms_by_id() const { return by(bgms, &Pmd2ScriptBgm::id); }
+    std::map<std::string, Pmd2ScriptOpCode> op_codes_by_name() const { return by(op_codes, &Pmd2ScriptOpCode::name); }
 
 private:
     template <typename T, typename K>

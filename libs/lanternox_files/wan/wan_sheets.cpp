@@ -115,7 +115,7 @@ struct Step {
 };
 
 // One animation of AnimData.xml as the sheets need it.
-struct AnimSpec {
+struct AnimDescription {
     std::string name;
     std::optional<int> index;
     int frame_width = 0, frame_height = 0;
@@ -129,7 +129,7 @@ struct AnimSpec {
 
 struct FullAnimData {
     AnimData names;
-    std::map<int, AnimSpec> anims;  // by index, later ones replacing earlier ones
+    std::map<int, AnimDescription> anims;  // by index, later ones replacing earlier ones
 };
 
 // The reading both readers share: shadow size, names and indices.
@@ -168,13 +168,14 @@ FullAnimData read_full_anim_data(std::span<const uint8_t> xml) {
         if (!index) return;
         const std::string where = "animation " + std::to_string(*index) + " (" + name + ")";
         if (!is_safe_name(name)) bad(ANIM_DATA, where + ": the name cannot name a sheet file");
-        AnimSpec spec;
-        spec.name = name;
-        spec.index = index;
+        AnimDescription description;
+        description.name = name;
+        description.index = index;
         size_t steps = 0;
         for (pugi::xml_node direction : anim.child("Directions").children("Direction")) {
-            if (spec.directions.size() == Wan::MAX_ANIMATIONS_PER_GROUP) bad(ANIM_DATA, where + " has more than 8 directions");
-            auto& list = spec.directions.emplace_back();
+            if (description.directions.size() == Wan::MAX_ANIMATIONS_PER_GROUP)
+                bad(ANIM_DATA, where + " has more than 8 directions");
+            auto& list = description.directions.emplace_back();
             for (pugi::xml_node step : direction.children("Step")) {
                 if (list.size() == MAX_STEPS) bad(ANIM_DATA, where + " has a direction of more than 256 steps");
                 list.push_back({static_cast<uint8_t>(integer_attribute(step, "Duration", where, 0, 255)),
@@ -188,10 +189,10 @@ FullAnimData read_full_anim_data(std::span<const uint8_t> xml) {
         if (steps > 0) {
             pugi::xml_node width = anim.child("FrameWidth"), height = anim.child("FrameHeight");
             if (!width || !height) bad(ANIM_DATA, where + " has steps but no FrameWidth or FrameHeight");
-            spec.frame_width = static_cast<int>(integer_of(width, where + ": FrameWidth", 1, MAX_FRAME_SIDE));
-            spec.frame_height = static_cast<int>(integer_of(height, where + ": FrameHeight", 1, MAX_FRAME_SIDE));
+            description.frame_width = static_cast<int>(integer_of(width, where + ": FrameWidth", 1, MAX_FRAME_SIDE));
+            description.frame_height = static_cast<int>(integer_of(height, where + ": FrameHeight", 1, MAX_FRAME_SIDE));
         }
-        full.anims.insert_or_assign(*index, std::move(spec));
+        full.anims.insert_or_assign(*index, std::move(description));
     });
     if (full.anims.empty()) bad(ANIM_DATA, "has no animation with an Index, so the sprite would have none");
     return full;
@@ -459,17 +460,18 @@ std::shared_ptr<WanFile> build_from_sheets(const ReadMember& read) {
     out->sdwSize = data.names.shadow_size;
     out->anim_groups.resize(static_cast<size_t>(data.anims.rbegin()->first) + 1);
     uint64_t total_pixels = 0;
-    for (const auto& [index, spec] : data.anims) {
+    for (const auto& [index, description] : data.anims) {
         WanAnimationGroup& group = out->anim_groups[static_cast<size_t>(index)];
-        const size_t steps = spec.max_steps();
+        const size_t steps = description.max_steps();
         lximage::Image sheet;
-        const std::string file = spec.name + SHEET_SUFFIX;
+        const std::string file = description.name + SHEET_SUFFIX;
         if (steps > 0) {
-            const uint64_t width = uint64_t(spec.frame_width) * steps;
-            const uint64_t height = uint64_t(spec.frame_height) * spec.directions.size();
+            const uint64_t width = uint64_t(description.frame_width) * steps;
+            const uint64_t height = uint64_t(description.frame_height) * description.directions.size();
             if (width > uint64_t(lximage::Image::MAX_PNG_SIDE) || height > uint64_t(lximage::Image::MAX_PNG_SIDE) ||
                 width * height > MAX_SHEET_PIXELS) {
-                bad(ANIM_DATA, "animation " + std::to_string(index) + " (" + spec.name + ") makes a sheet too large");
+                bad(ANIM_DATA,
+                    "animation " + std::to_string(index) + " (" + description.name + ") makes a sheet too large");
             }
             total_pixels += width * height;
             if (total_pixels > MAX_TOTAL_PIXELS) bad(ANIM_DATA, "the sheets are too large together");
@@ -485,12 +487,13 @@ std::shared_ptr<WanFile> build_from_sheets(const ReadMember& read) {
                 bad(file, error.what());
             }
         }
-        for (size_t row = 0; row < spec.directions.size(); ++row) {
+        for (size_t row = 0; row < description.directions.size(); ++row) {
             WanAnimation& animation = group.animations.emplace_back();
-            for (size_t column = 0; column < spec.directions[row].size(); ++column) {
-                const Step& step = spec.directions[row][column];
-                Cell cell = read_cell(sheet, static_cast<int>(column) * spec.frame_width,
-                                      static_cast<int>(row) * spec.frame_height, spec.frame_width, spec.frame_height);
+            for (size_t column = 0; column < description.directions[row].size(); ++column) {
+                const Step& step = description.directions[row][column];
+                Cell cell = read_cell(sheet, static_cast<int>(column) * description.frame_width,
+                                      static_cast<int>(row) * description.frame_height, description.frame_width,
+                                      description.frame_height);
                 // Pieces are laid from the far end (spans), so their offsets stay in range when the
                 // visible part starts and ends within reach.
                 if (cell.width > 0 && (cell.x < Wan::MIN_OFFSET || cell.y < Wan::MIN_OFFSET ||

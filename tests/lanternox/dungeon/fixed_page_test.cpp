@@ -132,7 +132,7 @@ protected:
                                      lf::HandlerOptions{.static_data = from.load_rom_data()});
     }
     lf::Pmd2ScriptDirection direction(uint16_t ssa_id) {
-        return project->load_rom_data()->script_data.directions__by_ssa_id().at(ssa_id);
+        return project->load_rom_data()->script_data.directions_by_ssa_id().at(ssa_id);
     }
 
     int reloads = 0;
@@ -161,7 +161,7 @@ TEST_F(FixedPageTest, ChoosersAndNameTablesAreFilledInTheirOrder) {
     EXPECT_EQ(tiles.back().first, 20);
     for (const char* id : {"utility_tile_direction", "utility_entity_direction"}) {
         const auto directions = rows(child<Gtk::ComboBox>(id));
-        const auto by_ssa_id = project->load_rom_data()->script_data.directions__by_ssa_id();
+        const auto by_ssa_id = project->load_rom_data()->script_data.directions_by_ssa_id();
         ASSERT_EQ(directions.size(), by_ssa_id.size() + 1) << id;
         EXPECT_EQ(directions[0], std::make_pair(0, std::string("None")));
         EXPECT_EQ(directions[1], std::make_pair(int{by_ssa_id.begin()->first}, by_ssa_id.begin()->second.name));

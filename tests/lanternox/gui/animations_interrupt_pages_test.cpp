@@ -36,7 +36,7 @@ using lanternox_files::AnimPointType;
 using lanternox_files::InterD;
 using lanternox_files::InterDEntry;
 using lanternox_files::InterDEntryType;
-using lanternox_files::SpecMoveAnim;
+using lanternox_files::SpecialMoveAnim;
 using lists::LxListsAnimationsPage;
 using lists::LxListsDungeonInterruptPage;
 
@@ -221,9 +221,10 @@ protected:
         test::find_child<Gtk::ComboBox>(*page, "cb_filter_move")->set_active(move + 1);
         test::process_pending();
     }
-    std::vector<int> spec_rows() {
+    std::vector<int> special_rows() {
         std::vector<int> indices;
-        for (size_t i = 0; i < count("spec_tree"); ++i) indices.push_back(number("spec_tree", static_cast<int>(i), 0));
+        for (size_t i = 0; i < count("special_tree"); ++i)
+            indices.push_back(number("special_tree", static_cast<int>(i), 0));
         return indices;
     }
 };
@@ -264,7 +265,7 @@ TEST_F(AnimationsPageTest, NumbersAreCheckedAgainstTheirFieldsWidth) {
     EXPECT_EQ(edit("moves_tree", 6, 1, "300"), range_text(0, 255));
     EXPECT_EQ(edit("moves_tree", 11, 1, "-1"), range_text(0, 255));
     EXPECT_EQ(edit("general_tree", 2, 0, "65536"), range_text(0, 65535));
-    EXPECT_EQ(edit("spec_tree", 1, 0, "x ($70000)"), range_text(0, 65535));
+    EXPECT_EQ(edit("special_tree", 1, 0, "x ($70000)"), range_text(0, 65535));
     EXPECT_EQ(edit("moves_tree", 2, 1, "one"), "");
     EXPECT_EQ(model(), before);
     EXPECT_FALSE(project->has_modifications());
@@ -286,55 +287,55 @@ TEST_F(AnimationsPageTest, NumbersAreCheckedAgainstTheirFieldsWidth) {
 TEST_F(AnimationsPageTest, SpecialEntriesFollowTheFilterAndReindexTheRanges) {
     open();
     // Show All lists every entry; entry 4 names a monster no entry has.
-    EXPECT_EQ(count("spec_tree"), model().special_move_table.size());
-    EXPECT_EQ(text("spec_tree", 4, 5), "??? ($4000)");
+    EXPECT_EQ(count("special_tree"), model().special_move_table.size());
+    EXPECT_EQ(text("special_tree", 4, 5), "??? ($4000)");
     const auto names = strings()->get_all(StringType::POKEMON_NAMES);
-    EXPECT_EQ(edit("spec_tree", 1, 4, "anything ($0025)"), "");
+    EXPECT_EQ(edit("special_tree", 1, 4, "anything ($0025)"), "");
     EXPECT_EQ(model().special_move_table[4].pkmn_id, 25);
-    EXPECT_EQ(text("spec_tree", 4, 5), names[25] + " ($0025)");
-    EXPECT_EQ(edit("spec_tree", 1, 4, "no number"), "");
+    EXPECT_EQ(text("special_tree", 4, 5), names[25] + " ($0025)");
+    EXPECT_EQ(edit("special_tree", 1, 4, "no number"), "");
     EXPECT_EQ(model().special_move_table[4].pkmn_id, 25);
 
     // Move 5 holds entries 10 to 12; move 6 12 to 13 overlaps it; move 7 is empty at 14.
     filter(5);
-    EXPECT_EQ(spec_rows(), (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(special_rows(), (std::vector<int>{10, 11, 12}));
     const size_t specials = model().special_move_table.size();
-    click("btn_add_spec");
-    EXPECT_EQ(spec_rows(), (std::vector<int>{10, 11, 12, 13}));
+    click("btn_add_special");
+    EXPECT_EQ(special_rows(), (std::vector<int>{10, 11, 12, 13}));
     EXPECT_EQ(model().special_move_table.size(), specials + 1);
-    EXPECT_EQ(model().special_move_table[13], SpecMoveAnim{});
+    EXPECT_EQ(model().special_move_table[13], SpecialMoveAnim{});
     EXPECT_EQ(number("moves_tree", 5, 15), 4);
-    EXPECT_EQ(model().move_table[6].spec_start, 12);
-    EXPECT_EQ(model().move_table[6].spec_entries, 3);
-    EXPECT_EQ(model().move_table[7].spec_start, 15);
-    EXPECT_EQ(model().move_table[4].spec_start, 8);
-    choose("spec_tree", 3, 3, "Feet");
+    EXPECT_EQ(model().move_table[6].special_start, 12);
+    EXPECT_EQ(model().move_table[6].special_entries, 3);
+    EXPECT_EQ(model().move_table[7].special_start, 15);
+    EXPECT_EQ(model().move_table[4].special_start, 8);
+    choose("special_tree", 3, 3, "Feet");
     EXPECT_EQ(model().special_move_table[13].point, AnimPointType::FEET);
     test::find_child<Gtk::Notebook>(*page, "animations_notebook")->set_current_page(4);
     EXPECT_FALSE(test::screenshot(*window, "lists_animations_special").empty());
 
     // Removing entry 11 closes the ranges up again.
-    select("spec_tree", {1});
-    click("btn_remove_spec");
-    EXPECT_EQ(spec_rows(), (std::vector<int>{10, 11, 12}));
-    EXPECT_EQ(model().move_table[5].spec_entries, 3);
-    EXPECT_EQ(model().move_table[6].spec_start, 11);
-    EXPECT_EQ(model().move_table[7].spec_start, 14);
+    select("special_tree", {1});
+    click("btn_remove_special");
+    EXPECT_EQ(special_rows(), (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(model().move_table[5].special_entries, 3);
+    EXPECT_EQ(model().move_table[6].special_start, 11);
+    EXPECT_EQ(model().move_table[7].special_start, 14);
 
     // With "Show All" a new entry goes to the end and no range moves.
     filter(-1);
     const auto moves = model().move_table;
-    click("btn_add_spec");
-    EXPECT_EQ(spec_rows().back(), static_cast<int>(model().special_move_table.size() - 1));
+    click("btn_add_special");
+    EXPECT_EQ(special_rows().back(), static_cast<int>(model().special_move_table.size() - 1));
     EXPECT_EQ(model().move_table, moves);
 
     // The last move's range runs past the end of the table: only existing entries are listed.
     const int last = static_cast<int>(model().move_table.size()) - 1;
     filter(last);
     const auto& range = model().move_table.back();
-    ASSERT_GT(range.spec_start + range.spec_entries, model().special_move_table.size());
-    EXPECT_EQ(spec_rows().back(), static_cast<int>(model().special_move_table.size() - 1));
-    EXPECT_EQ(spec_rows().front(), range.spec_start);
+    ASSERT_GT(range.special_start + range.special_entries, model().special_move_table.size());
+    EXPECT_EQ(special_rows().back(), static_cast<int>(model().special_move_table.size() - 1));
+    EXPECT_EQ(special_rows().front(), range.special_start);
     EXPECT_TRUE(marked("Animations"));
 }
 
@@ -362,7 +363,7 @@ TEST_F(AnimationsPageTest, MovesComeAndGoAndTheFilterFollowsOnlyAfterARemoval) {
     EXPECT_EQ(model().special_move_table, before.special_move_table);
     EXPECT_EQ(filter_rows(), moves);
     EXPECT_EQ(test::find_child<Gtk::ComboBox>(*page, "cb_filter_move")->get_active_row_number(), 0);
-    EXPECT_EQ(count("spec_tree"), model().special_move_table.size());
+    EXPECT_EQ(count("special_tree"), model().special_move_table.size());
     EXPECT_EQ(number("moves_tree", 6, 0), 6);
 
     click("btn_add_general");

@@ -171,7 +171,7 @@ TEST_F(DungeonMusicPageTest, ARandomListNamingAMissingTrackStopsThePage) {
 }
 
 TEST_F(DungeonMusicPageTest, ARefusedPairLeavesOverlay10AsItWas) {
-    auto [list, random] = module->get_dungeon_music_spec();
+    auto [list, random] = module->get_dungeon_music_lists();
     const Bytes overlay10 = project->get_binary(BinaryName::OVERLAY_10);
     list[0] = DungeonMusicEntry(std::nullopt, 3, false);
     random.push_back({1, 2, 3, 4});  // one list more than the table holds

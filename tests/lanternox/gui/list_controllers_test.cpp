@@ -281,7 +281,7 @@ TEST_F(ListControllersTest, AnEditedActorReachesTheStaticScriptData) {
     ctl.on_cr_name_edited("2", "GUIDE");
     ctl.on_number_edited(ActorListController::COL_TYPE, "2", "513");
     settle();
-    const auto actor = data().script_data.level_entities__by_id().at(2);
+    const auto actor = data().script_data.level_entities_by_id().at(2);
     EXPECT_EQ(actor.name, "GUIDE");
     EXPECT_EQ(actor.type, 513);
     EXPECT_EQ(module->get_actor_list()->list[2], actor);
@@ -325,7 +325,7 @@ TEST_F(ListControllersTest, ObjectNamesHaveAtMostTenCharactersBelowCode256) {
     ctl.on_cr_name_edited("5", "é");
     settle();
     EXPECT_EQ(module->get_object_list()->list[5].name, "é");
-    EXPECT_EQ(data().script_data.objects__by_id().at(5).name, "é");
+    EXPECT_EQ(data().script_data.objects_by_id().at(5).name, "é");
     expect_marked("Objects", true);
 }
 

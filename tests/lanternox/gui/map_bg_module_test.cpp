@@ -266,7 +266,7 @@ TEST_F(MapBgModuleTest, EntriesNamingOneFileShareItsModel) {
 }
 
 TEST_F(MapBgModuleTest, ScriptLevelsOfAMapAreThoseWithItsMapid) {
-    const auto levels = project->load_rom_data()->script_data.level_list__by_id();
+    const auto levels = project->load_rom_data()->script_data.level_list_by_id();
     ASSERT_FALSE(levels.empty());
     const uint16_t mapid = levels.begin()->second.mapid;
     std::vector<std::string> expected;

@@ -1175,8 +1175,8 @@ TEST_F(MapBgDialogMenuTest, PaletteAnimationSettingsStoreSixteenRowsOrNothing) {
                         message_step(warning)}),
               2u);
     EXPECT_EQ(warning, "Some values were invalid (not a number). They were replaced with 0.");
-    ASSERT_EQ(bpl.animation_specs.size(), 16u);
-    EXPECT_EQ(bpl.animation_specs[0].duration_per_frame, 0);
+    ASSERT_EQ(bpl.animation_descriptions.size(), 16u);
+    EXPECT_EQ(bpl.animation_descriptions[0].duration_per_frame, 0);
 
     const auto kept = bpl;
     std::string error;

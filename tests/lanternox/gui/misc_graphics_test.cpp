@@ -57,14 +57,14 @@
 namespace lanternox {
 namespace {
 
+using misc_graphics::FontOpenDescription;
 using misc_graphics::LxMiscGraphicsCartRemovedPage;
-using misc_graphics::FontOpenSpec;
 using misc_graphics::LxMiscGraphicsChrPage;
 using misc_graphics::LxMiscGraphicsFontPage;
 using misc_graphics::LxMiscGraphicsGraphicFontPage;
 using misc_graphics::LxMiscGraphicsW16Page;
 using misc_graphics::MiscGraphicsModule;
-using misc_graphics::WteOpenSpec;
+using misc_graphics::WteOpenDescription;
 namespace fs = std::filesystem;
 
 using MiscGraphicsTest = misc_graphics_test::MiscGraphicsFixture;
@@ -310,21 +310,23 @@ TEST_F(MiscGraphicsTest, BannerRowsFollowThePalettesThatExistAndMarkTheirSibling
     EXPECT_EQ(banner_rows, (std::vector<std::string>{"FONT/banner.bin:FONT/b_pal.bin", "FONT/banner.bin:FONT/b_pal2.bin",
                                                      "FONT/banner_c.bin:FONT/b_pal_r.bin",
                                                      "FONT/banner_c.bin:FONT/b_pal_p.bin", "FONT/banner_s.bin"}));
-    const auto spec = row_named("FONT/banner.bin:FONT/b_pal.bin").entry().item_data.record<FontOpenSpec>();
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->pal_filename, "FONT/b_pal.bin");
-    EXPECT_EQ(spec->font_type, lanternox_files::FontType::BANNER_FONT);
-    // A graphic font is labelled with its path alone, its palette carried in its FontOpenSpec.
-    const auto staff = row_named("FONT/staffont.dat").entry().item_data.record<FontOpenSpec>();
+    const auto description =
+        row_named("FONT/banner.bin:FONT/b_pal.bin").entry().item_data.record<FontOpenDescription>();
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->pal_filename, "FONT/b_pal.bin");
+    EXPECT_EQ(description->font_type, lanternox_files::FontType::BANNER_FONT);
+    // A graphic font is labelled with its path alone, its palette carried in its FontOpenDescription.
+    const auto staff = row_named("FONT/staffont.dat").entry().item_data.record<FontOpenDescription>();
     ASSERT_TRUE(staff);
     EXPECT_EQ(staff->pal_filename, "FONT/staffont.pal");
-    EXPECT_EQ(row_named("FONT/markfont.dat").entry().item_data.record<FontOpenSpec>()->pal_filename, std::nullopt);
-    EXPECT_EQ(module->get_graphic_font(*spec), nullptr);
+    EXPECT_EQ(row_named("FONT/markfont.dat").entry().item_data.record<FontOpenDescription>()->pal_filename,
+              std::nullopt);
+    EXPECT_EQ(module->get_graphic_font(*description), nullptr);
     EXPECT_EQ(module->get_font(*staff), nullptr);
 
     // The page has the files open when it marks them.
-    ASSERT_TRUE(module->get_font(*spec));
-    module->mark_font_as_modified(*spec);
+    ASSERT_TRUE(module->get_font(*description));
+    module->mark_font_as_modified(*description);
     EXPECT_TRUE(project->is_modified("FONT/banner.bin"));
     EXPECT_TRUE(project->is_modified("FONT/b_pal.bin"));
     EXPECT_FALSE(project->is_modified("FONT/b_pal2.bin"));
@@ -333,8 +335,8 @@ TEST_F(MiscGraphicsTest, BannerRowsFollowThePalettesThatExistAndMarkTheirSibling
     EXPECT_EQ(label(row_named("FONT/banner_c.bin:FONT/b_pal_r.bin")), "FONT/banner_c.bin:FONT/b_pal_r.bin");
 
     // Each row hands its own palette to the one shared font model.
-    const auto with_pal2 = row_named("FONT/banner.bin:FONT/b_pal2.bin").entry().item_data.record<FontOpenSpec>();
-    auto first = std::dynamic_pointer_cast<lanternox_files::BannerFont>(module->get_font(*spec));
+    const auto with_pal2 = row_named("FONT/banner.bin:FONT/b_pal2.bin").entry().item_data.record<FontOpenDescription>();
+    auto first = std::dynamic_pointer_cast<lanternox_files::BannerFont>(module->get_font(*description));
     const auto first_palette = first->palette();
     auto second = std::dynamic_pointer_cast<lanternox_files::BannerFont>(module->get_font(*with_pal2));
     EXPECT_EQ(first, second);
@@ -358,7 +360,8 @@ TEST_F(MiscGraphicsTest, BannerRowsFollowThePalettesThatExistAndMarkTheirSibling
 TEST_F(MiscGraphicsTest, FontPageListsTheTableAndAddsAndRemovesCharacters) {
     open();
     auto& shown = show<LxMiscGraphicsFontPage>("FONT/kanji.dat");
-    const auto font = module->get_font(FontOpenSpec("FONT/kanji.dat", std::nullopt, lanternox_files::FontType::FONT_SIR0));
+    const auto font =
+        module->get_font(FontOpenDescription("FONT/kanji.dat", std::nullopt, lanternox_files::FontType::FONT_SIR0));
     std::vector<std::string> tables;
     for (const auto& row : Glib::RefPtr<Gtk::ListStore>::cast_dynamic(shown.table_select().get_model())->children()) {
         Glib::ustring text;
@@ -446,7 +449,8 @@ TEST_F(MiscGraphicsTest, FontPageListsTheTableAndAddsAndRemovesCharacters) {
 TEST_F(MiscGraphicsTest, FontPageMarkersSitOnTheSelectedGlyphs) {
     open();
     auto& shown = show<LxMiscGraphicsFontPage>("FONT/kanji_rd.dat");
-    const auto font = module->get_font(FontOpenSpec("FONT/kanji_rd.dat", std::nullopt, lanternox_files::FontType::FONT_DAT));
+    const auto font =
+        module->get_font(FontOpenDescription("FONT/kanji_rd.dat", std::nullopt, lanternox_files::FontType::FONT_DAT));
     const auto entry = font->get_entries_from_table(0).at(2);
     const auto properties = entry->get_properties();
     shown.entry_list().get_selection()->select(Gtk::TreePath("2"));
@@ -471,7 +475,7 @@ TEST_F(MiscGraphicsTest, FontFoldersImportBackAndRefusedFoldersChangeNothing) {
     open();
     auto& shown = show<LxMiscGraphicsFontPage>("FONT/kanji.dat");
     const auto font = std::dynamic_pointer_cast<lanternox_files::CharTableFont>(
-        module->get_font(FontOpenSpec("FONT/kanji.dat", std::nullopt, lanternox_files::FontType::FONT_SIR0)));
+        module->get_font(FontOpenDescription("FONT/kanji.dat", std::nullopt, lanternox_files::FontType::FONT_SIR0)));
     const auto original = std::shared_ptr<lanternox_files::Model>(font->clone());
     const auto& kept = dynamic_cast<const lanternox_files::CharTableFont&>(*original);
     const fs::path folder = dir / "font";
@@ -516,7 +520,7 @@ TEST_F(MiscGraphicsTest, GraphicFontPageShowsEmptyEntriesAndImportsTheChosenCoun
     open();
     auto& shown = show<LxMiscGraphicsGraphicFontPage>("FONT/staffont.dat");
     const auto font = module->get_graphic_font(
-        FontOpenSpec("FONT/staffont.dat", "FONT/staffont.pal", lanternox_files::FontType::GRAPHIC_FONT));
+        FontOpenDescription("FONT/staffont.dat", "FONT/staffont.pal", lanternox_files::FontType::GRAPHIC_FONT));
     ASSERT_EQ(font->get_nb_entries(), 12u);
     EXPECT_EQ(shown.stack().get_visible_child_name(), "entry_viewer");
     shown.entry_field().set_value(5);
@@ -605,36 +609,36 @@ TEST_F(MiscGraphicsTest, TextureRowsPairTheirTablesAndMarkTheirFilesOrTheContain
         SCOPED_TRACE(c.row);
         const ItemTreeEntry entry = row_named(c.row).entry();
         EXPECT_EQ(entry.view_class->name(), "LxMiscGraphicsWteWtuPage");
-        const auto spec = entry.item_data.record<WteOpenSpec>();
-        ASSERT_TRUE(spec);
-        EXPECT_EQ(spec->wte_filename, c.wte);
-        EXPECT_EQ(spec->wtu_filename, c.wtu);
-        EXPECT_EQ(spec->in_dungeon_bin, c.in_dungeon_bin);
+        const auto description = entry.item_data.record<WteOpenDescription>();
+        ASSERT_TRUE(description);
+        EXPECT_EQ(description->wte_filename, c.wte);
+        EXPECT_EQ(description->wtu_filename, c.wtu);
+        EXPECT_EQ(description->in_dungeon_bin, c.in_dungeon_bin);
         // The presence line names the texture.
-        EXPECT_EQ(spec->presence_text("wte_filename"), c.wte);
+        EXPECT_EQ(description->presence_text("wte_filename"), c.wte);
         EXPECT_TRUE(entry.view_class->create_widget(*module, entry.item_data));
     }
     EXPECT_EQ(row_named("dungeon.bin:minimap.zmappat").entry().item_data, ItemData("minimap.zmappat"));
 
     // A texture of the ROM marks its two files and its row.
-    const auto sky_spec = row_named("SYSTEM/sky.wte").entry().item_data.record<WteOpenSpec>();
+    const auto sky_description = row_named("SYSTEM/sky.wte").entry().item_data.record<WteOpenDescription>();
     auto sky = module->get_wte("SYSTEM/sky.wte");
     auto sky_table = module->get_wtu("SYSTEM/sky.wtu");
     EXPECT_EQ(sky->actual_dimensions(), (std::pair<int, int>{200, 180}));
-    module->mark_wte_as_modified(*sky_spec, sky, sky_table);
+    module->mark_wte_as_modified(*sky_description, sky, sky_table);
     EXPECT_TRUE(project->is_modified("SYSTEM/sky.wte"));
     EXPECT_TRUE(project->is_modified("SYSTEM/sky.wtu"));
     EXPECT_EQ(label(row_named("SYSTEM/sky.wte")), "*SYSTEM/sky.wte");
     EXPECT_FALSE(project->is_modified("DUNGEON/dungeon.bin"));
 
     // Members are stored into the container, which is marked with the member's row.
-    const auto water_spec = row_named("dungeon.bin:water.wte").entry().item_data.record<WteOpenSpec>();
+    const auto water_description = row_named("dungeon.bin:water.wte").entry().item_data.record<WteOpenDescription>();
     auto water = std::dynamic_pointer_cast<lanternox_files::Wte>(module->get_dungeon_bin_file("water.wte"));
     auto water_table = std::dynamic_pointer_cast<lanternox_files::Wtu>(module->get_dungeon_bin_file("water.wtu"));
     ASSERT_TRUE(water && water_table);
     auto copy = std::make_shared<lanternox_files::Wte>(*water);
     copy->palette[0] = {1, 2, 3, 255};
-    module->mark_wte_as_modified(*water_spec, copy, water_table);
+    module->mark_wte_as_modified(*water_description, copy, water_table);
     EXPECT_EQ(module->get_dungeon_bin_file("water.wte"), copy);
     EXPECT_TRUE(project->is_modified("DUNGEON/dungeon.bin"));
     EXPECT_EQ(label(row_named("dungeon.bin:water.wte")), "*dungeon.bin:water.wte");

@@ -49,7 +49,7 @@ protected:
         return *main_page;
     }
 
-    std::vector<std::string> block(TalkType talk_type, const LanguageSpec& language = {}) {
+    std::vector<std::string> block(TalkType talk_type, const LanguageChoice& language = {}) {
         return project->get_string_provider()->get_all(monster::MAP_TALK_TYPE[static_cast<size_t>(talk_type)],
                                                        language);
     }
@@ -276,7 +276,7 @@ TEST_F(MonsterMainPageTest, SpecialPersonalitiesAreNamedAndEditedWithinTheirWidt
     open_rom();
     auto& mp = open_main();
     const auto rows = mp.special_personality_rows();
-    ASSERT_EQ(rows.size(), lanternox_files::TBL_TALK_SPEC_LEN);
+    ASSERT_EQ(rows.size(), lanternox_files::TBL_TALK_SPECIAL_LEN);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i], (std::pair<std::string, int>(monster::unique_actor_name(i), module->get_special_personality(i))));
     }

@@ -111,7 +111,7 @@ protected:
     std::string entry_text(const std::string& id) { return widget<Gtk::Entry>(id).get_text().raw(); }
     std::string label(const std::string& id) { return widget<Gtk::Label>(id).get_text().raw(); }
     void type(const std::string& id, const std::string& text) { widget<Gtk::Entry>(id).set_text(text); }
-    std::string name_at(size_t index, const LanguageSpec& language = {}) {
+    std::string name_at(size_t index, const LanguageChoice& language = {}) {
         return project->get_string_provider()->get_value(StringType::POKEMON_NAMES, index, language);
     }
     lanternox_files::MdEntry& md(size_t index) { return module->monster_md->at(index); }

@@ -153,7 +153,7 @@ TEST_F(ScriptPagesTest, RenamingALevelStoresItInUpperCaseAndRefusesBadLengths) {
     EXPECT_TRUE(boxes_of([&] { page.on_cr_name_edited("1", "m10a"); }).empty());
     EXPECT_EQ(text_at(page.level_store(), "1", 1), "M10A");
     EXPECT_EQ(levels->list[1].name, "M10A");
-    const auto by_name = project->load_rom_data()->script_data.level_list__by_name();
+    const auto by_name = project->load_rom_data()->script_data.level_list_by_name();
     ASSERT_TRUE(by_name.contains("M10A"));
     EXPECT_EQ(by_name.at("M10A").id, levels->list[1].id);
     EXPECT_TRUE(project->is_modified("BALANCE/level_list.bin"));

@@ -215,7 +215,7 @@ TEST_F(SymbolsPageTest, ValueListsNameTheRomsDataAndEndWithTheirId) {
     // The music list carries the music table's ids.
     const Gtk::TreeRow music = getter->get_model("enum music_id")->children()[1];
     EXPECT_EQ(Glib::ustring(music[list_cols.text]).raw(),
-              project->load_rom_data()->script_data.bgms__by_id().at(1).name + " (#001)");
+              project->load_rom_data()->script_data.bgms_by_id().at(1).name + " (#001)");
 
     // Second-gender entries repeat the names of the first ones, with their own gender and index.
     auto monsters = std::dynamic_pointer_cast<monster::MonsterModule>(project->get_module("monster"));

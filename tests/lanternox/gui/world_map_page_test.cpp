@@ -302,7 +302,7 @@ TEST_F(WorldMapPageTest, AnEditWhoseMapCannotBeShownChangesNothing) {
     const int ground = before[4].level_id;
     ASSERT_NE(ground, 268);
     auto map_bg = std::dynamic_pointer_cast<map_bg::MapBgModule>(project->get_module("map_bg"));
-    std::string bma_name = map_bg->get_level_entry(project->load_rom_data()->script_data.level_list__by_id().at(
+    std::string bma_name = map_bg->get_level_entry(project->load_rom_data()->script_data.level_list_by_id().at(
                                                        static_cast<uint16_t>(ground)).mapid).bma_name;
     std::transform(bma_name.begin(), bma_name.end(), bma_name.begin(), [](unsigned char c) { return std::tolower(c); });
 
@@ -346,7 +346,7 @@ TEST_F(WorldMapPageTest, TheMapBackgroundButtonOpensTheShownMap) {
 
     auto& shown = open();
     shown.map_bg_button().clicked();
-    const auto levels = project->load_rom_data()->script_data.level_list__by_id();
+    const auto levels = project->load_rom_data()->script_data.level_list_by_id();
     const auto expected = project->get_module("map_bg")->handle_request(
         OpenRequest(REQUEST_TYPE_MAP_BG, ItemData(static_cast<int64_t>(levels.at(268).mapid))));
     ASSERT_TRUE(expected);

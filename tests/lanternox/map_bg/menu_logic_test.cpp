@@ -125,11 +125,11 @@ TEST(PaletteAnimation, BadValuesBecomeZeroAndEveryRowStays) {
     times[3] = "x";
     counts[5] = "3";
     auto input = parse_palette_animation(times, counts);
-    ASSERT_EQ(input.specs.size(), 16u);
-    EXPECT_EQ(input.specs[2].duration_per_frame, 0);
-    EXPECT_EQ(input.specs[3].duration_per_frame, 0);
-    EXPECT_EQ(input.specs[5].number_of_frames, 3);
-    EXPECT_EQ(input.specs[0].duration_per_frame, 4);
+    ASSERT_EQ(input.descriptions.size(), 16u);
+    EXPECT_EQ(input.descriptions[2].duration_per_frame, 0);
+    EXPECT_EQ(input.descriptions[3].duration_per_frame, 0);
+    EXPECT_EQ(input.descriptions[5].number_of_frames, 3);
+    EXPECT_EQ(input.descriptions[0].duration_per_frame, 4);
     EXPECT_TRUE(input.invalid_values);
     EXPECT_FALSE(input.all_frame_counts_zero);
     EXPECT_FALSE(input.all_frame_times_zero);

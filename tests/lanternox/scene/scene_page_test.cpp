@@ -246,7 +246,7 @@ TEST_F(ScenePageTest, ScriptEventAndSectorNames) {
 TEST_F(ScenePageTest, TheBackgroundIsRenderedOnceForPagesThatShareIt) {
     const int before = LxScriptSsaPage::background_renderings();
     auto& first = show();
-    const int mapid = static_data()->script_data.level_list__by_name().at(MAP).mapid;
+    const int mapid = static_data()->script_data.level_list_by_name().at(MAP).mapid;
     EXPECT_EQ(first.get_mapbg_id(), mapid);
     ASSERT_TRUE(first.get_map_bg_surface());
     EXPECT_EQ(LxScriptSsaPage::background_renderings(), before + 1);

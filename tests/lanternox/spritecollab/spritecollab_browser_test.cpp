@@ -177,7 +177,7 @@ protected:
         sprites = std::dynamic_pointer_cast<sprite::SpriteModule>(current->get_module("sprite"));
         portraits = std::dynamic_pointer_cast<portrait::PortraitModule>(current->get_module("portrait"));
         ASSERT_TRUE(monster && sprites && portraits);
-        const ItemTreeEntry entry = monster->generate_entry__entry(static_cast<size_t>(md_index),
+        const ItemTreeEntry entry = monster->generate_form_entry(static_cast<size_t>(md_index),
                                                                    lanternox_files::Gender::MALE);
         set_shown_view_source([this, entry] { return ShownView{monster.get(), entry.view_class, entry.item_data}; });
     }

@@ -130,11 +130,11 @@ std::vector<uint8_t> fat_file(const std::vector<uint8_t>& image, uint32_t id) {
     return {image.begin() + start, image.begin() + end};
 }
 
-std::vector<uint8_t> build_raw_image(const RawImage& spec) {
+std::vector<uint8_t> build_raw_image(const RawImage& raw) {
     std::vector<uint8_t> image(0x200, 0);
     std::copy_n("RAWTEST", 7, image.begin());
     std::copy_n("RAWT01", 6, image.begin() + 0x0C);
-    image[0x12] = spec.unit_code;
+    image[0x12] = raw.unit_code;
     auto append = [&](const std::vector<uint8_t>& bytes) {
         while (image.size() % 4) image.push_back(0);
         size_t at = image.size();
@@ -145,9 +145,9 @@ std::vector<uint8_t> build_raw_image(const RawImage& spec) {
         put_le32(image, field, append(bytes));
         put_le32(image, field + 4, static_cast<uint32_t>(bytes.size()));
     };
-    put_le32(image, 0x20, append(spec.arm9));
-    put_le32(image, 0x2C, static_cast<uint32_t>(spec.arm9.size()));
-    image.insert(image.end(), spec.arm9_footer.begin(), spec.arm9_footer.end());
+    put_le32(image, 0x20, append(raw.arm9));
+    put_le32(image, 0x2C, static_cast<uint32_t>(raw.arm9.size()));
+    image.insert(image.end(), raw.arm9_footer.begin(), raw.arm9_footer.end());
     put_le32(image, 0x30, append(pattern(0x20, 2)));
     put_le32(image, 0x3C, 0x20);
     auto overlay_table = [&](const std::vector<std::pair<uint32_t, uint32_t>>& overlays,
@@ -161,15 +161,15 @@ std::vector<uint8_t> build_raw_image(const RawImage& spec) {
         }
         return table;
     };
-    region(0x50, overlay_table(spec.arm9_overlays, spec.arm9_overlay_flags));
-    region(0x58, overlay_table(spec.arm7_overlays, {}));
+    region(0x50, overlay_table(raw.arm9_overlays, raw.arm9_overlay_flags));
+    region(0x58, overlay_table(raw.arm7_overlays, {}));
 
-    std::vector<uint8_t> fnt(spec.folders.size() * 8, 0);
-    put_le16(fnt, 6, static_cast<uint16_t>(spec.folders.size()));
-    for (size_t f = 0; f < spec.folders.size(); ++f) {
+    std::vector<uint8_t> fnt(raw.folders.size() * 8, 0);
+    put_le16(fnt, 6, static_cast<uint16_t>(raw.folders.size()));
+    for (size_t f = 0; f < raw.folders.size(); ++f) {
         put_le32(fnt, f * 8, static_cast<uint32_t>(fnt.size()));
-        put_le16(fnt, f * 8 + 4, spec.folders[f].first_id);
-        for (const auto& entry : spec.folders[f].entries) {
+        put_le16(fnt, f * 8 + 4, raw.folders[f].first_id);
+        for (const auto& entry : raw.folders[f].entries) {
             fnt.push_back(static_cast<uint8_t>(entry.name.size() | (entry.folder >= 0 ? 0x80 : 0)));
             fnt.insert(fnt.end(), entry.name.begin(), entry.name.end());
             if (entry.folder >= 0) {
@@ -183,13 +183,13 @@ std::vector<uint8_t> build_raw_image(const RawImage& spec) {
     }
     region(0x40, fnt);
 
-    size_t fat_at = append(std::vector<uint8_t>(spec.fat.size() * 8, 0));
+    size_t fat_at = append(std::vector<uint8_t>(raw.fat.size() * 8, 0));
     put_le32(image, 0x48, static_cast<uint32_t>(fat_at));
-    put_le32(image, 0x4C, static_cast<uint32_t>(spec.fat.size() * 8));
-    for (size_t id = 0; id < spec.fat.size(); ++id) {
-        uint32_t start = append(spec.fat[id]);
+    put_le32(image, 0x4C, static_cast<uint32_t>(raw.fat.size() * 8));
+    for (size_t id = 0; id < raw.fat.size(); ++id) {
+        uint32_t start = append(raw.fat[id]);
         put_le32(image, fat_at + id * 8, start);
-        put_le32(image, fat_at + id * 8 + 4, static_cast<uint32_t>(start + spec.fat[id].size()));
+        put_le32(image, fat_at + id * 8 + 4, static_cast<uint32_t>(start + raw.fat[id].size()));
     }
     put_le32(image, 0x80, static_cast<uint32_t>(image.size()));
     put_le32(image, 0x84, 0x200);

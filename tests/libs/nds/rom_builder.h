@@ -61,7 +61,7 @@ struct RawImage {
     std::vector<uint8_t> arm9_footer;  // written right after the ARM9 binary
     uint8_t unit_code = 0;
 };
-std::vector<uint8_t> build_raw_image(const RawImage& spec);
+std::vector<uint8_t> build_raw_image(const RawImage& raw);
 
 // The FNT, FAT and overlay tables of an image, read by hand.
 struct FileSystemWalk {

@@ -203,9 +203,9 @@ TEST(RomFileIds, EditsKeepTheIdsOfEveryOtherFile) {
 }
 
 TEST(RomFileIds, TheFolderHoldingTheLastIdsGrowsInPlace) {
-    RawImage spec = mixed_image();
-    spec.fat.pop_back();  // drop the unnamed id 11: DIR_C now holds the last id
-    const auto original = build_raw_image(spec);
+    RawImage raw = mixed_image();
+    raw.fat.pop_back();  // drop the unnamed id 11: DIR_C now holds the last id
+    const auto original = build_raw_image(raw);
     nds::Rom rom = nds::Rom::from_bytes(original);
     rom.create_file("DIR_C/c2.bin", {5});
     rom.create_file("DIR_B/b3.bin", {6});

@@ -56,12 +56,12 @@ TEST(RomRefusals, EditingACompressedArm9IsRefusedAndChangesNothing) {
         {"no module parameters", pattern(0x100, 3), {}, false},
     };
     for (const Case& c : cases) {
-        RawImage spec;
-        spec.arm9 = c.arm9;
-        spec.arm9_footer = c.footer;
-        spec.fat = {{1, 2, 3}};
-        spec.folders = {{0, {{"a.bin"}}}};
-        auto image = build_raw_image(spec);
+        RawImage raw;
+        raw.arm9 = c.arm9;
+        raw.arm9_footer = c.footer;
+        raw.fat = {{1, 2, 3}};
+        raw.folders = {{0, {{"a.bin"}}}};
+        auto image = build_raw_image(raw);
         nds::Rom rom = nds::Rom::from_bytes(image);
         EXPECT_EQ(rom.arm9_compressed(), c.compressed) << c.what;
         auto before = rom.save();
@@ -79,12 +79,12 @@ TEST(RomRefusals, EditingACompressedArm9IsRefusedAndChangesNothing) {
 }
 
 TEST(RomRefusals, EditingACompressedOverlayIsRefusedAndChangesNothing) {
-    RawImage spec;
-    spec.fat = {pattern(0x30, 4), pattern(0x50, 5), {9}};
-    spec.arm9_overlays = {{0, 0}, {1, 1}};
-    spec.arm9_overlay_flags = {0, 0x01000000 | 0x50};
-    spec.folders = {{2, {{"a.bin"}}}};
-    nds::Rom rom = nds::Rom::from_bytes(build_raw_image(spec));
+    RawImage raw;
+    raw.fat = {pattern(0x30, 4), pattern(0x50, 5), {9}};
+    raw.arm9_overlays = {{0, 0}, {1, 1}};
+    raw.arm9_overlay_flags = {0, 0x01000000 | 0x50};
+    raw.folders = {{2, {{"a.bin"}}}};
+    nds::Rom rom = nds::Rom::from_bytes(build_raw_image(raw));
     EXPECT_FALSE(rom.overlay(0).compressed());
     EXPECT_TRUE(rom.overlay(1).compressed());
     auto before = rom.save();
@@ -118,11 +118,11 @@ TEST(RomRefusals, DsiImagesAreRefusedWhenOpened) {
         {0x01, "NDS: this is not a plain DS image (unit code 0x01, perhaps for the DSi)" + tail},
     };
     for (const Case& c : cases) {
-        RawImage spec;
-        spec.unit_code = c.unit_code;
-        spec.fat = {{1}};
-        spec.folders = {{0, {{"a.bin"}}}};
-        auto image = build_raw_image(spec);
+        RawImage raw;
+        raw.unit_code = c.unit_code;
+        raw.fat = {{1}};
+        raw.folders = {{0, {{"a.bin"}}}};
+        auto image = build_raw_image(raw);
         // A StructureError, which openers already turn into "this is not an image we can open".
         EXPECT_EQ(message_of<nds::StructureError>([&] { nds::Rom::from_bytes(image); }), c.message);
         EXPECT_THROW(nds::Rom::from_bytes(image), nds::UnsupportedImageError);

@@ -226,13 +226,13 @@ void LxDungeonFixedPage::build(const ItemData& data) {
     ovl_add_entity = fixed_widget<Gtk::Widget>(builder, "ovl_add_entity");
     ovl_add_tile = fixed_widget<Gtk::Widget>(builder, "ovl_add_tile");
 
-    // 1. The room, the page's own state, the zoom the last page left.
+    // The room, the page's own state, the zoom the last page left.
     item_data = static_cast<int>(data.as_int());
     suppress_signals = true;
     tileset_id = 0;
     zoom = FixedRoomViewMemory::last_zoom.value_or(CanvasScale(1.0));
 
-    // 2. The entity tables and the room's settings entries.
+    // The entity tables and the room's settings entries.
     entity_lists = module.get_fixed_floor_entity_lists();
     entity_rule_container =
         std::make_shared<EntityRuleContainer>(entity_lists.entities, entity_lists.items, entity_lists.monsters,
@@ -240,7 +240,7 @@ void LxDungeonFixedPage::build(const ItemData& data) {
     properties = module.get_fixed_floor_properties().at(static_cast<size_t>(item_data));
     override_id = module.get_fixed_floor_overrides().at(static_cast<size_t>(item_data));
 
-    // 3. The name tables and the script data.
+    // The name tables and the script data.
     const auto strings = module.get_project().get_string_provider();
     const auto md = module.get_monster_md();
     const size_t num_entities = lf::FileType::MD.properties().num_entities;
@@ -261,20 +261,20 @@ void LxDungeonFixedPage::build(const ItemData& data) {
     for (const auto& kind : lf::monster_spawn_types()) {
         spawn_kind_names[kind.value()] = std::to_string(kind.value()) + ": " + _(kind.description);
     }
-    directions = module.get_project().load_rom_data()->script_data.directions__by_ssa_id();
+    directions = module.get_project().load_rom_data()->script_data.directions_by_ssa_id();
 
-    // 4. The choosers.
+    // The choosers.
     fill_choosers();
 
-    // 5. The tileset of the first floor that uses the room.
+    // The tileset of the first floor that uses the room.
     tileset_id = module.get_default_tileset_for_fixed_floor(item_data);
     fixed_select_id(*tool_choose_tileset_cb, tileset_id);
 
-    // 6. and 7. The room and its settings.
+    // The room and its settings.
     floor = &module.get_fixed_floor(item_data);
     fill_settings();
 
-    // 8. The drawer.
+    // The drawer.
     drawer = std::make_unique<FixedRoomDrawer>(fixed_draw, floor, module.get_project().get_sprite_provider(),
                                                entity_rule_container, strings, &module);
     pointer = std::make_unique<FixedRoomPointer>(
@@ -286,11 +286,11 @@ void LxDungeonFixedPage::build(const ItemData& data) {
     drawer->start();
     drawer->set_draw_tile_grid(tool_scene_grid->get_active());
 
-    // 9. The map form the last page left, with the zoom kept.
+    // The map form the last page left, with the zoom kept.
     tool_fullmap->set_active(FixedRoomViewMemory::last_full_map);
     apply_map_form(false);
 
-    // 10. The handlers; the tools start as the template sets them.
+    // The handlers; the tools start as the template sets them.
     auto connect_toggled = [this](Gtk::ToggleToolButton* button, void (LxDungeonFixedPage::*handler)()) {
         connections.push_back(button->signal_toggled().connect(sigc::mem_fun(*this, handler)));
     };

@@ -126,23 +126,23 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     builder->get_widget("tree_monsters", tree_monsters);
     builder->get_widget("tree_stats", tree_stats);
     model_entities = list_store(builder, "model_entities");
-    model_entities__tiles = list_store(builder, "model_entities__tiles");
-    model_entities__items = list_store(builder, "model_entities__items");
-    model_entities__monsters = list_store(builder, "model_entities__monsters");
+    model_entities_tiles = list_store(builder, "model_entities_tiles");
+    model_entities_items = list_store(builder, "model_entities_items");
+    model_entities_monsters = list_store(builder, "model_entities_monsters");
     model_tiles = list_store(builder, "model_tiles");
-    model_tiles__traps = list_store(builder, "model_tiles__traps");
+    model_tiles_traps = list_store(builder, "model_tiles_traps");
     model_items = list_store(builder, "model_items");
     store_completion_items = list_store(builder, "store_completion_items");
     model_monsters = list_store(builder, "model_monsters");
-    model_monsters__type = list_store(builder, "model_monsters__type");
-    model_monsters__stats = list_store(builder, "model_monsters__stats");
+    model_monsters_type = list_store(builder, "model_monsters_type");
+    model_monsters_stats = list_store(builder, "model_monsters_stats");
     store_completion_monsters = list_store(builder, "store_completion_monsters");
     model_stats = list_store(builder, "model_stats");
     completion_items = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_items"));
     completion_monsters =
         Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_monsters"));
 
-    // 1. The tables and the name tables.
+    // The tables and the name tables.
     auto lists = module.get_fixed_floor_entity_lists();
     entities = std::move(lists.entities);
     items = std::move(lists.items);
@@ -173,7 +173,7 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         item_names[i] = name + " " + padded('#', i);
     }
 
-    // 2. and 3. The entity tab, with the row an open request asked for.
+    // The entity tab, with the row an open request asked for.
     fill_entities();
     if (focus_entity_on_open) {
         const int position = *focus_entity_on_open;
@@ -185,22 +185,22 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         }
     }
 
-    // 4. The choices that never change.
+    // The choices that never change.
     {
-        auto row = model_tiles__traps->append();
+        auto row = model_tiles_traps->append();
         row->set_value(COL_CHOICE_ID, static_cast<int>(lf::TileSpawn::NO_TRAP));
         set_text(row, COL_CHOICE_LABEL, _("None"));
     }
     for (size_t t = 0; t < lf::MAPPA_TRAP_TYPE_COUNT; ++t) {
         const auto trap = static_cast<lf::MappaTrapType>(t);
-        auto row = model_tiles__traps->append();
+        auto row = model_tiles_traps->append();
         row->set_value(COL_CHOICE_ID, static_cast<int>(t));
         set_text(row, COL_CHOICE_LABEL, _(lf::mappa_trap_type_print_name(trap)));
     }
     for (const auto& [id, name] : item_names) set_text(store_completion_items->append(), 0, name);
     for (const auto& [id, name] : monster_names) set_text(store_completion_monsters->append(), 0, name);
     for (int i = 0; i < 256; ++i) {
-        auto row = model_monsters__type->append();
+        auto row = model_monsters_type->append();
         row->set_value(COL_CHOICE_ID, i);
         set_text(row, COL_CHOICE_LABEL, spawn_kind_names[static_cast<size_t>(i)]);
     }
@@ -322,9 +322,9 @@ std::string LxDungeonFixedRoomsPage::stats_label(int stats_entry) {
 
 void LxDungeonFixedRoomsPage::fill_entities() {
     model_entities->clear();
-    model_entities__tiles->clear();
-    model_entities__items->clear();
-    model_entities__monsters->clear();
+    model_entities_tiles->clear();
+    model_entities_items->clear();
+    model_entities_monsters->clear();
     for (size_t i = 0; i < entities.size(); ++i) {
         if (!lf::entity_id_is_placeable(static_cast<int>(i))) continue;
         const auto& entity = entities[i];
@@ -344,15 +344,15 @@ void LxDungeonFixedRoomsPage::fill_entities() {
     };
     for (size_t i = 0; i < tiles.size(); ++i) {
         const int id = static_cast<int>(i);
-        choice(model_entities__tiles, id, _("Tile") + " " + std::to_string(i) + " (" + tile_desc(id) + ")");
+        choice(model_entities_tiles, id, _("Tile") + " " + std::to_string(i) + " (" + tile_desc(id) + ")");
     }
     for (size_t i = 0; i < items.size(); ++i) {
         const int id = static_cast<int>(i);
-        choice(model_entities__items, id, _("Item") + " " + std::to_string(i) + " (" + item_desc(id) + ")");
+        choice(model_entities_items, id, _("Item") + " " + std::to_string(i) + " (" + item_desc(id) + ")");
     }
     for (size_t i = 0; i < monsters.size(); ++i) {
         const int id = static_cast<int>(i);
-        choice(model_entities__monsters, id, POKEMON + " " + std::to_string(i) + " (" + monster_desc(id) + ")");
+        choice(model_entities_monsters, id, POKEMON + " " + std::to_string(i) + " (" + monster_desc(id) + ")");
     }
 }
 
@@ -386,9 +386,9 @@ void LxDungeonFixedRoomsPage::fill_items() {
 }
 
 void LxDungeonFixedRoomsPage::fill_monster_stats_choices() {
-    model_monsters__stats->clear();
+    model_monsters_stats->clear();
     for (size_t i = 0; i < stats.size(); ++i) {
-        auto row = model_monsters__stats->append();
+        auto row = model_monsters_stats->append();
         row->set_value(COL_CHOICE_ID, static_cast<int>(i));
         set_text(row, COL_CHOICE_LABEL, stats_label(static_cast<int>(i)));
     }

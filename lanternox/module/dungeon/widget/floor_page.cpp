@@ -241,7 +241,7 @@ LxDungeonFloorPage::LxDungeonFloorPage(BaseObjectType* cobject, const Glib::RefP
 
 void LxDungeonFloorPage::build() {
     if (!item_data || !item_data->dungeon) throw std::invalid_argument("A floor page needs the floor's item data.");
-    // 1. and 2.
+    // The floor entry and the string and sprite providers.
     entry = module.get_mappa_floor(*item_data);
     strings = module.get_project().get_string_provider();
     sprites = module.get_project().get_sprite_provider();
@@ -259,7 +259,7 @@ void LxDungeonFloorPage::build() {
     init_exchange();
     if (last_scale_factor) scale_factor = *last_scale_factor;
 
-    // 4. to 9. under the loading flag: the handlers that the fill runs store back what was just
+    // Under the loading flag the handlers that the fill runs store back what was just
     // read and mark nothing.
     loading = true;
     const int dungeon_id = item_data->dungeon->dungeon_id;
@@ -281,9 +281,8 @@ void LxDungeonFloorPage::build() {
         label_kecleon_gender = nullptr;
     }
     init_layout_values();
-    // 10.
     init_preview();
-    // 11.
+    // Filled: the handlers mark edits again; the tabs shown last come back.
     loading = false;
     floor_notebook->set_current_page(last_open_tab_id);
     item_list_notebook->set_current_page(static_cast<int>(active_item_list));
@@ -329,11 +328,11 @@ void LxDungeonFloorPage::init_layout_stores() {
     set_choices(*cb_tileset_id, tilesets);
 
     std::map<uint16_t, std::string> track_names;
-    for (const auto& [id, bgm] : module.get_project().load_rom_data()->script_data.bgms__by_id()) {
+    for (const auto& [id, bgm] : module.get_project().load_rom_data()->script_data.bgms_by_id()) {
         track_names[id] = bgm.name;
     }
     Choices music;
-    const auto music_list = module.get_dungeon_music_spec().first;
+    const auto music_list = module.get_dungeon_music_lists().first;
     for (size_t i = 0; i < music_list.size(); ++i) {
         music.emplace_back(static_cast<int>(i), music_label(music_list[i].is_random_ref, music_list[i].track_or_ref,
                                                             i, track_names));

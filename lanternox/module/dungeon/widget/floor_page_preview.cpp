@@ -124,18 +124,18 @@ void LxDungeonFloorPage::init_tileset() {
 void LxDungeonFloorPage::generate_floor() {
     if (!drawer) return;
     try {
-        // 1. and 2.
+        // A layout from the seed in the tool bar.
         lf::FloorRandom random(lf::floor_seed_from_text(tool_entry_seed->get_text().raw()));
         const bool maze_patch = module.get_project().is_patch_applied("UnusedDungeonChance");
         const lf::DungeonFloorGenerator generator(maze_patch, lf::RandomGenProperties::defaults(random));
         const auto tiles = generator.generate(entry->layout, 3);
-        // 3. and 4.
+        // A layout the generator cannot build shows the no-layout page.
         if (!tiles) {
             preview_stack->set_visible_child(PREVIEW_NO_LAYOUT);
             return;
         }
         preview_stack->set_visible_child(PREVIEW_DRAW);
-        // 5. and 6.
+        // The spawns, sampled on the layout, with the stand-in entity as the player.
         lf::FloorSpawnSampleOptions options;
         const auto& standins = sprites->get_standin_entities();
         const auto player = standins.find(0);
@@ -149,11 +149,11 @@ void LxDungeonFloorPage::generate_floor() {
         for (size_t i = 0; i < tiles->size(); ++i) {
             actions.emplace_back(lf::DirectRule{(*tiles)[i], sample.ids[i], std::nullopt});
         }
-        // 7.
+        // The preview draws the layout and the sampled spawns as a fixed room.
         auto room = std::make_unique<lf::FixedFloor>(lf::FixedFloor::new_floor(lf::SIZE_Y, lf::SIZE_X, std::move(actions)));
         drawer->fixed_floor = room.get();
         preview_floor = std::move(room);
-        // 8.
+        // The info line: a note for a floor with a fixed room, then the sampling warnings.
         std::vector<std::string> lines;
         for (const auto warning : sample.warnings) lines.push_back(warning_text(warning));
         std::string info;
@@ -162,7 +162,6 @@ void LxDungeonFloorPage::generate_floor() {
         }
         for (size_t i = 0; i < lines.size(); ++i) info += (i > 0 ? "\n" : "") + lines[i];
         tool_label_info->set_text(strip_line_breaks(info));
-        // 9.
         update_scales();
     } catch (...) {
         show_preview_failure(std::current_exception());

@@ -39,7 +39,7 @@ using lanternox_files::_;
 using lanternox_files::AnimPointType;
 using lanternox_files::GeneralAnim;
 using lanternox_files::MoveAnim;
-using lanternox_files::SpecMoveAnim;
+using lanternox_files::SpecialMoveAnim;
 
 namespace {
 
@@ -49,9 +49,10 @@ constexpr int GEN_TYPE = 1, GEN_FILE = 2, GEN_UNK1 = 3, GEN_UNK2 = 4, GEN_SFX = 
               GEN_POINT = 8, GEN_UNK5 = 9, GEN_LOOP = 10, GEN_TYPE_TEXT = 11, GEN_POINT_TEXT = 12;
 // moves_store
 constexpr int MOVE_ANIM1 = 2, MOVE_DIR = 6, MOVE_FLAG1 = 7, MOVE_SPEED = 11, MOVE_ANIMATION = 12, MOVE_POINT = 13,
-              MOVE_SFX = 14, MOVE_SPEC_ENTRIES = 15, MOVE_SPEC_START = 16, MOVE_POINT_TEXT = 17;
-// spec_store
-constexpr int SPEC_PKMN = 1, SPEC_ANIMATION = 2, SPEC_POINT = 3, SPEC_SFX = 4, SPEC_LABEL = 5, SPEC_POINT_TEXT = 6;
+              MOVE_SFX = 14, MOVE_SPECIAL_ENTRIES = 15, MOVE_SPECIAL_START = 16, MOVE_POINT_TEXT = 17;
+// special_store
+constexpr int SPECIAL_PKMN = 1, SPECIAL_ANIMATION = 2, SPECIAL_POINT = 3, SPECIAL_SFX = 4, SPECIAL_LABEL = 5,
+              SPECIAL_POINT_TEXT = 6;
 constexpr int FILTER_SHOW_ALL = -1;
 
 template <typename T>
@@ -121,7 +122,7 @@ LxListsAnimationsPage::LxListsAnimationsPage(BaseObjectType* cobject, const Glib
         items_store = list_store("items_store");
         general_store = list_store("general_store");
         moves_store = list_store("moves_store");
-        spec_store = list_store("spec_store");
+        special_store = list_store("special_store");
         type_store = list_store("type_store");
         point_store = list_store("point_store");
         move_filter = list_store("move_filter");
@@ -131,7 +132,7 @@ LxListsAnimationsPage::LxListsAnimationsPage(BaseObjectType* cobject, const Glib
         cb_filter_move = anim_widget<Gtk::ComboBox>(builder, "cb_filter_move");
         general_tree = anim_widget<Gtk::TreeView>(builder, "general_tree");
         moves_tree = anim_widget<Gtk::TreeView>(builder, "moves_tree");
-        spec_tree = anim_widget<Gtk::TreeView>(builder, "spec_tree");
+        special_tree = anim_widget<Gtk::TreeView>(builder, "special_tree");
 
         loading = true;
         {
@@ -220,26 +221,28 @@ LxListsAnimationsPage::LxListsAnimationsPage(BaseObjectType* cobject, const Glib
                             [&anim](size_t i, uint16_t v) { anim.move_table.at(i).animation = v; });
         connect_number<u16>(text("cr_move_sfx"), moves_store, MOVE_SFX,
                             [&anim](size_t i, uint16_t v) { anim.move_table.at(i).sfx = v; });
-        connect_number<u16>(text("cr_move_spec_entries"), moves_store, MOVE_SPEC_ENTRIES,
-                            [&anim](size_t i, uint16_t v) { anim.move_table.at(i).spec_entries = v; });
-        connect_number<u16>(text("cr_move_spec_start"), moves_store, MOVE_SPEC_START,
-                            [&anim](size_t i, uint16_t v) { anim.move_table.at(i).spec_start = v; });
+        connect_number<u16>(text("cr_move_special_entries"), moves_store, MOVE_SPECIAL_ENTRIES,
+                            [&anim](size_t i, uint16_t v) { anim.move_table.at(i).special_entries = v; });
+        connect_number<u16>(text("cr_move_special_start"), moves_store, MOVE_SPECIAL_START,
+                            [&anim](size_t i, uint16_t v) { anim.move_table.at(i).special_start = v; });
         connect_choice(combo("cr_move_point"), moves_store, MOVE_POINT, MOVE_POINT_TEXT, [&anim](size_t i, int v) {
             anim.move_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
         });
 
-        connect_number<u16>(text("cr_spec_anim"), spec_store, SPEC_ANIMATION,
+        connect_number<u16>(text("cr_special_anim"), special_store, SPECIAL_ANIMATION,
                             [&anim](size_t i, uint16_t v) { anim.special_move_table.at(i).animation = v; });
-        connect_number<u16>(text("cr_spec_sfx"), spec_store, SPEC_SFX,
+        connect_number<u16>(text("cr_special_sfx"), special_store, SPECIAL_SFX,
                             [&anim](size_t i, uint16_t v) { anim.special_move_table.at(i).sfx = v; });
-        connect_choice(combo("cr_spec_point"), spec_store, SPEC_POINT, SPEC_POINT_TEXT, [&anim](size_t i, int v) {
-            anim.special_move_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
-        });
-        auto* entity = text("cr_spec_entity");
+        connect_choice(combo("cr_special_point"), special_store, SPECIAL_POINT, SPECIAL_POINT_TEXT,
+                       [&anim](size_t i, int v) {
+                           anim.special_move_table.at(i).point = lanternox_files::anim_point_type_of(v).value().type;
+                       });
+        auto* entity = text("cr_special_entity");
         entity->signal_edited().connect(catch_overflow<u16>(
-            [this](const Glib::ustring& path, const Glib::ustring& typed) { on_spec_entity_edited(path, typed); }));
-        entity->signal_editing_started().connect(
-            [this](Gtk::CellEditable* editable, const Glib::ustring& path) { on_spec_entity_editing_started(editable, path); });
+            [this](const Glib::ustring& path, const Glib::ustring& typed) { on_special_entity_edited(path, typed); }));
+        entity->signal_editing_started().connect([this](Gtk::CellEditable* editable, const Glib::ustring& path) {
+            on_special_entity_editing_started(editable, path);
+        });
 
         anim_widget<Gtk::Button>(builder, "btn_add_general")->signal_clicked().connect([this] { on_btn_add_general_clicked(); });
         anim_widget<Gtk::Button>(builder, "btn_remove_general")->signal_clicked().connect([this] {
@@ -247,8 +250,12 @@ LxListsAnimationsPage::LxListsAnimationsPage(BaseObjectType* cobject, const Glib
         });
         anim_widget<Gtk::Button>(builder, "btn_add_move")->signal_clicked().connect([this] { on_btn_add_move_clicked(); });
         anim_widget<Gtk::Button>(builder, "btn_remove_move")->signal_clicked().connect([this] { on_btn_remove_move_clicked(); });
-        anim_widget<Gtk::Button>(builder, "btn_add_spec")->signal_clicked().connect([this] { on_btn_add_spec_clicked(); });
-        anim_widget<Gtk::Button>(builder, "btn_remove_spec")->signal_clicked().connect([this] { on_btn_remove_spec_clicked(); });
+        anim_widget<Gtk::Button>(builder, "btn_add_special")->signal_clicked().connect([this] {
+            on_btn_add_special_clicked();
+        });
+        anim_widget<Gtk::Button>(builder, "btn_remove_special")->signal_clicked().connect([this] {
+            on_btn_remove_special_clicked();
+        });
     } catch (...) {
         construction_error = std::current_exception();
     }
@@ -348,12 +355,13 @@ void LxListsAnimationsPage::fill_moves() {
     moves_store->clear();
     for (size_t i = 0; i < model->move_table.size(); ++i) {
         const MoveAnim& m = model->move_table[i];
-        append_values(moves_store,
-                      {int_value(static_cast<int>(i)), text_value(anim_name_at(move_names, i)), int_value(m.anim1),
-                       int_value(m.anim2), int_value(m.anim3), int_value(m.anim4), int_value(m.dir),
-                       bool_value(m.flag1), bool_value(m.flag2), bool_value(m.flag3), bool_value(m.flag4),
-                       int_value(m.speed), int_value(m.animation), int_value(anim_point_value(m.point)), int_value(m.sfx),
-                       int_value(m.spec_entries), int_value(m.spec_start), text_value(anim_point_text(m.point))});
+        append_values(
+            moves_store,
+            {int_value(static_cast<int>(i)), text_value(anim_name_at(move_names, i)), int_value(m.anim1),
+             int_value(m.anim2), int_value(m.anim3), int_value(m.anim4), int_value(m.dir), bool_value(m.flag1),
+             bool_value(m.flag2), bool_value(m.flag3), bool_value(m.flag4), int_value(m.speed), int_value(m.animation),
+             int_value(anim_point_value(m.point)), int_value(m.sfx), int_value(m.special_entries),
+             int_value(m.special_start), text_value(anim_point_text(m.point))});
     }
 }
 
@@ -377,7 +385,7 @@ std::optional<size_t> LxListsAnimationsPage::filter_move() const {
 }
 
 void LxListsAnimationsPage::fill_special() {
-    spec_store->clear();
+    special_store->clear();
     const std::optional<size_t> move = filter_move();
     std::vector<size_t> indices;
     if (move && *move < model->move_table.size()) {
@@ -386,10 +394,11 @@ void LxListsAnimationsPage::fill_special() {
         for (size_t i = 0; i < model->special_move_table.size(); ++i) indices.push_back(i);
     }
     for (size_t i : indices) {
-        const SpecMoveAnim& s = model->special_move_table[i];
-        append_values(spec_store, {int_value(static_cast<int>(i)), int_value(s.pkmn_id), int_value(s.animation),
-                                   int_value(anim_point_value(s.point)), int_value(s.sfx),
-                                   text_value(monster_label(labels, s.pkmn_id)), text_value(anim_point_text(s.point))});
+        const SpecialMoveAnim& s = model->special_move_table[i];
+        append_values(special_store,
+                      {int_value(static_cast<int>(i)), int_value(s.pkmn_id), int_value(s.animation),
+                       int_value(anim_point_value(s.point)), int_value(s.sfx),
+                       text_value(monster_label(labels, s.pkmn_id)), text_value(anim_point_text(s.point))});
     }
 }
 
@@ -398,21 +407,21 @@ void LxListsAnimationsPage::on_cb_filter_move_changed() {
     fill_special();
 }
 
-void LxListsAnimationsPage::on_spec_entity_edited(const Glib::ustring& path, const Glib::ustring& text) {
+void LxListsAnimationsPage::on_special_entity_edited(const Glib::ustring& path, const Glib::ustring& text) {
     const std::optional<long long> number = monster_from_label(text.raw());
     if (!number) return;
     const uint16_t id = u16::checked(*number);
-    Gtk::TreeModel::iterator iter = spec_store->get_iter(path);
+    Gtk::TreeModel::iterator iter = special_store->get_iter(path);
     if (!iter) return;
     int index = 0;
     iter->get_value(ANIM_COL_INDEX, index);
     model->special_move_table.at(static_cast<size_t>(index)).pkmn_id = id;
-    iter->set_value(SPEC_PKMN, static_cast<int>(id));
-    iter->set_value(SPEC_LABEL, Glib::ustring(monster_label(labels, id)));
+    iter->set_value(SPECIAL_PKMN, static_cast<int>(id));
+    iter->set_value(SPECIAL_LABEL, Glib::ustring(monster_label(labels, id)));
     mark();
 }
 
-void LxListsAnimationsPage::on_spec_entity_editing_started(Gtk::CellEditable* editable, const Glib::ustring&) {
+void LxListsAnimationsPage::on_special_entity_editing_started(Gtk::CellEditable* editable, const Glib::ustring&) {
     if (auto* entry = dynamic_cast<Gtk::Entry*>(editable)) entry->set_completion(completion_entities);
 }
 
@@ -466,25 +475,25 @@ void LxListsAnimationsPage::on_btn_remove_move_clicked() {
     mark();
 }
 
-void LxListsAnimationsPage::on_btn_add_spec_clicked() {
+void LxListsAnimationsPage::on_btn_add_special_clicked() {
     const std::optional<size_t> move = filter_move();
     const size_t at = model->add_special_entry(move && *move < model->move_table.size() ? move : std::nullopt);
-    const SpecMoveAnim& s = model->special_move_table[at];
-    append_values(spec_store, {int_value(static_cast<int>(at)), int_value(s.pkmn_id), int_value(s.animation),
-                               int_value(anim_point_value(s.point)), int_value(s.sfx),
-                               text_value(monster_label(labels, s.pkmn_id)), text_value(anim_point_text(s.point))});
+    const SpecialMoveAnim& s = model->special_move_table[at];
+    append_values(special_store, {int_value(static_cast<int>(at)), int_value(s.pkmn_id), int_value(s.animation),
+                                  int_value(anim_point_value(s.point)), int_value(s.sfx),
+                                  text_value(monster_label(labels, s.pkmn_id)), text_value(anim_point_text(s.point))});
     fill_moves();
     mark();
 }
 
-void LxListsAnimationsPage::on_btn_remove_spec_clicked() {
-    const std::vector<int> rows = selected_indices(*spec_tree);
+void LxListsAnimationsPage::on_btn_remove_special_clicked() {
+    const std::vector<int> rows = selected_indices(*special_tree);
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        Gtk::TreeModel::iterator iter = spec_store->children()[static_cast<unsigned>(*row)];
+        Gtk::TreeModel::iterator iter = special_store->children()[static_cast<unsigned>(*row)];
         int index = 0;
         iter->get_value(ANIM_COL_INDEX, index);
         model->remove_special_entry(static_cast<size_t>(index));
-        spec_store->erase(iter);
+        special_store->erase(iter);
     }
     fill_special();
     fill_moves();

@@ -80,14 +80,14 @@ private:
     void fill_special();
     std::optional<size_t> filter_move() const;
     void on_cb_filter_move_changed();
-    void on_spec_entity_edited(const Glib::ustring& path, const Glib::ustring& text);
-    void on_spec_entity_editing_started(Gtk::CellEditable* editable, const Glib::ustring& path);
+    void on_special_entity_edited(const Glib::ustring& path, const Glib::ustring& text);
+    void on_special_entity_editing_started(Gtk::CellEditable* editable, const Glib::ustring& path);
     void on_btn_add_general_clicked();
     void on_btn_remove_general_clicked();
     void on_btn_add_move_clicked();
     void on_btn_remove_move_clicked();
-    void on_btn_add_spec_clicked();
-    void on_btn_remove_spec_clicked();
+    void on_btn_add_special_clicked();
+    void on_btn_remove_special_clicked();
     std::vector<int> selected_indices(Gtk::TreeView& tree) const;
     void mark();
 
@@ -100,12 +100,12 @@ private:
     Gtk::ComboBox* cb_filter_move = nullptr;
     Gtk::TreeView* general_tree = nullptr;
     Gtk::TreeView* moves_tree = nullptr;
-    Gtk::TreeView* spec_tree = nullptr;
+    Gtk::TreeView* special_tree = nullptr;
     Glib::RefPtr<Gtk::ListStore> traps_store;
     Glib::RefPtr<Gtk::ListStore> items_store;
     Glib::RefPtr<Gtk::ListStore> general_store;
     Glib::RefPtr<Gtk::ListStore> moves_store;
-    Glib::RefPtr<Gtk::ListStore> spec_store;
+    Glib::RefPtr<Gtk::ListStore> special_store;
     Glib::RefPtr<Gtk::ListStore> type_store;
     Glib::RefPtr<Gtk::ListStore> point_store;
     Glib::RefPtr<Gtk::ListStore> move_filter;

@@ -42,8 +42,8 @@ constexpr uint16_t INVALID_TRACK = 999;
 LxListsDungeonMusicPage* LxListsDungeonMusicPage::create(ListsModule& module, const ItemData& item_data) {
     // A random list naming a missing track stops the page before any widget is made.
     const auto data = module.get_project().load_rom_data();
-    const auto tracks = data->script_data.bgms__by_id();
-    for (const RandomMusicList& list : module.get_dungeon_music_spec().second) {
+    const auto tracks = data->script_data.bgms_by_id();
+    for (const RandomMusicList& list : module.get_dungeon_music_lists().second) {
         for (uint16_t track : list) {
             if (!tracks.contains(track)) {
                 throw std::out_of_range("A random music list names the track " + std::to_string(track) +
@@ -127,9 +127,9 @@ void LxListsDungeonMusicPage::fill() {
         ~Done() { flag = false; }
     } done{loading};
 
-    std::tie(music_list, random_lists) = module.get_dungeon_music_spec();
+    std::tie(music_list, random_lists) = module.get_dungeon_music_lists();
     const auto data = module.get_project().load_rom_data();
-    for (const auto& [id, bgm] : data->script_data.bgms__by_id()) track_names[id] = bgm.name;
+    for (const auto& [id, bgm] : data->script_data.bgms_by_id()) track_names[id] = bgm.name;
 
     // Whole rows at once: the stores' row-changed signals must not see half-filled rows.
     append_values(store_track_name, {int_value(INVALID_TRACK), text_value(_("Invalid? (#999)")), bool_value(false)});
@@ -145,7 +145,7 @@ void LxListsDungeonMusicPage::fill() {
     for (size_t i = 0; i < music_list.size(); ++i) {
         append_values(store_tracks,
                       {text_value(std::to_string(i)), text_value(entry_label(music_list[i], i, track_names,
-                                                                              data->script_data.bgms__by_id().size()))});
+                                                                              data->script_data.bgms_by_id().size()))});
     }
     for (size_t i = 0; i < random_lists.size(); ++i) {
         const RandomMusicList& tracks = random_lists[i];

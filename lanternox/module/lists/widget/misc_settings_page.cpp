@@ -138,7 +138,7 @@ void LxListsMiscSettingsPage::fill() {
     RomProject& project = module.get_project();
     const auto data = project.load_rom_data();
     store_main_menu_music->clear();
-    for (const auto& [id, bgm] : data->script_data.bgms__by_id()) {
+    for (const auto& [id, bgm] : data->script_data.bgms_by_id()) {
         Gtk::TreeModel::Row row = *store_main_menu_music->append();
         row.set_value(COL_TRACK_ID, static_cast<int>(id));
         row.set_value(COL_TRACK_NAME, Glib::ustring(bgm.name));

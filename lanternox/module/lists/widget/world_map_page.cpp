@@ -233,7 +233,7 @@ LxListsWorldMapPage::MapPicture LxListsWorldMapPage::render_level(int level_id) 
         picture.surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1);
         return picture;
     }
-    const auto levels = static_data->script_data.level_list__by_id();
+    const auto levels = static_data->script_data.level_list_by_id();
     const auto level = levels.find(static_cast<uint16_t>(level_id));
     if (level_id < 0 || level == levels.end()) {
         throw lanternox_files::Error("The level " + std::to_string(level_id) + " is not in the level list.");
@@ -309,7 +309,7 @@ void LxListsWorldMapPage::click_main_canvas(double x, double y) {
 
 void LxListsWorldMapPage::on_map_bg_clicked() {
     if (shown_level < 0) return;
-    const auto levels = static_data->script_data.level_list__by_id();
+    const auto levels = static_data->script_data.level_list_by_id();
     const auto level = levels.find(static_cast<uint16_t>(shown_level));
     if (level == levels.end()) return;
     module.get_project().request_open(OpenRequest(REQUEST_TYPE_MAP_BG, ItemData(static_cast<int64_t>(level->second.mapid))));

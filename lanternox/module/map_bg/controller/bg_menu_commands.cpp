@@ -651,10 +651,11 @@ void BgMenuController::on_men_palettes_ani_settings_activate() {
     enabled.set_active(bpl.has_palette_animation);
     on_palette_animation_enabled_state_set(bpl.has_palette_animation);
     for (int row = 1; row <= 16; ++row) {
-        const bool shown = bpl.has_palette_animation && static_cast<size_t>(row) <= bpl.animation_specs.size();
-        const auto& spec = shown ? bpl.animation_specs[static_cast<size_t>(row - 1)] : lanternox_files::BplAnimationSpec{};
-        entry("unk3", row).set_text(shown ? std::to_string(spec.duration_per_frame) : std::string());
-        entry("unk4", row).set_text(shown ? std::to_string(spec.number_of_frames) : std::string());
+        const bool shown = bpl.has_palette_animation && static_cast<size_t>(row) <= bpl.animation_descriptions.size();
+        const auto& description = shown ? bpl.animation_descriptions[static_cast<size_t>(row - 1)]
+                                        : lanternox_files::BplAnimationDescription{};
+        entry("unk3", row).set_text(shown ? std::to_string(description.duration_per_frame) : std::string());
+        entry("unk4", row).set_text(shown ? std::to_string(description.number_of_frames) : std::string());
     }
     auto connection = enabled.signal_state_set().connect(
         [this](bool state) {
@@ -685,7 +686,7 @@ void BgMenuController::on_men_palettes_ani_settings_activate() {
         if (input.invalid_values) warn_invalid_values();
     }
     bpl.has_palette_animation = on;
-    bpl.animation_specs = on ? input.specs : std::vector<lanternox_files::BplAnimationSpec>{};
+    bpl.animation_descriptions = on ? input.descriptions : std::vector<lanternox_files::BplAnimationDescription>{};
     if (on && bpl.animation_palette.empty()) {
         bpl.animation_palette.push_back(lanternox_files::Palette(15 * 3, 0));
     }

@@ -190,12 +190,12 @@ PaletteAnimationInput parse_palette_animation(const std::array<std::string, 16>&
     };
     input.all_frame_counts_zero = input.all_frame_times_zero = true;
     for (size_t row = 0; row < frame_times.size(); ++row) {
-        lanternox_files::BplAnimationSpec spec;
-        spec.duration_per_frame = value_of(frame_times[row]);
-        spec.number_of_frames = value_of(frame_counts[row]);
-        if (spec.number_of_frames != 0) input.all_frame_counts_zero = false;
-        if (spec.duration_per_frame != 0) input.all_frame_times_zero = false;
-        input.specs.push_back(spec);
+        lanternox_files::BplAnimationDescription description;
+        description.duration_per_frame = value_of(frame_times[row]);
+        description.number_of_frames = value_of(frame_counts[row]);
+        if (description.number_of_frames != 0) input.all_frame_counts_zero = false;
+        if (description.duration_per_frame != 0) input.all_frame_times_zero = false;
+        input.descriptions.push_back(description);
     }
     return input;
 }

@@ -13,7 +13,7 @@
 namespace lanternox_files {
 class Bma;
 class BgList;
-struct BplAnimationSpec;
+struct BplAnimationDescription;
 }  // namespace lanternox_files
 
 namespace lanternox {
@@ -78,7 +78,7 @@ std::optional<uint16_t> parse_bpa_duration(std::string_view text);
 
 // What the palette-animation settings store when confirmed with animation on.
 struct PaletteAnimationInput {
-    std::vector<lanternox_files::BplAnimationSpec> specs;  // always 16
+    std::vector<lanternox_files::BplAnimationDescription> descriptions;  // always 16
     bool invalid_values = false;                             // some entry became 0
     bool all_frame_counts_zero = false;
     bool all_frame_times_zero = false;

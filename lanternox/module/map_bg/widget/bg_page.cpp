@@ -156,24 +156,22 @@ void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     Gtk::Notebook* bg_notebook = nullptr;
     builder->get_widget("bg_notebook", bg_notebook);
 
-    // 1 and 2: the models and the chunk images.
+    // The models and the chunk images.
     fetch_models();
     prep.init_chunk_imgs(*bpc, *bpl, bpas);
-    // 4: the map's own copies of files it shares.
+    // The map's own copies of files it shares.
     {
         auto& list = module.bgs();
         prep.perform_asset_copy(module.get_project(), list, static_cast<size_t>(item_id), *bma, *bpc, *bpl, bpas);
         if (prep.was_asset_copied) fetch_models();
     }
-    // 5.
     show_palette_warning();
-    // 6 and 7.
+    // The drawer, and the tab shown first.
     notebook = bg_notebook;
     init_drawer();
     if (Gtk::Widget* shown = notebook->get_nth_page(notebook->get_current_page())) init_tab(shown);
-    // 8.
     refresh_metadata();
-    // 9.
+    // The dungeon-tile overlay of a level drawn with a dungeon tileset; without one the note goes.
     const MapTilesetResolver resolve_tileset = [&project = module.get_project()](const lanternox_files::Pmd2ScriptLevel& level) {
         return resolve_rest_room_renderer(project, level);
     };
@@ -181,7 +179,7 @@ void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         editor_rest_room_note->get_parent()->remove(*editor_rest_room_note);
         editor_rest_room_note = nullptr;
     }
-    // 10.
+    // The map may change here: the scene pages render their background anew.
     SceneBgCache::instance().clear();
 
     switch_page_connection = notebook->signal_switch_page().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_bg_notebook_switch_page));
@@ -265,7 +263,7 @@ void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         button->signal_clicked().connect([this, button, text] { show_format_note(*button, text()); });
     }
 
-    // 11.
+    // Shared files were copied: tell so, and mark the map and the level list to be saved.
     if (prep.was_asset_copied) {
         LanternoxMessageDialog notice(parent_window(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK,
                                       _("This map background shared some asset files with other map backgrounds.\n"

@@ -81,7 +81,7 @@ LxMiscGraphicsFontPage* LxMiscGraphicsFontPage::create(MiscGraphicsModule& modul
 
 LxMiscGraphicsFontPage::LxMiscGraphicsFontPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                MiscGraphicsModule& module_, const ItemData& item_data)
-    : Gtk::Box(cobject), module(module_), spec(item_data.record<FontOpenSpec>()) {
+    : Gtk::Box(cobject), module(module_), description(item_data.record<FontOpenDescription>()) {
     build_whole([&] {
         cb_table_select = builder_get_assert<Gtk::ComboBox>(builder, "cb_table_select");
         entry_tree = builder_get_assert<Gtk::TreeView>(builder, "entry_tree");
@@ -94,9 +94,9 @@ LxMiscGraphicsFontPage::LxMiscGraphicsFontPage(BaseObjectType* cobject, const Gl
         auto* add_button = builder_get_assert<Gtk::Button>(builder, "btn_add");
         auto* remove_button = builder_get_assert<Gtk::Button>(builder, "btn_remove");
 
-        if (!spec) throw std::invalid_argument("The font page needs the row's font.");
-        font = module.get_font(*spec);
-        if (!font) throw std::invalid_argument(spec->get_row_name() + " is no character-table font.");
+        if (!description) throw std::invalid_argument("The font page needs the row's font.");
+        font = module.get_font(*description);
+        if (!font) throw std::invalid_argument(description->get_row_name() + " is no character-table font.");
 
         // One text column per property of the font kind; every one but the code can be edited.
         entry_properties = font->get_entry_properties();
@@ -253,7 +253,7 @@ void LxMiscGraphicsFontPage::set_cell(const std::string& path, size_t column, co
     if (tree_path.empty() || tree_path[0] < 0 || static_cast<size_t>(tree_path[0]) >= entries.size()) return;
     entries[static_cast<size_t>(tree_path[0])]->set_properties({{entry_properties[column], *value}});
     (*entry_store->get_iter(tree_path)).set_value(property_columns[column], Glib::ustring(std::to_string(*value)));
-    module.mark_font_as_modified(*spec);
+    module.mark_font_as_modified(*description);
     draw->queue_draw();
 }
 
@@ -293,7 +293,7 @@ void LxMiscGraphicsFontPage::add_character(int64_t code) {
         display_failure(std::current_exception(), error_title);
         return;
     }
-    module.mark_font_as_modified(*spec);
+    module.mark_font_as_modified(*description);
     if (shown < 0) {
         // The font had no table yet: the new one is the first.
         refresh_tables();
@@ -321,7 +321,7 @@ void LxMiscGraphicsFontPage::remove_selected() {
         entry_store->erase(entry_store->get_iter(Gtk::TreePath(std::to_string(index))));
     }
     loading = false;
-    module.mark_font_as_modified(*spec);
+    module.mark_font_as_modified(*description);
     refresh_tables();
 }
 
@@ -362,7 +362,7 @@ void LxMiscGraphicsFontPage::import_from(const fs::path& folder) {
         const lanternox_files::FontXml read = read_font_folder(folder);
         // The library checks everything before it replaces anything.
         font->import_from_xml(read.root(), read.tables);
-        module.mark_font_as_modified(*spec);
+        module.mark_font_as_modified(*description);
     } catch (const std::exception&) {
         display_import_failure(_("Error importing font."));
     }

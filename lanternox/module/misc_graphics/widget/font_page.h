@@ -38,7 +38,7 @@ struct FontXml;
 
 namespace lanternox::misc_graphics {
 
-class FontOpenSpec;
+class FontOpenDescription;
 class MiscGraphicsModule;
 
 // Reads a font folder as the font page exports it: "char_tables.xml" and, for each table id
@@ -87,7 +87,7 @@ private:
     int selected_table() const;
 
     MiscGraphicsModule& module;
-    std::shared_ptr<FontOpenSpec> spec;
+    std::shared_ptr<FontOpenDescription> description;
     std::shared_ptr<lanternox_files::AbstractFont> font;
     std::map<uint8_t, lximage::Image> tables;
     std::vector<std::string> entry_properties;

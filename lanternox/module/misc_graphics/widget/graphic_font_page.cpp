@@ -58,7 +58,7 @@ LxMiscGraphicsGraphicFontPage* LxMiscGraphicsGraphicFontPage::create(MiscGraphic
 LxMiscGraphicsGraphicFontPage::LxMiscGraphicsGraphicFontPage(BaseObjectType* cobject,
                                                              const Glib::RefPtr<Gtk::Builder>& builder,
                                                              MiscGraphicsModule& module_, const ItemData& item_data)
-    : Gtk::Box(cobject), module(module_), spec(item_data.record<FontOpenSpec>()) {
+    : Gtk::Box(cobject), module(module_), description(item_data.record<FontOpenDescription>()) {
     build_whole([&] {
         entry_id = builder_get_assert<Gtk::SpinButton>(builder, "entry_id");
         entry_stack = builder_get_assert<Gtk::Stack>(builder, "entry_stack");
@@ -70,9 +70,9 @@ LxMiscGraphicsGraphicFontPage::LxMiscGraphicsGraphicFontPage(BaseObjectType* cob
         auto* import_button = builder_get_assert<Gtk::ToolButton>(builder, "import");
         auto* export_button = builder_get_assert<Gtk::ToolButton>(builder, "export");
 
-        if (!spec) throw std::invalid_argument("The graphic font page needs the row's font.");
-        font = module.get_graphic_font(*spec);
-        if (!font) throw std::invalid_argument(spec->get_row_name() + " is no graphic font.");
+        if (!description) throw std::invalid_argument("The graphic font page needs the row's font.");
+        font = module.get_graphic_font(*description);
+        if (!font) throw std::invalid_argument(description->get_row_name() + " is no graphic font.");
 
         hold_spin_button_to_range(*entry_id);
         hold_spin_button_to_range(*nb_entries_import);
@@ -182,7 +182,7 @@ void LxMiscGraphicsGraphicFontPage::import_from(const fs::path& folder, size_t c
         }
         // The library checks every image before it replaces anything.
         font->set_entries(images);
-        module.mark_font_as_modified(*spec);
+        module.mark_font_as_modified(*description);
     } catch (const std::exception&) {
         display_import_failure(_("Error importing font."));
     }

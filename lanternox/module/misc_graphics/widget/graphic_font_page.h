@@ -30,7 +30,7 @@ class GraphicFont;
 
 namespace lanternox::misc_graphics {
 
-class FontOpenSpec;
+class FontOpenDescription;
 class MiscGraphicsModule;
 
 // The file name of graphic font entry `index` in an export folder: four digits and ".png".
@@ -66,7 +66,7 @@ private:
     Gtk::Window* parent_window();
 
     MiscGraphicsModule& module;
-    std::shared_ptr<FontOpenSpec> spec;
+    std::shared_ptr<FontOpenDescription> description;
     std::shared_ptr<lanternox_files::GraphicFont> font;
     Cairo::RefPtr<Cairo::ImageSurface> surface;
 

@@ -59,7 +59,7 @@ LxMiscGraphicsWteWtuPage* LxMiscGraphicsWteWtuPage::create(MiscGraphicsModule& m
 
 LxMiscGraphicsWteWtuPage::LxMiscGraphicsWteWtuPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                                    MiscGraphicsModule& module_, const ItemData& item_data)
-    : Gtk::Box(cobject), module(module_), spec(item_data.record<WteOpenSpec>()) {
+    : Gtk::Box(cobject), module(module_), description(item_data.record<WteOpenDescription>()) {
     build_whole([&] {
         wte_palette_variant = builder_get_assert<Gtk::SpinButton>(builder, "wte_palette_variant");
         lbl_canvas_size = builder_get_assert<Gtk::Label>(builder, "lbl_canvas_size");
@@ -81,18 +81,21 @@ LxMiscGraphicsWteWtuPage::LxMiscGraphicsWteWtuPage(BaseObjectType* cobject, cons
         auto* remove_button = builder_get_assert<Gtk::Button>(builder, "btn_remove");
         auto* clear_button = builder_get_assert<Gtk::Button>(builder, "image_path_clear");
 
-        if (!spec) throw std::invalid_argument("The texture page needs the row's texture.");
-        if (spec->in_dungeon_bin) {
-            wte = std::dynamic_pointer_cast<lanternox_files::Wte>(module.get_dungeon_bin_file(spec->wte_filename));
-            if (spec->wtu_filename) {
-                wtu = std::dynamic_pointer_cast<lanternox_files::Wtu>(module.get_dungeon_bin_file(*spec->wtu_filename));
+        if (!description) throw std::invalid_argument("The texture page needs the row's texture.");
+        if (description->in_dungeon_bin) {
+            wte =
+                std::dynamic_pointer_cast<lanternox_files::Wte>(module.get_dungeon_bin_file(description->wte_filename));
+            if (description->wtu_filename) {
+                wtu = std::dynamic_pointer_cast<lanternox_files::Wtu>(
+                    module.get_dungeon_bin_file(*description->wtu_filename));
             }
         } else {
-            wte = module.get_wte(spec->wte_filename);
-            if (spec->wtu_filename) wtu = module.get_wtu(*spec->wtu_filename);
+            wte = module.get_wte(description->wte_filename);
+            if (description->wtu_filename) wtu = module.get_wtu(*description->wtu_filename);
         }
-        if (!wte) throw lanternox_files::Error(spec->wte_filename + " is no texture.");
-        if (spec->wtu_filename && !wtu) throw lanternox_files::Error(*spec->wtu_filename + " is no rectangle table.");
+        if (!wte) throw lanternox_files::Error(description->wte_filename + " is no texture.");
+        if (description->wtu_filename && !wtu)
+            throw lanternox_files::Error(*description->wtu_filename + " is no rectangle table.");
 
         if (wtu) {
             wtu_stack->set_visible_child("wtu_editor");
@@ -225,7 +228,7 @@ void LxMiscGraphicsWteWtuPage::regenerate_table() {
         entries.push_back({values[0], values[1], values[2], values[3]});
     }
     wtu->entries = std::move(entries);
-    module.mark_wte_as_modified(*spec, wte, wtu);
+    module.mark_wte_as_modified(*description, wte, wtu);
 }
 
 void LxMiscGraphicsWteWtuPage::add_entry() {
@@ -322,7 +325,7 @@ void LxMiscGraphicsWteWtuPage::import_from(const std::filesystem::path& file_nam
 void LxMiscGraphicsWteWtuPage::after_import() {
     // The table carries the texture's mode; it is the model stored and marked just below.
     if (wtu) wtu->image_mode = wte->get_mode();
-    module.mark_wte_as_modified(*spec, wte, wtu);
+    module.mark_wte_as_modified(*description, wte, wtu);
     show_texture_info();
     render();
 }

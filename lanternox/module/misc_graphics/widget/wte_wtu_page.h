@@ -42,7 +42,7 @@ struct WteImageType;
 namespace lanternox::misc_graphics {
 
 class MiscGraphicsModule;
-class WteOpenSpec;
+class WteOpenDescription;
 
 // One texture on its canvas in a chosen palette variant, with its sizes and image type, and,
 // when it has a same-stem rectangle table, that table as an editable list whose selected
@@ -97,7 +97,7 @@ private:
     Gtk::Window* parent_window();
 
     MiscGraphicsModule& module;
-    std::shared_ptr<WteOpenSpec> spec;
+    std::shared_ptr<WteOpenDescription> description;
     std::shared_ptr<lanternox_files::Wte> wte;
     std::shared_ptr<lanternox_files::Wtu> wtu;
     Cairo::RefPtr<Cairo::ImageSurface> surface;

@@ -147,10 +147,10 @@ LxMonsterMainPage::LxMonsterMainPage(BaseObjectType* cobject, const Glib::RefPtr
     };
     text_cell("id_text")->signal_edited().connect(sigc::mem_fun(*this, &LxMonsterMainPage::on_id_text_edited));
     text_cell("string_text")->signal_edited().connect(sigc::mem_fun(*this, &LxMonsterMainPage::on_string_text_edited));
-    text_cell("spec_personality")
+    text_cell("special_personality")
         ->signal_edited()
         .connect(catch_overflow<u8>([this](const Glib::ustring& path, const Glib::ustring& text) {
-            on_spec_personality_edited(path, text);
+            on_special_personality_edited(path, text);
         }));
     auto button = [this](const char* id, void (LxMonsterMainPage::*handler)()) {
         auto* found = builder_get_assert<Gtk::Button>(builder, id);
@@ -376,7 +376,7 @@ void LxMonsterMainPage::on_btn_remove_group_clicked() {
 
 void LxMonsterMainPage::fill_special_personalities() {
     special_personalities_tree_store->clear();
-    for (size_t i = 0; i < lanternox_files::TBL_TALK_SPEC_LEN; ++i) {
+    for (size_t i = 0; i < lanternox_files::TBL_TALK_SPECIAL_LEN; ++i) {
         auto row = *special_personalities_tree_store->append();
         row.set_value(ACTOR_NAME, Glib::ustring(unique_actor_name(i)));
         row.set_value(ACTOR_PERSONALITY, static_cast<int>(module.get_special_personality(i)));
@@ -391,7 +391,7 @@ std::vector<std::pair<std::string, int>> LxMonsterMainPage::special_personality_
     return rows;
 }
 
-void LxMonsterMainPage::on_spec_personality_edited(const Glib::ustring& path, const Glib::ustring& text) {
+void LxMonsterMainPage::on_special_personality_edited(const Glib::ustring& path, const Glib::ustring& text) {
     auto it = special_personalities_tree_store->get_iter(path);
     if (!it) return;
     // Throws OverflowError for a value a personality cannot hold (the range box follows).

@@ -122,7 +122,7 @@ public:
     std::vector<std::pair<std::string, int>> special_personality_rows() const;
     // A value that is no number changes nothing; one beyond a personality's width shows the range
     // box and is not stored.
-    void on_spec_personality_edited(const Glib::ustring& path, const Glib::ustring& text);
+    void on_special_personality_edited(const Glib::ustring& path, const Glib::ustring& text);
 
     // --- Checkers -------------------------------------------------------------------------------
     // Rows of the result list: monster label and message.

@@ -93,12 +93,12 @@ void LxMonsterMonsterPage::build() {
         builder_get_assert<Gtk::Box>(builder, id)->show();
     }
 
-    // 1. and 2.: the names of the items; the previews show the current data.
+    // The names of the items; the previews show the current data.
     build_item_names();
     if (sprites) sprites->reset();
     portraits.reset();
 
-    // 3. Rows, labels, stores, tabs.
+    // Rows, labels, stores, tabs.
     init_language_rows();
     set_id_label_name(name_at(entry.md_index_base()));
     builder_get_assert<Gtk::Label>(builder, "label_base_id")
@@ -127,7 +127,7 @@ void LxMonsterMonsterPage::build() {
     const int portrait_size = lanternox_files::KAO_IMG_DIM * 2;
     draw_portrait->set_size_request(portrait_size, portrait_size);
 
-    // 4. Filling, then the labels that depend on several fields.
+    // Filling, then the labels that depend on several fields.
     loading = true;
     fill_fields();
     update_pre_evo_label();
@@ -135,7 +135,7 @@ void LxMonsterMonsterPage::build() {
     update_param_label();
     update_chance_labels();
 
-    // 5. The first four flags have names once the list is expanded.
+    // The first four flags have names once the list is expanded.
     if (expanded) {
         const char* names[] = {"Spinda Egg", "Spinda Recruit", "Don't appear in Missions",
                                "Don't appear in Missions during story"};
@@ -144,22 +144,22 @@ void LxMonsterMonsterPage::build() {
         }
     }
 
-    // 6. Entity names; the evolution lists.
+    // Entity names; the evolution lists.
     build_entity_names();
     init_evolutions();
 
-    // 7. The sprite preview ends the filling.
+    // The sprite preview ends the filling.
     rebuild_sprite_preview();
     loading = false;
 
-    // 8. The tab of the entry page shown last.
+    // The tab of the entry page shown last.
     switch_page_connection = main_notebook->signal_switch_page().connect(
         sigc::mem_fun(*this, &LxMonsterMonsterPage::on_main_notebook_switch_page));
     if (shared_last_tab >= 0 && shared_last_tab < main_notebook->get_n_pages()) {
         main_notebook->set_current_page(shared_last_tab);
     }
 
-    // 9. The sprite-size check, with its warning for an entry other than the one built last; this
+    // The sprite-size check, with its warning for an entry other than the one built last; this
     // entry is then the one built last.
     check_sprite_size(item_id != shared_last_built);
     shared_last_built = item_id;

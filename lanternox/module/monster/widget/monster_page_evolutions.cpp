@@ -271,7 +271,7 @@ void LxMonsterMonsterPage::fill_export_store() {
     for (int64_t value : order) {
         const auto at = static_cast<size_t>(value);
         const std::string name = value >= 0 && at < names.size() ? names[at] : name_at(at);
-        const ItemTreeEntry group_entry = module.generate_entry__entity_root(value, name);
+        const ItemTreeEntry group_entry = module.generate_group_entry(value, name);
         auto group = *export_store->append();
         group.set_value(EXPORT_INDEX, -1);
         group.set_value(EXPORT_UNUSED, -1);
@@ -282,7 +282,7 @@ void LxMonsterMonsterPage::fill_export_store() {
         group.set_value(EXPORT_INCONSISTENT, false);
         for (const auto* e : groups[value]) {
             const ItemTreeEntry entry_entry =
-                module.generate_entry__entry(e->md_index, static_cast<lanternox_files::Gender>(e->gender));
+                module.generate_form_entry(e->md_index, static_cast<lanternox_files::Gender>(e->gender));
             auto child = *export_store->append(group.children());
             child.set_value(EXPORT_INDEX, static_cast<int>(e->md_index));
             child.set_value(EXPORT_UNUSED, -1);

@@ -109,7 +109,7 @@ int LxPosMarkEditorDialog::run_dialog() {
     // What the marks were, put back unless the user confirms.
     const std::vector<roamscript::SourceMapPositionMark> before = pos_marks;
 
-    // 1. The drawer, in position-mark mode; made once, as it stays connected to the canvas.
+    // The drawer, in position-mark mode; made once, as it stays connected to the canvas.
     if (!drawer) {
         drawer = std::make_unique<Drawer>(
             ssa_draw, ssa, [](int) { return std::string(); }, sprite_provider);
@@ -122,7 +122,7 @@ int LxPosMarkEditorDialog::run_dialog() {
     selected.reset();
     drawer->set_draw_tile_grid(tool_scene_grid->get_active());
 
-    // 2. and 3. The note bar with the overlay, and the background list, as on the scene page.
+    // The note bar with the overlay, and the background list, as on the scene page.
     if (!bg) {
         auto* toggle = builder_get_assert<Gtk::Button>(builder, "btn_toggle_overlay_rendering");
         auto* choice = builder_get_assert<Gtk::ComboBox>(builder, "tool_choose_map_bg_cb");
@@ -131,7 +131,6 @@ int LxPosMarkEditorDialog::run_dialog() {
     }
     bg->fill(static_cast<int>(level.mapid));
 
-    // 4.
     update_scales();
 
     const int response = window->run();

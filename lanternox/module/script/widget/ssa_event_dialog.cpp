@@ -80,7 +80,7 @@ SsaEventDialogController::SsaEventDialogController(const Glib::RefPtr<Gtk::Build
         title = _("New Event");
         return;
     }
-    const auto routines = scriptdata.common_routine_info__by_id();
+    const auto routines = scriptdata.common_routine_info_by_id();
     const auto name = talk_script_names.find(edit->script_id);
     const auto routine = routines.find(edit->coroutine.id);
     if (name == talk_script_names.end() || routine == routines.end()) {
@@ -111,7 +111,7 @@ int SsaEventDialogController::run() {
     }
     fill_choice(*event_script, scripts);
     auto routines = Gtk::ListStore::create(columns());
-    for (const auto& [id, routine] : scriptdata.common_routine_info__by_id()) {
+    for (const auto& [id, routine] : scriptdata.common_routine_info_by_id()) {
         auto row = *routines->append();
         row[columns().id] = id;
         row[columns().label] = routine.name;

@@ -169,7 +169,7 @@ LxScriptSsaPage::LxScriptSsaPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
 }
 
 void LxScriptSsaPage::build(const ItemData& item_data_) {
-    // 1. Module, item data, the map background module and the static data.
+    // Module, item data, the map background module and the static data.
     item_data = item_data_.record<SceneItemData>();
     if (!item_data) throw std::invalid_argument("A scene page needs the item data of a scene.");
     map_bg_module = std::dynamic_pointer_cast<map_bg::MapBgModule>(module.get_project().get_module("map_bg"));
@@ -198,9 +198,9 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
     ovl_add_performer = builder_get_assert<Gtk::Popover>(builder, "ovl_add_performer");
     ovl_add_trigger = builder_get_assert<Gtk::Popover>(builder, "ovl_add_trigger");
 
-    // 2. The level of this map and its background.
+    // The level of this map and its background.
     const auto& script_data = static_data->script_data;
-    const auto by_name = script_data.level_list__by_name();
+    const auto by_name = script_data.level_list_by_name();
     if (auto found = by_name.find(mapname); found != by_name.end()) {
         level = found->second;
     } else if (module.has_level_list()) {
@@ -212,12 +212,12 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
         }
     }
 
-    // 3. and 4. Zoom and a fresh sprite cache, so that every opening reloads the sprites.
+    // Zoom and a fresh sprite cache, so that every opening reloads the sprites.
     auto& state = class_state();
     scale_factor = CanvasScale(state.last_scale_factor.value_or(1.0));
     module.get_sprite_provider()->reset();
 
-    // 5. Divider and list page as the last scene page left them.
+    // Divider and list page as the last scene page left them.
     ssa_paned->set_position(state.paned_pos.value_or(DEFAULT_PANED_POS));
     if (state.last_open_tab) ssa_utility->set_current_page(*state.last_open_tab);
     ssa_utility->signal_switch_page().connect(
@@ -225,7 +225,7 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
     ssa_paned->property_position().signal_changed().connect(
         [this] { class_state().paned_pos = ssa_paned->get_position(); });
 
-    // 6. and 7. The scene and its drawer.
+    // The scene and its drawer.
     ssa = module.get_ssa(filename);
     drawer = std::make_unique<Drawer>(
         ssa_draw, ssa, [this](int index) { return get_event_script_name(index, true); }, module.get_sprite_provider());
@@ -269,13 +269,13 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
     }
     init_tree_views();
 
-    // 8. The dungeon-tile overlay of levels the game draws with a dungeon tileset.
+    // The dungeon-tile overlay of levels the game draws with a dungeon tileset.
     auto* toggle_overlay = builder_get_assert<Gtk::Button>(builder, "btn_toggle_overlay_rendering");
     background = std::make_unique<SceneBackground>(module.get_project(), *map_bg_module, level, *tool_choose_map_bg_cb,
                                                    editor_rest_room_note, *toggle_overlay, true,
                                                    [this] { set_drawer_bg(); });
 
-    // 9. Lists and choices; choosing the background renders it.
+    // Lists and choices; choosing the background renders it.
     suppress_events = true;
     background->fill(level ? static_cast<int>(level->mapid) : -1);
     init_events_list();
@@ -283,7 +283,6 @@ void LxScriptSsaPage::build(const ItemData& item_data_) {
     init_lists();
     suppress_events = false;
 
-    // 10.
     update_scales();
     // When shown, the tool buttons have made their images at their toolbars' sizes.
     signal_map().connect([this] { held_icons().hold_images_of(*this); });

@@ -197,12 +197,12 @@ void LxScriptSsaPage::on_po_kind_changed(Kind kind) {
     const int value = active->get_value(stores->choice_columns.id);
     const auto& script_data = static_data->script_data;
     if (auto* actor = std::get_if<ActorPtr>(&current_entity); actor && kind == Kind::ACTOR) {
-        const auto kinds = script_data.level_entities__by_id();
+        const auto kinds = script_data.level_entities_by_id();
         auto found = kinds.find(static_cast<uint16_t>(value));
         if (found == kinds.end()) return;
         (*actor)->actor = found->second;
     } else if (auto* object = std::get_if<ObjectPtr>(&current_entity); object && kind == Kind::OBJECT) {
-        const auto kinds = script_data.objects__by_id();
+        const auto kinds = script_data.objects_by_id();
         auto found = kinds.find(static_cast<uint16_t>(value));
         if (found == kinds.end()) return;
         (*object)->object = found->second;
@@ -239,7 +239,7 @@ void LxScriptSsaPage::on_po_dir_changed(Kind kind) {
     SsaPosition* pos = position_of(current_entity);
     if (!matches || !pos) return;
     // The rows carry the direction's scene id, the value scene files store.
-    const auto directions = static_data->script_data.directions__by_ssa_id();
+    const auto directions = static_data->script_data.directions_by_ssa_id();
     auto found = directions.find(static_cast<uint16_t>(active->get_value(stores->choice_columns.id)));
     if (found == directions.end()) return;
     pos->direction = found->second;

@@ -181,9 +181,9 @@ TEST(ChunkImages, HoldCountsAreTheLongestFrames) {
         int palette;
     };
     const Case cases[] = {
-        {S00P01A, 0, 0},                         // no slot named, no palette animation
-        {T00P01, 20, 10},                        // slots of 8 and 20; palette specs of 10 and 6
-        {D01P11A, BPA_NO_FRAMES_DURATION, 0},    // a named slot without frames
+        {S00P01A, 0, 0},                       // no slot named, no palette animation
+        {T00P01, 20, 10},                      // slots of 8 and 20; palette descriptions of 10 and 6
+        {D01P11A, BPA_NO_FRAMES_DURATION, 0},  // a named slot without frames
     };
     for (const Case& c : cases) {
         const auto map = lxtest::load_demo_map(c.entry);

@@ -45,10 +45,10 @@ Bpl animated_bpl() {
     for (size_t p = 0; p < 16; ++p) bpl.palettes[p].assign(48, static_cast<uint8_t>(200 + p));
     bpl.number_palettes = 6;
     bpl.has_palette_animation = true;
-    bpl.animation_specs.assign(16, {});
-    bpl.animation_specs[1] = {10, 3};
-    bpl.animation_specs[2] = {4, 2};
-    bpl.animation_specs[4] = {4, 2};
+    bpl.animation_descriptions.assign(16, {});
+    bpl.animation_descriptions[1] = {10, 3};
+    bpl.animation_descriptions[2] = {4, 2};
+    bpl.animation_descriptions[4] = {4, 2};
     for (uint8_t f = 0; f < 5; ++f) bpl.animation_palette.push_back(colour_run(static_cast<uint8_t>(f * 50)));
     return bpl;
 }

@@ -30,7 +30,7 @@ HandlerOptions options() {
 }
 
 Pmd2ScriptDirection direction(uint16_t ssa_id) {
-    return static_data()->script_data.directions__by_ssa_id().at(ssa_id);
+    return static_data()->script_data.directions_by_ssa_id().at(ssa_id);
 }
 
 TEST(FixedBin, TheDemoFileReadsAsItsRoomsAndWritesBackByteForByte) {

@@ -208,7 +208,7 @@ std::vector<Family> families() {
              ASSERT_EQ(random.size(), 6u);
              EXPECT_EQ(random[2], (RandomMusicList{9, 10, 11, 13}));
              for (const RandomMusicList& tracks : random) {
-                 for (uint16_t track : tracks) EXPECT_TRUE(d.script_data.bgms__by_id().contains(track)) << track;
+                 for (uint16_t track : tracks) EXPECT_TRUE(d.script_data.bgms_by_id().contains(track)) << track;
              }
          },
          [](Binaries& b, const Pmd2Data& d) {

@@ -53,8 +53,8 @@ Anim sample_anim() {
     general.sfx = 300;
     anim.general_table = {general, GeneralAnim{}};
     MoveAnim move;
-    move.spec_start = 1;
-    move.spec_entries = 2;
+    move.special_start = 1;
+    move.special_entries = 2;
     move.flag3 = true;
     move.speed = 200;
     anim.move_table = {MoveAnim{}, move};
@@ -155,8 +155,8 @@ TEST(ListFiles, EveryFieldOfEveryRecordKindSurvivesTheFile) {
         {"move animation", [](Anim& a) { a.move_table[1].animation = 518; }},
         {"move point", [](Anim& a) { a.move_table[1].point = AnimPointType::SHADOW; }},
         {"move sfx", [](Anim& a) { a.move_table[1].sfx = 519; }},
-        {"move spec_start", [](Anim& a) { a.move_table[1].spec_start = 520; }},
-        {"move spec_entries", [](Anim& a) { a.move_table[1].spec_entries = 521; }},
+        {"move special_start", [](Anim& a) { a.move_table[1].special_start = 520; }},
+        {"move special_entries", [](Anim& a) { a.move_table[1].special_entries = 521; }},
         {"special pkmn_id", [](Anim& a) { a.special_move_table[1].pkmn_id = 513; }},
         {"special animation", [](Anim& a) { a.special_move_table[1].animation = 514; }},
         {"special point", [](Anim& a) { a.special_move_table[1].point = AnimPointType::CHEST; }},
@@ -176,10 +176,10 @@ TEST(ListFiles, EveryFieldOfEveryRecordKindSurvivesTheFile) {
 TEST(ListFiles, NewRecordsReadFromZeroBytesAreTheEmptyRecords) {
     EXPECT_EQ(GeneralAnim::from_bytes(Bytes(GENERAL_DATA_SIZE, 0)), GeneralAnim{});
     EXPECT_EQ(MoveAnim::from_bytes(Bytes(MOVE_DATA_SIZE, 0)), MoveAnim{});
-    EXPECT_EQ(SpecMoveAnim::from_bytes(Bytes(SPECIAL_MOVE_DATA_SIZE, 0)), SpecMoveAnim{});
+    EXPECT_EQ(SpecialMoveAnim::from_bytes(Bytes(SPECIAL_MOVE_DATA_SIZE, 0)), SpecialMoveAnim{});
     EXPECT_EQ(GeneralAnim{}.to_bytes().size(), GENERAL_DATA_SIZE);
     EXPECT_EQ(MoveAnim{}.to_bytes().size(), MOVE_DATA_SIZE);
-    EXPECT_EQ(SpecMoveAnim{}.to_bytes().size(), SPECIAL_MOVE_DATA_SIZE);
+    EXPECT_EQ(SpecialMoveAnim{}.to_bytes().size(), SPECIAL_MOVE_DATA_SIZE);
     EXPECT_THROW(MoveAnim::from_bytes(Bytes(MOVE_DATA_SIZE - 1, 0)), lxbase::FormatError);
     ASSERT_TRUE(inter_d_entry_type_of(0));
     EXPECT_EQ(inter_d_entry_types().size(), 6u);
@@ -224,12 +224,12 @@ TEST(ListFiles, DamagedFilesEndInFormatErrorOrAModelThatWritesBackTheSameBytes) 
 }
 
 // The ranges of the re-indexing examples: move 0 holds entries 10 to 12.
-std::vector<MoveAnim> moves_with_ranges(const std::vector<SpecRange>& ranges) {
+std::vector<MoveAnim> moves_with_ranges(const std::vector<SpecialRange>& ranges) {
     std::vector<MoveAnim> moves;
-    for (const SpecRange& range : ranges) {
+    for (const SpecialRange& range : ranges) {
         MoveAnim move;
-        move.spec_start = range.spec_start;
-        move.spec_entries = range.spec_entries;
+        move.special_start = range.special_start;
+        move.special_entries = range.special_entries;
         moves.push_back(move);
     }
     return moves;
@@ -237,13 +237,13 @@ std::vector<MoveAnim> moves_with_ranges(const std::vector<SpecRange>& ranges) {
 
 TEST(AnimSpecialRanges, AddingAndRemovingEntriesReindexEveryRange) {
     // 10-12 (the filtered move), 13-14, 11-12, 5-9, empty at 11, empty at 13.
-    const std::vector<SpecRange> before = {{10, 3}, {13, 2}, {11, 2}, {5, 5}, {11, 0}, {13, 0}};
+    const std::vector<SpecialRange> before = {{10, 3}, {13, 2}, {11, 2}, {5, 5}, {11, 0}, {13, 0}};
     struct Case {
         const char* name;
         size_t at;
         bool inserted;
         std::optional<size_t> owner;
-        std::vector<SpecRange> after;
+        std::vector<SpecialRange> after;
     };
     const std::vector<Case> cases = {
         // Added at the end of 10-12: 10-13, 13-14 -> 14-15, 11-12 -> 11-13 (it ends where the entry goes).
@@ -255,19 +255,19 @@ TEST(AnimSpecialRanges, AddingAndRemovingEntriesReindexEveryRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Anim::shifted_spec_ranges(moves_with_ranges(before), c.at, c.inserted, c.owner), c.after);
+        EXPECT_EQ(Anim::shifted_special_ranges(moves_with_ranges(before), c.at, c.inserted, c.owner), c.after);
     }
 }
 
 TEST(AnimSpecialRanges, TheModelInsertsZeroedEntriesWhereTheRangeEnds) {
     Anim anim;
-    anim.special_move_table.resize(15, SpecMoveAnim{7, 7, AnimPointType::FEET, 7});
+    anim.special_move_table.resize(15, SpecialMoveAnim{7, 7, AnimPointType::FEET, 7});
     anim.move_table = moves_with_ranges({{10, 3}, {13, 2}, {14, 5}});
     EXPECT_EQ(anim.add_special_entry(0), 13u);
     EXPECT_EQ(anim.special_move_table.size(), 16u);
-    EXPECT_EQ(anim.special_move_table[13], SpecMoveAnim{});
-    EXPECT_EQ(anim.move_table[0].spec_entries, 4);
-    EXPECT_EQ(anim.move_table[1].spec_start, 14);
+    EXPECT_EQ(anim.special_move_table[13], SpecialMoveAnim{});
+    EXPECT_EQ(anim.move_table[0].special_entries, 4);
+    EXPECT_EQ(anim.move_table[1].special_start, 14);
 
     // Without a move the entry goes to the end and no range moves.
     const auto moves = anim.move_table;
@@ -277,10 +277,10 @@ TEST(AnimSpecialRanges, TheModelInsertsZeroedEntriesWhereTheRangeEnds) {
     // A range past the end lists what exists, and a new entry of it goes to the end of the table.
     EXPECT_EQ(anim.special_entries_of(2), (std::vector<size_t>{15, 16}));
     EXPECT_EQ(anim.add_special_entry(2), 17u);
-    EXPECT_EQ(anim.move_table[2].spec_entries, 6);
+    EXPECT_EQ(anim.move_table[2].special_entries, 6);
 
     anim.remove_special_entry(13);
-    EXPECT_EQ(anim.move_table[0].spec_entries, 3);
+    EXPECT_EQ(anim.move_table[0].special_entries, 3);
     EXPECT_EQ(anim.special_move_table.size(), 17u);
     EXPECT_THROW(anim.remove_special_entry(17), Error);
 }

@@ -63,7 +63,7 @@ WazaP sample_waza() {
 TblTalk sample_talk() {
     TblTalk t;
     t.monster_personalities = {0, 1, 2, 0xff};
-    for (size_t i = 0; i < TBL_TALK_SPEC_LEN; ++i) t.special_personalities[i] = static_cast<uint8_t>(i * 3);
+    for (size_t i = 0; i < TBL_TALK_SPECIAL_LEN; ++i) t.special_personalities[i] = static_cast<uint8_t>(i * 3);
     t.add_group();
     t.add_group();
     t.set_dialogues(0, TalkType::HEALTHY, {1, 2, 3});
@@ -169,11 +169,11 @@ TEST(MonsterFiles, PersonalityTableRefusesIndicesItDoesNotHave) {
     TblTalk t = sample_talk();
     t.set_monster_personality(3, 7);
     EXPECT_EQ(t.get_monster_personality(3), 7);
-    t.set_special_personality(TBL_TALK_SPEC_LEN - 1, 4);
-    EXPECT_EQ(t.get_special_personality(TBL_TALK_SPEC_LEN - 1), 4);
+    t.set_special_personality(TBL_TALK_SPECIAL_LEN - 1, 4);
+    EXPECT_EQ(t.get_special_personality(TBL_TALK_SPECIAL_LEN - 1), 4);
     EXPECT_THROW(t.get_monster_personality(4), Error);
     EXPECT_THROW(t.set_monster_personality(4, 1), Error);
-    EXPECT_THROW(t.get_special_personality(TBL_TALK_SPEC_LEN), Error);
+    EXPECT_THROW(t.get_special_personality(TBL_TALK_SPECIAL_LEN), Error);
     EXPECT_THROW(t.get_dialogues(2, TalkType::WAIT), Error);
     EXPECT_THROW(t.get_dialogues(0, static_cast<TalkType>(6)), Error);
 

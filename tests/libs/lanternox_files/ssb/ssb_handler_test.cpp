@@ -28,7 +28,7 @@ HandlerOptions demo_options() {
 }
 
 SsbOperation op(const Pmd2Data& data, const std::string& name, std::vector<SsbOpParam> params = {}) {
-    return SsbOperation{data.script_data.op_codes__by_name().at(name), std::move(params)};
+    return SsbOperation{data.script_data.op_codes_by_name().at(name), std::move(params)};
 }
 
 // A script with every kind of routine and parameter, texts beyond ASCII and marks on half tiles.
@@ -281,10 +281,10 @@ TEST(SsbOpCodeRef, OutlivesTheStaticDataItCameFrom) {
     SsbOpCodeRef talk, talk_again;
     {
         auto data = get_orvik_config_for_game_code("LNXE");
-        talk = data->script_data.op_codes__by_name().at("message_Talk");
+        talk = data->script_data.op_codes_by_name().at("message_Talk");
         // The static data is a copy that editors may change and free.
         data->script_data.op_codes.clear();
-        talk_again = get_orvik_config_for_game_code("LNXE")->script_data.op_codes__by_name().at("message_Talk");
+        talk_again = get_orvik_config_for_game_code("LNXE")->script_data.op_codes_by_name().at("message_Talk");
     }
     EXPECT_EQ(talk->name, "message_Talk");
     ASSERT_EQ(talk->arguments.size(), 1u);
@@ -309,7 +309,7 @@ TEST(Ssb, RoutineNamesFollowTheScriptLanguage) {
     EXPECT_EQ(ssb.routine_name(2), "for_object(1) 2");
     EXPECT_EQ(ssb.routine_name(3), "for_performer(0) 3");
     EXPECT_EQ(ssb.routine_name(4, &data->script_data),
-              "coro " + data->script_data.common_routine_info__by_id().at(4).name);
+              "coro " + data->script_data.common_routine_info_by_id().at(4).name);
     EXPECT_EQ(ssb.routine_name(4), "coro 4");
     EXPECT_EQ(ssb.routine_name(5, &data->script_data), "coro 999");  // not in the script data
     EXPECT_THROW(ssb.routine_name(6), std::out_of_range);

@@ -140,7 +140,7 @@ TEST(OrvikConfig, EachCallGivesAnIndependentCopy) {
     first->dungeon_data.item_categories.at(0).items.push_back(12);
     auto second = get_orvik_config_for_game_code("LNXE");
     EXPECT_EQ(second->script_data.level_list.size(), levels);
-    EXPECT_FALSE(second->script_data.level_list__by_name().contains("EDITED"));
+    EXPECT_FALSE(second->script_data.level_list_by_name().contains("EDITED"));
     EXPECT_TRUE(second->dungeon_data.item_categories.at(0).items.empty());
 }
 
@@ -220,9 +220,9 @@ TEST(OrvikConfigReader, ReadsTheAlternativeOfEachEdition) {
     EXPECT_EQ(patch.parameters.get("mode").type, Pmd2PatchParameterType::SELECT);
     EXPECT_EQ(patch.parameters.get("mode").options.size(), 2u);
 
-    EXPECT_EQ(a->script_data.level_list__by_name().at("TOWN").weather, -1);
+    EXPECT_EQ(a->script_data.level_list_by_name().at("TOWN").weather, -1);
     EXPECT_EQ(a->script_data.level_list.at(0).mapty_enum(), Pmd2ScriptLevelMapType::TILESET);
-    EXPECT_FALSE(a->script_data.bgms__by_id().at(2).loops);
+    EXPECT_FALSE(a->script_data.bgms_by_id().at(2).loops);
 }
 
 struct BadDocument {

@@ -10,9 +10,9 @@ namespace lanternox::misc_graphics {
 
 // The item data of a font or graphic font row: the font file, its palette file if it has one,
 // and the kind of font.
-class FontOpenSpec : public ItemRecord {
+class FontOpenDescription : public ItemRecord {
 public:
-    FontOpenSpec(std::string font, std::optional<std::string> pal, lanternox_files::FontType type)
+    FontOpenDescription(std::string font, std::optional<std::string> pal, lanternox_files::FontType type)
         : font_filename(std::move(font)), pal_filename(std::move(pal)), font_type(type) {}
 
     std::string font_filename;
@@ -26,10 +26,11 @@ public:
         return font_filename;
     }
     bool equals(const ItemRecord& other) const override {
-        const auto& spec = static_cast<const FontOpenSpec&>(other);
-        return font_filename == spec.font_filename && pal_filename == spec.pal_filename && font_type == spec.font_type;
+        const auto& description = static_cast<const FontOpenDescription&>(other);
+        return font_filename == description.font_filename && pal_filename == description.pal_filename &&
+               font_type == description.font_type;
     }
-    std::string to_string() const override { return "FontOpenSpec(" + get_row_name() + ")"; }
+    std::string to_string() const override { return "FontOpenDescription(" + get_row_name() + ")"; }
 };
 
 }  // namespace lanternox::misc_graphics
