@@ -179,9 +179,7 @@ protected:
         std::vector<test::ModalSteps::Step> steps{
             {[](Gtk::Window& w) { return w.get_title() == "Fix Dungeon Errors" && !dynamic_cast<Gtk::MessageDialog*>(&w); },
              [&, response](Gtk::Window& w) {
-                 if (!shot.empty()) {
-                     EXPECT_FALSE(test::screenshot(w, shot).empty());
-                 }
+                 if (!shot.empty()) test::screenshot(w, shot);
                  for (const auto& row : page.errors_store()->children()) {
                      int id = 0;
                      Glib::ustring solution;
@@ -414,7 +412,7 @@ TEST_F(DungeonMainPageTest, TheGroupEditorRegroupsOnApply) {
                        join_5_to_4();
                        for (auto* w : Gtk::Window::list_toplevels()) {
                            if (w->get_title() == "Edit Dungeon Groups") {
-                               EXPECT_FALSE(test::screenshot(*w, "dungeon_group_editor").empty());
+                               test::screenshot(*w, "dungeon_group_editor");
                            }
                        }
                    }),

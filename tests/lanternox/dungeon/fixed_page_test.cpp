@@ -251,7 +251,9 @@ TEST_F(FixedPageTest, EditsOnTheCanvasAreSavedIntoTheRom) {
     EXPECT_EQ(drawer->chunk_dim(), 24);
     child<Gtk::RadioToolButton>("tb_info_layer_tiles").set_active(true);
     EXPECT_EQ(drawer->get_info_layer(), InfoLayer::TILE);
-    EXPECT_FALSE(test::screenshot(*window, "fixed_page_full_map").empty());
+    auto& canvas = child<Gtk::Widget>("fixed_draw");
+    const test::Screenshot full_map = test::screenshot(*window, "fixed_page_full_map");
+    EXPECT_GT(full_map.part(canvas).colours(), 1u);
     child<Gtk::ToggleToolButton>("tool_fullmap").set_active(false);
     EXPECT_DOUBLE_EQ(page.get_zoom(), 10);
     EXPECT_EQ(drawer->chunk_dim(), 4);
@@ -264,9 +266,11 @@ TEST_F(FixedPageTest, EditsOnTheCanvasAreSavedIntoTheRom) {
     EXPECT_EQ(drawer->get_info_layer(), InfoLayer::ITEM);
     EXPECT_EQ(child<Gtk::Stack>("legend_stack").get_visible_child_name(), "info_items");
     child<Gtk::ToggleToolButton>("tool_scene_grid").set_active(true);
-    EXPECT_FALSE(test::screenshot(*window, "fixed_page_canvas").empty());
+    // The canvas shows the minimap in place of the full map, and the settings in place of the canvas.
+    const test::Screenshot minimap = test::screenshot(*window, "fixed_page_canvas");
+    EXPECT_FALSE(minimap.part(canvas).same_pixels(full_map.part(canvas)));
     page.set_current_page(1);
-    EXPECT_FALSE(test::screenshot(*window, "fixed_page_settings").empty());
+    EXPECT_FALSE(test::screenshot(*window, "fixed_page_settings").same_pixels(minimap));
 
     // Saved and opened again, the room is as edited.
     const auto edited = room;

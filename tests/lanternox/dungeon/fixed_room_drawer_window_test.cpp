@@ -79,9 +79,9 @@ TEST_F(FixedRoomDrawerWindowTest, RoomTwelveOnTheFullMapTheMinimapAndABackground
         lanternox_test::run_main_loop_until([] { return false; }, std::chrono::milliseconds(25));
     }
     lxtest::drain_main_loop();
+    // What the window shows was painted by the drawers: no area is one flat colour.
     const auto shot = test::screenshot(window, "fixed_room_drawer");
-    EXPECT_FALSE(shot.empty());
-    // What the window shows was painted by the drawers: the first area is not one flat colour.
+    for (const auto& area : areas) EXPECT_GT(shot.part(*area).colours(), 1u);
     auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, areas[0]->get_allocated_width(),
                                                areas[0]->get_allocated_height());
     drawers[0]->draw(Cairo::Context::create(surface));

@@ -147,11 +147,13 @@ TEST_F(FixedRoomsPageTest, TheEntityTabLeavesOutTheEntitiesRoomsCannotPlaceAndDe
     EXPECT_EQ(text_at("tree_entities", 2, 5), "((Special?))");
     EXPECT_EQ(page->get_item_names().at(42).substr(page->get_item_names().at(42).size() - 7), "(#0042)");
     EXPECT_EQ(page->get_spawn_kind_names()[200], "200: ???");
-    EXPECT_FALSE(test::screenshot(*window, "fixed_rooms_entities").empty());
+    // Each tab shows in place of the one before.
+    const test::Screenshot entities_tab = test::screenshot(*window, "fixed_rooms_entities");
     notebook().set_current_page(3);
-    EXPECT_FALSE(test::screenshot(*window, "fixed_rooms_monsters").empty());
+    const test::Screenshot monsters_tab = test::screenshot(*window, "fixed_rooms_monsters");
+    EXPECT_FALSE(monsters_tab.same_pixels(entities_tab));
     notebook().set_current_page(1);
-    EXPECT_FALSE(test::screenshot(*window, "fixed_rooms_tiles").empty());
+    EXPECT_FALSE(test::screenshot(*window, "fixed_rooms_tiles").same_pixels(monsters_tab));
     // Ten more monster names after the monster data.
     const int after = static_cast<int>(module->get_monster_md()->size());
     EXPECT_EQ(page->get_monster_names().at(after + 9), "(Special?) ($" + std::to_string(after + 9) + ")");

@@ -281,18 +281,26 @@ TEST_F(FloorGenPreviewTest, ScreenshotsOfTheMinimapTheFullMapAndABackground) {
     build_page(lanternox_demo::DEMO_SPAWNLESS_DUNGEON, 0);
     child<Gtk::Entry>("tool_entry_seed").set_text("7");
     floor_gen_settle();
-    EXPECT_FALSE(test::screenshot(*window, "floor_preview_minimap").empty());
+    // The canvas shows each drawing, not an empty area, and each in place of the one before.
+    Gtk::Widget& canvas = child<Gtk::Widget>("fixed_draw");
+    const test::Screenshot minimap = test::screenshot(*window, "floor_preview_minimap").part(canvas);
+    EXPECT_GT(minimap.colours(), 1u);
     child<Gtk::ToggleToolButton>("tool_fullmap").set_active(true);
     page->on_tool_scene_zoom_in_clicked();
     page->on_tool_scene_zoom_in_clicked();
     floor_gen_settle();
-    EXPECT_FALSE(test::screenshot(*window, "floor_preview_full_map").empty());
+    const test::Screenshot full_map = test::screenshot(*window, "floor_preview_full_map").part(canvas);
+    EXPECT_GT(full_map.colours(), 1u);
+    EXPECT_FALSE(full_map.same_pixels(minimap));
     // Dungeon 5's floors lie on dungeon backgrounds.
     build_page(5, 0);
     ASSERT_GE(floor().layout.tileset_id, dungeon::TILESET_FIRST_BG);
     EXPECT_NE(dynamic_cast<dungeon::FixedFloorDrawerBackground*>(page->get_drawer()->tileset_renderer.get()), nullptr);
     floor_gen_settle();
-    EXPECT_FALSE(test::screenshot(*window, "floor_preview_background").empty());
+    const test::Screenshot background =
+        test::screenshot(*window, "floor_preview_background").part(child<Gtk::Widget>("fixed_draw"));
+    EXPECT_GT(background.colours(), 1u);
+    EXPECT_FALSE(background.same_pixels(full_map));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(FloorItemsTest, SwitchingListsWritesNothingAndKeepsEachCompletionOnce) {
     EXPECT_EQ(ids("item_cat_foods_tree"), (std::vector<int>{70, 69, 71}));
     EXPECT_EQ(text_at("item_cat_foods_tree", 0, 4), "0");
     child<Gtk::Notebook>("floor_notebook").set_current_page(2);
-    EXPECT_FALSE(test::screenshot(*window, "floor_items").empty());
+    test::screenshot(*window, "floor_items");
     auto& lists = child<Gtk::Notebook>("item_list_notebook");
     for (int round = 0; round < 2; ++round) {
         for (int list = 0; list < 6; ++list) lists.set_current_page(list);

@@ -282,9 +282,9 @@ TEST_F(FloorPageTest, TheNotebookReopensOnTheTabSelectedLast) {
     child<Gtk::Notebook>("floor_notebook").set_current_page(1);
     build_page(1, 0);
     EXPECT_EQ(child<Gtk::Notebook>("floor_notebook").get_current_page(), 1);
-    EXPECT_FALSE(test::screenshot(*window, "floor_spawns").empty());
+    const test::Screenshot spawns = test::screenshot(*window, "floor_spawns");
     child<Gtk::Notebook>("floor_notebook").set_current_page(0);
-    EXPECT_FALSE(test::screenshot(*window, "floor_layout").empty());
+    EXPECT_FALSE(test::screenshot(*window, "floor_layout").same_pixels(spawns));  // the tab shows in its place
     EXPECT_TRUE(project->get_modified_paths().empty());
 }
 

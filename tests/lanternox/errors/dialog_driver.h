@@ -1,8 +1,6 @@
 #pragma once
 
-#include <gdk/gdkx.h>
 #include <glibmm/main.h>
-#include <glibmm/spawn.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
@@ -10,14 +8,13 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/main_loop_marks.h"
+#include "support/screenshot.h"
 
 namespace lanternox::test {
 
@@ -74,50 +71,6 @@ inline void process_pending() {
     lxtest::drain_main_loop();
     gdk_display_sync(gdk_display_get_default());
     lxtest::drain_main_loop();
-}
-
-// Runs the main loop until `window` has painted a frame asked for once everything pending was
-// handled, then waits until the X server has the drawing: a screenshot then shows it. False when
-// the window shows nothing (not mapped) or did not paint within `seconds`.
-inline bool wait_until_drawn(Gtk::Window& window, double seconds = 5.0) {
-    process_pending();
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-    if (clock == nullptr || !window.get_mapped()) return false;
-    bool painted = false;
-    const gulong handler =
-        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
-    window.queue_draw();
-    const bool drawn = iterate_until([&] { return painted; }, seconds);
-    g_signal_handler_disconnect(clock, handler);
-    gdk_display_sync(gdk_display_get_default());
-    return drawn;
-}
-
-// Where screenshots go: $LANTERNOX_SCREENSHOT_DIR, else build/screenshots in the source tree.
-inline std::filesystem::path screenshot_dir() {
-    const char* chosen = std::getenv("LANTERNOX_SCREENSHOT_DIR");
-    std::filesystem::path dir =
-        chosen ? std::filesystem::path(chosen)
-               : std::filesystem::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-// Saves a PNG of `window` as it is on the display; returns its path (empty when that failed).
-inline std::filesystem::path screenshot(Gtk::Window& window, const std::string& name) {
-    if (!wait_until_drawn(window)) return {};
-    auto path = screenshot_dir() / (name + ".png");
-    GdkWindow* shown = window.get_window() ? window.get_window()->gobj() : nullptr;
-    if (shown == nullptr || !GDK_IS_X11_WINDOW(shown)) return {};
-    auto xid = gdk_x11_window_get_xid(shown);
-    int status = 0;
-    try {
-        std::vector<std::string> argv{"import", "-window", std::to_string(xid), path.string()};
-        Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), nullptr, nullptr, &status);
-    } catch (const Glib::Error&) {
-        return {};
-    }
-    return status == 0 ? path : std::filesystem::path();
 }
 
 // Drives a modal box that the code under test runs: once a message box shows that was not on

@@ -210,9 +210,8 @@ TEST_F(BackupAtOpenTest, OpenPathsGiveTheQuestionOrMessageTheirFilesCallFor) {
             test::DialogDriver driver([&](Gtk::MessageDialog& dialog) {
                 question = read_box(dialog);
                 if (c.answer == nullptr) {
-                    EXPECT_FALSE(test::screenshot(dialog, c.rom_damaged ? "backup_question_rom_damaged"
-                                                                        : "backup_question_rom_complete")
-                                     .empty());
+                    test::screenshot(dialog,
+                                     c.rom_damaged ? "backup_question_rom_damaged" : "backup_question_rom_complete");
                 }
                 std::optional<int> response;
                 auto connection = dialog.signal_response().connect([&](int id) { response = id; });

@@ -33,9 +33,7 @@ protected:
         std::string seen;
         DialogDriver driver([&](Gtk::MessageDialog& dialog) {
             seen = dialog.get_title() + "|" + dialog.property_text().get_value();
-            if (!screenshot.empty()) {
-                EXPECT_FALSE(test::screenshot(dialog, screenshot).empty());
-            }
+            if (!screenshot.empty()) test::screenshot(dialog, screenshot);
         });
         test::iterate_until([&] { return !seen.empty(); }, 1.5);
         return seen;

@@ -159,7 +159,8 @@ TEST_F(CellRendererTest, ReturnEndsTheEditWithTheWholeNewText) {
     type(" and more");
     EXPECT_TRUE(editing());
     EXPECT_TRUE(edits.empty());
-    EXPECT_FALSE(test::screenshot(window, "cell_renderer_text_view_editing").empty());
+    // The editor shows over the row, with its text.
+    EXPECT_GT(test::screenshot(window, "cell_renderer_text_view_editing").part(editable->editor).colours(), 1u);
 
     press(GDK_KEY_Return);
     EXPECT_FALSE(editing());

@@ -486,7 +486,7 @@ TEST_F(DebuggerTest, TheWindowListsTheScriptsAndShowsAnOpenedOne) {
     EXPECT_LT(enter, acting);
 
     window->resize(1000, 620);
-    EXPECT_FALSE(test::screenshot(*window, "debugger_window_empty").empty());
+    const test::Screenshot before = test::screenshot(*window, "debugger_window_empty");
 
     Gtk::Window other;
     manager->open_ssb(ACTING_SCRIPT, other);
@@ -504,9 +504,11 @@ TEST_F(DebuggerTest, TheWindowListsTheScriptsAndShowsAnOpenedOne) {
     // The tab's close button shows only an icon; its name says what it does.
     EXPECT_EQ(notebook.currently_open->close_button().get_accessible()->get_name(), "Close the script");
 
-    EXPECT_FALSE(test::screenshot(*window, "debugger_window").empty());
+    // The display follows: the script shows in place of the empty window, then its marks in place of its text.
+    const test::Screenshot opened = test::screenshot(*window, "debugger_window");
+    EXPECT_FALSE(opened.same_pixels(before));
     notebook.currently_open->show_view("marks");
-    EXPECT_FALSE(test::screenshot(*window, "debugger_window_marks").empty());
+    EXPECT_FALSE(test::screenshot(*window, "debugger_window_marks").same_pixels(opened));
 
     controller.on_script_added("SCRIPT/D01P11A/talk.ssb", "D01P11A", "ssa", "talk.ssa");
     EXPECT_EQ(listed_paths().size(), paths.size() + 1);

@@ -194,17 +194,7 @@ protected:
         lxtest::drain_main_loop();
     }
 
-    void screenshot(const std::string& name) {
-        const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
-        fs::create_directories(shots);
-        ASSERT_TRUE(test::wait_until_drawn(*window));
-        auto* gdk_window = window->get_window()->gobj();
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
-                                                     gdk_window_get_height(gdk_window));
-        ASSERT_NE(shot, nullptr);
-        gdk_pixbuf_save(shot, (shots / (name + ".png")).c_str(), "png", nullptr, nullptr);
-        g_object_unref(shot);
-    }
+    test::Screenshot screenshot(const std::string& name) { return test::screenshot(*window, name); }
 
     lxtest::TempDir dir;
     std::optional<test::MainWindowEnvironment> env;
@@ -229,7 +219,7 @@ TEST_F(MainControllerTest, OpeningTheDemoRomShowsItWithItsRootSelected) {
         EXPECT_FALSE(widget<Gtk::Widget>(id).get_sensitive()) << id;
     }
     EXPECT_EQ(widget<Gtk::Stack>("editor_stack").get_visible_child_name(), "es_start");
-    screenshot("main_window_start");
+    const test::Screenshot start = screenshot("main_window_start");
 
     open(rom_path);
 
@@ -250,7 +240,11 @@ TEST_F(MainControllerTest, OpeningTheDemoRomShowsItWithItsRootSelected) {
     EXPECT_EQ(widget<Gtk::Stack>("editor_stack").get_visible_child_name(), "es__loaded_view");
     EXPECT_EQ(controller->lifecycle().recent_files(), std::vector<std::string>{rom_path});
     EXPECT_EQ(LanternoxSettingsStore().get_recent_files(), std::vector<std::string>{rom_path});
-    screenshot("main_window_loaded");
+    // The window shows the project in place of the start page.
+    const test::Screenshot loaded = screenshot("main_window_loaded");
+    EXPECT_GT(start.colours(), 1u);
+    EXPECT_GT(loaded.colours(), 1u);
+    EXPECT_FALSE(loaded.same_pixels(start));
 }
 
 TEST_F(MainControllerTest, AnEditMarksTheTitleAndCtrlSSavesIt) {
@@ -433,10 +427,11 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
                         {rom_path, "demo.nds (" + folder + ")"}, {other_path, "other.nds (" + folder + ")"}}));
     EXPECT_TRUE(widget<Gtk::Widget>("open_tree_main_sw").get_visible());
     EXPECT_EQ(widget<Gtk::TreeView>("open_tree").get_column(0)->get_title(), "Filename");
-    screenshot("main_window_recent_files");
+    const test::Screenshot recent = screenshot("main_window_recent_files");
+    EXPECT_GT(recent.part(widget<Gtk::Widget>("open_tree_main")).colours(), 1u);  // the rows are drawn
     auto& popover = widget<Gtk::Popover>("open_menu");
     popover.popup();
-    screenshot("main_window_open_menu");
+    EXPECT_FALSE(screenshot("main_window_open_menu").same_pixels(recent));
     EXPECT_TRUE(widget<Gtk::Widget>("open_tree").get_is_drawable());
     popover.popdown();
 

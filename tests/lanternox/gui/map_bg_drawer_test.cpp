@@ -242,8 +242,7 @@ TEST_F(MapBgDrawerGuiTest, AWindowShowsTheDemoMapInEveryEditMode) {
         {"collision2", [&] { drawer.set_edited_collision(1); }},
         {"data", [&] { drawer.set_edit_data_layer(); }},
     };
-    const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
-    fs::create_directories(shots);
+    const fs::path shots = test::screenshot_dir();
     std::vector<uint32_t> centres;
     for (const Mode& mode : modes) {
         mode.set();
@@ -266,13 +265,8 @@ TEST_F(MapBgDrawerGuiTest, AWindowShowsTheDemoMapInEveryEditMode) {
     EXPECT_NE(centres[0], centres[1]);
     EXPECT_NE(centres[0], centres[2]);
 
-    auto* gdk_window = window.get_window()->gobj();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
-                                                 gdk_window_get_height(gdk_window));
-    if (shot) {
-        gdk_pixbuf_save(shot, (shots / "map_bg_drawer_window.png").c_str(), "png", nullptr, nullptr);
-        g_object_unref(shot);
-    }
+    // The display shows the drawn map, not an empty canvas.
+    EXPECT_GT(test::screenshot(window, "map_bg_drawer_window").part(area).colours(), 1u);
     counter.disconnect();
     drawer.stop();
     window.hide();

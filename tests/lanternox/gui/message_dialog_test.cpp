@@ -86,7 +86,7 @@ TEST_F(MessageDialogTest, TheMascotStandsLeftOfTheTextsWhichStayCentred) {
         EXPECT_LT(dialog.mascot().get_allocation().get_x() + dialog.mascot().get_allocation().get_width(),
                   dialog.get_message_area()->get_allocation().get_x() + 1);
         EXPECT_EQ(dialog.get_message_area()->get_valign(), Gtk::ALIGN_CENTER);
-        EXPECT_FALSE(test::screenshot(dialog, "message_dialog_success").empty());
+        EXPECT_GT(test::screenshot(dialog, "message_dialog_success").part(dialog.mascot()).colours(), 1u);
         checked = true;
     });
     LanternoxMessageDialog dialog(&parent, Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT, Gtk::MESSAGE_INFO,

@@ -113,7 +113,7 @@ TEST_F(MiscSettingsPageTest, OpeningShowsTheStoredValuesAndWritesNothing) {
     for (const U16Entry& e : U16_ENTRIES) EXPECT_EQ(entry(e.id).get_text(), std::to_string(e.demo)) << e.id;
     EXPECT_EQ(active_track(), 5);
     EXPECT_EQ(music().get_model()->children().size(), data().script_data.bgms.size());
-    EXPECT_FALSE(test::screenshot(*window, "lists_misc_settings").empty());
+    test::screenshot(*window, "lists_misc_settings");
 }
 
 TEST_F(MiscSettingsPageTest, TheTextSpeedTakesAByteAndShowsTheRangeForMore) {

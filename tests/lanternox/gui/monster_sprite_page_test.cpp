@@ -289,20 +289,6 @@ TEST_F(MonsterSpritePageTest, ThePreviewShowsEachFrameUntilTheCounterPassesItsDu
     area.unreference();
 }
 
-// The drawing area's pixels as the display shows them.
-std::vector<uint8_t> screenshot(Gtk::Widget& widget) {
-    GdkWindow* gdk_window = widget.get_window()->gobj();
-    const Gtk::Allocation box = widget.get_allocation();
-    // A widget with a window of its own starts at that window's corner.
-    const int x = widget.get_has_window() ? 0 : box.get_x(), y = widget.get_has_window() ? 0 : box.get_y();
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_window, x, y, box.get_width(), box.get_height());
-    if (pixbuf == nullptr) return {};
-    const uint8_t* data = gdk_pixbuf_read_pixels(pixbuf);
-    std::vector<uint8_t> bytes(data, data + gdk_pixbuf_get_byte_length(pixbuf));
-    g_object_unref(pixbuf);
-    return bytes;
-}
-
 TEST_F(MonsterSpritePageTest, TheDemoSpriteAnimatesInAWindow) {
     LxSpriteMonsterSpritePage& shown = show(3);
     EXPECT_TRUE(shown.is_drawing());
@@ -310,18 +296,13 @@ TEST_F(MonsterSpritePageTest, TheDemoSpriteAnimatesInAWindow) {
     for (const char* id : EIGHT_BUTTONS) EXPECT_TRUE(child<Gtk::Button>(id).get_sensitive()) << id;
     auto& area = child<Gtk::DrawingArea>("draw_sprite");
     ASSERT_TRUE(test::wait_until_drawn(*window));
-    const std::vector<uint8_t> first = screenshot(area);
+    const test::Screenshot first = test::capture(area);
     ASSERT_FALSE(first.empty());
     // The page's own timer moves the preview on; the display shows it after the next paint.
-    const bool changed = test::iterate_until([&] { return screenshot(area) != first; }, 10.0);
+    const bool changed = test::iterate_until([&] { return !test::capture(area).same_pixels(first); }, 10.0);
     EXPECT_TRUE(changed);
-    // For looking at the page.
-    fs::create_directories("screenshots");
-    if (GdkPixbuf* whole = gdk_pixbuf_get_from_window(window->get_window()->gobj(), 0, 0, window->get_width(),
-                                                      window->get_height())) {
-        gdk_pixbuf_save(whole, "screenshots/monster_sprite_page.png", "png", nullptr, nullptr);
-        g_object_unref(whole);
-    }
+    // For looking at the page: the preview shows the sprite, not an empty area.
+    EXPECT_GT(test::screenshot(*window, "monster_sprite_page").part(area).colours(), 1u);
 }
 
 TEST_F(MonsterSpritePageTest, AnIdPastTheLastSpriteDisablesTheEightButtons) {

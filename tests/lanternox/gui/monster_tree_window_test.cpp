@@ -168,7 +168,7 @@ protected:
         ASSERT_NE(description, nullptr);
         const std::string text = description->get_text().raw();
         EXPECT_EQ(text.rfind("Each Pokémon has two gender forms (even if it only has one gender).", 0), 0u) << text;
-        EXPECT_FALSE(test::screenshot(*window, shot).empty());
+        EXPECT_GT(test::screenshot(*window, shot).part(*description).colours(), 1u);  // the text shows
     }
 
     lxtest::TempDir dir;
@@ -223,13 +223,16 @@ TEST_F(MonsterTreeWindowTest, EntryPagesOpenFromTheTreeOnTheLastTab) {
 
     ASSERT_NO_FATAL_FAILURE(open_entry(1));
     auto* page = shown_page();
-    EXPECT_FALSE(test::screenshot(*window, "monster_entry_general").empty());
+    test::Screenshot before = test::screenshot(*window, "monster_entry_general");
     auto& notebook = page->notebook();
     const int stats_tab = notebook.get_n_pages() - 3;
     const char* shots[] = {"monster_entry_stats", "monster_entry_portraits", "monster_entry_sprites"};
     for (int k = 0; k < 3; ++k) {
         notebook.set_current_page(stats_tab + k);
-        EXPECT_FALSE(test::screenshot(*window, shots[k]).empty());
+        // The tab shows in place of the one before.
+        test::Screenshot shot = test::screenshot(*window, shots[k]);
+        EXPECT_FALSE(shot.same_pixels(before)) << shots[k];
+        before = std::move(shot);
     }
     ASSERT_NE(page->stats_page(), nullptr);
     EXPECT_EQ(page->stats_page()->times_rendered(), 1);
@@ -237,7 +240,7 @@ TEST_F(MonsterTreeWindowTest, EntryPagesOpenFromTheTreeOnTheLastTab) {
     ASSERT_NO_FATAL_FAILURE(open_entry(2));
     page = shown_page();
     EXPECT_EQ(page->notebook().get_current_page(), page->sprites_tab());
-    EXPECT_FALSE(test::screenshot(*window, "monster_entry_second_sprites").empty());
+    test::screenshot(*window, "monster_entry_second_sprites");
     monster::set_chart_web_view_factory(nullptr);
 }
 

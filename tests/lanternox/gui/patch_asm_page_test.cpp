@@ -79,7 +79,7 @@ ModalSteps::Step close_issues(IssueSeen& seen, const std::string& shot = "") {
                 return id && std::string(id) == "issue_dialog";
             },
             [&seen, shot](Gtk::Window& window) {
-                if (!shot.empty()) test::save_screenshot(window, shot);
+                if (!shot.empty()) test::screenshot(window, shot);
                 const std::pair<const char*, Mode> headings[] = {{"heading_load_errors", Mode::LOAD_ERRORS},
                                                                  {"heading_load_issues", Mode::LOAD_ISSUES},
                                                                  {"heading_apply_errors", Mode::APPLY_ERRORS},
@@ -215,7 +215,7 @@ TEST_F(PatchAsmPageTest, TabsListTheBuiltInsOfTheirCategorySortedWithTheirStates
                                              {"DemoCameraShake", "Compatible", false},
                                              {"DemoTextFilter", "Compatible", false},
                                              {"UnusedDungeonChance", "Compatible", false}}));
-    screenshot(*window, "patch_asm_page.png");
+    test::screenshot(*window, "patch_asm_page");
     EXPECT_EQ(unexpected.steps_done(), 0u);
     EXPECT_FALSE(page->issues_button_shown());
 }
@@ -252,7 +252,7 @@ TEST_F(PatchAsmPageTest, PackagesAreLoadedOnlyAfterTheTrustPromptOncePerPage) {
     // Show Issues: the deprecated package's report, in a dialog of 65 % of the screen.
     IssueSeen report;
     {
-        ModalSteps steps({close_issues(report, "patch_issue_dialog.png")});
+        ModalSteps steps({close_issues(report, "patch_issue_dialog")});
         select(*page, "DemoOldShopFix");
         page->show_issues_button().clicked();
         EXPECT_EQ(steps.steps_done(), 1u);
@@ -601,7 +601,7 @@ TEST_F(PatchAsmPageTest, TheNativeCodePageShowsItsThumbnailAndOpensTheThreeAddre
     page->c_readme_button().clicked();
     page->rust_readme_button().clicked();
     EXPECT_EQ(opened, (std::vector<std::string>{patch::QUELT_TUTORIAL_URL, patch::QUELT_README_URL, patch::QUELT_RUST_README_URL}));
-    screenshot(*window, "patch_quelt_page.png");
+    test::screenshot(*window, "patch_quelt_page");
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(PatchEffectsPageTest, TheMovePageListsEntriesByNameWithTheEffectChoiceAnd
     const std::vector<int> sharing = users(*page);
     EXPECT_NE(std::find(sharing.begin(), sharing.end(), 7), sharing.end());
     EXPECT_FALSE(project->has_modifications());
-    screenshot(*window, "patch_move_effects_page.png");
+    test::screenshot(*window, "patch_move_effects_page");
 }
 
 TEST_F(PatchEffectsPageTest, TypingAnEntrysEffectTakesOnlyNumbersOfExistingEffects) {
@@ -324,7 +324,7 @@ TEST_F(PatchEffectsPageTest, TheSpecialProcessPageAddsProcessesWithEffectZeroInN
     }
     EXPECT_TRUE(project->is_modified(PatchModule::SP_EFFECTS));
     EXPECT_TRUE(marked({"Patches", "ASM", "Special Process Effects"}));
-    screenshot(*window, "patch_sp_effects_page.png");
+    test::screenshot(*window, "patch_sp_effects_page");
 
     // Its link buttons open the same two addresses as the other pages'.
     std::vector<std::string> opened;
@@ -532,7 +532,7 @@ TEST_F(PatchEffectsPageTest, PagesWithoutTheirFilesShowTheNotice) {
         ASSERT_NE(moves, nullptr);
         EXPECT_EQ(moves->available(), c.moves);
         EXPECT_EQ(moves->stack().get_visible_child_name(), c.moves ? "editor" : "na");
-        if (!c.others) screenshot(*window, "patch_effects_not_available.png");
+        if (!c.others) test::screenshot(*window, "patch_effects_not_available");
         auto* items = show_effects<LxPatchItemEffectsPage>("Item Effects");
         ASSERT_NE(items, nullptr);
         EXPECT_EQ(items->stack().get_visible_child_name(), c.others ? "editor" : "na");
@@ -563,7 +563,7 @@ TEST_F(PatchEffectsPageTest, AnEmptyTableWaitsForItsFirstEffect) {
         EXPECT_FALSE(control->get_sensitive());
         EXPECT_EQ(control->get_tooltip_text().raw(), "The table has no effect yet. Add one first.");
     }
-    screenshot(*window, "patch_sp_effects_empty.png");
+    test::screenshot(*window, "patch_sp_effects_empty");
     {  // a click that reaches them all the same changes nothing and asks nothing
         ModalSteps unexpected({reply("", Gtk::RESPONSE_OK)});
         answer_chooser(*page, dir.path() / "exported.bin");
@@ -644,7 +644,7 @@ TEST_F(PatchEffectsPageTest, SavingAndReopeningKeepsTheEffectsAndThePool) {
     auto* items = show_effects<LxPatchItemEffectsPage>("Item Effects");
     ASSERT_NE(items, nullptr);
     items->add_effect_button().clicked();
-    screenshot(*window, "patch_item_effects_page.png");
+    test::screenshot(*window, "patch_item_effects_page");
 
     ASSERT_TRUE(save_and_reopen());
     const auto moves = module()->get_move_effects();

@@ -33,6 +33,7 @@
 #include "lanternox_files/patch/patch_errors.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "modal_steps.h"
+#include "support/screenshot.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox {
@@ -44,10 +45,6 @@ using patch::ParamDialogController;
 using patch::PatchCanceledError;
 using patch::PatchModule;
 using test::ModalSteps;
-
-void process_pending() {
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-}
 
 Gtk::Grid* find_grid(Gtk::Widget& widget) {
     if (auto* grid = dynamic_cast<Gtk::Grid*>(&widget)) return grid;
@@ -98,19 +95,6 @@ protected:
     ItemTreeEntryRef patches_row() const { return tree.root()->children().at(0); }
     std::string label(const ItemTreeEntryRef& row) const {
         return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
-    }
-
-    void screenshot(Gtk::Window& shown, const std::string& name) {
-        const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
-        fs::create_directories(shots);
-        process_pending();
-        auto* gdk_window = shown.get_window()->gobj();
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
-                                                     gdk_window_get_height(gdk_window));
-        if (shot) {
-            gdk_pixbuf_save(shot, (shots / name).c_str(), "png", nullptr, nullptr);
-            g_object_unref(shot);
-        }
     }
 
     const lanternox_files::NamedList<lanternox_files::Pmd2PatchParameter>& text_filter_parameters() {
@@ -183,7 +167,7 @@ TEST_F(PatchModuleTest, PatchesIsAStatusPageWithItsFiveLines) {
     window->set_default_size(700, 460);
     window->add(*view);
     window->show_all();
-    screenshot(*window, "patch_status_page.png");
+    test::screenshot(*window, "patch_status_page");
 }
 
 TEST_F(PatchModuleTest, TablesComeFromTheCacheAndMarksReachFileAndTree) {
@@ -253,7 +237,7 @@ TEST_F(PatchModuleTest, TheParameterDialogShowsRowsInOrderWithTheirDefaults) {
                            title = dialog.get_title();
                            static_cast<Gtk::Entry*>(rows.at(0).second)->set_text(" 12 ");
                            static_cast<Gtk::ComboBoxText*>(rows.at(3).second)->set_active_id("2");
-                           screenshot(dialog, "patch_param_dialog.png");
+                           test::screenshot(dialog, "patch_param_dialog");
                            dialog.response(Gtk::RESPONSE_APPLY);
                            return true;
                        }}});

@@ -71,20 +71,6 @@ inline ModalSteps::Step titled(const std::string& title, int response, SeenTexts
             }};
 }
 
-// Writes what the window shows to build/screenshots/<name> of the source tree, for a person to look at.
-inline void save_screenshot(Gtk::Window& shown, const std::string& name) {
-    const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
-    fs::create_directories(shots);
-    lxtest::drain_main_loop();
-    auto* gdk_window = shown.get_window()->gobj();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
-                                                 gdk_window_get_height(gdk_window));
-    if (shot) {
-        gdk_pixbuf_save(shot, (shots / name).c_str(), "png", nullptr, nullptr);
-        g_object_unref(shot);
-    }
-}
-
 class PatchPageTest : public test::GtkTest {
 protected:
     // The demo variant SetUp writes.
@@ -180,8 +166,6 @@ protected:
         lxtest::drain_main_loop();
         return reopened;
     }
-
-    void screenshot(Gtk::Window& shown, const std::string& name) { save_screenshot(shown, name); }
 
     lxtest::TempDir dir;
     std::optional<test::MainWindowEnvironment> env;

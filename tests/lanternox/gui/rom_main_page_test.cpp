@@ -167,15 +167,10 @@ TEST_F(RomMainPageTest, ShowsTheRomWithoutMarkingIt) {
     EXPECT_FALSE(project->has_modifications());
     EXPECT_EQ(root_label(), "demo.nds");
 
-    const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
-    fs::create_directories(shots);
-    auto* gdk_window = window->get_window()->gobj();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
-                                                 gdk_window_get_height(gdk_window));
-    if (shot) {
-        gdk_pixbuf_save(shot, (shots / "rom_main_page.png").c_str(), "png", nullptr, nullptr);
-        g_object_unref(shot);
-    }
+    // The display shows the icon, not an empty area.
+    auto* draw_icon = find_child<Gtk::DrawingArea>(shown, "draw_icon");
+    ASSERT_NE(draw_icon, nullptr);
+    EXPECT_GT(test::screenshot(*window, "rom_main_page").part(*draw_icon).colours(), 1u);
 }
 
 TEST_F(RomMainPageTest, DrawsTheIconAtTwiceItsSizeWithSharpPixels) {

@@ -396,12 +396,15 @@ TEST_F(ScriptPagesTest, ThePagesOnScreen) {
     window.set_default_size(1400, 800);
     window.add(open_main_page());
     window.show_all();
-    EXPECT_FALSE(test::screenshot(window, "script_main_page").empty());
+    // Each page shows in place of the one before.
+    const test::Screenshot main_shot = test::screenshot(window, "script_main_page");
+    EXPECT_GT(main_shot.colours(), 1u);
     window.remove();
 
     window.add(open_map_page("D01P11A"));
     window.show_all();
-    EXPECT_FALSE(test::screenshot(window, "script_map_page").empty());
+    const test::Screenshot map_shot = test::screenshot(window, "script_map_page");
+    EXPECT_FALSE(map_shot.same_pixels(main_shot));
     window.remove();
 
     // The script page opens the debugger on the main window.
@@ -410,11 +413,11 @@ TEST_F(ScriptPagesTest, ThePagesOnScreen) {
     std::unique_ptr<LxScriptSsbPage> page(LxScriptSsbPage::create(*module, ItemData()));
     window.add(*page);
     window.show_all();
-    EXPECT_FALSE(test::screenshot(window, "script_ssb_page").empty());
+    EXPECT_FALSE(test::screenshot(window, "script_ssb_page").same_pixels(map_shot));
     page->on_button_script_debugger_clicked();
     ScriptModule::set_debugger_opener({});
     ASSERT_NE(debugger.get_window(), nullptr);
-    EXPECT_FALSE(test::screenshot(*debugger.get_window(), "script_debugger_opened").empty());
+    EXPECT_GT(test::screenshot(*debugger.get_window(), "script_debugger_opened").colours(), 1u);
     EXPECT_TRUE(debugger.close());
     window.remove();
     test::process_pending();

@@ -258,7 +258,7 @@ TEST_F(SettingsDialogTest, HelpWidgetsExplainAndOpenTheirPages) {
 }
 
 TEST_F(SettingsDialogTest, OnLinuxTheThemeIsLeftToTheSystemSettings) {
-    std::filesystem::path shot;
+    size_t label_colours = 0;
     for (int round = 0; round < 2; ++round) {
         run(
             [&](const Controls& c) {
@@ -267,11 +267,13 @@ TEST_F(SettingsDialogTest, OnLinuxTheThemeIsLeftToTheSystemSettings) {
                 auto* label = dynamic_cast<Gtk::Label*>(children.front());
                 ASSERT_NE(label, nullptr);
                 EXPECT_EQ(label->get_text(), "Use System Settings to set this under Linux.");
-                if (round == 0) shot = test::screenshot(controller->dialog(), "settings_dialog");
+                if (round == 0) {
+                    label_colours = test::screenshot(controller->dialog(), "settings_dialog").part(*label).colours();
+                }
             },
             Gtk::RESPONSE_CANCEL);
     }
-    EXPECT_FALSE(shot.empty());
+    EXPECT_GT(label_colours, 1u);  // the note shows on the display
 }
 
 TEST(ThemeList, FindsFoldersWithAnIndexThemeOnce) {

@@ -487,7 +487,12 @@ TEST_F(SpriteWidgetsTest, ScreenshotOfEveryKind) {
     int width = 0, height = 0;
     sprites.back()->get_size_request(width, height);
     EXPECT_EQ(width, 2 * sprites[0]->sprite()->width);
-    EXPECT_FALSE(lanternox::test::screenshot(window, "sprite_kinds").empty());
+    // Every kind shows something drawn over the window's background.
+    const lanternox::test::Screenshot shot = lanternox::test::screenshot(window, "sprite_kinds");
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const lanternox::test::Screenshot drawn = shot.part(*sprites[i]);
+        EXPECT_LT(drawn.count(0x2b3440), drawn.size()) << shown[i].label;
+    }
     Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), css);
     for (auto& sprite : sprites) grid.remove(*sprite);
     for (auto& label : labels) grid.remove(*label);

@@ -127,7 +127,10 @@ TEST_F(StatusPageTest, ShowsIconTitleAndDescriptionOfItsData) {
             EXPECT_LE(label->get_allocated_width(), window.get_allocated_width());
         }
         if (!marker) {
-            EXPECT_FALSE(test::screenshot(window, "status_page").empty());
+            // The icon and both texts show on the display.
+            const test::Screenshot shot = test::screenshot(window, "status_page");
+            EXPECT_GT(shot.part(*image).colours(), 1u);
+            for (auto* label : labels) EXPECT_GT(shot.part(*label).colours(), 1u) << label->get_text();
         }
         window.remove();
     }

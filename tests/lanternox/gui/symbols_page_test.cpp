@@ -471,7 +471,7 @@ TEST_F(SymbolsPageTest, EditorsWriteValuesMarkTheRowAndTheEntry) {
                                      row("STARTER_ITEM_LIST"))),
                                  false);
     test::process_pending();
-    EXPECT_FALSE(test::screenshot(*window, "symbols_tree").empty());
+    test::screenshot(*window, "symbols_tree");
 
     // The completion editor offers the row's list.
     Gtk::Entry editor;
@@ -493,7 +493,7 @@ TEST_F(SymbolsPageTest, TheWarningStaysOffOnceTheUserSaidSo) {
     const auto showing_warning = [](LxSymbolsMainPage& shown) { return shown.get_visible_child() != &shown.content(); };
     EXPECT_TRUE(showing_warning(show_page()));
     EXPECT_TRUE(page->show_warning_check().get_active());
-    EXPECT_FALSE(test::screenshot(*window, "symbols_warning").empty());
+    test::screenshot(*window, "symbols_warning");
     // Proceeding with the box ticked keeps the warning.
     page->on_btn_proceed_clicked();
     EXPECT_FALSE(showing_warning(*page));

@@ -479,9 +479,7 @@ TEST_F(TessellarControllerTest, TheErrorBoxStandsOverTheDialogWithDetailsButWith
             shown = box.property_text().get_value();
             over = box.get_transient_for();
             buttons = test::button_labels(box);
-            if (*c.message != '\0') {
-                EXPECT_FALSE(test::screenshot(box, "tessellar_input_not_an_image").empty());
-            }
+            if (*c.message != '\0') test::screenshot(box, "tessellar_input_not_an_image");
         });
         widget<Gtk::Button>("ts_convert")->clicked();
 
@@ -631,15 +629,15 @@ TEST_F(TessellarControllerTest, Screenshot) {
     choose("ts_input_file", input);
     Gtk::Dialog& dialog = controller->dialog();
     dialog.show();
-    const fs::path shot = test::screenshot(dialog, "tessellar_dialog");
-    EXPECT_FALSE(shot.empty());
-    // Every field gets the width it asks for.
+    const test::Screenshot shot = test::screenshot(dialog, "tessellar_dialog");
+    // Every field gets the width it asks for, and shows on the display.
     for (const char* id : {"ts_input_file", "ts_second_file", "ts_mode", "ts_dither_level", "ts_convert"}) {
         auto* shown = widget<Gtk::Widget>(id);
         int minimum = 0;
         int natural = 0;
         shown->get_preferred_width(minimum, natural);
         EXPECT_GE(shown->get_allocated_width(), minimum) << id;
+        EXPECT_GT(shot.part(*shown).colours(), 1u) << id;
     }
     dialog.hide();
 }

@@ -110,7 +110,10 @@ TEST_F(UserFeedbackWindowTest, TheErrorBoxReportButtonOpensIt) {
     shown->name_entry().set_text("Ana");
     shown->comments_view().get_buffer()->set_text(
         "I imported a 256-colour PNG as the layer 1 tiles and pressed Save; the error box came up at once.");
-    EXPECT_FALSE(test::screenshot(*shown, "user_feedback_window").empty());
+    // What was typed shows on the display.
+    const test::Screenshot shot = test::screenshot(*shown, "user_feedback_window");
+    EXPECT_GT(shot.part(shown->name_entry()).colours(), 1u);
+    EXPECT_GT(shot.part(shown->comments_view()).colours(), 1u);
     shown->cancel_button().clicked();
 }
 

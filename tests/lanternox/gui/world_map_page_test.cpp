@@ -146,7 +146,7 @@ TEST_F(WorldMapPageTest, EveryMarkerIsListedWithItsMapPositionAndLocation) {
     EXPECT_GE(shown.main_drawer().map_bg->get_height(), 1344);
     EXPECT_TRUE(shown.map_bg_button().get_sensitive());
     select(shown, 5);
-    test::screenshot(*window, "world_map_page");
+    EXPECT_GT(test::screenshot(*window, "world_map_page").part(shown.main_canvas()).colours(), 1u);  // the map shows
     EXPECT_FALSE(project->has_modifications());
 }
 

@@ -73,7 +73,7 @@ TEST_F(ItemKeysPageTest, RowsAreSortedByKeyThenNameThenId) {
     strings->strings[names_at + 2] = "a";
     keys_page.on_lang_changed();
     EXPECT_EQ(keys_page.shown_rows(), (Rows{{3, 1}, {5, 2}, {5, 0}}));
-    EXPECT_FALSE(test::screenshot(*window, "moves_items_item_keys").empty());
+    test::screenshot(*window, "moves_items_item_keys");
 }
 
 TEST_F(ItemKeysPageTest, EditingAKeyStoresItAndMovesTheRow) {

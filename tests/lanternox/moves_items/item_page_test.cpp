@@ -70,7 +70,7 @@ TEST_F(ItemPageTest, OpeningShowsTheItemAndMarksNothing) {
         ASSERT_NE(preview(), nullptr);
         expect_marked(id, false);
     }
-    EXPECT_FALSE(test::screenshot(*window, "moves_items_item").empty());
+    EXPECT_GT(test::screenshot(*window, "moves_items_item").part(*preview()).colours(), 1u);  // the sprite shows
 }
 
 TEST_F(ItemPageTest, TheSpriteEntryTakesAByteAndRebuildsThePreview) {

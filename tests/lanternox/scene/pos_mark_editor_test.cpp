@@ -183,7 +183,9 @@ TEST_F(PosMarkEditorTest, SelectionThresholdAndZoom) {
         send_to(canvas, GDK_BUTTON_RELEASE, 84, 84);
         EXPECT_EQ(position(marks[0]), (std::vector<int>{10, 0, 10, 0}));
 
-        EXPECT_FALSE(test::screenshot(*static_cast<Gtk::Window*>(canvas.get_toplevel()), "pos_mark_editor").empty());
+        // The canvas shows the map and its marks, not an empty area.
+        const auto shot = test::screenshot(*static_cast<Gtk::Window*>(canvas.get_toplevel()), "pos_mark_editor");
+        EXPECT_GT(shot.part(*dialog->child("ssa_draw")).colours(), 1u);
         // Two zoom-ins: four times the size, pointer positions divided by 4 after taking off 4.
         g_signal_emit_by_name(dialog->child("tool_scene_zoom_in")->gobj(), "clicked");
         g_signal_emit_by_name(dialog->child("tool_scene_zoom_in")->gobj(), "clicked");
@@ -241,9 +243,9 @@ TEST_F(PosMarkEditorTest, DungeonTileLevelsShowTheNoteBarAndOthersThePlainBackgr
                 EXPECT_TRUE(drawn_by_overlay(dialog->get_drawer()->map_bg));
             }
             auto& shown = *static_cast<Gtk::Window*>(dialog->child("ssa_draw")->get_toplevel());
-            EXPECT_FALSE(test::screenshot(shown, std::string("pos_mark_editor_") + (c.note ? "tileset" : "plain") +
-                                                     std::to_string(static_cast<int>(c.type)))
-                             .empty());
+            const auto shot = test::screenshot(shown, std::string("pos_mark_editor_") + (c.note ? "tileset" : "plain") +
+                                                          std::to_string(static_cast<int>(c.type)));
+            EXPECT_GT(shot.part(*dialog->child("ssa_draw")).colours(), 1u);  // the background is drawn
             // "None": no background at 500 by 500.
             static_cast<Gtk::ComboBox*>(dialog->child("tool_choose_map_bg_cb"))->set_active(0);
             EXPECT_FALSE(dialog->get_drawer()->map_bg);

@@ -97,7 +97,9 @@ TEST_F(SceneFilesTest, ScriptsAreAddedByNumberAndRefusedWithTheirReasons) {
     EXPECT_EQ(page.get_talk_script_name(7), "enter07.ssb");
     EXPECT_TRUE(project->is_modified(ENTER));
     widget<Gtk::Notebook>(page, "ssa_utility").set_current_page(6);
-    EXPECT_FALSE(test::screenshot(*windows.front(), "scene_page_scripts").empty());
+    // The tab shows the list.
+    const test::Screenshot scripts_tab = test::screenshot(*windows.front(), "scene_page_scripts");
+    EXPECT_GT(scripts_tab.part(widget<Gtk::TreeView>(page, "ssa_scripts")).colours(), 1u);
     // The entry keeps its text for the next use.
     EXPECT_EQ(widget<Gtk::Entry>(page, "generic_input_dialog_entry").get_text(), "7");
 
@@ -136,7 +138,8 @@ TEST_F(SceneFilesTest, ScriptsOpenInTheDebuggerAndOtherScenesOpenTheirPages) {
     EXPECT_EQ(selected_path(page, "ssa_scenes"), 0);
     EXPECT_TRUE(opened.empty());
     widget<Gtk::Notebook>(page, "ssa_utility").set_current_page(7);
-    EXPECT_FALSE(test::screenshot(*windows.front(), "scene_page_scenes").empty());
+    const test::Screenshot scenes_tab = test::screenshot(*windows.front(), "scene_page_scenes");
+    EXPECT_GT(scenes_tab.part(widget<Gtk::TreeView>(page, "ssa_scenes")).colours(), 1u);  // the tab shows the list
     auto& acting = show(ACTING);
     EXPECT_EQ(selected_path(acting, "ssa_scenes"), 1);
     EXPECT_TRUE(opened.empty());

@@ -396,7 +396,8 @@ TEST_F(ScenePageTest, RemovingASectorRenumbersTheLaterOnesEverywhere) {
     EXPECT_TRUE(page.get_drawer()->is_sector_shown(1));
     EXPECT_FALSE(page.get_drawer()->is_sector_shown(0));
     EXPECT_EQ(page.get_drawer()->get_sector_highlighted(), std::nullopt);
-    EXPECT_FALSE(test::screenshot(*windows.front(), "scene_page_sector_removed").empty());
+    const test::Screenshot removed = test::screenshot(*windows.front(), "scene_page_sector_removed");
+    EXPECT_GT(removed.part(widget<Gtk::DrawingArea>(page, "ssa_draw")).colours(), 1u);  // the scene is drawn
     // The selected actor keeps working under its new number.
     EXPECT_EQ(page.selected_sector(), 1u);
     choose_row(page, "po_actor_sector", 0);
