@@ -19,18 +19,18 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
 #include "lanternox/app/controller/project_view_host.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/item_tree_entry_ref.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "main_window_environment.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/main_window_environment.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_dir.h"
-#include "view_walk.h"
+#include "lanternox/support/view_walk.h"
 
 namespace lanternox {
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "support/main_loop_marks.h"
-#include "main_window_environment.h"
+#include "lanternox/support/main_window_environment.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
 #include "lanternox/app/controller/project_prompts.h"

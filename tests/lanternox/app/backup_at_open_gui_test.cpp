@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "support/main_loop_marks.h"
-#include "main_window_environment.h"
+#include "lanternox/support/main_window_environment.h"
 #include "lanternox/app/controller/dialog_project_prompts.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
@@ -31,7 +31,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox_files/core/project_file_manager.h"
 #include "nds/rom.h"
 #include "support/scoped_env.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/ui/item_tree.h"
 
 namespace lanternox {

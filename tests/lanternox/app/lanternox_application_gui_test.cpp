@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "ssb_debugger/paths.h"
 #include "support/temp_config_dir.h"
 

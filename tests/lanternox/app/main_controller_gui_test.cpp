@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
-#include "main_window_environment.h"
+#include "lanternox/support/gtk_test.h"
+#include "lanternox/support/main_window_environment.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/ui/item_tree.h"
@@ -40,7 +40,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "support/main_loop_marks.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

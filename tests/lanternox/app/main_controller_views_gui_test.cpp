@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/controller/browser.h"
 #include "lanternox/app/controller/web_notices.h"
 #include "lanternox/core/events/abstract_listener.h"
@@ -51,7 +51,7 @@
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/spritecollab/widget/browser_page.h"
 #include "lanternox/module/strings/widget/strings_page.h"
 #include "support/spritecollab_canned_server.h"
@@ -67,8 +67,8 @@
 #include "lanternox_files/core/errors.h"
 #include "support/temp_dir.h"
 #include "support/thread_ends.h"
-#include "view_walk.h"
-#include "widget_lookup.h"
+#include "lanternox/support/view_walk.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -11,14 +11,14 @@
 #include <fstream>
 #include <functional>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/errors/capture_error.h"
 #include "lanternox/core/reports/sentry.h"
 #include "lanternox/core/settings/settings_store.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
-#include "lanternox/reports/report_support.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
+#include "lanternox/support/report_support.h"
 
 namespace lanternox {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "discord_test_support.h"
+#include "lanternox/support/discord_test_support.h"
 #include "lanternox/core/discord/discord_presence.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/settings/settings_store.h"

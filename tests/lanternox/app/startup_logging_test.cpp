@@ -13,7 +13,7 @@
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/logging/version.h"
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/error_test_support.h"
 
 namespace lanternox {
 namespace {

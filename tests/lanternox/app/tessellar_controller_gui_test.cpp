@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "base/error.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/errors/capture_error.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/ui/make_builder.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox_files/core/errors.h"
 #include "support/temp_dir.h"
 

@@ -24,7 +24,7 @@
 
 #include "base/read_file.h"
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "image/image.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
@@ -33,13 +33,13 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/item_tree_entry_ref.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
-#include "main_window_environment.h"
-#include "modal_steps.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
+#include "lanternox/support/main_window_environment.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -59,14 +59,7 @@ inline Gtk::Button* find_button(Gtk::Widget& widget, const std::string& label) {
     return nullptr;
 }
 
-// Runs the main loop until `done` holds or `seconds` passed; returns whether it held. Each iteration
-// blocks until the loop has something to do: what a test waits for comes from the main loop or the
-// X server, and the time limit is a source of its own.
-inline bool iterate_until(const std::function<bool()>& done, double seconds = 5.0) {
-    lxtest::TimeoutMark bound(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
-    while (!done() && !bound.fired()) g_main_context_iteration(nullptr, TRUE);
-    return done();
-}
+using lxtest::iterate_until;
 
 // Runs what the main loop has ready, then waits until the X server has handled every request made
 // so far and runs what that brought in (the map, configure and focus events it caused).

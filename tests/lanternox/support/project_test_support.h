@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/main_loop_marks.h"
 #include "support/temp_dir.h"
 #include "demo_rom.h"
 #include "lanternox/core/project/backup_restore.h"
@@ -167,29 +168,6 @@ public:
     std::vector<lanternox::BackupQuestion> questions;
 };
 
-// Iterates the default main context until `done` holds; tasks and their completion calls run
-// from its idle callbacks, so no display is needed.
-inline bool run_main_loop_until(const std::function<bool()>& done,
-                                std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    auto context = Glib::MainContext::get_default();
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    // The loop blocks until a source is ready: a task's completion call, or this tick, which only
-    // lets the time limit be checked while nothing else comes.
-    sigc::connection tick = Glib::signal_timeout().connect([] { return true; }, 50);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            tick.disconnect();
-            return false;
-        }
-        context->iteration(true);
-    }
-    tick.disconnect();
-    // Let callbacks queued by the completion run too.
-    while (context->iteration(false)) {
-    }
-    return true;
-}
-
 inline constexpr const char* FILE_A = "TEST/a.txt";
 inline constexpr const char* FILE_B = "TEST/b.txt";
 inline constexpr const char* FILE_C = "TEST/c.txt";
@@ -218,14 +196,16 @@ inline const std::vector<uint8_t>& demo_rom_bytes() {
 inline bool open_and_wait(const fs::path& rom_path, TestHost& host) {
     host.reset();
     if (!lanternox::RomProject::open(rom_path, host)) return false;
-    if (!run_main_loop_until([&] { return host.completions > 0; })) throw std::runtime_error("open never completed");
+    if (!lxtest::iterate_until([&] { return host.completions > 0; }, 60)) throw std::runtime_error("open never completed");
+    lxtest::drain_main_loop();
     return true;
 }
 
 inline void save_and_wait(lanternox::RomProject& project, TestHost& host) {
     host.reset();
     project.save(&host);
-    if (!run_main_loop_until([&] { return host.completions > 0; })) throw std::runtime_error("save never completed");
+    if (!lxtest::iterate_until([&] { return host.completions > 0; }, 60)) throw std::runtime_error("save never completed");
+    lxtest::drain_main_loop();
 }
 
 }  // namespace lanternox_test

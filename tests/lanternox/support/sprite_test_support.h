@@ -13,9 +13,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/main_loop_marks.h"
 #include "support/temp_dir.h"
 #include "demo_rom.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
@@ -58,25 +58,6 @@ struct DemoProject {
         return lanternox_files::ProjectFileManager(rom_path).create_dir() / ".standin_sprites.json";
     }
 };
-
-// Iterates the default main context (tasks and sprite callbacks run from it) until `done`.
-inline bool run_loop_until(const std::function<bool()>& done,
-                           std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    auto context = Glib::MainContext::get_default();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!context->iteration(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// Runs whatever the main loop has ready now, without waiting for timers.
-inline void drain_loop() {
-    auto context = Glib::MainContext::get_default();
-    while (context->iteration(false)) {
-    }
-}
 
 inline bool same_surface(const lanternox::SpriteAndOffsetAndDims& a, const lanternox::SpriteAndOffsetAndDims& b) {
     return a.surface && b.surface && a.surface->cobj() == b.surface->cobj();

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "discord_test_support.h"
+#include "lanternox/support/discord_test_support.h"
 #include "support/fake_discord_peer.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_rom.h"
-#include "discord_test_support.h"
+#include "lanternox/support/discord_test_support.h"
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/discord/discord_ipc_client.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/discord/presence_fields.h"

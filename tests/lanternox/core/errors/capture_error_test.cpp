@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/error_test_support.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox {

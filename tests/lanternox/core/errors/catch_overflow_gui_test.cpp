@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "gtk_test.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/gtk_test.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
 
 namespace lanternox {
 namespace {

@@ -12,12 +12,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/errors/uncaught.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox {

@@ -7,7 +7,7 @@
 
 #include "lanternox/core/errors/error_report.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/error_test_support.h"
 #include "lanternox_files/core/errors.h"
 
 namespace lanternox {

@@ -16,7 +16,7 @@
 
 #include <gtkmm/main.h>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"

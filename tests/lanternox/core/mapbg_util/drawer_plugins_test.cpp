@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "drawing_test_support.h"
+#include "lanternox/support/drawing_test_support.h"
 #include "lanternox/core/mapbg_util/grid_drawer_plugin.h"
 #include "lanternox/core/mapbg_util/selection_drawer_plugin.h"
 

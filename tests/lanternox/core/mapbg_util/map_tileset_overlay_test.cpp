@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "drawing_test_support.h"
+#include "lanternox/support/drawing_test_support.h"
 #include "lanternox/core/mapbg_util/abstract_map_tileset_renderer.h"
 
 namespace {

@@ -16,10 +16,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/modules/abstract_controller.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/modules/module_class.h"
@@ -195,10 +194,7 @@ protected:
     void load(AbstractModule& on, const ViewClass* view_class, const ItemData& item_data) {
         start_view_load(on, view_class, item_data, host);
         EXPECT_EQ(host.calls, 0) << "the view is built in a task, after the caller returned to the main loop";
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (host.calls == 0 && std::chrono::steady_clock::now() < end) {
-            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(milliseconds(2));
-        }
+        lxtest::iterate_until([&] { return host.calls != 0; }, 20);
         ASSERT_EQ(host.calls, 1);
         // Nothing else arrives afterwards: the main loop runs until it has nothing left.
         lxtest::drain_main_loop();

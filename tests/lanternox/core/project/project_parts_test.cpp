@@ -16,7 +16,7 @@
 #include "lanternox/core/project/model_context.h"
 #include "lanternox/core/locale/string_block_names.h"
 #include "lanternox/core/locale/string_type.h"
-#include "project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 
 namespace lanternox_test {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "lanternox/core/project/binary_name.h"
 #include "lanternox_files/banner/icon_banner.h"
-#include "project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 
 namespace lanternox_test {
 namespace {

@@ -16,7 +16,7 @@
 #include "lanternox_files/md/md_handler.h"
 #include "lanternox_files/patch/unknown_patch_error.h"
 #include "nds/layout.h"
-#include "project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 
 namespace lanternox_test {
 namespace {

@@ -18,7 +18,7 @@
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/sprconf/sprconf_handler.h"
 #include "lanternox_files/static_data/pmd2_data.h"
-#include "project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 
 namespace lanternox_test {
 namespace {

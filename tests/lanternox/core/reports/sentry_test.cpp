@@ -11,8 +11,8 @@
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/reports/sentry_transport.h"
-#include "lanternox/errors/error_test_support.h"
-#include "lanternox/reports/report_support.h"
+#include "lanternox/support/error_test_support.h"
+#include "lanternox/support/report_support.h"
 #include "lanternox_files/core/model.h"
 
 namespace lanternox {

@@ -4,7 +4,7 @@
 
 #include <cairomm/context.h>
 
-#include "drawing_test_support.h"
+#include "lanternox/support/drawing_test_support.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/sprites/sprite_tint.h"
 

@@ -12,7 +12,7 @@
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "lanternox_files/dungeon_bin/img_itm.h"
 #include "lanternox_files/dungeon_bin/img_trp.h"
-#include "sprite_test_support.h"
+#include "lanternox/support/sprite_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         // Tasks still queued must not outlive the test that made them unnoticed.
-        drain_loop();
+        lxtest::drain_main_loop();
         std::filesystem::remove(demo->standin_file());
     }
 
@@ -52,7 +52,7 @@ protected:
         bool called = false;
         auto first = get([&] { called = true; });
         if (!same_surface(first, provider->get_loader())) return first;  // cached already
-        EXPECT_TRUE(run_loop_until([&] { return called; })) << "the sprite never arrived";
+        EXPECT_TRUE(lxtest::iterate_until([&] { return called; })) << "the sprite never arrived";
         return get({});
     }
     SpriteAndOffsetAndDims monster(int md_index, int direction = 0) {
@@ -77,7 +77,7 @@ TEST_F(SpriteProviderTest, AnswersWithTheLoadingSpriteFirstAndTheSpriteOnceTheLo
     EXPECT_EQ(first.y_offset, 24);
     EXPECT_EQ(calls, 0);  // nothing happens before the loop runs
 
-    ASSERT_TRUE(run_loop_until([&] { return calls > 0; }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return calls > 0; }));
     const auto real = provider->get_monster(7, 3);
     const auto expected = library_render(project(), 7, 3);
     EXPECT_EQ(pixels_of(real), expected.image);
@@ -85,7 +85,7 @@ TEST_F(SpriteProviderTest, AnswersWithTheLoadingSpriteFirstAndTheSpriteOnceTheLo
     EXPECT_EQ(real.y_offset, expected.origin_y);
     EXPECT_EQ(real.width, expected.image.width());
     EXPECT_EQ(real.height, expected.image.height());
-    drain_loop();
+    lxtest::drain_main_loop();
     EXPECT_EQ(calls, 1);
 }
 
@@ -97,8 +97,8 @@ TEST_F(SpriteProviderTest, OneLoadPerKeyAndEveryWaitingCallbackIsCalled) {
     EXPECT_TRUE(same_surface(b, provider->get_loader()));
     EXPECT_EQ(provider->loads_started(), 1u);
 
-    ASSERT_TRUE(run_loop_until([&] { return first_calls > 0 && second_calls > 0; }));
-    drain_loop();
+    ASSERT_TRUE(lxtest::iterate_until([&] { return first_calls > 0 && second_calls > 0; }));
+    lxtest::drain_main_loop();
     EXPECT_EQ(first_calls, 1);
     EXPECT_EQ(second_calls, 1);
 
@@ -106,7 +106,7 @@ TEST_F(SpriteProviderTest, OneLoadPerKeyAndEveryWaitingCallbackIsCalled) {
     const auto c = provider->get_monster(5, 0, [&] { ++first_calls; });
     EXPECT_TRUE(same_surface(c, provider->get_monster(5, 0)));
     EXPECT_FALSE(same_surface(c, provider->get_loader()));
-    drain_loop();
+    lxtest::drain_main_loop();
     EXPECT_EQ(provider->loads_started(), 1u);
     EXPECT_EQ(first_calls, 1);
 
@@ -354,7 +354,7 @@ TEST_F(SpriteProviderTest, ALoadCutOffByResetStillCallsBackAndStores) {
     bool called = false;
     provider->get_monster(11, 0, [&] { called = true; });
     provider->reset();
-    ASSERT_TRUE(run_loop_until([&] { return called; }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return called; }));
     const size_t loads = provider->loads_started();
     EXPECT_FALSE(same_surface(provider->get_monster(11, 0), provider->get_loader()));
     EXPECT_EQ(provider->loads_started(), loads);
@@ -366,7 +366,7 @@ TEST_F(SpriteProviderTest, ACallbackMayRequestAgainAndAFailingOneDoesNotStopTheO
     provider->get_monster(13, 0, [&] { seen_in_callback = provider->get_monster(13, 0); });
     provider->get_monster(13, 0, [] { throw std::runtime_error("a broken page"); });
     provider->get_monster(13, 0, [&] { later_called = true; });
-    ASSERT_TRUE(run_loop_until([&] { return later_called; }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return later_called; }));
     EXPECT_FALSE(same_surface(seen_in_callback, provider->get_loader()));
     EXPECT_EQ(pixels_of(seen_in_callback), library_render(project(), 13, 0).image);
 }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/modules/module_class.h"
@@ -33,7 +33,7 @@
 #include "lanternox/core/ssb_debugger/ssb_loaded_file_handler.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/ssb/ssb_constant.h"
 #include "lanternox_files/ssb/ssb_handler.h"

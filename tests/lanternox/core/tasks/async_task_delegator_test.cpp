@@ -25,12 +25,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds RETRY_INTERVAL(100);
 
 // Iterates the default main context until `done` holds; false when it did not within `limit`.
-// Blocking iterations: everything these tests wait for comes from the main loop itself.
-bool iterate_until(const std::function<bool()>& done, milliseconds limit = milliseconds(3000)) {
-    lxtest::TimeoutMark limit_mark(limit);
-    while (!done() && !limit_mark.fired()) g_main_context_iteration(nullptr, TRUE);
-    return done();
-}
+using lxtest::iterate_until;
 
 class AsyncTaskDelegatorTest : public ::testing::Test {
 protected:

@@ -8,20 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include "support/main_loop_marks.h"
+
 namespace lanternox {
 namespace {
-
-// Runs every source that is ready now, and none that becomes ready only later.
-void drain() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
 
 class MainLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Glib::init();
-        drain();
+        lxtest::drain_main_loop();
     }
 };
 
@@ -37,9 +33,9 @@ TEST_F(MainLoopTest, PostsRunLaterOnceEachInOrder) {
     std::thread worker([&] { post_to_main_loop([&] { log.push_back("from the worker"); }); });
     worker.join();
     EXPECT_TRUE(log.empty()) << "nothing runs inside the call";
-    drain();
+    lxtest::drain_main_loop();
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "from the worker", "posted while running"}));
-    drain();
+    lxtest::drain_main_loop();
     EXPECT_EQ(log.size(), 4u);
 }
 
@@ -58,7 +54,7 @@ TEST_F(MainLoopTest, PostsRunAtIdlePriority) {
         &log, nullptr);
     g_source_attach(source, nullptr);
     g_source_unref(source);
-    drain();
+    lxtest::drain_main_loop();
     EXPECT_EQ(log, (std::vector<std::string>{"default priority", "post"}));
 }
 
@@ -77,7 +73,7 @@ TEST_F(MainLoopTest, ATimedPostRunsOnceWhenItsTimeHasCome) {
         &gave_up);
     while (runs == 0 && !gave_up) g_main_context_iteration(nullptr, TRUE);
     if (!gave_up) g_source_remove(backstop);
-    drain();
+    lxtest::drain_main_loop();
     EXPECT_EQ(runs, 1);
 }
 

@@ -16,9 +16,9 @@
 
 #include <gtkmm/main.h>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 // After gtest: the X11 headers it pulls in define macros that gtest's own headers trip over.
-#include "../errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/core/ui/list_utils.h"
 #include "lanternox/core/ui/widget/custom_editable.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/modules/module_class.h"
 #include "lanternox/core/project/rom_project.h"

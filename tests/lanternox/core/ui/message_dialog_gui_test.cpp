@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/settings/app_paths.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 
 namespace lanternox {
 namespace {

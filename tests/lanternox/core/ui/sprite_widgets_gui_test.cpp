@@ -18,10 +18,10 @@
 #include <vector>
 
 // gtest before the X11 headers: Xlib defines None.
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 
-#include "../errors/dialog_driver.h"
-#include "../sprites/sprite_test_support.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/sprite_test_support.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/sprites/sprite_provider.h"
@@ -122,7 +122,7 @@ TEST_F(SpriteWidgetsTest, LxSpriteAtScaleTwoGrowsToTwiceItsSpriteOnceLoaded) {
     EXPECT_EQ(height, 48);
     EXPECT_TRUE(same_surface(*sprite.sprite(), provider->get_loader()));
 
-    ASSERT_TRUE(run_loop_until([&] { return !same_surface(*sprite.sprite(), provider->get_loader()); }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return !same_surface(*sprite.sprite(), provider->get_loader()); }));
     const auto expected = library_render(*demo->project, 6, 0);
     sprite.get_size_request(width, height);
     EXPECT_EQ(width, 2 * expected.image.width());
@@ -152,7 +152,7 @@ TEST_F(SpriteWidgetsTest, LxSpriteIsBuiltFromItsTemplate) {
     EXPECT_TRUE(sprite->get_visible());
     EXPECT_FALSE(sprite->get_can_focus());
     EXPECT_TRUE(same_surface(*sprite->sprite(), provider->get_loader()));
-    ASSERT_TRUE(run_loop_until([&] { return !same_surface(*sprite->sprite(), provider->get_loader()); }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return !same_surface(*sprite->sprite(), provider->get_loader()); }));
 }
 
 // The loading and error sprites are the program's icons at 24 pixels; our own drawings remain
@@ -202,7 +202,7 @@ TEST_F(SpriteWidgetsTest, LxSpriteTintsACopyAndNeverTheProvidersSprite) {
     std::unique_ptr<LxSprite> owned_plain(LxSprite::create(LxSpriteData{.load_fn = placeholder_fn}));
     LxSprite& tinted = *owned_tinted;
     LxSprite& plain = *owned_plain;
-    ASSERT_TRUE(run_loop_until([&] {
+    ASSERT_TRUE(lxtest::iterate_until([&] {
         return !same_surface(*tinted.sprite(), provider->get_loader()) &&
                !same_surface(*plain.sprite(), provider->get_loader());
     }));
@@ -254,8 +254,8 @@ TEST_F(SpriteWidgetsTest, LxSpriteWithoutCallbackAndOneGoneBeforeItsSpriteArrive
     int arrivals = 0;
     std::unique_ptr<LxSprite> gone(LxSprite::create(LxSpriteData{.load_fn = counted_monster(8, &arrivals)}));
     gone.reset();
-    ASSERT_TRUE(run_loop_until([&] { return arrivals == 1; }));
-    drain_loop();  // the widget's reload, queued for a widget that no longer exists
+    ASSERT_TRUE(lxtest::iterate_until([&] { return arrivals == 1; }));
+    lxtest::drain_main_loop();  // the widget's reload, queued for a widget that no longer exists
 }
 
 // --- ListIconRenderer --------------------------------------------------------------------------
@@ -293,15 +293,15 @@ TEST_F(SpriteWidgetsTest, IconsOfTheFirstFillAreRefreshedTogetherAfterTheLastArr
     auto counting = store->signal_row_changed().connect(
         [&](const Gtk::TreeModel::Path&, const Gtk::TreeModel::iterator&) { ++rows_changed; });
 
-    ASSERT_TRUE(run_loop_until([&] { return arrivals == ROWS; }));
-    drain_loop();
+    ASSERT_TRUE(lxtest::iterate_until([&] { return arrivals == ROWS; }));
+    lxtest::drain_main_loop();
     // Every sprite is there, but no row changed yet: the refresh waits for quiet.
     for (int i = 0; i < ROWS; ++i) {
         EXPECT_EQ(store->children()[i]->get_value(columns.icon), first_icons[i]) << i;
     }
     EXPECT_TRUE(renderer.is_loading());
 
-    ASSERT_TRUE(run_loop_until([&] { return !renderer.is_loading(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return !renderer.is_loading(); }, 5.0));
     counting.disconnect();
     ASSERT_TRUE(quiet_mark && quiet_mark->fired());
     EXPECT_TRUE(loading_at_mark) << "refreshed before a full delay after the last arrival";
@@ -329,14 +329,14 @@ TEST_F(SpriteWidgetsTest, AfterTheFirstRefreshAnIconIsRefreshedAloneAsSoonAsItAr
     for (int i = 0; i < 3; ++i) {
         (*store->append())[columns.icon] = renderer.load_icon(store, counted_monster(i + 10, &arrivals), "a", i);
     }
-    ASSERT_TRUE(run_loop_until([&] { return !renderer.is_loading(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return !renderer.is_loading(); }, 5.0));
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> settled;
     for (int i = 0; i < 3; ++i) settled.push_back(store->children()[i]->get_value(columns.icon));
 
     auto row = *store->append();
     row[columns.icon] = renderer.load_icon(store, counted_monster(20, &arrivals), "b", 3);
-    ASSERT_TRUE(run_loop_until([&] { return arrivals == 4; }));
-    drain_loop();  // no timer: the row is rewritten by the idle step itself
+    ASSERT_TRUE(lxtest::iterate_until([&] { return arrivals == 4; }));
+    lxtest::drain_main_loop();  // no timer: the row is rewritten by the idle step itself
     EXPECT_EQ(row.get_value(columns.icon)->get_width(), library_render(*demo->project, 20, 0).image.width());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(store->children()[i]->get_value(columns.icon), settled[i]) << i;
 }
@@ -360,7 +360,7 @@ TEST_F(SpriteWidgetsTest, PlaceholderIconsAreOrangeSilhouettesOfAnUntouchedSprit
     // Even the loading icon is tinted through a copy: the shared loading sprite stays as it was.
     EXPECT_EQ(pixels_of(provider->get_loader()), loader_before);
 
-    ASSERT_TRUE(run_loop_until([&] { return !renderer.is_loading(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return !renderer.is_loading(); }, 5.0));
     const auto cached = pixels_of(provider->get_actor_placeholder(3, 0));
     const auto icon = row.get_value(columns.icon);
     ASSERT_EQ(icon->get_width(), cached.width());
@@ -389,8 +389,8 @@ TEST_F(SpriteWidgetsTest, PlaceholderIconsAreOrangeSilhouettesOfAnUntouchedSprit
     row[columns.color] = "";
     provider->reset();
     row[columns.icon] = renderer.load_icon(store, placeholder_fn, "pl0", 0, true);
-    ASSERT_TRUE(run_loop_until([&] { return arrivals == 2; }));
-    drain_loop();
+    ASSERT_TRUE(lxtest::iterate_until([&] { return arrivals == 2; }));
+    lxtest::drain_main_loop();
     EXPECT_EQ(pixbuf_pixel(row.get_value(columns.icon), 0, 0).a, cached.get_rgba(0, 0).a);
     bool untinted_white = false;
     const auto redrawn = row.get_value(columns.icon);
@@ -410,16 +410,16 @@ TEST_F(SpriteWidgetsTest, UnloadedOrDestroyedRenderersIgnoreLateSprites) {
     auto first = renderer->load_icon(store, counted_monster(30, &arrivals), "x", 0);
     (*store->append())[columns.icon] = first;
     renderer->unload();
-    ASSERT_TRUE(run_loop_until([&] { return arrivals == 1; }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return arrivals == 1; }));
     // The refresh the late sprite started runs, finds nothing to do and settles.
-    ASSERT_TRUE(run_loop_until([&] { return !renderer->is_loading(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return !renderer->is_loading(); }, 5.0));
     EXPECT_EQ(store->children()[0]->get_value(columns.icon), first);
 
     renderer->load_icon(store, counted_monster(31, &arrivals), "y", 0);
     renderer.reset();
-    ASSERT_TRUE(run_loop_until([&] { return arrivals == 2; }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return arrivals == 2; }));
     // The arrival's own step, and any refresh it could have started, have run by then.
-    drain_loop();
+    lxtest::drain_main_loop();
     lxtest::run_past_timeouts(std::chrono::milliseconds(ListIconRenderer::REFRESH_DELAY_MS));
     EXPECT_EQ(store->children()[0]->get_value(columns.icon), first);
 }
@@ -474,7 +474,7 @@ TEST_F(SpriteWidgetsTest, ScreenshotOfEveryKind) {
     }
     window.add(grid);
     window.show_all();
-    ASSERT_TRUE(run_loop_until([&] {
+    ASSERT_TRUE(lxtest::iterate_until([&] {
         for (auto& sprite : sprites) {
             if (sprite->sprite_data().passed_fn_supports_callback &&
                 same_surface(*sprite->sprite(), provider->get_loader())) {

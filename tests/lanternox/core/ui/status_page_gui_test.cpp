@@ -17,9 +17,9 @@
 
 #include <gtkmm/main.h>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 // After gtest: the X11 headers it pulls in define macros that gtest's own headers trip over.
-#include "../errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/core/modules/abstract_module.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/errors/assertion_error.h"

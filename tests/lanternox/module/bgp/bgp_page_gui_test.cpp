@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "image/image.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/discord/presence_texts.h"
@@ -36,13 +36,14 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/demo_project_test.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/bgp/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/bgp/bgp.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {
@@ -58,73 +59,32 @@ using test::find_child;
 using test::ModalSteps;
 using test::save_as;
 
-class BgpPageTest : public test::GtkTest {
+class BgpPageTest : public test::DemoProjectTest<BgpModule> {
 protected:
+    BgpPageTest() : DemoProjectTest("bgp") {}
     // Before the fixture's tree store is made.
     static void SetUpTestSuite() {
         // The file chooser keeps its state in GSettings: in memory here, not in the user's database.
         g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
-        test::GtkTest::SetUpTestSuite();
-        Gtk::Main::init_gtkmm_internals();
+        DemoProjectTest::SetUpTestSuite();
     }
     void SetUp() override {
-        GtkTest::SetUp();
-        add_program_icons();
-        temp_config.emplace("config");
+        DemoProjectTest::SetUp();
         dir = temp_config->path();
-        rom_path = dir / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        settings = std::make_unique<LanternoxSettingsStore>();
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
-        project = std::make_shared<RomProject>(rom_path, nullptr);
-        project->load();
-        rom_module = rom::rom_module_of(*project);
-        module = std::dynamic_pointer_cast<BgpModule>(project->get_module("bgp"));
-        ASSERT_TRUE(rom_module && module);
-        rom_module->load_tree_items(tree);
-        module->load_tree_items(tree);
-        tree.finalize();
         ASSERT_FALSE(module->list_of_bgps().empty());
     }
     void TearDown() override {
         set_tessellar_dialog_opener(nullptr);
-        if (window) window->hide();
-        page.reset();
-        window.reset();
-        module.reset();
-        rom_module.reset();
-        project.reset();
-        set_project_components(saved_components);
-        settings.reset();
-        temp_config.reset();
-        GtkTest::TearDown();
+        DemoProjectTest::TearDown();
     }
 
     // The page of a tree entry, built through its view class as the main window builds it.
     LxBgpBgpPage& show_page(size_t index) {
-        const ItemTreeEntry entry = file_row(index).entry();
-        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
-        page.reset(dynamic_cast<LxBgpBgpPage*>(view.release()));
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(420, 320);
-        window->add(*page);
-        window->show_all();
-        test::process_pending();
-        return *page;
+        return DemoProjectTest::show_page<LxBgpBgpPage>(file_row(index), 420, 320);
     }
 
-    ItemTreeEntryRef backgrounds_row() const {
-        for (const auto& row : tree.root()->children()) {
-            if (row.entry().name == "Backgrounds") return row;
-        }
-        throw std::logic_error("No Backgrounds entry.");
-    }
+    ItemTreeEntryRef backgrounds_row() const { return top_row("Backgrounds"); }
     ItemTreeEntryRef file_row(size_t index) const { return backgrounds_row().children().at(index); }
-    std::string label(const ItemTreeEntryRef& row) const {
-        return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
-    }
 
     // What the page's drawing area paints.
     lximage::Image drawn() const {
@@ -136,17 +96,7 @@ protected:
         return cairo_surface_to_image(surface);
     }
 
-    ProjectComponents saved_components;
     fs::path dir;
-    std::optional<lxtest::TempConfigDir> temp_config;
-    fs::path rom_path;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    std::shared_ptr<RomProject> project;
-    std::shared_ptr<rom::RomModule> rom_module;
-    std::shared_ptr<BgpModule> module;
-    ItemTree tree;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxBgpBgpPage> page;
 };
 
 // The same picture with the colour of one pixel moved within its palette row, so every tile

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "fixed_rooms_fixture.h"
 #include "lanternox/module/dungeon/dungeon_fixes.h"
 #include "lanternox_files/dungeon_data/dungeon_validator.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"

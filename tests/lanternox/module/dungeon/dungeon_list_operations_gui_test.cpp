@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "demo_dungeon_restrictions.h"
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "fixed_rooms_fixture.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/dungeon_data/dungeon_validator.h"
 #include "lanternox_files/dungeon_data/floor_attributes.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/dungeon/dungeon_pages_fixture.h"
-#include "lanternox/gui/modal_steps.h"
+#include "dungeon_pages_fixture.h"
+#include "lanternox/support/modal_steps.h"
 #include "lanternox/module/dungeon/widget/dungeon_groups_store.h"
 #include "lanternox/module/dungeon/widget/dungeon_main_page.h"
 #include "lanternox/module/dungeon/widget/dungeon_page.h"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/gui/widget_lookup.h"
+#include "fixed_rooms_fixture.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox::test {
 

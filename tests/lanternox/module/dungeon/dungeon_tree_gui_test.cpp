@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -24,8 +24,8 @@
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/dungeon_data/dungeon_validator.h"
 #include "lanternox_files/dungeon_data/floor_attributes.h"

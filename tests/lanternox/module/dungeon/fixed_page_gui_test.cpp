@@ -17,8 +17,8 @@
 
 #include "lanternox/core/project/open_request.h"
 #include "lanternox/core/ui/ui_utils.h"
-#include "lanternox/dungeon/dungeon_pages_fixture.h"
-#include "lanternox/gui/modal_steps.h"
+#include "dungeon_pages_fixture.h"
+#include "lanternox/support/modal_steps.h"
 #include "lanternox/module/dungeon/fixed_room_zoom.h"
 #include "lanternox/module/dungeon/room_renderers.h"
 #include "lanternox/module/dungeon/widget/fixed_page.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "lanternox/core/sprites/sprite_provider.h"
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "fixed_rooms_fixture.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
 #include "lanternox/module/dungeon/fixed_room_pointer.h"
 #include "lanternox/module/dungeon/room_renderers.h"
-#include "lanternox/project/project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 #include "support/main_loop_marks.h"
 
 namespace lanternox {
@@ -76,7 +76,7 @@ TEST_F(FixedRoomDrawerWindowTest, RoomTwelveOnTheFullMapTheMinimapAndABackground
     window.show_all();
     // Let the sprites arrive: their loads ask for the redraws that show them.
     for (int i = 0; i < 40; ++i) {
-        lanternox_test::run_main_loop_until([] { return false; }, std::chrono::milliseconds(25));
+        lxtest::iterate_until([] { return false; }, 0.025);
     }
     lxtest::drain_main_loop();
     const auto shot = test::screenshot(window, "fixed_room_drawer");

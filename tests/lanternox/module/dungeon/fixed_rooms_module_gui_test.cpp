@@ -5,7 +5,7 @@
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/open_request.h"
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "fixed_rooms_fixture.h"
 #include "lanternox/module/dungeon/widget/fixed_rooms_page.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"

@@ -14,9 +14,9 @@
 
 #include "demo_dungeons.h"
 #include "lanternox/core/project/open_request.h"
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/gui/widget_lookup.h"
+#include "fixed_rooms_fixture.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/widget_lookup.h"
 #include "lanternox/module/dungeon/widget/fixed_rooms_page.h"
 #include "lanternox_files/fixed_room/hardcoded_fixed_floor_tables.h"
 #include "lanternox_files/md/md.h"
@@ -79,9 +79,6 @@ protected:
         auto row = view(tree_id).get_selection()->get_selected();
         if (!row) return std::nullopt;
         return std::stoi(store(tree_id)->get_string(row).raw());
-    }
-    void drain() {
-        while (Glib::MainContext::get_default()->pending()) Glib::MainContext::get_default()->iteration(false);
     }
     // Answers the range box the next edit shows; its text, "" when none came.
     std::string range_box_after(const std::function<void()>& action) {
@@ -234,7 +231,7 @@ TEST_F(FixedRoomsPageTest, AKindChangeShowsItsStatsAfterTheNextFillAndThenGoToSt
     choose("tree_monsters", 2, 1, static_cast<int>(MonsterSpawnType::ENEMY_STRONG));
     EXPECT_EQ(page->get_monsters()[1].enemy_settings, MonsterSpawnType::ENEMY_NORMAL)
         << "the change waits for the main loop";
-    drain();
+    lxtest::drain_main_loop();
     EXPECT_EQ(page->get_monsters()[1].enemy_settings, MonsterSpawnType::ENEMY_STRONG);
     EXPECT_EQ(text_at("tree_monsters", 1, 4), "2: Enemy with own stats");
     EXPECT_FALSE(value_at<bool>("tree_monsters", 1, 7)) << "until the table is filled again";
@@ -252,7 +249,7 @@ TEST_F(FixedRoomsPageTest, AKindChangeShowsItsStatsAfterTheNextFillAndThenGoToSt
 
     // The stats choice of an entry with stats.
     choose("tree_monsters", 3, 1, 9);
-    drain();
+    lxtest::drain_main_loop();
     EXPECT_EQ(page->get_monsters()[1].stats_entry, 9);
     EXPECT_EQ(module->get_fixed_floor_entity_lists().monsters[1].stats_entry, 9);
 }
@@ -261,7 +258,7 @@ TEST_F(FixedRoomsPageTest, EntityCombosAndGoToButtonsFollowTheChosenRows) {
     open();
     build_page();
     choose("tree_entities", 1, 1, 4);  // entity 3's tile := 4
-    drain();
+    lxtest::drain_main_loop();
     EXPECT_EQ(page->get_entities()[3].tile_id, 4);
     EXPECT_EQ(text_at("tree_entities", 1, 1), "Tile 4");
     EXPECT_EQ(text_at("tree_entities", 1, 4), "(Floor, Wonder Tile, Vis.)");
@@ -300,7 +297,7 @@ TEST_F(FixedRoomsPageTest, AnIndexPastItsTableReadsUnknownAndTheRowStaysEditable
     EXPECT_FALSE(selected_row("tree_tiles"));
     notebook().set_current_page(0);
     choose("tree_entities", 1, 1, 0);
-    drain();
+    lxtest::drain_main_loop();
     EXPECT_EQ(page->get_entities()[3].tile_id, 0);
     EXPECT_EQ(text_at("tree_entities", 1, 4), "(Floor)");
 

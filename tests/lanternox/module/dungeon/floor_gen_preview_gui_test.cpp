@@ -19,15 +19,15 @@
 #include <vector>
 
 #include "demo_dungeons.h"
-#include "lanternox/dungeon/floor_page_fixture.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/gui/widget_lookup.h"
+#include "floor_page_fixture.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/widget_lookup.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
 #include "lanternox/module/dungeon/room_renderers.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox/core/sprites/sprite_provider.h"
-#include "lanternox/project/project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 #include "support/main_loop_marks.h"
 
 namespace lanternox {
@@ -73,7 +73,7 @@ protected:
     // Lets the sprites arrive: their loads ask for the redraws that show them.
     void floor_gen_settle() {
         for (int i = 0; i < 40; ++i) {
-            lanternox_test::run_main_loop_until([] { return false; }, std::chrono::milliseconds(25));
+            lxtest::iterate_until([] { return false; }, 0.025);
         }
         lxtest::drain_main_loop();
     }

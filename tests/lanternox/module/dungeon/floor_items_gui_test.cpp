@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/dungeon/floor_page_fixture.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/gui/modal_steps.h"
-#include "lanternox/gui/widget_lookup.h"
+#include "floor_page_fixture.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/modal_steps.h"
+#include "lanternox/support/widget_lookup.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox_files/dungeon_data/item_spawn_list.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
-#include "lanternox/gui/widget_lookup.h"
+#include "fixed_rooms_fixture.h"
+#include "lanternox/support/widget_lookup.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 

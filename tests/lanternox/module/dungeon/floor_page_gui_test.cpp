@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/dungeon/floor_page_fixture.h"
+#include "floor_page_fixture.h"
 #include "lanternox/core/project/open_request.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/gui/widget_lookup.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/widget_lookup.h"
 #include "lanternox/module/dungeon/floor_spawns.h"
 #include "lanternox/module/dungeon/widget/floor_page.h"
 #include "lanternox_files/core/errors.h"

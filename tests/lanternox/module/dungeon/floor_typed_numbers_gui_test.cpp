@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lanternox/dungeon/floor_page_fixture.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "floor_page_fixture.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "support/main_loop_marks.h"
 

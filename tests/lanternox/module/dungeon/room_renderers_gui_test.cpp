@@ -14,10 +14,10 @@
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/sprites/sprite_provider.h"
-#include "lanternox/dungeon/fixed_rooms_fixture.h"
+#include "fixed_rooms_fixture.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
 #include "lanternox/module/dungeon/room_renderers.h"
-#include "lanternox/project/project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 #include "support/main_loop_marks.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dma.h"
@@ -224,7 +224,7 @@ protected:
     void wait_for_sprite(Request request) {
         bool loaded = false;
         request([&loaded] { loaded = true; });
-        ASSERT_TRUE(lanternox_test::run_main_loop_until([&] { return loaded; }));
+        ASSERT_TRUE(lxtest::iterate_until([&] { return loaded; }, 60));
         lxtest::drain_main_loop();
     }
 

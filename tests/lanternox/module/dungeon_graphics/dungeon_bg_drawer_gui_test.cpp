@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "lanternox/gui/gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 
 namespace lanternox {

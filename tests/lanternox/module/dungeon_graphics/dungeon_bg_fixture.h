@@ -10,7 +10,7 @@
 #include <string>
 
 #include "demo_rom.h"
-#include "lanternox/gui/gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
@@ -22,6 +22,7 @@
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_pack.h"
 #include "support/temp_config_dir.h"
+#include "support/main_loop_marks.h"
 
 namespace lanternox::test {
 
@@ -77,7 +78,7 @@ protected:
         window->set_default_size(1200, 900);
         window->add(*shown);
         window->show_all();
-        while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+        lxtest::drain_main_loop();
         return *typed;
     }
     void close_page() {

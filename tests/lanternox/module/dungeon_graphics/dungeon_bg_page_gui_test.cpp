@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/dungeon_bg/dungeon_bg_fixture.h"
+#include "dungeon_bg_fixture.h"
 #include "image/image.h"
 #include "lanternox/module/dungeon_graphics/bg_drawer.h"
 #include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
@@ -25,7 +25,7 @@
 #include "lanternox_files/dungeon_bin/dpc.h"
 #include "lanternox_files/dungeon_bin/dpci.h"
 #include "lanternox_files/dungeon_bin/dpl.h"
-#include "lanternox/gui/widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

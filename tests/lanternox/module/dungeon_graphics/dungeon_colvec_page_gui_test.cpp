@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "image/image.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/errors/display_error.h"
@@ -30,7 +30,7 @@
 #include "lanternox_files/dungeon_bin/colvec.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "support/temp_config_dir.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 
 namespace lanternox {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -27,7 +27,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/dungeon_graphics/widget/dungeon_bg_page.h"
 #include "lanternox/module/dungeon_graphics/widget/main_page.h"
 #include "lanternox/module/rom/module.h"
@@ -38,7 +38,7 @@
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

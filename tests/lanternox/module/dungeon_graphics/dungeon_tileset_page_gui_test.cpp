@@ -31,7 +31,7 @@
 
 #include "demo_rom.h"
 #include "grix/grix.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "image/image.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -41,7 +41,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 #include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
 #include "lanternox/module/dungeon_graphics/module.h"
@@ -56,7 +56,7 @@
 #include "lanternox_files/dungeon_data/tileset_properties.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

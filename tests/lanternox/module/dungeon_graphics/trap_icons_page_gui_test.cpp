@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/dungeon_bg/dungeon_bg_fixture.h"
+#include "dungeon_bg_fixture.h"
 #include "image/image.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox_files/dungeon_bin/img_itm.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/read_file.h"
-#include "gtk_test.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/gtk_test.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/module/gfxcrunch/gfxcrunch_process.h"
@@ -26,7 +26,7 @@
 #include "lanternox_files/core/errors.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -26,7 +26,7 @@
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lists_fixture.h"
 #include "nds/rom.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -14,7 +14,7 @@
 #include "lanternox_files/hardcoded/hardcoded_dungeon_music.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lists_fixture.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -18,7 +18,7 @@
 #include "lanternox_files/hardcoded/guest_pokemon.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lists_fixture.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -28,7 +28,7 @@
 #include "lanternox_files/monster/waza_p.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lists_fixture.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

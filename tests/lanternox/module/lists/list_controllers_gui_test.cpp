@@ -38,7 +38,7 @@
 #include "lanternox_files/str/str.h"
 #include "nds/rom.h"
 #include "lists_fixture.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -105,7 +105,7 @@ TEST_F(ListsModuleTest, MarkingTheMiscSettingsMarksItsEntryAndTheFolderOnly) {
             EXPECT_EQ(label(row), row.entry().name);
         }
     }
-    for (const auto& row : tree.root()->children()) {
+    for (const auto& row : tree->root()->children()) {
         if (!(row == lists_row())) {
             EXPECT_NE(label(row).front(), '*') << label(row);
         }

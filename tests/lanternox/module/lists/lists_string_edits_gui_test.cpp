@@ -24,7 +24,7 @@
 #include "lanternox_files/str/str.h"
 #include "lanternox_files/str/str_handler.h"
 #include "lists_fixture.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -20,7 +20,7 @@
 #include "lanternox_files/hardcoded/hardcoded_ranks_tactics.h"
 #include "lanternox_files/str/str.h"
 #include "lists_fixture.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

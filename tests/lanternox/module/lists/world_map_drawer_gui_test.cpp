@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/module/lists/world_map_drawer.h"
 
 namespace lanternox {

@@ -13,7 +13,7 @@
 #include "lanternox/module/lists/widget/world_map_page.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lists_fixture.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 
 namespace lanternox {
 namespace {

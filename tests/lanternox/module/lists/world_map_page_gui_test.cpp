@@ -26,7 +26,7 @@
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lists_fixture.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 
 namespace lanternox {
 namespace {

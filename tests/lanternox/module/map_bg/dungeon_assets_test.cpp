@@ -9,7 +9,7 @@
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "lanternox_files/dungeon_data/fixed_bin.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
-#include "project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 
 namespace lanternox_test {
 namespace {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/gtk_test.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/module/map_bg/drawer_cell_renderer.h"
 #include "lanternox/module/map_bg/preparation.h"

@@ -26,7 +26,7 @@
 
 #include "base/read_file.h"
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
@@ -37,7 +37,7 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/map_bg/add_created_with_logo.h"
 #include "lanternox/module/map_bg/map_bg_animated_tile_provider.h"
 #include "lanternox/module/map_bg/map_bg_palette_provider.h"
@@ -51,7 +51,7 @@
 #include "lanternox_files/bpl/bpl_handler.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

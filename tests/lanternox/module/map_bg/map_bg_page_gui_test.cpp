@@ -36,7 +36,7 @@
 
 #include "base/read_file.h"
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/mapbg_util/map_tileset_overlay.h"
@@ -56,9 +56,10 @@
 #include "lanternox_files/bpc/bpc_handler.h"
 #include "lanternox_files/bpl/bpl_handler.h"
 #include "lanternox/module/map_bg/controller/bg_menu.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
+#include "support/main_loop_marks.h"
 
 namespace lanternox {
 namespace {
@@ -67,10 +68,6 @@ using map_bg::LxMapBgBgPage;
 using map_bg::MapBgModule;
 using test::find_child;
 using test::ModalSteps;
-
-void pump() {
-    while (gtk_events_pending()) gtk_main_iteration();
-}
 
 // Whether a W lies anywhere below `widget`.
 template <typename W>
@@ -143,7 +140,7 @@ protected:
         window->set_default_size(1200, 800);
         window->add(*page);
         window->show_all();
-        pump();
+        lxtest::drain_main_loop();
         return *page;
     }
     Gtk::Notebook& notebook() { return *find_child<Gtk::Notebook>(*page, "bg_notebook"); }
@@ -152,7 +149,7 @@ protected:
         for (int i = 0; i < book.get_n_pages(); ++i) {
             if (book.get_nth_page(i)->get_name() == tab_name) book.set_current_page(i);
         }
-        pump();
+        lxtest::drain_main_loop();
     }
     // The text of the message a tab shows instead of the editing area, or nothing.
     std::optional<std::string> tab_message(const std::string& tab_name) {
@@ -180,7 +177,7 @@ protected:
         Gtk::TreeModel::Path path;
         path.push_back(chunk);
         view->select_path(path);
-        pump();
+        lxtest::drain_main_loop();
     }
     void set_rectangle(bool on) { find_child<Gtk::ToggleToolButton>(*page, "tb_rectangle")->set_active(on); }
 
@@ -448,7 +445,7 @@ TEST_F(MapBgPageTest, AWindowTakenDownBeforeThePageLeavesItQuiet) {
     show("T00P01");
     show_tab("bg_layer2");
     window.reset();  // destroys the page's widgets, which switches its tabs
-    pump();
+    lxtest::drain_main_loop();
     page.reset();
 }
 
@@ -467,7 +464,7 @@ protected:
                                return true;
                            }}});
         find_child<Gtk::MenuItem>(*page, id)->activate();
-        pump();
+        lxtest::drain_main_loop();
         return steps.steps_done();
     }
     // Activates `id`, expecting a message box; its text and title.
@@ -610,7 +607,7 @@ protected:
     size_t activate(const std::string& id, std::vector<ModalSteps::Step> answers) {
         ModalSteps steps(std::move(answers));
         find_child<Gtk::MenuItem>(*page, id)->activate();
-        pump();
+        lxtest::drain_main_loop();
         return steps.steps_done();
     }
     std::vector<lximage::Image> first_frame() {
@@ -1146,7 +1143,7 @@ TEST_F(MapBgDialogMenuTest, TheSceneLinkOpensTheLevelOrSaysThereIsNone) {
                            return true;
                        }}});
     gtk_button_clicked(GTK_BUTTON(gtk_bin_get_child(GTK_BIN(find_child<Gtk::ToolButton>(*page, "tb_goto_scene")->gobj()))));
-    pump();
+    lxtest::drain_main_loop();
     EXPECT_EQ(steps.steps_done(), 1u);
     EXPECT_EQ(title, "No Scenes Found");
     EXPECT_EQ(text, "A script map with the same name as this background does not exist.");

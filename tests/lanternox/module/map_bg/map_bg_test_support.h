@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "lanternox/drawing/drawing_test_support.h"
+#include "lanternox/support/drawing_test_support.h"
 #include "lanternox/module/map_bg/drawer.h"
 
 namespace lanternox_test {

@@ -13,7 +13,7 @@
 #include "lanternox/core/mapbg_util/map_tileset_overlay.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
-#include "lanternox/project/project_test_support.h"
+#include "lanternox/support/project_test_support.h"
 #include "lanternox_files/bg_list/bg_list_handler.h"
 #include "lanternox_files/bma/bma_handler.h"
 #include "lanternox_files/bpa/bpa_handler.h"

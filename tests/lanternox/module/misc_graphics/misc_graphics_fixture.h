@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
@@ -26,8 +26,8 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/rom/module.h"
 #include "support/temp_config_dir.h"

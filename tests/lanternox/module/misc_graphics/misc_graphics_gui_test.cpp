@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "misc_graphics_fixture.h"
 #include "image/image.h"
 #include "lanternox/app/startup.h"
@@ -36,7 +36,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/misc_graphics/widget/cart_removed_page.h"
 #include "lanternox/module/misc_graphics/widget/chr_page.h"
 #include "lanternox/module/misc_graphics/widget/font_page.h"
@@ -52,7 +52,7 @@
 #include "lanternox_files/wte/zmappat.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -28,8 +28,8 @@
 #include "lanternox_files/wte/zmappat.h"
 #include "misc_graphics_fixture.h"
 #include "support/main_loop_marks.h"
-#include "modal_steps.h"
-#include "widget_lookup.h"
+#include "lanternox/support/modal_steps.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

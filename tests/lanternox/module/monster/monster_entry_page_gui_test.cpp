@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -29,8 +29,8 @@
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/core/ui/widget/lx_sprite.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/monster/widget/chart_web_view.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
@@ -44,7 +44,7 @@
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 #include "monster_page_fixture.h"
 
 namespace lanternox {

@@ -18,8 +18,8 @@
 #include "lanternox_files/md/md_entry_fields.h"
 #include "lanternox_files/monster/md_evo.h"
 #include "lanternox_files/monster/sprite_size.h"
-#include "lanternox/errors/error_test_support.h"
-#include "modal_steps.h"
+#include "lanternox/support/error_test_support.h"
+#include "lanternox/support/modal_steps.h"
 #include "monster_page_fixture.h"
 
 namespace lanternox {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"

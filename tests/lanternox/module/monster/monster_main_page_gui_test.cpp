@@ -21,7 +21,7 @@
 #include "lanternox_files/monster/tbl_talk.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "monster_page_fixture.h"
 
 namespace lanternox::test {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -24,7 +24,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/monster/widget/chart_web_view.h"
 #include "lanternox/module/monster/widget/monster_page.h"
@@ -33,7 +33,7 @@
 #include "lanternox_files/md/md.h"
 #include "lanternox_files/md/md_handler.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox::test {
 

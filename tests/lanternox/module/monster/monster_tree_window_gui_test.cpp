@@ -15,7 +15,7 @@
 #include <string>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/module/monster/widget/chart_web_view.h"
 #include "lanternox/module/monster/widget/level_up_page.h"
 #include "lanternox/module/monster/widget/monster_page.h"
@@ -35,12 +35,12 @@
 #include "lanternox/core/ui/make_builder.h"
 #include "lanternox/core/ui/widget/status_page.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/md/md_handler.h"
 #include "support/temp_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

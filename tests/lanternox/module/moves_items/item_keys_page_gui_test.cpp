@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/gui/modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "lanternox_files/monster/val_list.h"
 #include "lanternox_files/str/str.h"
 #include "moves_items_fixture.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "lanternox/gui/modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
 #include "lanternox_files/item/item_list.h"
 #include "lanternox_files/item/item_p.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "demo_rom.h"
-#include "lanternox/gui/gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 // After gtest: the X11 header it pulls in defines names gtest uses.
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
@@ -22,8 +22,9 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/gui/widget_lookup.h"
+#include "lanternox/support/demo_project_test.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/widget_lookup.h"
 #include "lanternox/module/moves_items/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/str/str.h"
@@ -33,52 +34,10 @@ namespace lanternox::test {
 
 // A project on the small demo ROM with the items and moves branches in a tree, and a window to
 // show one of their pages in.
-class MovesItemsTest : public GtkTest {
+class MovesItemsTest : public DemoProjectTest<moves_items::MovesItemsModule> {
 protected:
-    static void SetUpTestSuite() {
-        GtkTest::SetUpTestSuite();
-        Gtk::Main::init_gtkmm_internals();
-    }
-    void SetUp() override {
-        GtkTest::SetUp();
-        add_program_icons();
-        temp_config.emplace("config");
-        rom_path = temp_config->path() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        settings = std::make_unique<LanternoxSettingsStore>();
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
-        open_project();
-    }
-    void TearDown() override {
-        close_project();
-        set_project_components(saved_components);
-        settings.reset();
-        temp_config.reset();
-        GtkTest::TearDown();
-    }
+    MovesItemsTest() : DemoProjectTest("moves_items") {}
 
-    void open_project() {
-        project = std::make_shared<RomProject>(rom_path, nullptr);
-        project->load();
-        rom_module = rom::rom_module_of(*project);
-        module = std::dynamic_pointer_cast<moves_items::MovesItemsModule>(project->get_module("moves_items"));
-        ASSERT_TRUE(rom_module && module);
-        tree = std::make_unique<ItemTree>();
-        rom_module->load_tree_items(*tree);
-        module->load_tree_items(*tree);
-        tree->finalize();
-    }
-    void close_project() {
-        if (window) window->hide();
-        page.reset();
-        window.reset();
-        module.reset();
-        rom_module.reset();
-        tree.reset();
-        project.reset();
-    }
     // Saves every marked file into the ROM file and opens it again.
     void save_and_reopen() {
         for (const auto& path : project->get_modified_paths()) project->prepare_save_model(path);
@@ -100,24 +59,11 @@ protected:
     ItemTreeEntryRef lists_row() const { return branch("Items").children().at(0); }
     ItemTreeEntryRef keys_row() const { return branch("Items").children().at(1); }
     static constexpr size_t ITEM_ROWS_BEFORE = 2;
-    std::string label(const ItemTreeEntryRef& ref) const {
-        return Glib::ustring((*ref.iter())[ItemTree::columns().final_label]).raw();
-    }
 
     // The page of a tree entry, built through its view class as the main window builds it.
     template <typename Page>
     Page& show(const ItemTreeEntryRef& ref) {
-        const ItemTreeEntry entry = ref.entry();
-        page.reset();
-        window.reset();
-        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
-        page.reset(view.release());
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(900, 760);
-        window->add(*page);
-        window->show_all();
-        process_pending();
-        return dynamic_cast<Page&>(*page);
+        return show_page<Page>(ref, 900, 760);
     }
     template <typename W>
     W& child(const std::string& id) {
@@ -143,17 +89,6 @@ protected:
         auto strings = project->get_string_provider();
         return StringProvider::file_path(strings->get_language());
     }
-
-    std::optional<lxtest::TempConfigDir> temp_config;
-    std::filesystem::path rom_path;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    ProjectComponents saved_components;
-    std::shared_ptr<RomProject> project;
-    std::shared_ptr<rom::RomModule> rom_module;
-    std::shared_ptr<moves_items::MovesItemsModule> module;
-    std::unique_ptr<ItemTree> tree;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<Gtk::Widget> page;
 };
 
 }  // namespace lanternox::test

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/browser.h"
 #include "lanternox/core/ui/item_tree.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/music/module.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "../../libs/lanternox_files/patch/package_writer.h"
+#include "../../../libs/lanternox_files/patch/package_writer.h"
 #include "demo_patch_packages.h"
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
 #include "lanternox/app/controller/project_view_host.h"
@@ -42,13 +42,13 @@
 #include "lanternox_files/core/project_file_manager.h"
 #include "lanternox_files/patch/patch_category.h"
 #include "lanternox_files/patch/patcher.h"
-#include "main_window_environment.h"
-#include "modal_steps.h"
+#include "lanternox/support/main_window_environment.h"
+#include "lanternox/support/modal_steps.h"
 #include "nds/rom.h"
 #include "patch_page_fixture.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
@@ -32,8 +32,9 @@
 #include "lanternox_files/monster/val_list.h"
 #include "lanternox_files/patch/patch_errors.h"
 #include "lanternox_files/static_data/pmd2_data.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/temp_config_dir.h"
+#include "support/main_loop_marks.h"
 
 namespace lanternox {
 namespace {
@@ -44,10 +45,6 @@ using patch::ParamDialogController;
 using patch::PatchCanceledError;
 using patch::PatchModule;
 using test::ModalSteps;
-
-void process_pending() {
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-}
 
 Gtk::Grid* find_grid(Gtk::Widget& widget) {
     if (auto* grid = dynamic_cast<Gtk::Grid*>(&widget)) return grid;
@@ -103,7 +100,7 @@ protected:
     void screenshot(Gtk::Window& shown, const std::string& name) {
         const fs::path shots = fs::path(LANTERNOX_SOURCE_APP_DIR).parent_path() / "build" / "screenshots";
         fs::create_directories(shots);
-        process_pending();
+        lxtest::drain_main_loop();
         auto* gdk_window = shown.get_window()->gobj();
         GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_window, 0, 0, gdk_window_get_width(gdk_window),
                                                      gdk_window_get_height(gdk_window));

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/gtk_test.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/app/controller/main_controller.h"
 #include "lanternox/app/controller/project_lifecycle.h"
 #include "lanternox/app/controller/project_view_host.h"
@@ -25,11 +25,11 @@
 #include "lanternox/core/ui/browser.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox_files/core/project_file_manager.h"
-#include "main_window_environment.h"
-#include "modal_steps.h"
+#include "lanternox/support/main_window_environment.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox::test {
 

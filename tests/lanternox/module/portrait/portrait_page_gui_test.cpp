@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "image/image.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -25,14 +25,14 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/portrait/module.h"
 #include "lanternox/module/portrait/portrait_provider.h"
 #include "lanternox_files/kao/kao.h"
 #include "lanternox_files/kao/spritebot_sheet.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

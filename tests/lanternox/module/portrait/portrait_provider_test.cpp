@@ -21,22 +21,6 @@ lximage::Image face(uint8_t shade) {
     return lximage::Image::new_rgba(KAO_IMG_DIM, KAO_IMG_DIM, {shade, static_cast<uint8_t>(255 - shade), 40, 255});
 }
 
-// The provider's results come back through the main loop, so each blocking iteration ends with
-// one of them or with the deadline's own timer.
-bool run_loop_until(const std::function<bool()>& done) {
-    auto context = Glib::MainContext::get_default();
-    bool expired = false;
-    sigc::connection deadline = Glib::signal_timeout().connect_seconds(
-        [&expired] {
-            expired = true;
-            return false;
-        },
-        10);
-    while (!done() && !expired) context->iteration(true);
-    deadline.disconnect();
-    return done();
-}
-
 // A model of two gender forms: index 24 (md index 25) has slots 0 and 1; its second form
 // (624) has slot 0 of its own, nothing in slot 1.
 class PortraitProviderTest : public ::testing::Test {
@@ -58,7 +42,7 @@ protected:
         bool called = false;
         const Surface first = provider->get(index, slot, [&] { called = true; }, allow_fallback);
         if (first != provider->get_loader()) return first;
-        EXPECT_TRUE(run_loop_until([&] { return called; }));
+        EXPECT_TRUE(lxtest::iterate_until([&] { return called; }, 10));
         return provider->get(index, slot, {}, allow_fallback);
     }
     static lximage::Image pixels(const Surface& surface) { return cairo_surface_to_image(surface); }
@@ -125,7 +109,7 @@ TEST_F(PortraitProviderTest, EveryRequesterOfAPendingKeyIsCalledOnce) {
     EXPECT_EQ(provider->get(24, 0, [&] { ++first; }, false), provider->get_loader());
     EXPECT_EQ(provider->get(24, 0, [&] { ++second; }, true), provider->get_loader());
     EXPECT_EQ(provider->loads_started(), 1u);
-    ASSERT_TRUE(run_loop_until([&] { return first > 0 && second > 0; }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return first > 0 && second > 0; }, 10));
     lxtest::drain_main_loop();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
@@ -136,7 +120,7 @@ TEST_F(PortraitProviderTest, EveryRequesterOfAPendingKeyIsCalledOnce) {
     int during_reset = 0;
     provider->get(24, 1, [&] { ++during_reset; });
     provider->reset();
-    ASSERT_TRUE(run_loop_until([&] { return during_reset > 0; }));
+    ASSERT_TRUE(lxtest::iterate_until([&] { return during_reset > 0; }, 10));
     EXPECT_EQ(during_reset, 1);
 }
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "support/main_loop_marks.h"
 #include "image/image.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
@@ -30,13 +30,13 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/app/startup.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/banner/icon_banner.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

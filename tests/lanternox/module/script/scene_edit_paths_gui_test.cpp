@@ -118,7 +118,7 @@ TEST_F(SceneEditPathsTest, ThePopoversKindScriptAndEventChoicesEditTheEntityAndI
 TEST_F(SceneEditPathsTest, AListRowSelectsItsEntityAndADoubleClickOpensItsPopover) {
     auto& page = show();
     widget<Gtk::Notebook>(page, "ssa_utility").set_current_page(2);
-    pump();
+    lxtest::drain_main_loop();
     auto& objects = widget<Gtk::TreeView>(page, "ssa_objects");
     auto& actors = widget<Gtk::TreeView>(page, "ssa_actors");
     actors.get_selection()->select(Gtk::TreeModel::Path("0"));
@@ -139,7 +139,7 @@ TEST_F(SceneEditPathsTest, AListRowSelectsItsEntityAndADoubleClickOpensItsPopove
     gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_widget_event(GTK_WIDGET(objects.gobj()), event);
     gdk_event_free(event);
-    pump();
+    lxtest::drain_main_loop();
     ASSERT_EQ(page.open_popover(), &widget<Gtk::Popover>(page, "po_object"));
     EXPECT_TRUE(page.open_popover()->get_visible());
     EXPECT_EQ(std::get<ObjectPtr>(page.selected_entity()), object);

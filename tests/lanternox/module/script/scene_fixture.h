@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "lanternox/gui/gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 // After gtest: the X11 header it pulls in defines names gtest uses.
 #include "lanternox/app/startup.h"
 #include "lanternox/core/mapbg_util/abstract_map_tileset_renderer.h"
@@ -46,8 +46,8 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/gui/modal_steps.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/modal_steps.h"
 #include "lanternox/module/map_bg/module.h"
 #include "lanternox/module/map_bg/scene_bg_cache.h"
 #include "lanternox/module/map_bg/widget/bg_page.h"
@@ -65,10 +65,6 @@ using lanternox_files::SsaLayer;
 inline constexpr const char* MAP = "T00P01";
 inline constexpr const char* ENTER = "SCRIPT/T00P01/enter.sse";
 inline constexpr const char* ACTING = "SCRIPT/T00P01/m02a0201.ssa";
-
-inline void pump() {
-    while (gtk_events_pending()) gtk_main_iteration();
-}
 
 // A dungeon-tile rendering that paints every map a plain 40 x 32 image.
 class FlatRenderer : public AbstractMapTilesetRenderer {
@@ -132,7 +128,7 @@ protected:
         for (auto& window : windows) window->hide();
         pages.clear();
         windows.clear();
-        pump();
+        lxtest::drain_main_loop();
     }
 
     // The item data of the scene entry whose file is `path`.
@@ -156,7 +152,7 @@ protected:
         window->add(*pages.back());
         window->show_all();
         windows.push_back(std::move(window));
-        pump();
+        lxtest::drain_main_loop();
         return *pages.back();
     }
 
@@ -182,7 +178,7 @@ protected:
         gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
         gtk_widget_event(box.gobj(), event);
         gdk_event_free(event);
-        pump();
+        lxtest::drain_main_loop();
     }
     // Map pixels to event-box pixels at the page's zoom.
     static double at(LxScriptSsaPage& page, double map) { return map * page.get_scale() + 4; }

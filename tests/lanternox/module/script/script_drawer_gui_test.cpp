@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 // After gtest: the X11 header it pulls in defines names gtest uses.
-#include "../errors/dialog_driver.h"
-#include "../sprites/sprite_test_support.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/sprite_test_support.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox_files/ssa/ssa.h"
 #include "roamscript/source_map_position_mark.h"
@@ -245,7 +245,7 @@ TEST_F(ScriptDrawerTest, BoxesAndHitTests) {
 
 TEST_F(ScriptDrawerTest, HitsPreferTheLaterSectorThenPerformerTriggerObjectActor) {
     // The actor's box follows its sprite: wait until the placeholder is loaded.
-    ASSERT_TRUE(lanternox_sprite_test::run_loop_until([&] {
+    ASSERT_TRUE(lxtest::iterate_until([&] {
         return provider->get_actor_placeholder(0, 0).surface->cobj() != provider->get_loader().surface->cobj();
     }));
     auto actor = actor_at(64, 64);

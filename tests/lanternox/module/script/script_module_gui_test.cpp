@@ -13,7 +13,7 @@
 #include <pugixml.hpp>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
@@ -32,7 +32,7 @@
 #include "lanternox_files/lsd/lsd.h"
 #include "lanternox_files/ssa/ssa_handler.h"
 #include "lanternox_files/ssa/ssa_xml.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 // After gtest: the X11 header it pulls in defines names gtest uses.
-#include "../errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "demo_rom.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/modules/modules.h"
@@ -33,7 +33,7 @@
 #include "lanternox_files/level_list/level_list_bin.h"
 #include "lanternox_files/lsd/lsd.h"
 #include "lanternox_files/static_data/pmd2_data.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/temp_config_dir.h"
 
 namespace lanternox::script {

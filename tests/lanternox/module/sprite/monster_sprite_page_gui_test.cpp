@@ -24,7 +24,7 @@
 #include "base/read_file.h"
 #include "image/image.h"
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/modules/modules.h"
@@ -43,13 +43,13 @@
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/wan/wan_chara_handler.h"
 #include "lanternox_files/wan/wan_sheets.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
-#include "modal_steps.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/main_loop_marks.h"
 #include "support/temp_config_dir.h"
 #include "support/temp_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "base/read_file.h"
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "image/image.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/ui/ui_utils.h"
@@ -32,9 +32,9 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ui/item_tree.h"
 #include "lanternox/module/gfxcrunch/widget/gfxcrunch_dialog.h"
-#include "lanternox/errors/dialog_driver.h"
-#include "lanternox/errors/error_test_support.h"
-#include "modal_steps.h"
+#include "lanternox/support/dialog_driver.h"
+#include "lanternox/support/error_test_support.h"
+#include "lanternox/support/modal_steps.h"
 #include "lanternox/module/gfxcrunch/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox/module/sprite/module.h"
@@ -47,7 +47,7 @@
 #include "lanternox_files/wan/wan_handler.h"
 #include "support/temp_config_dir.h"
 #include "support/temp_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

@@ -23,7 +23,7 @@
 
 #include "base/read_file.h"
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/discord/presence_texts.h"
 #include "lanternox/core/locale/string_provider.h"
@@ -36,16 +36,16 @@
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/custom_editable.h"
 #include "lanternox/core/ui/widget/status_page_data.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox/module/strings/language_item.h"
 #include "lanternox/module/strings/module.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
 #include "lanternox_files/str/str_csv.h"
-#include "modal_steps.h"
+#include "lanternox/support/modal_steps.h"
 #include "support/temp_config_dir.h"
-#include "widget_lookup.h"
+#include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
 namespace {

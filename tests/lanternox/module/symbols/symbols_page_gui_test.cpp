@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "demo_rom.h"
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/app/startup.h"
 #include "lanternox/core/locale/string_provider.h"
 #include "lanternox/core/modules/modules.h"
@@ -32,7 +32,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/item_tree.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/monster/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox/module/symbols/model_getter.h"

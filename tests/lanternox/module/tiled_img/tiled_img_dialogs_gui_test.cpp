@@ -25,11 +25,12 @@
 #include <utility>
 #include <vector>
 
-#include "gtk_test.h"
+#include "lanternox/support/gtk_test.h"
 #include "lanternox/module/tiled_img/widget/chunk_editor_dialog.h"
 #include "lanternox/module/tiled_img/widget/palette_editor_dialog.h"
-#include "modal_steps.h"
-#include "widget_lookup.h"
+#include "lanternox/support/modal_steps.h"
+#include "lanternox/support/widget_lookup.h"
+#include "support/main_loop_marks.h"
 
 namespace lanternox {
 namespace {
@@ -42,10 +43,6 @@ using tiled_img::AbstractTileGraphicsProvider;
 using tiled_img::AbstractTilePalettesProvider;
 using tiled_img::LxChunkEditorDialog;
 using tiled_img::LxPaletteEditorDialog;
-
-void pump() {
-    while (gtk_events_pending()) gtk_main_iteration();
-}
 
 // Every widget of type W below `widget`, in tree order.
 template <typename W>
@@ -143,7 +140,7 @@ void select_row(Gtk::IconView& view, int row) {
     Gtk::TreeModel::Path path;
     path.push_back(row);
     view.select_path(path);
-    pump();
+    lxtest::drain_main_loop();
 }
 std::vector<int> column0(Gtk::IconView& view) {
     std::vector<int> values;
@@ -342,7 +339,7 @@ TEST_F(TiledImgDialogsTest, PaletteEditorLaysColoursOutEightToARowAndKeepsUnchan
                            g_signal_emit_by_name(buttons.at(4)->gobj(), "color-set");
 
                            dialog->get_notebook().set_current_page(1);
-                           pump();
+                           lxtest::drain_main_loop();
                            fifteen = colour_layout(*dialog);
                            EXPECT_TRUE(find_child<Gtk::Box>(*dialog, "make_unique_box")->get_visible());
                            EXPECT_FALSE(find_child<Gtk::Box>(*dialog, "add_remove_btns")->get_visible());
@@ -375,10 +372,10 @@ TEST_F(TiledImgDialogsTest, PaletteEditorAddsFromTheKeyboardToo) {
     ModalSteps steps({{[&dialog](Gtk::Window& shown) { return &shown == dialog.get(); },
                        [&](Gtk::Window&) {
                            dialog->get_notebook().set_current_page(0);
-                           pump();
+                           lxtest::drain_main_loop();
                            // Activation without a mouse event, as Enter or Space give it.
                            find_child<Gtk::Button>(*dialog, "palette_add")->clicked();
-                           pump();
+                           lxtest::drain_main_loop();
                            after_adding = dialog->get_tab_keys();
                            dialog->response(Gtk::RESPONSE_CANCEL);
                            return true;
@@ -401,7 +398,7 @@ TEST_F(TiledImgDialogsTest, PaletteEditorAddsBeforeWithCtrlAfterWithoutAndKeepsT
         event->button.send_event = TRUE;
         gtk_widget_event(GTK_WIDGET(add->gobj()), event);
         gdk_event_free(event);
-        pump();
+        lxtest::drain_main_loop();
     };
     std::vector<std::string> after_adding;
     std::vector<Palette> palettes_after_adding;
@@ -412,7 +409,7 @@ TEST_F(TiledImgDialogsTest, PaletteEditorAddsBeforeWithCtrlAfterWithoutAndKeepsT
           [&](Gtk::Window&) {
               EXPECT_FALSE(find_child<Gtk::Box>(*dialog, "make_unique_box")->get_visible());
               dialog->get_notebook().set_current_page(2);
-              pump();
+              lxtest::drain_main_loop();
               release_on_add(true);  // before the third: at 2
               EXPECT_EQ(dialog->get_notebook().get_current_page(), 2);
               release_on_add(false);  // after the new one: at 3
@@ -420,9 +417,9 @@ TEST_F(TiledImgDialogsTest, PaletteEditorAddsBeforeWithCtrlAfterWithoutAndKeepsT
               palettes_after_adding = dialog->get_palettes();
               // Removing the rightmost shows the new rightmost, built from its own colours.
               dialog->get_notebook().set_current_page(5);
-              pump();
+              lxtest::drain_main_loop();
               find_child<Gtk::Button>(*dialog, "palette_remove")->clicked();
-              pump();
+              lxtest::drain_main_loop();
               EXPECT_EQ(dialog->get_notebook().get_current_page(), 4);
               const Gdk::RGBA second = colour_buttons(*dialog).at(2)->get_rgba();
               shown_after_removal = {static_cast<int>(std::lround(second.get_red() * 255)),

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "gtk_test.h"
-#include "lanternox/errors/dialog_driver.h"
+#include "lanternox/support/gtk_test.h"
+#include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/tiled_img/drawer_tiled.h"
 
 namespace lanternox {
