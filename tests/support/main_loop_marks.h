@@ -1,5 +1,8 @@
 #pragma once
 
+// The main-loop helpers of the tests: run what is ready, iterate until a condition holds within a
+// bound, and fixed points among the timeouts of the code under test.
+
 #include <glib.h>
 
 #include <chrono>
@@ -62,6 +65,15 @@ private:
 // Runs the main loop until every timeout of at most `delay` that was started so far has run.
 inline void run_past_timeouts(std::chrono::milliseconds delay) {
     TimeoutMark(delay).run_until_fired();
+}
+
+// Iterates the default main context until `done` holds or `seconds` passed; whether `done` holds.
+// Each iteration may block: what the test waits for arrives through the main loop (an idle, a
+// timeout, a reply from a worker, an event of the X server), and the bound is a source of its own.
+inline bool iterate_until(const std::function<bool()>& done, double seconds = 5.0) {
+    TimeoutMark bound(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    while (!done() && !bound.fired()) g_main_context_iteration(nullptr, TRUE);
+    return done();
 }
 
 }  // namespace lxtest

@@ -18,17 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Iterates the main loop until `done` or the limit passed.
-template <typename F>
-bool iterate_until(F done, std::chrono::milliseconds limit = 2s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return done();
-}
+using lxtest::iterate_until;
 
 TEST(WebNotices, ReleaseNoticeOnlyForAnOlderVersionNumber) {
     EXPECT_EQ(release_notice_version("1.2.3", "1.3.0"), "1.3.0");

@@ -8,10 +8,12 @@
 #include "lanternox_files/font/graphic_font.h"
 #include "lanternox_files/misc_graphics/pal.h"
 #include "lanternox_files/misc_graphics/pal_handler.h"
-#include "support/mutation_sweep.h"
+#include "support/round_trip_sweep.h"
 
 namespace lanternox_files {
 namespace {
+
+using lxtest::expect_round_trip_and_sweep;
 
 const nds::Rom& font_demo_rom() {
     static const nds::Rom rom = [] {
@@ -27,19 +29,6 @@ const nds::Rom& font_demo_rom() {
 
 const std::vector<uint8_t>& file(const char* path) {
     return font_demo_rom().get_file(path);
-}
-
-template <typename H>
-void expect_round_trip_and_sweep(const H& handler, const std::vector<uint8_t>& bytes) {
-    auto model = handler.deserialize(bytes);
-    EXPECT_EQ(handler.serialize(*model), bytes);
-    EXPECT_EQ(*handler.deserialize(handler.serialize(*model)), *model);
-    auto result = lxtest::mutation_sweep(bytes, [&handler](std::vector<uint8_t> data) {
-        auto parsed = handler.deserialize(data);
-        handler.serialize(*parsed);
-    }, 1500);
-    EXPECT_TRUE(result.unexpected.empty()) << result.unexpected.front();
-    EXPECT_GT(result.rejected, 0u);
 }
 
 TEST(FontFiles, DemoFontsGiveBackTheirBytesAndSurviveDamage) {

@@ -9,9 +9,12 @@
 #include "lanternox_files/static_data/orvik_config.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "support/mutation_sweep.h"
+#include "support/round_trip_sweep.h"
 
 namespace lanternox_files {
 namespace {
+
+using lxtest::expect_round_trip_and_sweep;
 
 const nds::Rom& misc_demo_rom() {
     static const nds::Rom rom = [] {
@@ -31,19 +34,6 @@ const std::vector<uint8_t>& file(const char* path) {
 
 std::shared_ptr<const Pmd2Data> static_data() {
     return get_orvik_config_for_game_code(lanternox_demo::DEMO_GAME_CODE);
-}
-
-template <typename H>
-void expect_round_trip_and_sweep(const H& handler, const std::vector<uint8_t>& bytes) {
-    auto model = handler.deserialize(bytes);
-    EXPECT_EQ(handler.serialize(*model), bytes);
-    EXPECT_EQ(*handler.deserialize(handler.serialize(*model)), *model);
-    auto result = lxtest::mutation_sweep(bytes, [&handler](std::vector<uint8_t> data) {
-        auto parsed = handler.deserialize(data);
-        handler.serialize(*parsed);
-    }, 1500);
-    EXPECT_TRUE(result.unexpected.empty()) << result.unexpected.front();
-    EXPECT_GT(result.rejected, 0u);
 }
 
 TEST(MiscGraphicsFiles, DemoFilesGiveBackTheirBytesAndSurviveDamage) {
