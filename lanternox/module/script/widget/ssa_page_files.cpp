@@ -7,7 +7,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/toolbutton.h>
@@ -28,6 +27,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/open_request.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/ssa_page.h"
@@ -229,15 +229,12 @@ void LxScriptSsaPage::on_ssa_scenes_selection_changed() {
 // --- XML -------------------------------------------------------------------------------------
 
 void LxScriptSsaPage::on_tool_scene_export_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Export scene as..."), Gtk::FILE_CHOOSER_ACTION_SAVE);
-    if (Gtk::Window* window = main_window_or_null()) chooser->set_transient_for(*window);
-    add_dialog_xml_filter(*chooser.operator->());
-    const int response = chooser->run();
-    std::string file_name = chooser->get_filename();
-    if (!file_name.empty()) file_name = lanternox_files::add_extension_if_missing(file_name, "xml");
-    chooser->hide();
-    if (response == Gtk::RESPONSE_ACCEPT && !file_name.empty()) {
-        export_to(file_name);
+    const auto chosen = choose_path({.title = _("Export scene as..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_xml_filter},
+                                     .parent = main_window_or_null()});
+    if (chosen) {
+        export_to(lanternox_files::add_extension_if_missing(chosen->string(), "xml"));
         return;
     }
     LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK,
@@ -258,14 +255,11 @@ void LxScriptSsaPage::export_to(const std::string& file_name) {
 }
 
 void LxScriptSsaPage::on_tool_scene_import_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import scene from..."), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    if (Gtk::Window* window = main_window_or_null()) chooser->set_transient_for(*window);
-    add_dialog_xml_filter(*chooser.operator->());
-    const int response = chooser->run();
-    const std::string file_name = chooser->get_filename();
-    chooser->hide();
-    if (response != Gtk::RESPONSE_ACCEPT || file_name.empty()) return;
-    import_from(file_name);
+    const auto chosen = choose_path({.title = _("Import scene from..."),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_dialog_xml_filter},
+                                     .parent = main_window_or_null()});
+    if (chosen) import_from(chosen->string());
 }
 
 void LxScriptSsaPage::import_from(const std::string& file_name) {
