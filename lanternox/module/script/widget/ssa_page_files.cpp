@@ -29,6 +29,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/text_input_dialog.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/ssa_page.h"
 #include "lanternox/module/script/widget/ssa_page_helpers.h"
@@ -137,7 +138,13 @@ void LxScriptSsaPage::on_tool_script_add_clicked() {
         show_error(_("Acting scenes must have exactly one script assigned to them."));
         return;
     }
-    const auto [response, text] = show_generic_input(_("Script Number"), _("Create Script"));
+    ensure_dialogs();
+    Gtk::Label* input_label = nullptr;
+    Gtk::Entry* input_entry = nullptr;
+    builder->get_widget("generic_input_dialog_label", input_label);
+    builder->get_widget("generic_input_dialog_entry", input_entry);
+    const auto [response, text] = ask_text({*generic_input_dialog, *input_label, *input_entry}, main_window_or_null(),
+                                           _("Script Number"), _("Create Script"));
     if (response != Gtk::RESPONSE_OK) return;
     const auto number = parse_script_number(text);
     if (!number) {
@@ -176,30 +183,6 @@ void LxScriptSsaPage::on_tool_script_add_clicked() {
 void LxScriptSsaPage::on_tool_script_remove_clicked() {
     show_error(type == "ssa" ? _("Acting scenes must have exactly one script assigned to them.")
                              : _("Not implemented."));
-}
-
-std::pair<int, std::string> LxScriptSsaPage::show_generic_input(const std::string& label, const std::string& ok_text) {
-    ensure_dialogs();
-    Gtk::Label* text_label = nullptr;
-    Gtk::Entry* entry = nullptr;
-    builder->get_widget("generic_input_dialog_label", text_label);
-    builder->get_widget("generic_input_dialog_entry", entry);
-    text_label->set_text(label);
-    Gtk::Button* cancel = generic_input_dialog->add_button(_("Cancel"), Gtk::RESPONSE_CANCEL);
-    Gtk::Button* ok = generic_input_dialog->add_button(ok_text, Gtk::RESPONSE_OK);
-    ok->set_can_default(true);
-    generic_input_dialog->set_default_response(Gtk::RESPONSE_OK);
-    if (Gtk::Window* window = main_window_or_null()) {
-        generic_input_dialog->set_transient_for(*window);
-        generic_input_dialog->set_attached_to(*window);
-    }
-    entry->grab_focus();
-    const int response = generic_input_dialog->run();
-    generic_input_dialog->hide();
-    // The entry keeps its text for the next use; the buttons go.
-    delete cancel;
-    delete ok;
-    return {response, entry->get_text().raw()};
 }
 
 void LxScriptSsaPage::show_error(const std::string& text) {
