@@ -25,11 +25,11 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/modules/module_services.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/sprite_repository_browser.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/portrait/module.h"
 #include "lanternox/module/portrait/portrait_provider.h"
@@ -322,24 +322,7 @@ void LxPortraitPortraitPage::import_sheet_from(const std::filesystem::path& file
 }
 
 void LxPortraitPortraitPage::on_spritecollab_browser_clicked() {
-    // The same answers as the main window's menu entry for the browser.
-    auto project = RomProject::get_current();
-    if (!project) {
-        display_error(nullptr, _("A project must be opened to use this."), {.log = false, .should_report = false});
-        return;
-    }
-    SpritecollabBrowserProvider* browser = nullptr;
-    try {
-        browser = dynamic_cast<SpritecollabBrowserProvider*>(project->get_module("spritecollab").get());
-    } catch (const std::exception&) {
-        browser = nullptr;
-    }
-    if (!browser) {
-        display_error(nullptr, _("'spritecollab' module must be installed to use this."),
-                      {.log = false, .should_report = false});
-        return;
-    }
-    browser->show_spritecollab_browser();
+    open_sprite_repository_browser();
 }
 
 }  // namespace lanternox::portrait

@@ -17,11 +17,11 @@
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/locale/locale_patched_gtk_template.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/modules/module_services.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/sprite_repository_browser.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/gfxcrunch/module.h"
 #include "lanternox_files/common_at/common_at.h"
@@ -385,24 +385,7 @@ bool LxSpriteMonsterSpritePage::on_explanation_text2_activate_link(const Glib::u
 }
 
 void LxSpriteMonsterSpritePage::on_spritecollab_browser_clicked() {
-    // The same answers as the main window's menu entry for the browser.
-    auto project = RomProject::get_current();
-    if (!project) {
-        display_error(nullptr, _("A project must be opened to use this."), {.log = false, .should_report = false});
-        return;
-    }
-    SpritecollabBrowserProvider* browser = nullptr;
-    try {
-        browser = dynamic_cast<SpritecollabBrowserProvider*>(project->get_module("spritecollab").get());
-    } catch (const std::exception&) {
-        browser = nullptr;
-    }
-    if (!browser) {
-        display_error(nullptr, _("'spritecollab' module must be installed to use this."),
-                      {.log = false, .should_report = false});
-        return;
-    }
-    browser->show_spritecollab_browser();
+    open_sprite_repository_browser();
 }
 
 }  // namespace lanternox::sprite
