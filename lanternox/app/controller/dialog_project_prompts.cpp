@@ -3,6 +3,7 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox_files/core/i18n.h"
 
@@ -23,22 +24,20 @@ int DialogProjectPrompts::show_are_you_sure(RomProject& project) {
 }
 
 std::optional<std::string> DialogProjectPrompts::choose_file_to_open() {
-    auto dialog = Gtk::FileChooserNative::create(_("Open ROM..."), window, Gtk::FILE_CHOOSER_ACTION_OPEN);
-    add_dialog_file_filters(*dialog.operator->());
-    if (dialog->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    std::string filename = dialog->get_filename();
-    if (filename.empty()) return std::nullopt;
-    return filename;
+    const auto chosen =
+        choose_path({.title = _("Open ROM..."), .filters = {add_dialog_file_filters}, .parent = &window});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 std::optional<std::string> DialogProjectPrompts::choose_file_to_save_as(const std::string& current) {
-    auto dialog = Gtk::FileChooserNative::create(_("Save As..."), window, Gtk::FILE_CHOOSER_ACTION_SAVE);
-    if (!current.empty()) dialog->set_filename(current);
-    add_dialog_file_filters(*dialog.operator->());
-    if (dialog->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    std::string filename = dialog->get_filename();
-    if (filename.empty()) return std::nullopt;
-    return filename;
+    const auto chosen = choose_path({.title = _("Save As..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_file_filters},
+                                     .parent = &window,
+                                     .file = current});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 void DialogProjectPrompts::show_error(std::exception_ptr error, const std::string& message, const std::string& title) {

@@ -1,6 +1,6 @@
 #include "lanternox/core/project/file_filters.h"
 
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filechooser.h>
 #include <gtkmm/filefilter.h>
 
 #include "lanternox_files/core/i18n.h"
@@ -19,16 +19,6 @@ void add_filter(Gtk::FileChooser& dialog, const std::string& name, const char* m
     dialog.add_filter(filter);
 }
 
-std::string choose_file(Gtk::Window* parent, const std::string& title, bool save,
-                        void (*add_file_filter)(Gtk::FileChooser&)) {
-    const auto action = save ? Gtk::FILE_CHOOSER_ACTION_SAVE : Gtk::FILE_CHOOSER_ACTION_OPEN;
-    auto chooser = Gtk::FileChooserNative::create(title, action, save ? _("_Save") : _("_Open"), _("_Cancel"));
-    if (parent != nullptr) chooser->set_transient_for(*parent);
-    add_file_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return {};
-    return chooser->get_filename();
-}
-
 }  // namespace
 
 void add_dialog_file_filters(Gtk::FileChooser& dialog) {
@@ -44,16 +34,8 @@ void add_dialog_png_filter(Gtk::FileChooser& dialog) {
     add_filter(dialog, _("PNG image (*.png)"), "image/png", "*.png");
 }
 
-std::string choose_png_file(Gtk::Window* parent, const std::string& title, bool save) {
-    return choose_file(parent, title, save, add_dialog_png_filter);
-}
-
 void add_dialog_xml_filter(Gtk::FileChooser& dialog) {
     add_filter(dialog, _("XML document (*.xml)"), "application/xml", "*.xml");
-}
-
-std::string choose_xml_file(Gtk::Window* parent, const std::string& title, bool save) {
-    return choose_file(parent, title, save, add_dialog_xml_filter);
 }
 
 void add_dialog_csv_filter(Gtk::FileChooser& dialog) {

@@ -4,7 +4,6 @@
 
 namespace Gtk {
 class FileChooser;
-class Window;
 }
 
 namespace lanternox {
@@ -17,11 +16,5 @@ void add_dialog_gif_filter(Gtk::FileChooser& dialog);
 void add_dialog_png_filter(Gtk::FileChooser& dialog);
 void add_dialog_xml_filter(Gtk::FileChooser& dialog);
 void add_dialog_csv_filter(Gtk::FileChooser& dialog);
-
-// Asks for a PNG file to open, or with `save` a file to save a PNG to, in a chooser titled `title`
-// over `parent` (may be null) with the PNG filter. Empty when the user cancelled.
-std::string choose_png_file(Gtk::Window* parent, const std::string& title, bool save);
-// The same for an XML document, with the XML filter.
-std::string choose_xml_file(Gtk::Window* parent, const std::string& title, bool save);
 
 }  // namespace lanternox

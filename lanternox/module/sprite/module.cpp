@@ -2,7 +2,7 @@
 
 #include <gdkmm/pixbuf.h>
 #include <gtk/gtk.h>
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filechooser.h>
 #include <gtkmm/filefilter.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
@@ -23,6 +23,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/modules/item_tree.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/gfxcrunch/module.h"
@@ -73,13 +74,11 @@ void open_web_page(const char* url) {
     }
 }
 
-// The chosen file or folder of a native chooser run over the main window, or nothing.
-std::optional<fs::path> choose(const Glib::RefPtr<Gtk::FileChooserNative>& chooser) {
-    if (Gtk::Window* parent = main_window_or_null()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    const std::string chosen = chooser->get_filename();
-    if (chosen.empty()) return std::nullopt;
-    return fs::path(chosen);
+void add_wan_filter(Gtk::FileChooser& chooser) {
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name(_("WAN sprite (*.wan)"));
+    filter->add_pattern("*.wan");
+    chooser.add_filter(filter);
 }
 
 lximage::Image read_image_file(const fs::path& path) {
@@ -389,8 +388,7 @@ fs::path SpriteModule::write_wan_file(const fs::path& chosen, const std::vector<
 }
 
 std::optional<std::vector<uint8_t>> SpriteModule::import_sprite_wan() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import WAN sprite..."), Gtk::FILE_CHOOSER_ACTION_OPEN, "", "");
-    const auto chosen = choose(chooser);
+    const auto chosen = choose_path({.title = _("Import WAN sprite..."), .parent = main_window_or_null()});
     if (!chosen) return std::nullopt;
     try {
         return read_wan_file(*chosen);
@@ -401,12 +399,10 @@ std::optional<std::vector<uint8_t>> SpriteModule::import_sprite_wan() {
 }
 
 void SpriteModule::export_sprite_wan(const std::vector<uint8_t>& sprite) {
-    auto chooser = Gtk::FileChooserNative::create(_("Export WAN sprite..."), Gtk::FILE_CHOOSER_ACTION_SAVE, "", "");
-    auto filter = Gtk::FileFilter::create();
-    filter->set_name(_("WAN sprite (*.wan)"));
-    filter->add_pattern("*.wan");
-    chooser->add_filter(filter);
-    const auto chosen = choose(chooser);
+    const auto chosen = choose_path({.title = _("Export WAN sprite..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_wan_filter},
+                                     .parent = main_window_or_null()});
     if (!chosen) return;
     try {
         write_wan_file(*chosen, sprite);
@@ -422,9 +418,9 @@ std::optional<std::vector<uint8_t>> SpriteModule::import_sprite_gfxcrunch() {
                                       "unzip it first."));
         info.run();
     }
-    auto chooser =
-        Gtk::FileChooserNative::create(_("Import gfxcrunch sprite..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, "", "");
-    const auto chosen = choose(chooser);
+    const auto chosen = choose_path({.title = _("Import gfxcrunch sprite..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = main_window_or_null()});
     if (!chosen) return std::nullopt;
     try {
         return get_gfxcrunch().import_sprite(*chosen);
@@ -435,9 +431,10 @@ std::optional<std::vector<uint8_t>> SpriteModule::import_sprite_gfxcrunch() {
 }
 
 void SpriteModule::export_sprite_gfxcrunch(const std::vector<uint8_t>& sprite) {
-    auto chooser = Gtk::FileChooserNative::create("Export gfxcrunch sprite...", Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                  _("_Save"), "");
-    const auto chosen = choose(chooser);
+    const auto chosen = choose_path({.title = "Export gfxcrunch sprite...",
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Save")});
     if (!chosen) return;
     try {
         get_gfxcrunch().export_sprite(sprite, *chosen);
@@ -451,8 +448,7 @@ std::vector<uint8_t> SpriteModule::image_file_to_static_wan(const fs::path& chos
 }
 
 std::optional<std::vector<uint8_t>> SpriteModule::import_an_image() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import image file..."), Gtk::FILE_CHOOSER_ACTION_OPEN, "", "");
-    const auto chosen = choose(chooser);
+    const auto chosen = choose_path({.title = _("Import image file..."), .parent = main_window_or_null()});
     if (!chosen) return std::nullopt;
     try {
         return image_file_to_static_wan(*chosen);

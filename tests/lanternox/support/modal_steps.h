@@ -11,7 +11,19 @@
 #include <utility>
 #include <vector>
 
+#include "lanternox/core/ui/choose_path.h"
+
 namespace lanternox::test {
+
+// Answers every file chooser asked for while it lives through the given hook, then lets choosers
+// show again.
+class ChoosePathAnswers {
+public:
+    explicit ChoosePathAnswers(ChoosePathHook answer) { set_choose_path_hook(std::move(answer)); }
+    ~ChoosePathAnswers() { set_choose_path_hook({}); }
+    ChoosePathAnswers(const ChoosePathAnswers&) = delete;
+    ChoosePathAnswers& operator=(const ChoosePathAnswers&) = delete;
+};
 
 // Answers the windows the page runs modally, one step after the other: a step waits until a
 // visible window it accepts shows, then acts on it until the action says it is done. Polling

@@ -5,7 +5,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/filechooserbutton.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/window.h>
 
@@ -16,6 +15,7 @@
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/core/ui/ui_utils.h"
@@ -115,13 +115,13 @@ void LxBgpBgpPage::on_men_bg_export_activate() {
     dialog_bg_export->hide();
     if (response != Gtk::RESPONSE_OK) return;
 
-    auto chooser =
-        Gtk::FileChooserNative::create("Export as PNG...", Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
-    if (parent) chooser->set_transient_for(*parent);
-    add_dialog_png_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
-    if (!chosen.empty()) export_to(chosen);
+    const auto chosen = choose_path({.title = "Export as PNG...",
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = parent,
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) export_to(chosen->string());
 }
 
 void LxBgpBgpPage::export_to(const std::string& file_name) {

@@ -23,6 +23,7 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/list_utils.h"
 #include "lanternox/core/ui/ui_utils.h"
@@ -151,15 +152,20 @@ void LxDungeonFloorPage::export_floor() {
     const pugi::xml_node root = document.document_element();
 
     if (on("export_file_switch")) {
-        const std::string chosen = choose_xml_file(main_window_or_null(), _("Export floor as..."), true);
-        if (chosen.empty()) {
+        const auto chosen = choose_path({.title = _("Export floor as..."),
+                                         .action = ChooseAction::SAVE,
+                                         .filters = {add_dialog_xml_filter},
+                                         .parent = main_window_or_null(),
+                                         .accept_label = _("_Save"),
+                                         .cancel_label = _("_Cancel")});
+        if (!chosen) {
             LanternoxMessageDialog cancelled(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING,
                                              Gtk::BUTTONS_OK, _("Export was canceled."));
             cancelled.set_position(Gtk::WIN_POS_CENTER);
             cancelled.run();
             return;
         }
-        const std::string path = lf::add_extension_if_missing(chosen, "xml");
+        const std::string path = lf::add_extension_if_missing(chosen->string(), "xml");
         try {
             lxbase::write_file_atomically(path, std::string_view(lf::prettify(root)));
         } catch (...) {
@@ -184,10 +190,15 @@ void LxDungeonFloorPage::export_floor() {
 }
 
 void LxDungeonFloorPage::on_btn_import_clicked() {
-    const std::string chosen = choose_xml_file(main_window_or_null(), _("Import floor from..."), false);
-    if (chosen.empty()) return;
+    const auto chosen = choose_path({.title = _("Import floor from..."),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_dialog_xml_filter},
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return;
     try {
-        import_floor_file(chosen);
+        import_floor_file(chosen->string());
     } catch (...) {
         display_failure(std::current_exception(), _("Error importing the floor."));
     }

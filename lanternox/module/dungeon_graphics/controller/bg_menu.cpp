@@ -4,7 +4,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechooser.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
@@ -13,6 +12,7 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/dungeon_providers.h"
@@ -51,18 +51,24 @@ int BgMenuInteraction::run(Gtk::Dialog& dialog) {
 }
 
 std::optional<std::string> BgMenuInteraction::choose_save_file(const std::string& title) {
-    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
-    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
-    add_dialog_png_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    return chooser->get_filename();
+    const auto chosen = choose_path({.title = title,
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 std::optional<std::string> BgMenuInteraction::choose_save_file_without_filter(const std::string& title) {
-    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
-    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    return chooser->get_filename();
+    const auto chosen = choose_path({.title = title,
+                                     .action = ChooseAction::SAVE,
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 void BgMenuInteraction::show_box(Box kind, const std::string& text, const std::optional<std::string>& title) {

@@ -4,7 +4,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/combobox.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/liststore.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/dungeon_graphics/module.h"
 #include "lanternox/core/ui/page_construction.h"
@@ -66,18 +66,24 @@ lximage::Image enlarged(const lximage::Image& image, int zoom) {
 }  // namespace
 
 std::optional<std::string> ColvecInteraction::choose_export_file(const std::string& title) {
-    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
-    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
-    add_dialog_png_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    return chooser->get_filename();
+    const auto chosen = choose_path({.title = title,
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 std::optional<std::string> ColvecInteraction::choose_import_file(const std::string& title) {
-    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
-    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    return chooser->get_filename();
+    const auto chosen = choose_path({.title = title,
+                                     .action = ChooseAction::OPEN,
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 void ColvecInteraction::show_error(std::exception_ptr error, const std::string& text, const std::string& title) {

@@ -2,7 +2,8 @@
 
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filechooser.h>
+#include <gtkmm/filefilter.h>
 #include <gtkmm/image.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/combobox.h>
@@ -32,6 +33,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/browser.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/help_base_url.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
@@ -56,6 +58,13 @@ using lanternox_files::_;
 using namespace lanternox_files;
 
 namespace {
+
+void add_grix_filter(Gtk::FileChooser& chooser) {
+    auto grix_filter = Gtk::FileFilter::create();
+    grix_filter->set_name(_("Grix XML document (*.grix.xml)"));
+    grix_filter->add_pattern("*.xml");
+    chooser.add_filter(grix_filter);
+}
 
 // The stores of the icon views: a position and the chunk drawn there.
 struct ChunkColumns : Gtk::TreeModel::ColumnRecord {
@@ -105,23 +114,24 @@ DmaExtraType extra_type_of(size_t position) {
 int LxDungeonGraphicsTilesetPage::last_tab = 0;
 
 std::optional<std::string> TilesetExchangeInteraction::choose_export_folder(const std::string& title) {
-    auto chooser =
-        Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, _("_Select"), _("_Cancel"));
-    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    return chooser->get_filename();
+    const auto chosen = choose_path({.title = title,
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Select"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 std::optional<std::string> TilesetExchangeInteraction::choose_import_file(const std::string& title) {
-    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
-    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
-    auto grix_filter = Gtk::FileFilter::create();
-    grix_filter->set_name(_("Grix XML document (*.grix.xml)"));
-    grix_filter->add_pattern("*.xml");
-    chooser->add_filter(grix_filter);
-    add_dialog_xml_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    return chooser->get_filename();
+    const auto chosen = choose_path({.title = title,
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_grix_filter, add_dialog_xml_filter},
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 void TilesetExchangeInteraction::show_info(const std::string& text, const std::string& title) {

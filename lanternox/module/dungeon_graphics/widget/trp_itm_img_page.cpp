@@ -4,7 +4,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/stack.h>
@@ -21,6 +20,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/module.h"
@@ -75,18 +75,24 @@ void TrpItmImgInteraction::show_export_info(const std::string& text, const std::
 }
 
 std::optional<std::string> TrpItmImgInteraction::choose_export_file(const std::string& title) {
-    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
-    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    return chooser->get_filename();
+    const auto chosen = choose_path({.title = title,
+                                     .action = ChooseAction::SAVE,
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 std::optional<std::string> TrpItmImgInteraction::choose_import_file(const std::string& title) {
-    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
-    if (Gtk::Window* main_window = main_window_or_null()) chooser->set_transient_for(*main_window);
-    add_dialog_png_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    return chooser->get_filename();
+    const auto chosen = choose_path({.title = title,
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return std::nullopt;
+    return chosen->string();
 }
 
 int TrpItmImgInteraction::run(Gtk::Dialog& dialog) {

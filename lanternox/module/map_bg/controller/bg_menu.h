@@ -78,10 +78,6 @@ public:
 
     // What the file choosers ask for. SAVE_* and OPEN_PNG name a file, FOLDER a folder.
     enum class FileChoice { SAVE_PNG, OPEN_PNG, SAVE_GIF, FOLDER_SAVE, FOLDER_OPEN };
-    // Asks for a file or folder under `title`; empty when cancelled. By default the platform's
-    // native chooser; tests answer in its place.
-    using FileChooser = std::function<std::string(const std::string& title, FileChoice choice)>;
-    void set_file_chooser(FileChooser chooser) { file_chooser = std::move(chooser); }
 
     // What the chunk editor gets for one BPC layer: its entries, a provider of its tiles, one of
     // its four animated-tile slots each (slots 1 to 4 for BPC layer 0, 5 to 8 for BPC layer 1;
@@ -99,6 +95,7 @@ public:
 private:
     void edit_chunks(size_t bpc_layer);
     void reload_and_mark();
+    // Asks for a file or folder under `title`; empty when cancelled.
     std::string choose(const std::string& title, FileChoice choice);
     // The BPC layer of page layer 2, or nothing (after the message) on a one-layer map.
     bool has_second_layer();
@@ -111,7 +108,6 @@ private:
     bool transfer_single_file();
 
     LxMapBgBgPage& parent;
-    FileChooser file_chooser;
     std::vector<std::vector<Gtk::Entry*>> bpa_duration_entries;  // of the open settings dialog
 };
 

@@ -6,7 +6,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechooserbutton.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/radiobutton.h>
@@ -25,6 +24,7 @@
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/module/map_bg/controller/bg_menu.h"
 #include "lanternox/module/map_bg/controller/bg_menu_logic.h"
@@ -103,26 +103,29 @@ lximage::Image read_image(const std::string& path) {
 }  // namespace
 
 std::string BgMenuController::choose(const std::string& title, FileChoice choice) {
-    if (file_chooser) return file_chooser(title, choice);
-    Gtk::FileChooserAction action = Gtk::FILE_CHOOSER_ACTION_SAVE;
+    ChooseAction action = ChooseAction::SAVE;
     switch (choice) {
         case FileChoice::OPEN_PNG:
-            action = Gtk::FILE_CHOOSER_ACTION_OPEN;
+            action = ChooseAction::OPEN;
             break;
         case FileChoice::FOLDER_SAVE:
         case FileChoice::FOLDER_OPEN:
-            action = Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER;
+            action = ChooseAction::SELECT_FOLDER;
             break;
         default:
             break;
     }
     const bool saves = choice != FileChoice::OPEN_PNG && choice != FileChoice::FOLDER_OPEN;
-    auto chooser = Gtk::FileChooserNative::create(title, action, saves ? _("_Save") : _("_Open"), _("_Cancel"));
-    if (Gtk::Window* main = main_window_or_null()) chooser->set_transient_for(*main);
-    if (choice == FileChoice::SAVE_PNG || choice == FileChoice::OPEN_PNG) add_dialog_png_filter(*chooser.operator->());
-    if (choice == FileChoice::SAVE_GIF) add_dialog_gif_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return {};
-    return chooser->get_filename();
+    std::vector<AddFileFilters> filters;
+    if (choice == FileChoice::SAVE_PNG || choice == FileChoice::OPEN_PNG) filters = {add_dialog_png_filter};
+    if (choice == FileChoice::SAVE_GIF) filters = {add_dialog_gif_filter};
+    const auto chosen = choose_path({.title = title,
+                                     .action = action,
+                                     .filters = filters,
+                                     .parent = main_window_or_null(),
+                                     .accept_label = saves ? _("_Save") : _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    return chosen ? chosen->string() : std::string();
 }
 
 bool BgMenuController::has_second_layer() {

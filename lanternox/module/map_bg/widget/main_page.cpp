@@ -14,6 +14,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/text_input_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/map_bg/module.h"
 #include "lanternox_files/bg_list/bg_list.h"
@@ -70,31 +71,11 @@ void LxMapBgMainPage::show_message(int message_type, const std::string& text, bo
 }
 
 void LxMapBgMainPage::on_btn_add_clicked() {
-    const auto [response, entered] = _show_generic_input(_("Map Background Name"), _("Create Background"));
+    const auto [response, entered] =
+        ask_text({*generic_input_dialog, *generic_input_dialog_label, *generic_input_dialog_entry}, parent_window(),
+                 _("Map Background Name"), _("Create Background"));
     if (response != Gtk::RESPONSE_OK) return;
     add_map_background(entered);
-}
-
-std::pair<int, std::string> LxMapBgMainPage::_show_generic_input(const std::string& label_text,
-                                                                 const std::string& ok_text) {
-    generic_input_dialog_label->set_text(label_text);
-    Gtk::Button* cancel = generic_input_dialog->add_button(_("Cancel"), Gtk::RESPONSE_CANCEL);
-    Gtk::Button* ok = generic_input_dialog->add_button(ok_text, Gtk::RESPONSE_OK);
-    ok->set_can_default(true);
-    generic_input_dialog->set_default_response(Gtk::RESPONSE_OK);
-    generic_input_dialog_entry->set_activates_default(true);
-    if (Gtk::Window* parent = parent_window()) {
-        generic_input_dialog->set_attached_to(*parent);
-        generic_input_dialog->set_transient_for(*parent);
-    }
-    generic_input_dialog_entry->grab_focus();
-    const int response = generic_input_dialog->run();
-    const std::string text = generic_input_dialog_entry->get_text();
-    generic_input_dialog->hide();
-    // The dialog is used again: its buttons go, the entry keeps its text.
-    safe_destroy(cancel);
-    safe_destroy(ok);
-    return {response, text};
 }
 
 void LxMapBgMainPage::add_map_background(const std::string& entered) {

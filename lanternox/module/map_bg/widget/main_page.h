@@ -42,9 +42,6 @@ public:
 private:
     void on_self_destroy();
     void on_btn_add_clicked();
-    // Runs the reusable input dialog with an OK button labelled `ok_text`; the response and the
-    // entered text.
-    std::pair<int, std::string> _show_generic_input(const std::string& label_text, const std::string& ok_text);
     Gtk::Window* parent_window();
     void show_message(int message_type, const std::string& text, bool is_success = false);
 

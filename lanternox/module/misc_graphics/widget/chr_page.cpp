@@ -13,6 +13,7 @@
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
@@ -69,8 +70,13 @@ bool LxMiscGraphicsChrPage::on_draw_area_draw(const Cairo::RefPtr<Cairo::Context
 }
 
 void LxMiscGraphicsChrPage::on_export_clicked() {
-    const std::string chosen = choose_png_file(parent_window(), _("Export image as PNG..."), true);
-    if (!chosen.empty()) export_to(chosen);
+    const auto chosen = choose_path({.title = _("Export image as PNG..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) export_to(chosen->string());
 }
 
 void LxMiscGraphicsChrPage::export_to(const std::string& file_name) {
@@ -82,8 +88,13 @@ void LxMiscGraphicsChrPage::export_to(const std::string& file_name) {
 }
 
 void LxMiscGraphicsChrPage::on_import_clicked() {
-    const std::string chosen = choose_png_file(parent_window(), _("Import image as indexed PNG..."), false);
-    if (!chosen.empty()) import_from(chosen);
+    const auto chosen = choose_path({.title = _("Import image as indexed PNG..."),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) import_from(*chosen);
 }
 
 void LxMiscGraphicsChrPage::import_from(const std::filesystem::path& file_name) {

@@ -27,6 +27,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/page_construction.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
@@ -326,8 +327,12 @@ void LxMiscGraphicsFontPage::remove_selected() {
 }
 
 void LxMiscGraphicsFontPage::on_export_clicked() {
-    const std::string chosen = choose_folder(parent_window(), _("Export font in folder..."), _("_Save"));
-    if (!chosen.empty()) export_to(chosen);
+    const auto chosen = choose_path({.title = _("Export font in folder..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) export_to(*chosen);
 }
 
 void LxMiscGraphicsFontPage::export_to(const fs::path& folder) {
@@ -353,8 +358,12 @@ void LxMiscGraphicsFontPage::on_import_clicked() {
         info.set_title(_("Import Font"));
         info.run();
     }
-    const std::string chosen = choose_folder(parent_window(), _("Import font from folder..."), _("_Open"));
-    if (!chosen.empty()) import_from(chosen);
+    const auto chosen = choose_path({.title = _("Import font from folder..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) import_from(*chosen);
 }
 
 void LxMiscGraphicsFontPage::import_from(const fs::path& folder) {

@@ -21,6 +21,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/page_construction.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/held_spin_button.h"
@@ -122,8 +123,12 @@ bool LxMiscGraphicsGraphicFontPage::on_draw_area_draw(const Cairo::RefPtr<Cairo:
 }
 
 void LxMiscGraphicsGraphicFontPage::on_export_clicked() {
-    const std::string chosen = choose_folder(parent_window(), _("Export font in folder..."), _("_Save"));
-    if (!chosen.empty()) export_to(chosen);
+    const auto chosen = choose_path({.title = _("Export font in folder..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) export_to(*chosen);
 }
 
 void LxMiscGraphicsGraphicFontPage::export_to(const fs::path& folder) {
@@ -146,8 +151,12 @@ void LxMiscGraphicsGraphicFontPage::on_import_clicked() {
         info.set_title(_("Import Font"));
         info.run();
     }
-    const std::string chosen = choose_folder(parent_window(), _("Import font from folder..."), _("_Open"));
-    if (chosen.empty()) return;
+    const auto chosen = choose_path({.title = _("Import font from folder..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return;
 
     nb_entries_import->set_increments(1, 10);
     nb_entries_import->set_range(1, GRAPHIC_FONT_MAX_IMPORT - 1);
@@ -160,7 +169,7 @@ void LxMiscGraphicsGraphicFontPage::on_import_clicked() {
     dialog_import->hide();
     if (response != Gtk::RESPONSE_OK) return;
     nb_entries_import->update();
-    import_from(chosen, static_cast<size_t>(nb_entries_import->get_value_as_int()));
+    import_from(*chosen, static_cast<size_t>(nb_entries_import->get_value_as_int()));
 }
 
 void LxMiscGraphicsGraphicFontPage::import_from(const fs::path& folder, size_t count) {

@@ -1,12 +1,10 @@
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
 
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox_files/core/errors.h"
-#include "lanternox_files/core/i18n.h"
 
 namespace lanternox::misc_graphics {
 
@@ -40,14 +38,6 @@ void display_import_failure(const std::string& title, const std::string& text) {
     } catch (...) {
     }
     display_failure(error, title, text);
-}
-
-std::string choose_folder(Gtk::Window* parent, const std::string& title, const std::string& accept) {
-    auto chooser = Gtk::FileChooserNative::create(title, Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, accept,
-                                                  lanternox_files::_("_Cancel"));
-    if (parent) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return {};
-    return chooser->get_filename();
 }
 
 }  // namespace lanternox::misc_graphics

@@ -32,8 +32,4 @@ lximage::Image zoomed_rgba(const lximage::Image& image, int zoom);
 // every other wrong file, and is never offered for a report.
 void display_import_failure(const std::string& title, const std::string& text = {});
 
-// Asks for a folder in a chooser titled `title` whose accept button reads `accept`; empty when
-// the user cancelled.
-std::string choose_folder(Gtk::Window* parent, const std::string& title, const std::string& accept);
-
 }  // namespace lanternox::misc_graphics

@@ -17,6 +17,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/page_construction.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
@@ -116,8 +117,12 @@ void LxMiscGraphicsW16Page::rebuild() {
 }
 
 void LxMiscGraphicsW16Page::on_export_clicked() {
-    const std::string chosen = choose_folder(parent_window(), _("Export all images as PNGs..."), _("_Save"));
-    if (!chosen.empty()) export_to(chosen);
+    const auto chosen = choose_path({.title = _("Export all images as PNGs..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) export_to(*chosen);
 }
 
 void LxMiscGraphicsW16Page::export_to(const fs::path& folder) {
@@ -138,8 +143,12 @@ void LxMiscGraphicsW16Page::on_import_clicked() {
         info.set_title(_("Import Images"));
         info.run();
     }
-    const std::string chosen = choose_folder(parent_window(), _("Import images from PNGs..."), _("_Open"));
-    if (!chosen.empty()) import_from(chosen);
+    const auto chosen = choose_path({.title = _("Import images from PNGs..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) import_from(*chosen);
 }
 
 void LxMiscGraphicsW16Page::import_from(const fs::path& folder) {

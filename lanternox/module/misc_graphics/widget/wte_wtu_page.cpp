@@ -29,6 +29,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
@@ -255,8 +256,13 @@ void LxMiscGraphicsWteWtuPage::remove_selected() {
 }
 
 void LxMiscGraphicsWteWtuPage::on_export_clicked() {
-    const std::string chosen = choose_png_file(parent_window(), _("Export image as PNG..."), true);
-    if (!chosen.empty()) export_to(chosen);
+    const auto chosen = choose_path({.title = _("Export image as PNG..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) export_to(chosen->string());
 }
 
 void LxMiscGraphicsWteWtuPage::export_to(const std::string& file_name) {

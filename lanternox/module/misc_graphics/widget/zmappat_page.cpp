@@ -23,6 +23,7 @@
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/page_construction.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
 #include "lanternox/module/misc_graphics/module.h"
 #include "lanternox/module/misc_graphics/widget/page_helpers.h"
@@ -135,10 +136,13 @@ void LxMiscGraphicsZMappaTPage::render() {
 }
 
 void LxMiscGraphicsZMappaTPage::on_export_activate(bool minimized) {
-    const std::string folder = choose_folder(
-        parent_window(), minimized ? _("Export zmappat minimized in folder...") : _("Export full zmappat in folder..."),
-        _("_Save"));
-    if (!folder.empty()) export_to(folder, minimized);
+    const auto folder = choose_path(
+        {.title = minimized ? _("Export zmappat minimized in folder...") : _("Export full zmappat in folder..."),
+         .action = ChooseAction::SELECT_FOLDER,
+         .parent = parent_window(),
+         .accept_label = _("_Save"),
+         .cancel_label = _("_Cancel")});
+    if (folder) export_to(*folder, minimized);
 }
 
 void LxMiscGraphicsZMappaTPage::export_to(const fs::path& folder, bool minimized) {
@@ -167,10 +171,13 @@ void LxMiscGraphicsZMappaTPage::on_import_activate(bool minimized) {
         info.set_title(minimized ? _("Import Minimized Version") : _("Import Full Tileset"));
         info.run();
     }
-    const std::string folder = choose_folder(
-        parent_window(), minimized ? _("Import zmappat minimized from folder...") : _("Import full zmappat from folder..."),
-        _("_Open"));
-    if (!folder.empty()) import_from(folder, minimized);
+    const auto folder = choose_path(
+        {.title = minimized ? _("Import zmappat minimized from folder...") : _("Import full zmappat from folder..."),
+         .action = ChooseAction::SELECT_FOLDER,
+         .parent = parent_window(),
+         .accept_label = _("_Open"),
+         .cancel_label = _("_Cancel")});
+    if (folder) import_from(*folder, minimized);
 }
 
 void LxMiscGraphicsZMappaTPage::import_from(const fs::path& folder, bool minimized) {

@@ -10,7 +10,7 @@
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/entrycompletion.h>
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filechooser.h>
 #include <gtkmm/filefilter.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -39,6 +39,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/monster/level_up_csv.h"
 #include "lanternox/module/monster/level_up_graph.h"
@@ -493,31 +494,31 @@ void LxMonsterLevelUpPage::import_csv_text(std::string_view csv) {
 }
 
 void LxMonsterLevelUpPage::on_stats_export_clicked() {
-    auto chooser =
-        Gtk::FileChooserNative::create(_("Save CSV..."), Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
-    if (auto* parent = parent_window()) chooser->set_transient_for(*parent);
-    add_csv_filters(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
-    if (chosen.empty()) return;
+    const auto chosen = choose_path({.title = _("Save CSV..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_csv_filters},
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return;
     try {
-        export_csv_to(lanternox_files::add_extension_if_missing(chosen, "csv"));
+        export_csv_to(lanternox_files::add_extension_if_missing(chosen->string(), "csv"));
     } catch (...) {
         display_failure(std::current_exception(), _("Error saving the CSV."));
     }
 }
 
 void LxMonsterLevelUpPage::on_stats_import_clicked() {
-    auto chooser =
-        Gtk::FileChooserNative::create(_("Import CSV..."), Gtk::FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
-    if (auto* parent = parent_window()) chooser->set_transient_for(*parent);
-    add_csv_filters(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
-    if (chosen.empty()) return;
+    const auto chosen = choose_path({.title = _("Import CSV..."),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_csv_filters},
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return;
     try {
-        std::ifstream in(chosen, std::ios::binary);
-        if (!in) throw lanternox_files::UserValueError("could not read " + chosen);
+        std::ifstream in(*chosen, std::ios::binary);
+        if (!in) throw lanternox_files::UserValueError("could not read " + chosen->string());
         std::ostringstream text;
         text << in.rdbuf();
         import_csv_text(text.str());

@@ -3,7 +3,6 @@
 #include <glibmm/ustring.h>
 #include <gtkmm/builder.h>
 #include <gtkmm/dialog.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/switch.h>
@@ -22,6 +21,7 @@
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/async_task_delegator.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/monster/module.h"
@@ -235,19 +235,19 @@ void LxMonsterMainPage::on_btn_export_clicked() {
                                 .moveset2 = on("export_type_moveset2"),
                                 .portraits = on("export_type_portraits")};
 
-    auto chooser = Gtk::FileChooserNative::create(_("Export Pokémon at..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                  _("_Save"), _("_Cancel"));
-    if (main != nullptr) chooser->set_transient_for(*main);
-    const int answer = chooser->run();
-    const std::string folder = answer == Gtk::RESPONSE_ACCEPT ? chooser->get_filename() : std::string();
-    if (folder.empty()) {
+    const auto folder = choose_path({.title = _("Export Pokémon at..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = main,
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (!folder) {
         LanternoxMessageDialog cancelled(main, Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK,
                                          "Export was canceled.");
         cancelled.set_position(Gtk::WIN_POS_CENTER);
         cancelled.run();
         return;
     }
-    export_all(folder, parts);
+    export_all(folder->string(), parts);
 }
 
 void LxMonsterMainPage::export_all(const std::string& folder, const BulkExportParts& parts) {

@@ -27,6 +27,7 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/list_utils.h"
 #include "lanternox/core/ui/ui_utils.h"
@@ -355,8 +356,13 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
     const pugi::xml_node root = document.document_element();
 
     if (on("export_file_switch")) {
-        const std::string chosen = choose_xml_file(main_window_or_null(), _("Export Pokémon as..."), true);
-        if (chosen.empty()) {
+        const auto chosen = choose_path({.title = _("Export Pokémon as..."),
+                                         .action = ChooseAction::SAVE,
+                                         .filters = {add_dialog_xml_filter},
+                                         .parent = main_window_or_null(),
+                                         .accept_label = _("_Save"),
+                                         .cancel_label = _("_Cancel")});
+        if (!chosen) {
             LanternoxMessageDialog cancelled(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING,
                                              Gtk::BUTTONS_OK, "Export was canceled.");
             cancelled.set_position(Gtk::WIN_POS_CENTER);
@@ -364,7 +370,7 @@ void LxMonsterMonsterPage::on_btn_export_clicked() {
             return;
         }
         try {
-            lxbase::write_file_atomically(lanternox_files::add_extension_if_missing(chosen, "xml"),
+            lxbase::write_file_atomically(lanternox_files::add_extension_if_missing(chosen->string(), "xml"),
                                           std::string_view(lanternox_files::prettify(root)));
         } catch (...) {
             // Nothing is copied to other monsters after a failed write either.
@@ -398,9 +404,14 @@ void LxMonsterMonsterPage::on_cr_export_selected_toggled(const Glib::ustring& pa
 // --- XML import ------------------------------------------------------------------------------------
 
 void LxMonsterMonsterPage::on_btn_import_clicked() {
-    const std::string chosen = choose_xml_file(main_window_or_null(), _("Import Pokémon from..."), false);
-    if (chosen.empty()) return;
-    if (import_xml_file(chosen)) reload_shown_view();
+    const auto chosen = choose_path({.title = _("Import Pokémon from..."),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_dialog_xml_filter},
+                                     .parent = main_window_or_null(),
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (!chosen) return;
+    if (import_xml_file(chosen->string())) reload_shown_view();
 }
 
 bool LxMonsterMonsterPage::import_xml_file(const std::string& chosen) {

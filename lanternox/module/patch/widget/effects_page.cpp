@@ -6,7 +6,7 @@
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/combobox.h>
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filechooser.h>
 #include <gtkmm/filefilter.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/notebook.h>
@@ -28,6 +28,7 @@
 #include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/browser.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/patch/module.h"
@@ -91,29 +92,18 @@ std::string export_title(EffectTable table) {
     return {};
 }
 
-std::optional<fs::path> choose_natively(Gtk::Window* parent, const std::string& title,
-                                        LxPatchEffectsPage::FileAction action) {
-    const bool open = action == LxPatchEffectsPage::FileAction::OPEN;
-    auto chooser =
-        Gtk::FileChooserNative::create(title, open ? Gtk::FILE_CHOOSER_ACTION_OPEN : Gtk::FILE_CHOOSER_ACTION_SAVE);
-    if (parent) chooser->set_transient_for(*parent);
-    if (open) {
-        const std::pair<std::string, std::string> filters[] = {
-            {_("Any Files"), "*"},
-            {_("GNU assembler sources (*.asm)"), "*.asm"},
-            {_("Raw code (*.bin)"), "*.bin"},
-        };
-        for (const auto& [name, pattern] : filters) {
-            auto filter = Gtk::FileFilter::create();
-            filter->set_name(name);
-            filter->add_pattern(pattern);
-            chooser->add_filter(filter);
-        }
+void add_code_filters(Gtk::FileChooser& chooser) {
+    const std::pair<std::string, std::string> filters[] = {
+        {_("Any Files"), "*"},
+        {_("GNU assembler sources (*.asm)"), "*.asm"},
+        {_("Raw code (*.bin)"), "*.bin"},
+    };
+    for (const auto& [name, pattern] : filters) {
+        auto filter = Gtk::FileFilter::create();
+        filter->set_name(name);
+        filter->add_pattern(pattern);
+        chooser.add_filter(filter);
     }
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    const std::string chosen = chooser->get_filename();
-    if (chosen.empty()) return std::nullopt;
-    return fs::path(chosen);
 }
 
 std::vector<uint8_t> read_bytes(const fs::path& path) {
@@ -137,7 +127,7 @@ std::string effect_file_extension(const std::string& path) {
 
 LxPatchEffectsPage::LxPatchEffectsPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                        PatchModule& module_, EffectTable table_)
-    : Gtk::Box(cobject), module(module_), table(table_), file_chooser(choose_natively) {
+    : Gtk::Box(cobject), module(module_), table(table_) {
     page_stack = builder_get_assert<Gtk::Stack>(builder, "page_stack");
     effects_notebook = builder_get_assert<Gtk::Notebook>(builder, "effects_notebook");
     entries_store = builder_get_assert<Gtk::ListStore>(builder, "entries_store");
@@ -235,10 +225,6 @@ void LxPatchEffectsPage::build() {
 
 LxPatchEffectsPage::~LxPatchEffectsPage() {
     paste_import.disconnect();
-}
-
-void LxPatchEffectsPage::set_file_chooser(FileChooser chooser) {
-    file_chooser = chooser ? std::move(chooser) : FileChooser(choose_natively);
 }
 
 Gtk::Window* LxPatchEffectsPage::parent_window() {
@@ -439,13 +425,17 @@ void LxPatchEffectsPage::import_code(const std::function<void()>& import) {
 
 void LxPatchEffectsPage::on_import_clicked() {
     if (effects->nb_effects() == 0) return;
-    const auto chosen = file_chooser(parent_window(), import_title(table), FileAction::OPEN);
+    const auto chosen = choose_path({.title = import_title(table),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_code_filters},
+                                     .parent = parent_window()});
     if (chosen) import_file(*chosen);
 }
 
 void LxPatchEffectsPage::on_export_clicked() {
     if (effects->nb_effects() == 0) return;
-    const auto chosen = file_chooser(parent_window(), export_title(table), FileAction::SAVE);
+    const auto chosen =
+        choose_path({.title = export_title(table), .action = ChooseAction::SAVE, .parent = parent_window()});
     if (!chosen) return;
     try {
         const std::vector<uint8_t>& code = effects->get_effect_code(chosen_effect());

@@ -67,13 +67,6 @@ public:
                        EffectTable table);
     ~LxPatchEffectsPage() override;
 
-    // Asks for a file to read (open) or write (save) in a dialog with this title; nothing when
-    // the user cancels. The default is the native chooser.
-    enum class FileAction { OPEN, SAVE };
-    using FileChooser =
-        std::function<std::optional<std::filesystem::path>(Gtk::Window* parent, const std::string& title,
-                                                           FileAction action)>;
-    void set_file_chooser(FileChooser chooser);
     // The assembler the import runs (with its time limit).
     void set_assembler(lanternox_files::ArmToolchain tools) { assembler = std::move(tools); }
 
@@ -156,7 +149,6 @@ private:
 
     PatchModule& module;
     EffectTable table;
-    FileChooser file_chooser;
     lanternox_files::ArmToolchain assembler;
     std::exception_ptr failure;
     std::shared_ptr<lanternox_files::DataCD> effects;

@@ -6,7 +6,6 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -26,10 +25,11 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/modules/module_services.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/sprite_repository_browser.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/portrait/module.h"
 #include "lanternox/module/portrait/portrait_provider.h"
@@ -201,12 +201,11 @@ void LxPortraitPortraitPage::on_export_clicked() {
 }
 
 void LxPortraitPortraitPage::on_separate_export_activate() {
-    auto chooser = Gtk::FileChooserNative::create(_("Export all portraits as PNGs..."),
-                                                  Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER, _("_Save"), "");
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string folder = chooser->get_filename();
-    if (!folder.empty()) export_separate_to(folder);
+    const auto folder = choose_path({.title = _("Export all portraits as PNGs..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = parent_window(),
+                                     .accept_label = _("_Save")});
+    if (folder) export_separate_to(*folder);
 }
 
 bool LxPortraitPortraitPage::export_separate_to(const std::filesystem::path& folder) {
@@ -231,12 +230,10 @@ void LxPortraitPortraitPage::on_separate_import_activate() {
                                 {.title = _("Import Portraits")});
     info.run();
     info.hide();
-    auto chooser =
-        Gtk::FileChooserNative::create(_("Import portraits from PNGs..."), Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string folder = chooser->get_filename();
-    if (!folder.empty()) import_separate_from(folder);
+    const auto folder = choose_path({.title = _("Import portraits from PNGs..."),
+                                     .action = ChooseAction::SELECT_FOLDER,
+                                     .parent = parent_window()});
+    if (folder) import_separate_from(*folder);
 }
 
 void LxPortraitPortraitPage::import_separate_from(const std::filesystem::path& folder) {
@@ -283,12 +280,11 @@ void LxPortraitPortraitPage::import_separate_from(const std::filesystem::path& f
 }
 
 void LxPortraitPortraitPage::on_spritebot_export_activate() {
-    auto chooser = Gtk::FileChooserNative::create(_("Export portrait as PNG sheet..."), Gtk::FILE_CHOOSER_ACTION_SAVE);
-    if (Gtk::Window* parent = parent_window()) chooser->set_transient_for(*parent);
-    add_dialog_png_filter(*chooser.operator->());
-    const int response = chooser->run();
-    const std::string file_name = chooser->get_filename();
-    if (response == Gtk::RESPONSE_ACCEPT && !file_name.empty()) export_sheet_to(file_name);
+    const auto file_name = choose_path({.title = _("Export portrait as PNG sheet..."),
+                                        .action = ChooseAction::SAVE,
+                                        .filters = {add_dialog_png_filter},
+                                        .parent = parent_window()});
+    if (file_name) export_sheet_to(file_name->string());
 }
 
 bool LxPortraitPortraitPage::export_sheet_to(const std::string& file_name) {
@@ -303,8 +299,13 @@ bool LxPortraitPortraitPage::export_sheet_to(const std::string& file_name) {
 }
 
 void LxPortraitPortraitPage::on_spritebot_import_activate() {
-    const std::string file_name = choose_png_file(parent_window(), _("Import portraits from PNG sheet..."), false);
-    if (!file_name.empty()) import_sheet_from(file_name);
+    const auto file_name = choose_path({.title = _("Import portraits from PNG sheet..."),
+                                        .action = ChooseAction::OPEN,
+                                        .filters = {add_dialog_png_filter},
+                                        .parent = parent_window(),
+                                        .accept_label = _("_Open"),
+                                        .cancel_label = _("_Cancel")});
+    if (file_name) import_sheet_from(*file_name);
 }
 
 void LxPortraitPortraitPage::import_sheet_from(const std::filesystem::path& file_name) {
@@ -316,24 +317,7 @@ void LxPortraitPortraitPage::import_sheet_from(const std::filesystem::path& file
 }
 
 void LxPortraitPortraitPage::on_spritecollab_browser_clicked() {
-    // The same answers as the main window's menu entry for the browser.
-    auto project = RomProject::get_current();
-    if (!project) {
-        display_error(nullptr, _("A project must be opened to use this."), {.log = false, .should_report = false});
-        return;
-    }
-    SpritecollabBrowserProvider* browser = nullptr;
-    try {
-        browser = dynamic_cast<SpritecollabBrowserProvider*>(project->get_module("spritecollab").get());
-    } catch (const std::exception&) {
-        browser = nullptr;
-    }
-    if (!browser) {
-        display_error(nullptr, _("'spritecollab' module must be installed to use this."),
-                      {.log = false, .should_report = false});
-        return;
-    }
-    browser->show_spritecollab_browser();
+    open_sprite_repository_browser();
 }
 
 }  // namespace lanternox::portrait

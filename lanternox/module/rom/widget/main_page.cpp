@@ -4,7 +4,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/textview.h>
 
@@ -15,6 +14,7 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
@@ -113,14 +113,13 @@ bool LxRomMainPage::on_draw_icon_draw(const Cairo::RefPtr<Cairo::Context>& conte
 }
 
 void LxRomMainPage::on_export_icon_clicked() {
-    auto dialog = Gtk::FileChooserNative::create(_("Export game icon as PNG..."), Gtk::FILE_CHOOSER_ACTION_SAVE,
-                                                 "_Save", "_Cancel");
-    if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) dialog->set_transient_for(*window);
-    add_dialog_png_filter(*dialog.operator->());
-    if (dialog->run() == Gtk::RESPONSE_ACCEPT) {
-        const std::string chosen = dialog->get_filename();
-        if (!chosen.empty()) export_icon_to(chosen);
-    }
+    const auto chosen = choose_path({.title = _("Export game icon as PNG..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = dynamic_cast<Gtk::Window*>(get_toplevel()),
+                                     .accept_label = "_Save",
+                                     .cancel_label = "_Cancel"});
+    if (chosen) export_icon_to(chosen->string());
 }
 
 void LxRomMainPage::export_icon_to(const std::string& chosen) {
@@ -132,14 +131,13 @@ void LxRomMainPage::export_icon_to(const std::string& chosen) {
 }
 
 void LxRomMainPage::on_import_icon_clicked() {
-    auto dialog = Gtk::FileChooserNative::create(_("Import game icon from PNG..."), Gtk::FILE_CHOOSER_ACTION_OPEN,
-                                                 "_Open", "_Cancel");
-    if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) dialog->set_transient_for(*window);
-    add_dialog_png_filter(*dialog.operator->());
-    if (dialog->run() == Gtk::RESPONSE_ACCEPT) {
-        const std::string chosen = dialog->get_filename();
-        if (!chosen.empty()) import_icon_from(chosen);
-    }
+    const auto chosen = choose_path({.title = _("Import game icon from PNG..."),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_dialog_png_filter},
+                                     .parent = dynamic_cast<Gtk::Window*>(get_toplevel()),
+                                     .accept_label = "_Open",
+                                     .cancel_label = "_Cancel"});
+    if (chosen) import_icon_from(*chosen);
 }
 
 void LxRomMainPage::import_icon_from(const std::filesystem::path& chosen) {

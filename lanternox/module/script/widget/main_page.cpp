@@ -27,6 +27,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/text_input_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/core/ui/page_construction.h"
@@ -354,10 +355,12 @@ void LxScriptMainPage::on_cr_weather_edited(const std::string& path, const std::
 
 void LxScriptMainPage::on_btn_add_clicked() {
     if (!level_list) return;
-    const auto [response, entered] = show_generic_input(
-        _("Level Name"), _("Create Level"),
+    generic_input_dialog_sublabel->set_text(
         _("If you also need a new background for this level, you can create one under \"Map Backgrounds\" and "
           "assign it to this level afterwards."));
+    const auto [response, entered] =
+        ask_text({*generic_input_dialog, *generic_input_dialog_label, *generic_input_dialog_entry},
+                 main_window_or_null(), _("Level Name"), _("Create Level"));
     if (response != Gtk::RESPONSE_OK) return;
     const Glib::ustring name = Glib::ustring(entered).uppercase();
     if (auto error = level_name_error(name)) {
@@ -469,27 +472,6 @@ void LxScriptMainPage::save_dungeon_tilesets() {
         ++i;
     }
     module.save_dungeon_tilesets(list);
-}
-
-// --- Input dialog ---------------------------------------------------------------------------
-
-std::pair<int, std::string> LxScriptMainPage::show_generic_input(const std::string& label, const std::string& ok_text,
-                                                                 const std::string& sublabel) {
-    generic_input_dialog_label->set_text(label);
-    generic_input_dialog_sublabel->set_text(sublabel);
-    Gtk::Button* cancel = generic_input_dialog->add_button(_("Cancel"), Gtk::RESPONSE_CANCEL);
-    Gtk::Button* ok = generic_input_dialog->add_button(ok_text, Gtk::RESPONSE_OK);
-    generic_input_dialog->set_default_response(Gtk::RESPONSE_OK);
-    generic_input_dialog_entry->set_activates_default(true);
-    if (Gtk::Window* parent = main_window_or_null()) {
-        generic_input_dialog->set_attached_to(*parent);
-        generic_input_dialog->set_transient_for(*parent);
-    }
-    const int response = generic_input_dialog->run();
-    generic_input_dialog->hide();
-    // The dialog made these buttons; destroying them takes them out of it.
-    for (Gtk::Button* button : {cancel, ok}) gtk_widget_destroy(GTK_WIDGET(button->gobj()));
-    return {response, generic_input_dialog_entry->get_text().raw()};
 }
 
 }  // namespace lanternox::script

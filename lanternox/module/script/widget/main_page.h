@@ -81,8 +81,6 @@ private:
     // Changes the tileset row at `path` and writes the table; when it cannot be written, the row
     // gets its old values back and the failure is shown, so that the row and overlay 11 agree.
     void edit_tileset_row(const std::string& path, const std::function<void(const Gtk::TreeRow&)>& change);
-    std::pair<int, std::string> show_generic_input(const std::string& label, const std::string& ok_text,
-                                                   const std::string& sublabel = "");
     std::string label_of(const std::map<int, std::string>& labels, int value) const;
 
     ScriptModule& module;

@@ -11,6 +11,7 @@
 #include "lanternox/core/locale/locale_languages.h"
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/text_input_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox_files/core/errors.h"
@@ -101,7 +102,9 @@ void LxScriptMapPage::on_btn_add_sub_clicked() {
 }
 
 void LxScriptMapPage::add_named_scene(bool acting) {
-    const auto [response, entered] = show_generic_input(_("Scene Name (without file extension)"), _("Create Scene"));
+    const auto [response, entered] =
+        ask_text({*generic_input_dialog, *generic_input_dialog_label, *generic_input_dialog_entry},
+                 main_window_or_null(), _("Scene Name (without file extension)"), _("Create Scene"));
     if (response != Gtk::RESPONSE_OK) return;
     const Glib::ustring scene_name = Glib::ustring(entered).lowercase();
     if (scene_name.size() < 1 || scene_name.size() > SCENE_NAME_MAX) {
@@ -119,23 +122,6 @@ void LxScriptMapPage::add_named_scene(bool acting) {
         return;
     }
     show_box(Gtk::MESSAGE_INFO, _("Scene added successfully"), true);
-}
-
-std::pair<int, std::string> LxScriptMapPage::show_generic_input(const std::string& label, const std::string& ok_text) {
-    generic_input_dialog_label->set_text(label);
-    Gtk::Button* cancel = generic_input_dialog->add_button(_("Cancel"), Gtk::RESPONSE_CANCEL);
-    Gtk::Button* ok = generic_input_dialog->add_button(ok_text, Gtk::RESPONSE_OK);
-    generic_input_dialog->set_default_response(Gtk::RESPONSE_OK);
-    generic_input_dialog_entry->set_activates_default(true);
-    if (Gtk::Window* parent = main_window_or_null()) {
-        generic_input_dialog->set_attached_to(*parent);
-        generic_input_dialog->set_transient_for(*parent);
-    }
-    const int response = generic_input_dialog->run();
-    generic_input_dialog->hide();
-    // The dialog made these buttons; destroying them takes them out of it.
-    for (Gtk::Button* button : {cancel, ok}) gtk_widget_destroy(GTK_WIDGET(button->gobj()));
-    return {response, generic_input_dialog_entry->get_text().raw()};
 }
 
 }  // namespace lanternox::script

@@ -44,7 +44,6 @@ public:
 private:
     void on_self_destroy();
     void add_named_scene(bool acting);
-    std::pair<int, std::string> show_generic_input(const std::string& label, const std::string& ok_text);
 
     ScriptModule& module;
     std::string name;

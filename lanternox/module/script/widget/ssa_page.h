@@ -205,7 +205,6 @@ private:
     void init_file_lists();
     void hide_place_hints();
     void on_ssa_scenes_selection_changed();
-    std::pair<int, std::string> show_generic_input(const std::string& label, const std::string& ok_text);
     void show_error(const std::string& text);
     void write_event_row(const Gtk::TreeRow& row, const std::shared_ptr<lanternox_files::SsaTrigger>& event);
     void refresh_all_trigger_rows();

@@ -7,7 +7,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/toolbutton.h>
@@ -28,7 +27,9 @@
 #include "lanternox/core/project/file_filters.h"
 #include "lanternox/core/types/open_request.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/text_input_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/script/module.h"
 #include "lanternox/module/script/widget/ssa_page.h"
@@ -137,7 +138,13 @@ void LxScriptSsaPage::on_tool_script_add_clicked() {
         show_error(_("Acting scenes must have exactly one script assigned to them."));
         return;
     }
-    const auto [response, text] = show_generic_input(_("Script Number"), _("Create Script"));
+    ensure_dialogs();
+    Gtk::Label* input_label = nullptr;
+    Gtk::Entry* input_entry = nullptr;
+    builder->get_widget("generic_input_dialog_label", input_label);
+    builder->get_widget("generic_input_dialog_entry", input_entry);
+    const auto [response, text] = ask_text({*generic_input_dialog, *input_label, *input_entry}, main_window_or_null(),
+                                           _("Script Number"), _("Create Script"));
     if (response != Gtk::RESPONSE_OK) return;
     const auto number = parse_script_number(text);
     if (!number) {
@@ -178,30 +185,6 @@ void LxScriptSsaPage::on_tool_script_remove_clicked() {
                              : _("Not implemented."));
 }
 
-std::pair<int, std::string> LxScriptSsaPage::show_generic_input(const std::string& label, const std::string& ok_text) {
-    ensure_dialogs();
-    Gtk::Label* text_label = nullptr;
-    Gtk::Entry* entry = nullptr;
-    builder->get_widget("generic_input_dialog_label", text_label);
-    builder->get_widget("generic_input_dialog_entry", entry);
-    text_label->set_text(label);
-    Gtk::Button* cancel = generic_input_dialog->add_button(_("Cancel"), Gtk::RESPONSE_CANCEL);
-    Gtk::Button* ok = generic_input_dialog->add_button(ok_text, Gtk::RESPONSE_OK);
-    ok->set_can_default(true);
-    generic_input_dialog->set_default_response(Gtk::RESPONSE_OK);
-    if (Gtk::Window* window = main_window_or_null()) {
-        generic_input_dialog->set_transient_for(*window);
-        generic_input_dialog->set_attached_to(*window);
-    }
-    entry->grab_focus();
-    const int response = generic_input_dialog->run();
-    generic_input_dialog->hide();
-    // The entry keeps its text for the next use; the buttons go.
-    delete cancel;
-    delete ok;
-    return {response, entry->get_text().raw()};
-}
-
 void LxScriptSsaPage::show_error(const std::string& text) {
     LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, text);
     box.run();
@@ -229,15 +212,12 @@ void LxScriptSsaPage::on_ssa_scenes_selection_changed() {
 // --- XML -------------------------------------------------------------------------------------
 
 void LxScriptSsaPage::on_tool_scene_export_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Export scene as..."), Gtk::FILE_CHOOSER_ACTION_SAVE);
-    if (Gtk::Window* window = main_window_or_null()) chooser->set_transient_for(*window);
-    add_dialog_xml_filter(*chooser.operator->());
-    const int response = chooser->run();
-    std::string file_name = chooser->get_filename();
-    if (!file_name.empty()) file_name = lanternox_files::add_extension_if_missing(file_name, "xml");
-    chooser->hide();
-    if (response == Gtk::RESPONSE_ACCEPT && !file_name.empty()) {
-        export_to(file_name);
+    const auto chosen = choose_path({.title = _("Export scene as..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_xml_filter},
+                                     .parent = main_window_or_null()});
+    if (chosen) {
+        export_to(lanternox_files::add_extension_if_missing(chosen->string(), "xml"));
         return;
     }
     LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK,
@@ -258,14 +238,11 @@ void LxScriptSsaPage::export_to(const std::string& file_name) {
 }
 
 void LxScriptSsaPage::on_tool_scene_import_clicked() {
-    auto chooser = Gtk::FileChooserNative::create(_("Import scene from..."), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    if (Gtk::Window* window = main_window_or_null()) chooser->set_transient_for(*window);
-    add_dialog_xml_filter(*chooser.operator->());
-    const int response = chooser->run();
-    const std::string file_name = chooser->get_filename();
-    chooser->hide();
-    if (response != Gtk::RESPONSE_ACCEPT || file_name.empty()) return;
-    import_from(file_name);
+    const auto chosen = choose_path({.title = _("Import scene from..."),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_dialog_xml_filter},
+                                     .parent = main_window_or_null()});
+    if (chosen) import_from(chosen->string());
 }
 
 void LxScriptSsaPage::import_from(const std::string& file_name) {

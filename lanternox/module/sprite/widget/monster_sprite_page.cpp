@@ -6,7 +6,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
+#include <gtkmm/filechooser.h>
 #include <gtkmm/filefilter.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
@@ -17,10 +17,11 @@
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/logging/logger.h"
-#include "lanternox/core/modules/module_services.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/sprite_repository_browser.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/gfxcrunch/module.h"
 #include "lanternox_files/common_at/common_at.h"
@@ -42,12 +43,11 @@ namespace {
 constexpr size_t PREVIEW_GROUP = 0;
 constexpr size_t PREVIEW_ANIMATION = 2;
 
-std::optional<fs::path> choose_sheet_target(const Glib::RefPtr<Gtk::FileChooserNative>& chooser) {
-    if (Gtk::Window* parent = main_window_or_null()) chooser->set_transient_for(*parent);
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    const std::string chosen = chooser->get_filename();
-    if (chosen.empty()) return std::nullopt;
-    return fs::path(chosen);
+void add_zip_filter(Gtk::FileChooser& chooser) {
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name("Zip archives");
+    filter->add_pattern("*.zip");
+    chooser.add_filter(filter);
 }
 
 void show_sheet_success(const std::string& text) {
@@ -199,36 +199,32 @@ bool LxSpriteMonsterSpritePage::zip_mode() const {
     return import_export_zip->get_active();
 }
 
-Glib::RefPtr<Gtk::FileChooserNative> LxSpriteMonsterSpritePage::make_export_chooser() const {
-    auto chooser = Gtk::FileChooserNative::create(
-        _("Export spritesheet..."), zip_mode() ? Gtk::FILE_CHOOSER_ACTION_SAVE : Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-        _("_Save"), "");
+ChoosePathOptions LxSpriteMonsterSpritePage::export_chooser_options() const {
+    ChoosePathOptions options{.title = _("Export spritesheet..."),
+                              .action = ChooseAction::SELECT_FOLDER,
+                              .parent = main_window_or_null(),
+                              .accept_label = _("_Save")};
     if (zip_mode()) {
-        auto filter = Gtk::FileFilter::create();
-        filter->set_name("Zip archives");
-        filter->add_pattern("*.zip");
-        chooser->add_filter(filter);
-        chooser->set_current_name("spritesheet.zip");
+        options.action = ChooseAction::SAVE;
+        options.filters = {add_zip_filter};
+        options.name = "spritesheet.zip";
     }
-    return chooser;
+    return options;
 }
 
-Glib::RefPtr<Gtk::FileChooserNative> LxSpriteMonsterSpritePage::make_import_chooser() const {
-    auto chooser = Gtk::FileChooserNative::create(
-        _("Import spritesheet..."), zip_mode() ? Gtk::FILE_CHOOSER_ACTION_OPEN : Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER,
-        "", "");
+ChoosePathOptions LxSpriteMonsterSpritePage::import_chooser_options() const {
+    ChoosePathOptions options{
+        .title = _("Import spritesheet..."), .action = ChooseAction::SELECT_FOLDER, .parent = main_window_or_null()};
     if (zip_mode()) {
-        auto filter = Gtk::FileFilter::create();
-        filter->set_name("Zip archives");
-        filter->add_pattern("*.zip");
-        chooser->add_filter(filter);
+        options.action = ChooseAction::OPEN;
         // An open chooser takes no suggested name (GTK refuses one); it shows the archives.
+        options.filters = {add_zip_filter};
     }
-    return chooser;
+    return options;
 }
 
 void LxSpriteMonsterSpritePage::on_export_clicked() {
-    if (auto chosen = choose_sheet_target(make_export_chooser())) export_sheets_to(*chosen);
+    if (auto chosen = choose_path(export_chooser_options())) export_sheets_to(*chosen);
 }
 
 bool LxSpriteMonsterSpritePage::export_sheets_to(const fs::path& chosen) {
@@ -287,7 +283,7 @@ void LxSpriteMonsterSpritePage::on_import_new_clicked() {
 }
 
 void LxSpriteMonsterSpritePage::do_import(int64_t sprite_id, std::function<void()> cb) {
-    if (auto chosen = choose_sheet_target(make_import_chooser())) import_sheets_from(*chosen, sprite_id, cb);
+    if (auto chosen = choose_path(import_chooser_options())) import_sheets_from(*chosen, sprite_id, cb);
 }
 
 bool LxSpriteMonsterSpritePage::import_sheets_from(const fs::path& chosen, int64_t sprite_id,
@@ -384,24 +380,7 @@ bool LxSpriteMonsterSpritePage::on_explanation_text2_activate_link(const Glib::u
 }
 
 void LxSpriteMonsterSpritePage::on_spritecollab_browser_clicked() {
-    // The same answers as the main window's menu entry for the browser.
-    auto project = RomProject::get_current();
-    if (!project) {
-        display_error(nullptr, _("A project must be opened to use this."), {.log = false, .should_report = false});
-        return;
-    }
-    SpritecollabBrowserProvider* browser = nullptr;
-    try {
-        browser = dynamic_cast<SpritecollabBrowserProvider*>(project->get_module("spritecollab").get());
-    } catch (const std::exception&) {
-        browser = nullptr;
-    }
-    if (!browser) {
-        display_error(nullptr, _("'spritecollab' module must be installed to use this."),
-                      {.log = false, .should_report = false});
-        return;
-    }
-    browser->show_spritecollab_browser();
+    open_sprite_repository_browser();
 }
 
 }  // namespace lanternox::sprite

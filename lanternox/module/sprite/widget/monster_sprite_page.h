@@ -22,9 +22,12 @@ class Builder;
 class Button;
 class CheckButton;
 class DrawingArea;
-class FileChooserNative;
 class Label;
 }  // namespace Gtk
+
+namespace lanternox {
+struct ChoosePathOptions;
+}  // namespace lanternox
 
 namespace lanternox::sprite {
 
@@ -104,8 +107,8 @@ public:
     bool export_sheets_to(const std::filesystem::path& chosen);
     bool import_sheets_from(const std::filesystem::path& chosen, int64_t sprite_id, const std::function<void()>& cb);
     // The choosers of the sheet export and import, set up for the current mode.
-    Glib::RefPtr<Gtk::FileChooserNative> make_export_chooser() const;
-    Glib::RefPtr<Gtk::FileChooserNative> make_import_chooser() const;
+    ChoosePathOptions export_chooser_options() const;
+    ChoosePathOptions import_chooser_options() const;
 
     // The preview timer's work: false once the timer is to end.
     bool tick();

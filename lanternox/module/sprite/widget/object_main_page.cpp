@@ -14,6 +14,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/text_input_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/sprite/module.h"
 #include "base/read_file.h"
@@ -66,26 +67,10 @@ void LxSpriteObjectMainPage::on_self_destroy() {
     generic_input_dialog = nullptr;
 }
 
-std::pair<int, std::string> LxSpriteObjectMainPage::ask_for_name(const std::string& label,
-                                                                   const std::string& ok_text) {
-    generic_input_dialog_label->set_text(label);
-    Gtk::Button* cancel = generic_input_dialog->add_button(_("Cancel"), Gtk::RESPONSE_CANCEL);
-    Gtk::Button* ok = generic_input_dialog->add_button(ok_text, Gtk::RESPONSE_OK);
-    generic_input_dialog->set_default_response(Gtk::RESPONSE_OK);
-    generic_input_dialog_entry->set_activates_default(true);
-    if (Gtk::Window* parent = main_window_or_null()) {
-        generic_input_dialog->set_attached_to(*parent);
-        generic_input_dialog->set_transient_for(*parent);
-    }
-    const int response = generic_input_dialog->run();
-    generic_input_dialog->hide();
-    // The dialog made these buttons; destroying them takes them out of it.
-    for (Gtk::Button* button : {cancel, ok}) gtk_widget_destroy(GTK_WIDGET(button->gobj()));
-    return {response, generic_input_dialog_entry->get_text().raw()};
-}
-
 void LxSpriteObjectMainPage::on_btn_add_clicked() {
-    auto [response, entered] = ask_for_name(_("Sprite Name"), _("Create Object Sprite"));
+    auto [response, entered] =
+        ask_text({*generic_input_dialog, *generic_input_dialog_label, *generic_input_dialog_entry},
+                 main_window_or_null(), _("Sprite Name"), _("Create Object Sprite"));
     if (response != Gtk::RESPONSE_OK) return;
     const std::string name = Glib::ustring(entered).lowercase().raw();
     const size_t length = Glib::ustring(name).size();

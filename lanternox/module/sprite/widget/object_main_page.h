@@ -34,8 +34,6 @@ public:
     Gtk::Dialog& input_dialog() { return *generic_input_dialog; }
 
 private:
-    // Runs the name dialog; the response and the entry's text.
-    std::pair<int, std::string> ask_for_name(const std::string& label, const std::string& ok_text);
     void on_self_destroy();
 
     SpriteModule& module;

@@ -4,7 +4,6 @@
 #include <gtk/gtk.h>
 #include <gtkmm/builder.h>
 #include <gtkmm/button.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/treeview.h>
@@ -21,6 +20,7 @@
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/file_filters.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/cell_renderer_text_view.h"
@@ -239,13 +239,13 @@ void LxStringsStringsPage::on_btn_import_clicked() {
                                         csv_quoting_line());
         info.run();
     }
-    auto chooser = Gtk::FileChooserNative::create(_("Import strings from..."), Gtk::FILE_CHOOSER_ACTION_OPEN,
-                                                  _("_Open"), _("_Cancel"));
-    if (parent) chooser->set_transient_for(*parent);
-    add_dialog_csv_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
-    if (!chosen.empty()) import_from(chosen);
+    const auto chosen = choose_path({.title = _("Import strings from..."),
+                                     .action = ChooseAction::OPEN,
+                                     .filters = {add_dialog_csv_filter},
+                                     .parent = parent,
+                                     .accept_label = _("_Open"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) import_from(*chosen);
 }
 
 void LxStringsStringsPage::import_from(const std::filesystem::path& file_name) {
@@ -267,13 +267,13 @@ void LxStringsStringsPage::on_btn_export_clicked() {
                                         _("- Contains all strings in order, one per row") + "\n" + csv_quoting_line());
         info.run();
     }
-    auto chooser = Gtk::FileChooserNative::create(_("Export strings as..."), Gtk::FILE_CHOOSER_ACTION_SAVE, _("_Save"),
-                                                  _("_Cancel"));
-    if (parent) chooser->set_transient_for(*parent);
-    add_dialog_csv_filter(*chooser.operator->());
-    if (chooser->run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string chosen = chooser->get_filename();
-    if (!chosen.empty()) export_to(chosen);
+    const auto chosen = choose_path({.title = _("Export strings as..."),
+                                     .action = ChooseAction::SAVE,
+                                     .filters = {add_dialog_csv_filter},
+                                     .parent = parent,
+                                     .accept_label = _("_Save"),
+                                     .cancel_label = _("_Cancel")});
+    if (chosen) export_to(chosen->string());
 }
 
 void LxStringsStringsPage::export_to(const std::string& file_name) {

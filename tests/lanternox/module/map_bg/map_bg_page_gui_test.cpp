@@ -580,9 +580,9 @@ protected:
     }
     LxMapBgBgPage& open(const std::string& name) {
         auto& shown = show(name);
-        shown.menu().set_file_chooser([this](const std::string& title, map_bg::BgMenuController::FileChoice) {
-            chooser_titles.push_back(title);
-            return chosen_path;
+        chooser_answers.emplace([this](const ChoosePathOptions& options) {
+            chooser_titles.push_back(options.title);
+            return chosen_path.empty() ? std::nullopt : std::optional<std::filesystem::path>(chosen_path);
         });
         return shown;
     }
@@ -676,6 +676,7 @@ protected:
     std::filesystem::path scratch;
     std::string chosen_path;
     std::vector<std::string> chooser_titles;
+    std::optional<test::ChoosePathAnswers> chooser_answers;
 };
 
 TEST_F(MapBgDialogMenuTest, SettingsRemoveTheSecondLayerAndCollisionInOrder) {

@@ -123,10 +123,10 @@ protected:
         lxtest::drain_main_loop();
     }
 
-    // A chooser that answers `answer` and remembers the title it was asked with.
-    void answer_chooser(LxPatchEffectsPage& page, fs::path answer) {
-        page.set_file_chooser([this, answer](Gtk::Window*, const std::string& title, LxPatchEffectsPage::FileAction) {
-            chooser_titles.push_back(title);
+    // Choosers that answer `answer` and remember the titles they were asked with.
+    void answer_chooser(fs::path answer) {
+        chooser_answers.emplace([this, answer](const ChoosePathOptions& options) {
+            chooser_titles.push_back(options.title);
             return std::optional<fs::path>(answer);
         });
     }
@@ -139,6 +139,7 @@ protected:
     }
 
     std::vector<std::string> chooser_titles;
+    std::optional<test::ChoosePathAnswers> chooser_answers;
 };
 
 TEST_F(PatchEffectsPageTest, TheMovePageListsEntriesByNameWithTheEffectChoiceAndThePool) {
@@ -300,7 +301,7 @@ TEST_F(PatchEffectsPageTest, AnAddedEffectIsChosenAndExportsAsItsBranch) {
         const fs::path target = dir.path() / "exported.bin";
         write_file(target, "a longer file that was there before");
         chooser_titles.clear();
-        answer_chooser(*page, target);
+        answer_chooser(target);
         page->export_button().clicked();
         EXPECT_EQ(read_file(target), c.code);
         EXPECT_EQ(chooser_titles, std::vector<std::string>{c.export_title});
@@ -360,7 +361,7 @@ TEST_F(PatchEffectsPageTest, ImportAssemblesAsmFilesAndStoresEverythingElseRaw) 
         const fs::path file = dir.path() / c.file;
         write_file(file, source);
         chooser_titles.clear();
-        answer_chooser(*page, file);
+        answer_chooser(file);
         ModalSteps steps({reply(IMPORTED, Gtk::RESPONSE_OK)});
         page->import_button().clicked();
         EXPECT_EQ(steps.steps_done(), 1u);
@@ -400,7 +401,7 @@ TEST_F(PatchEffectsPageTest, FailedImportsReportTheFaultAndMarkNothing) {
         page->set_assembler(c.tools.value_or(lanternox_files::ArmToolchain{}));
         const fs::path file = dir.path() / "bad.asm";
         write_file(file, c.source);
-        answer_chooser(*page, file);
+        answer_chooser(file);
         SeenTexts failure;
         ModalSteps steps({titled(IMPORT_FAILED, Gtk::RESPONSE_OK, &failure), reply(IMPORTED, Gtk::RESPONSE_OK)});
         page->import_button().clicked();
@@ -566,7 +567,7 @@ TEST_F(PatchEffectsPageTest, AnEmptyTableWaitsForItsFirstEffect) {
     test::screenshot(*window, "patch_sp_effects_empty");
     {  // a click that reaches them all the same changes nothing and asks nothing
         ModalSteps unexpected({reply("", Gtk::RESPONSE_OK)});
-        answer_chooser(*page, dir.path() / "exported.bin");
+        answer_chooser(dir.path() / "exported.bin");
         page->remove_effect_button().clicked();
         page->export_button().clicked();
         page->add_sp_button()->clicked();
@@ -625,7 +626,7 @@ TEST_F(PatchEffectsPageTest, AnExportThatCannotBeWrittenIsReportedAsTheUsersFail
     open_rom();
     LxPatchMoveEffectsPage* page = show_moves();
     ASSERT_NE(page, nullptr);
-    answer_chooser(*page, dir.path() / "no such folder" / "code.bin");
+    answer_chooser(dir.path() / "no such folder" / "code.bin");
     SeenTexts failure;
     ModalSteps steps({titled("Error exporting ASM code.", Gtk::RESPONSE_OK, &failure)});
     page->export_button().clicked();

@@ -6,7 +6,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -30,6 +29,7 @@
 #include "lanternox/core/modules/modules.h"
 #include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
+#include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/gfxcrunch/module.h"
@@ -327,7 +327,7 @@ TEST_F(MonsterSpritePageTest, ZipSheetsExportedAndImportedAsANewSprite) {
     lxtest::TempDir dir;
     LxSpriteMonsterSpritePage& shown = show(3);
     child<Gtk::CheckButton>("import_export_zip").set_active(true);
-    EXPECT_EQ(shown.make_export_chooser()->get_current_name(), "spritesheet.zip");
+    EXPECT_EQ(shown.export_chooser_options().name, "spritesheet.zip");
 
     std::vector<MessageSeen> seen;
     std::string suggested;
