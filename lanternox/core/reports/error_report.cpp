@@ -11,7 +11,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "base/demangle.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/settings/version.h"
@@ -32,7 +31,7 @@ constexpr size_t BRIEF_FRAMES = 8;
 std::string current_type_name() {
     const std::type_info* type = abi::__cxa_current_exception_type();
     if (type == nullptr) return "unknown exception";
-    std::string name = lxbase::type_name(*type);
+    std::string name = lanternox_files::type_name(*type);
     // std::throw_with_nested throws a library type wrapping the one the code named.
     constexpr std::string_view NESTED = "std::_Nested_exception<";
     if (name.starts_with(NESTED) && name.ends_with('>'))

@@ -2,12 +2,12 @@
 
 #include <typeinfo>
 
-#include "base/demangle.h"
+#include "lanternox_files/core/errors.h"
 
 namespace lanternox {
 
 std::string ItemRecord::to_string() const {
-    return lxbase::type_name(typeid(*this));
+    return lanternox_files::type_name(typeid(*this));
 }
 
 ItemData ItemData::pair(ItemData first, ItemData second) {

@@ -4,9 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "base/demangle.h"
 #include "base/error.h"
 
 namespace lanternox_files {
+
+// The readable name of a type, for the code above the file library.
+using lxbase::type_name;
 
 using Error = lxbase::Error;
 using FormatError = lxbase::FormatError;
