@@ -11,6 +11,7 @@
 #include "lanternox/core/logging/profiling.h"
 #include "lanternox/core/settings/settings_store.h"
 #include "lanternox/app/startup.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox_files/core/errors.h"
 #include "ssb_debugger/paths.h"
 
@@ -81,8 +82,7 @@ void LanternoxApplication::load_theme() {
 
 void LanternoxApplication::load_builder() {
     builder = make_builder(path / "lanternox.glade");
-    Gtk::ApplicationWindow* window = nullptr;
-    builder->get_widget("main_window", window);
+    auto* window = builder_get_assert<Gtk::ApplicationWindow>(builder, "main_window");
     if (window == nullptr) {
         throw lanternox_files::Error("lanternox.glade has no application window 'main_window'.");
     }

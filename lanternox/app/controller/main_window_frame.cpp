@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lanternox/app/controller/builder_require.h"
 #include "lanternox/core/events/event_manager.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/settings/settings_store.h"
+#include "lanternox/core/ui/ui_utils.h"
 
 namespace lanternox {
 
@@ -81,7 +81,7 @@ void MainWindowFrame::configure_csd() {
     // The header bar becomes the first row of the window's box; the window manager draws the frame.
     header_bar->reference();
     gtk_window_set_titlebar(GTK_WINDOW(window.gobj()), nullptr);
-    auto& box = require<Gtk::Box>(builder, "main_box");
+    auto& box = builder_require<Gtk::Box>(builder, "main_box");
     box.pack_start(*header_bar, false, false);
     box.reorder_child(*header_bar, 0);
     header_bar->unreference();

@@ -5,7 +5,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "lanternox/app/controller/builder_require.h"
 #include "lanternox/app/controller/main_window_frame.h"
 #include "lanternox/app/controller/project_prompts.h"
 #include "lanternox/app/controller/project_view_host.h"
@@ -20,6 +19,7 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/ssb_debugger/debugger_manager.h"
 #include "lanternox/core/modules/item_tree.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/map_bg/module.h"
 #include "lanternox/module/rom/module.h"
 #include "lanternox_files/core/i18n.h"
@@ -70,7 +70,7 @@ ProjectLifecycle::ProjectLifecycle(const Glib::RefPtr<Gtk::Builder>& builder_, G
     recent = settings.get_recent_files();
     recent_files_store = builder_get_assert<Gtk::ListStore>(builder, "recent_files_store");
     if (!recent_files_store) throw AssertionError("lanternox.glade lacks the list store 'recent_files_store'.");
-    file_opening_dialog.reset(&require<Gtk::Dialog>(builder, "file_opening_dialog"));
+    file_opening_dialog.reset(&builder_require<Gtk::Dialog>(builder, "file_opening_dialog"));
 }
 
 ProjectLifecycle::~ProjectLifecycle() {
@@ -94,7 +94,7 @@ void ProjectLifecycle::connect_handlers() {
 
     auto button = [this](const char* id, void (ProjectLifecycle::*handler)()) {
         connections.push_back(
-            require<Gtk::Button>(builder, id).signal_clicked().connect(sigc::mem_fun(*this, handler)));
+            builder_require<Gtk::Button>(builder, id).signal_clicked().connect(sigc::mem_fun(*this, handler)));
     };
     button("save_button", &ProjectLifecycle::on_save_button_clicked);
     button("save_as_button", &ProjectLifecycle::on_save_as_button_clicked);
@@ -102,7 +102,7 @@ void ProjectLifecycle::connect_handlers() {
     button("open_more", &ProjectLifecycle::on_open_more_clicked);
     button("open_more_main", &ProjectLifecycle::on_open_more_clicked);
     for (const char* id : {"open_tree", "open_tree_main"}) {
-        auto& tree = require<Gtk::TreeView>(builder, id);
+        auto& tree = builder_require<Gtk::TreeView>(builder, id);
         // Activation (a click, or Enter), not any change of selection: a tree view that gets the
         // keyboard focus selects its first row by itself, and that must not open a ROM.
         connections.push_back(
@@ -136,7 +136,7 @@ void ProjectLifecycle::on_open_tree_selection_changed(Gtk::TreeView& tree) {
 void ProjectLifecycle::open_file(const std::string& filename) {
     if (!check_open_file(filename)) return;
     loading_dialog = file_opening_dialog.get();
-    require<Gtk::Label>(builder, "file_opening_dialog_label")
+    builder_require<Gtk::Label>(builder, "file_opening_dialog_label")
         .set_text(f("Loading ROM \"{rom_name}\"...", fmt::arg("rom_name", base_name(filename))));
     if (!RomProject::open(filename, host)) {
         // Cancelled at the backup question: nothing opens and no completion comes.
@@ -264,7 +264,7 @@ void ProjectLifecycle::save(bool force, std::function<void()> action) {
     after_save_action = std::move(action);
     loading_dialog = file_opening_dialog.get();
     const std::string rom_name = project->filename().filename().string();
-    require<Gtk::Label>(builder, "file_opening_dialog_label")
+    builder_require<Gtk::Label>(builder, "file_opening_dialog_label")
         .set_text(f("Saving ROM \"{rom_name}\"...", fmt::arg("rom_name", rom_name)));
     lifecycle_logger()->debug("Saving ROM {}.", project->filename().string());
     project->save(&host);
@@ -327,18 +327,18 @@ void ProjectLifecycle::update_recent_files(const std::string& path) {
 }
 
 void ProjectLifecycle::load_recent_files_lists() {
-    auto& open_tree_sw = require<Gtk::ScrolledWindow>(builder, "open_tree_sw");
-    auto& open_tree_main_sw = require<Gtk::ScrolledWindow>(builder, "open_tree_main_sw");
+    auto& open_tree_sw = builder_require<Gtk::ScrolledWindow>(builder, "open_tree_sw");
+    auto& open_tree_main_sw = builder_require<Gtk::ScrolledWindow>(builder, "open_tree_main_sw");
     for (auto* sw : {&open_tree_sw, &open_tree_main_sw}) {
         sw->set_min_content_width(285);
         sw->set_min_content_height(130);
     }
     if (recent.empty()) {
-        require<Gtk::Widget>(builder, "recent_files_main_label").hide();
+        builder_require<Gtk::Widget>(builder, "recent_files_main_label").hide();
         open_tree_main_sw.hide();
         open_tree_sw.hide();
-        require<Gtk::Button>(builder, "open_more").set_label(_("Open a ROM"));
-        require<Gtk::Button>(builder, "open_more_main").set_label(_("Open a ROM"));
+        builder_require<Gtk::Button>(builder, "open_more").set_label(_("Open a ROM"));
+        builder_require<Gtk::Button>(builder, "open_more_main").set_label(_("Open a ROM"));
         return;
     }
     for (const auto& path : recent) {
@@ -348,7 +348,7 @@ void ProjectLifecycle::load_recent_files_lists() {
         row.set_value(1, Glib::ustring(file.filename().string() + " (" + file.parent_path().string() + ")"));
     }
     for (const char* id : {"open_tree", "open_tree_main"}) {
-        auto& tree = require<Gtk::TreeView>(builder, id);
+        auto& tree = builder_require<Gtk::TreeView>(builder, id);
         auto* column = Gtk::manage(new Gtk::TreeViewColumn("Filename"));
         auto* renderer = Gtk::manage(new Gtk::CellRendererText());
         renderer->property_ellipsize() = Pango::ELLIPSIZE_MIDDLE;

@@ -6,7 +6,6 @@
 #include <gtkmm/notebook.h>
 #include <spdlog/spdlog.h>
 
-#include "lanternox/app/controller/builder_require.h"
 #include "lanternox/app/controller/item_search.h"
 #include "lanternox/app/controller/main_window_frame.h"
 #include "lanternox/core/reports/capture_error.h"
@@ -21,6 +20,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/modules/item_tree_entry_ref.h"
+#include "lanternox/core/ui/ui_utils.h"
 
 namespace lanternox {
 
@@ -54,8 +54,8 @@ ProjectViewHost::ProjectViewHost(const Glib::RefPtr<Gtk::Builder>& builder_, Gtk
     // The item store's columns hold program types the builder file cannot name, so it is made here.
     item_store = ItemTree::create_store();
     tree_repr = std::make_unique<ItemTree>(item_store);
-    editor_stack = &require<Gtk::Stack>(builder, "editor_stack");
-    main_item_list = &require<Gtk::TreeView>(builder, "main_item_list");
+    editor_stack = &builder_require<Gtk::Stack>(builder, "editor_stack");
+    main_item_list = &builder_require<Gtk::TreeView>(builder, "main_item_list");
 }
 
 ProjectViewHost::~ProjectViewHost() {

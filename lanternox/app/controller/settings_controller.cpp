@@ -75,18 +75,16 @@ std::string current_theme_name() {
 SettingsController::SettingsController(Gtk::Window& parent_window, const Glib::RefPtr<Gtk::Builder>& gui,
                                        LanternoxSettingsStore& store)
     : parent(parent_window), builder(gui), settings(store) {
-    Gtk::Dialog* dialog = nullptr;
-    builder->get_widget("dialog_settings", dialog);
+    auto* dialog = builder_get_assert<Gtk::Dialog>(builder, "dialog_settings");
     dialog_settings.reset(dialog);
-    builder->get_widget("setting_discord_enable", setting_discord_enable);
-    builder->get_widget("setting_native_enable", setting_native_enable);
-    builder->get_widget("setting_allow_sentry", setting_allow_sentry);
-    builder->get_widget("setting_csd_enable", setting_csd_enable);
-    builder->get_widget("setting_gtk_theme", setting_gtk_theme);
-    builder->get_widget("setting_gtk_theme_box", setting_gtk_theme_box);
-    builder->get_widget("setting_language", setting_language);
-    lang_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("lang_store"));
-    if (!lang_store) throw std::logic_error("The builder file has no list store 'lang_store'.");
+    setting_discord_enable = builder_get_assert<Gtk::Switch>(builder, "setting_discord_enable");
+    setting_native_enable = builder_get_assert<Gtk::Switch>(builder, "setting_native_enable");
+    setting_allow_sentry = builder_get_assert<Gtk::Switch>(builder, "setting_allow_sentry");
+    setting_csd_enable = builder_get_assert<Gtk::Switch>(builder, "setting_csd_enable");
+    setting_gtk_theme = builder_get_assert<Gtk::ComboBox>(builder, "setting_gtk_theme");
+    setting_gtk_theme_box = builder_get_assert<Gtk::Box>(builder, "setting_gtk_theme_box");
+    setting_language = builder_get_assert<Gtk::ComboBox>(builder, "setting_language");
+    lang_store = builder_require<Gtk::ListStore>(builder, "lang_store");
 
     dialog_settings->set_transient_for(parent);
     dialog_settings->set_attached_to(parent);
@@ -94,9 +92,9 @@ SettingsController::SettingsController(Gtk::Window& parent_window, const Glib::R
     Gtk::Button* help_native = nullptr;
     Gtk::Label* help_privacy = nullptr;
     Gtk::Label* help_language = nullptr;
-    builder->get_widget("setting_help_native_enable", help_native);
-    builder->get_widget("setting_help_privacy", help_privacy);
-    builder->get_widget("setting_help_language", help_language);
+    help_native = builder_get_assert<Gtk::Button>(builder, "setting_help_native_enable");
+    help_privacy = builder_get_assert<Gtk::Label>(builder, "setting_help_privacy");
+    help_language = builder_get_assert<Gtk::Label>(builder, "setting_help_language");
     help_native->signal_clicked().connect(
         sigc::mem_fun(*this, &SettingsController::on_setting_help_native_enable_clicked));
     help_privacy->signal_activate_link().connect(

@@ -35,11 +35,6 @@ std::shared_ptr<spdlog::logger> tessellar_controller_logger() {
     return get_logger("lanternox.controller.tessellar_controller");
 }
 
-template <typename T>
-T* required(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
-    return assert_not_none(builder_get_assert<T>(builder, id));
-}
-
 void add_input_filters(Gtk::FileChooser& chooser) {
     add_dialog_png_filter(chooser);
     auto jpeg = Gtk::FileFilter::create();
@@ -110,16 +105,16 @@ lximage::Image quantize(const lximage::Image& image, lximage::Rgba transparent_c
 
 TessellarController::TessellarController(Gtk::Window& window, const Glib::RefPtr<Gtk::Builder>& main_builder)
     : parent_window(window), builder(main_builder) {
-    dialog_tessellar.reset(required<Gtk::Dialog>(builder, "dialog_tessellar"));
-    ts_input_file = required<Gtk::FileChooserButton>(builder, "ts_input_file");
-    ts_second_file = required<Gtk::FileChooserButton>(builder, "ts_second_file");
-    ts_number_palettes = required<Gtk::Entry>(builder, "ts_number_palettes");
-    ts_transparent_color = required<Gtk::ColorButton>(builder, "ts_transparent_color");
-    ts_mode = required<Gtk::ComboBox>(builder, "ts_mode");
-    ts_dither_level = required<Gtk::Scale>(builder, "ts_dither_level");
-    ts_num_color_cluster_passes = required<Gtk::Entry>(builder, "ts_num_color_cluster_passes");
-    ts_num_tile_cluster_passes = required<Gtk::Entry>(builder, "ts_num_tile_cluster_passes");
-    ts_grid = required<Gtk::Widget>(builder, "ts_grid");
+    dialog_tessellar.reset(&builder_require<Gtk::Dialog>(builder, "dialog_tessellar"));
+    ts_input_file = &builder_require<Gtk::FileChooserButton>(builder, "ts_input_file");
+    ts_second_file = &builder_require<Gtk::FileChooserButton>(builder, "ts_second_file");
+    ts_number_palettes = &builder_require<Gtk::Entry>(builder, "ts_number_palettes");
+    ts_transparent_color = &builder_require<Gtk::ColorButton>(builder, "ts_transparent_color");
+    ts_mode = &builder_require<Gtk::ComboBox>(builder, "ts_mode");
+    ts_dither_level = &builder_require<Gtk::Scale>(builder, "ts_dither_level");
+    ts_num_color_cluster_passes = &builder_require<Gtk::Entry>(builder, "ts_num_color_cluster_passes");
+    ts_num_tile_cluster_passes = &builder_require<Gtk::Entry>(builder, "ts_num_tile_cluster_passes");
+    ts_grid = &builder_require<Gtk::Widget>(builder, "ts_grid");
     ts_spinner = builder_get_assert<Gtk::Spinner>(builder, "ts_spinner");
 
     dialog_tessellar->set_transient_for(window);
@@ -130,8 +125,8 @@ TessellarController::TessellarController(Gtk::Window& window, const Glib::RefPtr
     add_input_filters(*ts_input_file);
     add_input_filters(*ts_second_file);
 
-    required<Gtk::Button>(builder, "ts_convert")->signal_clicked().connect([this] { convert(); });
-    required<Gtk::Button>(builder, "ts_help")->signal_clicked().connect([this] { show_wiki_help(); });
+    builder_require<Gtk::Button>(builder, "ts_convert").signal_clicked().connect([this] { convert(); });
+    builder_require<Gtk::Button>(builder, "ts_help").signal_clicked().connect([this] { show_wiki_help(); });
     const std::array<std::pair<const char*, std::string>, 5> help_texts{{
         {"ts_number_palettes_help",
          _("The maximum number of palettes that can be used. For normal backgrounds, this can be a max. of 16. For "
@@ -155,7 +150,7 @@ TessellarController::TessellarController(Gtk::Window& window, const Glib::RefPtr
          _("Only relevant if dithering is enabled: This controls the amount of dithering applied.")},
     }};
     for (const auto& [id, text] : help_texts) {
-        required<Gtk::Button>(builder, id)->signal_clicked().connect([this, text = text] { show_help(text); });
+        builder_require<Gtk::Button>(builder, id).signal_clicked().connect([this, text = text] { show_help(text); });
     }
 
     dialog_io.message_box = [](Gtk::Window& parent, Gtk::MessageType type, const std::string& text, bool is_success) {

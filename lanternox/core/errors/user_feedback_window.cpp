@@ -11,6 +11,7 @@
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/reports/sentry.h"
 #include "lanternox/core/tasks/main_loop.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox_files/core/i18n.h"
 
 namespace lanternox {
@@ -48,10 +49,10 @@ LxUserFeedbackWindow* LxUserFeedbackWindow::create(const std::string& event_id, 
 LxUserFeedbackWindow::LxUserFeedbackWindow(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                            std::string event_id, Gtk::Window* parent)
     : Gtk::Window(cobject), report_event_id(std::move(event_id)) {
-    builder->get_widget("button_send", button_send);
-    builder->get_widget("button_cancel", button_cancel);
-    builder->get_widget("entry_name", entry_name);
-    builder->get_widget("textview_comments", textview_comments);
+    button_send = builder_get_assert<Gtk::Button>(builder, "button_send");
+    button_cancel = builder_get_assert<Gtk::Button>(builder, "button_cancel");
+    entry_name = builder_get_assert<Gtk::Entry>(builder, "entry_name");
+    textview_comments = builder_get_assert<Gtk::TextView>(builder, "textview_comments");
     if (parent != nullptr) {
         set_transient_for(*parent);
         set_attached_to(*parent);

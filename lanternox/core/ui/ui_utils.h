@@ -71,6 +71,21 @@ auto builder_get_assert(const Glib::RefPtr<Gtk::Builder>& builder, const std::st
     }
 }
 
+// The builder's object `name` for code that cannot work without it: as builder_get_assert, but a
+// missing object or one of another type throws AssertionError whatever UI_ASSERT says, and a widget
+// comes as a reference.
+template <typename T>
+decltype(auto) builder_require(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& name) {
+    auto found = builder_get_assert<T>(builder, name);
+    if (!found)
+        ui_utils_detail::fail_builder_type(name, typeid(T), !ui_utils_detail::builder_lookup_object(builder, name));
+    if constexpr (std::is_base_of_v<Gtk::Widget, T>) {
+        return *found;
+    } else {
+        return found;
+    }
+}
+
 // True when the widget's theme draws a dark background: the luma (0.2126 R + 0.7152 G + 0.0722 B)
 // of its background colour in the normal state is below one half.
 bool is_dark_theme(Gtk::Widget& widget);

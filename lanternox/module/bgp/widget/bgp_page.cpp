@@ -37,19 +37,19 @@ LxBgpBgpPage* LxBgpBgpPage::create(BgpModule& module, const ItemData& item_data)
 LxBgpBgpPage::LxBgpBgpPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder, BgpModule& module_,
                            const ItemData& item_data)
     : Gtk::Box(cobject), module(module_), item_id(item_data.as_int()) {
-    builder->get_widget("draw_area", draw_area);
-    builder->get_widget("men_bg_import", men_bg_import);
-    builder->get_widget("men_bg_export", men_bg_export);
-    builder->get_widget("men_tools_tessellar", men_tools_tessellar);
-    builder->get_widget("bg_import_file", bg_import_file);
-    builder->get_widget("dialog_bg_export", dialog_bg_export);
-    builder->get_widget("dialog_bg_import", dialog_bg_import);
+    draw_area = builder_get_assert<Gtk::DrawingArea>(builder, "draw_area");
+    men_bg_import = builder_get_assert<Gtk::MenuItem>(builder, "men_bg_import");
+    men_bg_export = builder_get_assert<Gtk::MenuItem>(builder, "men_bg_export");
+    men_tools_tessellar = builder_get_assert<Gtk::MenuItem>(builder, "men_tools_tessellar");
+    bg_import_file = builder_get_assert<Gtk::FileChooserButton>(builder, "bg_import_file");
+    dialog_bg_export = builder_get_assert<Gtk::Dialog>(builder, "dialog_bg_export");
+    dialog_bg_import = builder_get_assert<Gtk::Dialog>(builder, "dialog_bg_import");
     Gtk::Button* format_details_export = nullptr;
     Gtk::Button* format_details_import = nullptr;
     Gtk::Button* converter_tool = nullptr;
-    builder->get_widget("format_details_export", format_details_export);
-    builder->get_widget("format_details_import", format_details_import);
-    builder->get_widget("converter_tool", converter_tool);
+    format_details_export = builder_get_assert<Gtk::Button>(builder, "format_details_export");
+    format_details_import = builder_get_assert<Gtk::Button>(builder, "format_details_import");
+    converter_tool = builder_get_assert<Gtk::Button>(builder, "converter_tool");
     add_dialog_png_filter(*bg_import_file);
     try {
         build();

@@ -42,14 +42,6 @@ namespace {
 
 constexpr const char* list_page_DRAG_TARGET = "MY_TREE_MODEL_ROW";
 
-template <typename W>
-W* list_page_widget(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    W* found = nullptr;
-    builder->get_widget(id, found);
-    if (!found) throw std::logic_error("The dungeon list page template has no " + id + ".");
-    return found;
-}
-
 void list_page_attach(Gtk::Dialog& dialog) {
     if (auto* parent = main_window_or_null()) {
         dialog.set_attached_to(*parent);
@@ -88,17 +80,14 @@ LxDungeonMainPage::LxDungeonMainPage(BaseObjectType* cobject, const Glib::RefPtr
 }
 
 void LxDungeonMainPage::build() {
-    dialog_fix_dungeon_errors = list_page_widget<Gtk::Dialog>(builder, "dialog_fix_dungeon_errors");
-    dialog_groups = list_page_widget<Gtk::Dialog>(builder, "dialog_groups");
-    fix_dungeons_img = list_page_widget<Gtk::Image>(builder, "fix_dungeons_img");
-    edit_groups_img = list_page_widget<Gtk::Image>(builder, "edit_groups_img");
-    tree_grouped = list_page_widget<Gtk::TreeView>(builder, "tree_grouped");
-    store_dungeon_errors = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("store_dungeon_errors"));
-    store_grouped_dungeons = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(builder->get_object("store_grouped_dungeons"));
-    auto* fix_toggle = dynamic_cast<Gtk::CellRendererToggle*>(builder->get_object("cr_errors_fix").get());
-    if (!store_dungeon_errors || !store_grouped_dungeons || !fix_toggle) {
-        throw std::logic_error("The dungeon list page template lacks its stores.");
-    }
+    dialog_fix_dungeon_errors = &builder_require<Gtk::Dialog>(builder, "dialog_fix_dungeon_errors");
+    dialog_groups = &builder_require<Gtk::Dialog>(builder, "dialog_groups");
+    fix_dungeons_img = &builder_require<Gtk::Image>(builder, "fix_dungeons_img");
+    edit_groups_img = &builder_require<Gtk::Image>(builder, "edit_groups_img");
+    tree_grouped = &builder_require<Gtk::TreeView>(builder, "tree_grouped");
+    store_dungeon_errors = builder_require<Gtk::ListStore>(builder, "store_dungeon_errors");
+    store_grouped_dungeons = builder_require<Gtk::TreeStore>(builder, "store_grouped_dungeons");
+    auto* fix_toggle = builder_require<Gtk::CellRendererToggle>(builder, "cr_errors_fix").get();
     groups = std::make_unique<DungeonGroupsStore>(
         store_grouped_dungeons, [this](int id) { return module.generate_group_label(id); },
         [this](int id) { return main_name(id); });
@@ -107,11 +96,11 @@ void LxDungeonMainPage::build() {
     tree_grouped->enable_model_drag_source(targets, Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE);
     tree_grouped->enable_model_drag_dest(targets, Gdk::ACTION_MOVE);
 
-    connections.push_back(list_page_widget<Gtk::Button>(builder, "fix_dungeons")
-                              ->signal_clicked()
+    connections.push_back(builder_require<Gtk::Button>(builder, "fix_dungeons")
+                              .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonMainPage::on_fix_dungeons_clicked)));
-    connections.push_back(list_page_widget<Gtk::Button>(builder, "edit_groups")
-                              ->signal_clicked()
+    connections.push_back(builder_require<Gtk::Button>(builder, "edit_groups")
+                              .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonMainPage::on_edit_groups_clicked)));
     connections.push_back(
         fix_toggle->signal_toggled().connect(sigc::mem_fun(*this, &LxDungeonMainPage::on_cr_errors_fix_toggled)));
@@ -327,9 +316,9 @@ void LxDungeonInvalidDungeonPage::build(const Glib::RefPtr<Gtk::Builder>& builde
     if (!info) throw std::invalid_argument("An invalid dungeon page needs the dungeon's item data.");
     dungeon_name = module.get_project().get_string_provider()->get_value(StringType::DUNGEON_NAMES_MAIN,
                                                                          static_cast<size_t>(info->dungeon_id));
-    list_page_widget<Gtk::Label>(builder, "label_dungeon_name")->set_text(dungeon_name);
-    list_page_widget<Gtk::Button>(builder, "btn_goto")
-        ->signal_clicked()
+    builder_require<Gtk::Label>(builder, "label_dungeon_name").set_text(dungeon_name);
+    builder_require<Gtk::Button>(builder, "btn_goto")
+        .signal_clicked()
         .connect(sigc::mem_fun(*this, &LxDungeonInvalidDungeonPage::on_btn_goto_clicked));
 }
 

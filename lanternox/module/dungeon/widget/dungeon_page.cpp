@@ -84,14 +84,6 @@ const settings_NumberField settings_NUMBERS[] = {
     {"random_movement_chance", nullptr, &Restriction::random_movement_chance},
 };
 
-template <typename W>
-W* settings_widget(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    W* found = nullptr;
-    builder->get_widget(id, found);
-    if (!found) throw std::logic_error("The dungeon page template has no " + id + ".");
-    return found;
-}
-
 void settings_show_help(const std::string& text) {
     LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT,
                                Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, text);
@@ -144,26 +136,27 @@ LxDungeonDungeonPage::LxDungeonDungeonPage(BaseObjectType* cobject, const Glib::
 
 void LxDungeonDungeonPage::build() {
     if (!item_data) throw std::invalid_argument("A dungeon page needs the dungeon's item data.");
-    dialog_adjust_floor_count = settings_widget<Gtk::Dialog>(builder, "dialog_adjust_floor_count");
-    cb_direction = settings_widget<Gtk::ComboBox>(builder, "cb_direction");
-    for (const auto& flag : settings_FLAGS) switches.push_back(settings_widget<Gtk::Switch>(builder, std::string("switch_") + flag.name));
+    dialog_adjust_floor_count = &builder_require<Gtk::Dialog>(builder, "dialog_adjust_floor_count");
+    cb_direction = &builder_require<Gtk::ComboBox>(builder, "cb_direction");
+    for (const auto& flag : settings_FLAGS)
+        switches.push_back(&builder_require<Gtk::Switch>(builder, std::string("switch_") + flag.name));
     for (const auto& number : settings_NUMBERS) {
-        number_entries.push_back(settings_widget<Gtk::Entry>(builder, std::string("entry_") + number.name));
+        number_entries.push_back(&builder_require<Gtk::Entry>(builder, std::string("entry_") + number.name));
     }
     for (const auto& kind : settings_NAME_KINDS) {
         auto& row = name_entries.emplace_back();
         for (int slot = 0; slot < settings_NAME_SLOTS; ++slot) {
-            row.push_back(settings_widget<Gtk::Entry>(builder, "entry_" + std::string(kind.row) + "_lang" + std::to_string(slot)));
+            row.push_back(&builder_require<Gtk::Entry>(
+                builder, "entry_" + std::string(kind.row) + "_lang" + std::to_string(slot)));
         }
     }
     const int dungeon_id = item_data->dungeon_id;
     is_loading = true;
     dungeon_name =
         module.get_project().get_string_provider()->get_value(StringType::DUNGEON_NAMES_MAIN, static_cast<size_t>(dungeon_id));
-    settings_widget<Gtk::Label>(builder, "label_dungeon_name")->set_text(dungeon_name);
+    builder_require<Gtk::Label>(builder, "label_dungeon_name").set_text(dungeon_name);
 
-    auto direction_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("cb_direction_store"));
-    if (!direction_store) throw std::logic_error("The dungeon page template has no cb_direction_store.");
+    auto direction_store = builder_require<Gtk::ListStore>(builder, "cb_direction_store");
     for (const auto direction : lf::dungeon_restriction_directions()) {
         auto row = direction_store->append();
         row->set_value(0, Glib::ustring(std::to_string(static_cast<int>(direction))));
@@ -172,21 +165,21 @@ void LxDungeonDungeonPage::build() {
 
     std::string edit_text;
     if (!item_data->length_can_be_edited) {
-        settings_widget<Gtk::Button>(builder, "edit_floor_count")->set_sensitive(false);
-        settings_widget<Gtk::Widget>(builder, "dungeon_restrictions_grid")->set_sensitive(false);
+        builder_require<Gtk::Button>(builder, "edit_floor_count").set_sensitive(false);
+        builder_require<Gtk::Widget>(builder, "dungeon_restrictions_grid").set_sensitive(false);
         edit_text = _("\nSince this is a Dojo Dungeon, the floor count can not be changed.");
     } else {
         restrictions = module.get_dungeon_restrictions().at(static_cast<size_t>(dungeon_id));
         fill_restrictions();
     }
-    settings_widget<Gtk::Label>(builder, "label_floor_count")
-        ->set_text(f(_("This dungeon has {floor_count} floors.{edit_text}"),
+    builder_require<Gtk::Label>(builder, "label_floor_count")
+        .set_text(f(_("This dungeon has {floor_count} floors.{edit_text}"),
                      fmt::arg("floor_count", module.get_number_floors(dungeon_id)), fmt::arg("edit_text", edit_text)));
     fill_names();
 
     // Handlers come last: nothing the filling did is stored back.
-    connections.push_back(settings_widget<Gtk::Button>(builder, "edit_floor_count")
-                              ->signal_clicked()
+    connections.push_back(builder_require<Gtk::Button>(builder, "edit_floor_count")
+                              .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonDungeonPage::on_edit_floor_count_clicked)));
     connections.push_back(
         cb_direction->signal_changed().connect(sigc::mem_fun(*this, &LxDungeonDungeonPage::on_cb_direction_changed)));
@@ -206,11 +199,11 @@ void LxDungeonDungeonPage::build() {
         }
     }
     connections.push_back(
-        settings_widget<Gtk::Button>(builder, "btn_help_random_movement_chance")
-            ->signal_clicked()
+        builder_require<Gtk::Button>(builder, "btn_help_random_movement_chance")
+            .signal_clicked()
             .connect(sigc::mem_fun(*this, &LxDungeonDungeonPage::on_btn_help_random_movement_chance_clicked)));
-    connections.push_back(settings_widget<Gtk::Button>(builder, "btn_help_enemy_evolution")
-                              ->signal_clicked()
+    connections.push_back(builder_require<Gtk::Button>(builder, "btn_help_enemy_evolution")
+                              .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonDungeonPage::on_btn_help_enemy_evolution_clicked)));
     is_loading = false;
 }
@@ -250,7 +243,7 @@ void LxDungeonDungeonPage::fill_names() {
     const auto id = static_cast<size_t>(item_data->dungeon_id);
     for (size_t slot = 0; slot < languages.size() && slot < settings_NAME_SLOTS; ++slot) {
         slot_languages.push_back(languages[slot]);
-        settings_widget<Gtk::Label>(builder, "label_lang" + std::to_string(slot))->set_text(languages[slot].name);
+        builder_require<Gtk::Label>(builder, "label_lang" + std::to_string(slot)).set_text(languages[slot].name);
         for (size_t kind = 0; kind < name_entries.size(); ++kind) {
             auto* entry = name_entries[kind][slot];
             entry->set_text(escape_line_breaks(strings->get_value(settings_NAME_KINDS[kind].block, id, languages[slot])));
@@ -328,11 +321,11 @@ void LxDungeonDungeonPage::on_edit_floor_count_clicked() {
     const int current = module.get_number_floors(item_data->dungeon_id);
     // A group holds at most 255 floors: the other dungeons of the group leave this one the rest.
     const int limit = module.floor_count_limit(item_data->dungeon_id);
-    settings_widget<Gtk::Label>(builder, "label_floor_count_in_dialog")
-        ->set_text(f(_("This dungeon currently has {current_floor_count} floors."),
+    builder_require<Gtk::Label>(builder, "label_floor_count_in_dialog")
+        .set_text(f(_("This dungeon currently has {current_floor_count} floors."),
                      fmt::arg("current_floor_count", current)) +
                    "\n" + f(_("It can have at most {max_floor_count} floors."), fmt::arg("max_floor_count", limit)));
-    auto* spin = settings_widget<Gtk::SpinButton>(builder, "spin_floor_count");
+    auto* spin = &builder_require<Gtk::SpinButton>(builder, "spin_floor_count");
     spin->set_range(1, std::max(limit, 1));
     spin->set_value(current);
     const int response = dialog_adjust_floor_count->run();

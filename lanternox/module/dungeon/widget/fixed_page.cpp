@@ -49,14 +49,6 @@ constexpr int fixed_COL_TEXT = 1;
 // The entries of 256 spawn kinds and override rooms.
 constexpr int fixed_BYTE_VALUES = 256;
 
-template <typename W>
-W* fixed_widget(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    W* found = nullptr;
-    builder->get_widget(id, found);
-    if (!found) throw std::logic_error("The fixed room page template has no " + id + ".");
-    return found;
-}
-
 Glib::RefPtr<Gtk::ListStore> fixed_store_of(Gtk::ComboBox& chooser) {
     auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(chooser.get_model());
     if (!store) throw std::logic_error("A chooser of the fixed room page has no list store.");
@@ -199,32 +191,32 @@ LxDungeonFixedPage::LxDungeonFixedPage(BaseObjectType* cobject, const Glib::RefP
 
 void LxDungeonFixedPage::build(const ItemData& data) {
     if (!data.is_int()) throw std::invalid_argument("A fixed room page needs the room's id.");
-    fixed_draw = fixed_widget<Gtk::DrawingArea>(builder, "fixed_draw");
-    fixed_draw_event = fixed_widget<Gtk::EventBox>(builder, "fixed_draw_event");
-    tool_scene_move = fixed_widget<Gtk::RadioToolButton>(builder, "tool_scene_move");
-    tool_scene_add_tile = fixed_widget<Gtk::RadioToolButton>(builder, "tool_scene_add_tile");
-    tool_scene_add_entity = fixed_widget<Gtk::RadioToolButton>(builder, "tool_scene_add_entity");
-    tool_scene_copy = fixed_widget<Gtk::RadioToolButton>(builder, "tool_scene_copy");
-    tool_scene_grid = fixed_widget<Gtk::ToggleToolButton>(builder, "tool_scene_grid");
-    tool_fullmap = fixed_widget<Gtk::ToggleToolButton>(builder, "tool_fullmap");
-    tool_choose_tileset_cb = fixed_widget<Gtk::ComboBox>(builder, "tool_choose_tileset_cb");
-    utility_entity_type = fixed_widget<Gtk::ComboBox>(builder, "utility_entity_type");
-    utility_entity_direction = fixed_widget<Gtk::ComboBox>(builder, "utility_entity_direction");
-    utility_tile_type = fixed_widget<Gtk::ComboBox>(builder, "utility_tile_type");
-    utility_tile_direction = fixed_widget<Gtk::ComboBox>(builder, "utility_tile_direction");
-    utility_tile_frame_desc_label = fixed_widget<Gtk::Label>(builder, "utility_tile_frame_desc_label");
-    utility_entity_frame_desc_label = fixed_widget<Gtk::Label>(builder, "utility_entity_frame_desc_label");
-    utility_stack = fixed_widget<Gtk::Stack>(builder, "utility_stack");
-    legend_stack = fixed_widget<Gtk::Stack>(builder, "legend_stack");
-    settings_music = fixed_widget<Gtk::Entry>(builder, "settings_music");
-    settings_width = fixed_widget<Gtk::Entry>(builder, "settings_width");
-    settings_height = fixed_widget<Gtk::Entry>(builder, "settings_height");
-    settings_override = fixed_widget<Gtk::ComboBox>(builder, "settings_override");
+    fixed_draw = &builder_require<Gtk::DrawingArea>(builder, "fixed_draw");
+    fixed_draw_event = &builder_require<Gtk::EventBox>(builder, "fixed_draw_event");
+    tool_scene_move = &builder_require<Gtk::RadioToolButton>(builder, "tool_scene_move");
+    tool_scene_add_tile = &builder_require<Gtk::RadioToolButton>(builder, "tool_scene_add_tile");
+    tool_scene_add_entity = &builder_require<Gtk::RadioToolButton>(builder, "tool_scene_add_entity");
+    tool_scene_copy = &builder_require<Gtk::RadioToolButton>(builder, "tool_scene_copy");
+    tool_scene_grid = &builder_require<Gtk::ToggleToolButton>(builder, "tool_scene_grid");
+    tool_fullmap = &builder_require<Gtk::ToggleToolButton>(builder, "tool_fullmap");
+    tool_choose_tileset_cb = &builder_require<Gtk::ComboBox>(builder, "tool_choose_tileset_cb");
+    utility_entity_type = &builder_require<Gtk::ComboBox>(builder, "utility_entity_type");
+    utility_entity_direction = &builder_require<Gtk::ComboBox>(builder, "utility_entity_direction");
+    utility_tile_type = &builder_require<Gtk::ComboBox>(builder, "utility_tile_type");
+    utility_tile_direction = &builder_require<Gtk::ComboBox>(builder, "utility_tile_direction");
+    utility_tile_frame_desc_label = &builder_require<Gtk::Label>(builder, "utility_tile_frame_desc_label");
+    utility_entity_frame_desc_label = &builder_require<Gtk::Label>(builder, "utility_entity_frame_desc_label");
+    utility_stack = &builder_require<Gtk::Stack>(builder, "utility_stack");
+    legend_stack = &builder_require<Gtk::Stack>(builder, "legend_stack");
+    settings_music = &builder_require<Gtk::Entry>(builder, "settings_music");
+    settings_width = &builder_require<Gtk::Entry>(builder, "settings_width");
+    settings_height = &builder_require<Gtk::Entry>(builder, "settings_height");
+    settings_override = &builder_require<Gtk::ComboBox>(builder, "settings_override");
     for (const char* name : fixed_SWITCHES) {
-        settings_switches[name] = fixed_widget<Gtk::Switch>(builder, std::string("settings_") + name);
+        settings_switches[name] = &builder_require<Gtk::Switch>(builder, std::string("settings_") + name);
     }
-    ovl_add_entity = fixed_widget<Gtk::Widget>(builder, "ovl_add_entity");
-    ovl_add_tile = fixed_widget<Gtk::Widget>(builder, "ovl_add_tile");
+    ovl_add_entity = &builder_require<Gtk::Widget>(builder, "ovl_add_entity");
+    ovl_add_tile = &builder_require<Gtk::Widget>(builder, "ovl_add_tile");
 
     // The room, the page's own state, the zoom the last page left.
     item_data = static_cast<int>(data.as_int());
@@ -298,7 +290,7 @@ void LxDungeonFixedPage::build(const ItemData& data) {
         connections.push_back(chooser->signal_changed().connect(sigc::mem_fun(*this, handler)));
     };
     auto connect_clicked = [this](const char* id, void (LxDungeonFixedPage::*handler)()) {
-        auto* object = builder->get_object(id).get();
+        auto* object = &builder_require<Gtk::Widget>(builder, id);
         if (auto* tool = dynamic_cast<Gtk::ToolButton*>(object)) {
             connections.push_back(tool->signal_clicked().connect(sigc::mem_fun(*this, handler)));
         } else if (auto* button = dynamic_cast<Gtk::Button*>(object)) {
@@ -326,15 +318,15 @@ void LxDungeonFixedPage::build(const ItemData& data) {
     connect_toggled(tool_scene_copy, &LxDungeonFixedPage::on_tool_scene_copy_toggled);
     connect_toggled(tool_scene_grid, &LxDungeonFixedPage::on_tool_scene_grid_toggled);
     connect_toggled(tool_fullmap, &LxDungeonFixedPage::on_tool_fullmap_toggled);
-    connect_toggled(fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_none"),
+    connect_toggled(&builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_none"),
                     &LxDungeonFixedPage::on_tb_info_layer_none_toggled);
-    connect_toggled(fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_tiles"),
+    connect_toggled(&builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_tiles"),
                     &LxDungeonFixedPage::on_tb_info_layer_tiles_toggled);
-    connect_toggled(fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_items"),
+    connect_toggled(&builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_items"),
                     &LxDungeonFixedPage::on_tb_info_layer_items_toggled);
-    connect_toggled(fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_monsters"),
+    connect_toggled(&builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_monsters"),
                     &LxDungeonFixedPage::on_tb_info_layer_monsters_toggled);
-    connect_toggled(fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_traps"),
+    connect_toggled(&builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_traps"),
                     &LxDungeonFixedPage::on_tb_info_layer_traps_toggled);
     connect_clicked("tool_scene_zoom_in", &LxDungeonFixedPage::on_tool_scene_zoom_in_clicked);
     connect_clicked("tool_scene_zoom_out", &LxDungeonFixedPage::on_tool_scene_zoom_out_clicked);
@@ -548,25 +540,29 @@ void LxDungeonFixedPage::set_info_layer(std::optional<InfoLayer> layer, const ch
 }
 
 void LxDungeonFixedPage::on_tb_info_layer_none_toggled() {
-    if (fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_none")->get_active()) set_info_layer(std::nullopt, "info_none");
+    if (builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_none").get_active())
+        set_info_layer(std::nullopt, "info_none");
 }
 
 void LxDungeonFixedPage::on_tb_info_layer_tiles_toggled() {
-    if (fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_tiles")->get_active()) set_info_layer(InfoLayer::TILE, "info_tiles");
+    if (builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_tiles").get_active())
+        set_info_layer(InfoLayer::TILE, "info_tiles");
 }
 
 void LxDungeonFixedPage::on_tb_info_layer_items_toggled() {
-    if (fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_items")->get_active()) set_info_layer(InfoLayer::ITEM, "info_items");
+    if (builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_items").get_active())
+        set_info_layer(InfoLayer::ITEM, "info_items");
 }
 
 void LxDungeonFixedPage::on_tb_info_layer_monsters_toggled() {
-    if (fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_monsters")->get_active()) {
+    if (builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_monsters").get_active()) {
         set_info_layer(InfoLayer::MONSTER, "info_monsters");
     }
 }
 
 void LxDungeonFixedPage::on_tb_info_layer_traps_toggled() {
-    if (fixed_widget<Gtk::RadioToolButton>(builder, "tb_info_layer_traps")->get_active()) set_info_layer(InfoLayer::TRAP, "info_traps");
+    if (builder_require<Gtk::RadioToolButton>(builder, "tb_info_layer_traps").get_active())
+        set_info_layer(InfoLayer::TRAP, "info_traps");
 }
 
 void LxDungeonFixedPage::on_tool_scene_zoom_in_clicked() {

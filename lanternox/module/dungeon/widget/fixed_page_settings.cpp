@@ -102,13 +102,11 @@ void LxDungeonFixedPage::connect_settings_handlers() {
     }
     connections.push_back(settings_override->signal_changed().connect(
         sigc::mem_fun(*this, &LxDungeonFixedPage::on_settings_override_changed)));
-    Gtk::Button* apply = nullptr;
-    builder->get_widget("btn_apply_size", apply);
+    auto* apply = builder_get_assert<Gtk::Button>(builder, "btn_apply_size");
     if (!apply) throw std::logic_error("The fixed room page template has no btn_apply_size.");
     connections.push_back(apply->signal_clicked().connect(sigc::mem_fun(*this, &LxDungeonFixedPage::on_btn_apply_size_clicked)));
     for (const auto& [name, text] : help_texts()) {
-        Gtk::Button* help = nullptr;
-        builder->get_widget("btn_help_" + name, help);
+        auto* help = builder_get_assert<Gtk::Button>(builder, "btn_help_" + name);
         if (!help) throw std::logic_error("The fixed room page template has no btn_help_" + name + ".");
         connections.push_back(help->signal_clicked().connect([this, help_name = name] { on_btn_help_clicked(help_name); }));
     }

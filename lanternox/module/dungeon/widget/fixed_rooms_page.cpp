@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <regex>
-#include <stdexcept>
 
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
@@ -23,6 +22,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/page_construction.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_bin/mappa_trap_type.h"
@@ -83,19 +83,6 @@ void set_text(const Gtk::TreeModel::iterator& row, int column, const std::string
     row->set_value(column, Glib::ustring(text));
 }
 
-Glib::RefPtr<Gtk::ListStore> list_store(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
-    auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-    if (!store) throw std::logic_error(std::string("The template has no list store ") + id + ".");
-    return store;
-}
-
-template <typename T>
-T* renderer(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    auto* cell = dynamic_cast<T*>(builder->get_object(id).get());
-    if (!cell) throw std::logic_error("The template has no cell renderer " + id + ".");
-    return cell;
-}
-
 bool uses_stats(int kind) {
     return lf::monster_spawn_type_uses_stats(static_cast<lf::MonsterSpawnType>(kind));
 }
@@ -119,28 +106,27 @@ LxDungeonFixedRoomsPage::LxDungeonFixedRoomsPage(BaseObjectType* cobject, const 
 }
 
 void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
-    builder->get_widget("nb_sl", nb_sl);
-    builder->get_widget("tree_entities", tree_entities);
-    builder->get_widget("tree_tiles", tree_tiles);
-    builder->get_widget("tree_items", tree_items);
-    builder->get_widget("tree_monsters", tree_monsters);
-    builder->get_widget("tree_stats", tree_stats);
-    model_entities = list_store(builder, "model_entities");
-    model_entities_tiles = list_store(builder, "model_entities_tiles");
-    model_entities_items = list_store(builder, "model_entities_items");
-    model_entities_monsters = list_store(builder, "model_entities_monsters");
-    model_tiles = list_store(builder, "model_tiles");
-    model_tiles_traps = list_store(builder, "model_tiles_traps");
-    model_items = list_store(builder, "model_items");
-    store_completion_items = list_store(builder, "store_completion_items");
-    model_monsters = list_store(builder, "model_monsters");
-    model_monsters_type = list_store(builder, "model_monsters_type");
-    model_monsters_stats = list_store(builder, "model_monsters_stats");
-    store_completion_monsters = list_store(builder, "store_completion_monsters");
-    model_stats = list_store(builder, "model_stats");
-    completion_items = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_items"));
-    completion_monsters =
-        Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_monsters"));
+    nb_sl = builder_get_assert<Gtk::Notebook>(builder, "nb_sl");
+    tree_entities = builder_get_assert<Gtk::TreeView>(builder, "tree_entities");
+    tree_tiles = builder_get_assert<Gtk::TreeView>(builder, "tree_tiles");
+    tree_items = builder_get_assert<Gtk::TreeView>(builder, "tree_items");
+    tree_monsters = builder_get_assert<Gtk::TreeView>(builder, "tree_monsters");
+    tree_stats = builder_get_assert<Gtk::TreeView>(builder, "tree_stats");
+    model_entities = builder_require<Gtk::ListStore>(builder, "model_entities");
+    model_entities_tiles = builder_require<Gtk::ListStore>(builder, "model_entities_tiles");
+    model_entities_items = builder_require<Gtk::ListStore>(builder, "model_entities_items");
+    model_entities_monsters = builder_require<Gtk::ListStore>(builder, "model_entities_monsters");
+    model_tiles = builder_require<Gtk::ListStore>(builder, "model_tiles");
+    model_tiles_traps = builder_require<Gtk::ListStore>(builder, "model_tiles_traps");
+    model_items = builder_require<Gtk::ListStore>(builder, "model_items");
+    store_completion_items = builder_require<Gtk::ListStore>(builder, "store_completion_items");
+    model_monsters = builder_require<Gtk::ListStore>(builder, "model_monsters");
+    model_monsters_type = builder_require<Gtk::ListStore>(builder, "model_monsters_type");
+    model_monsters_stats = builder_require<Gtk::ListStore>(builder, "model_monsters_stats");
+    store_completion_monsters = builder_require<Gtk::ListStore>(builder, "store_completion_monsters");
+    model_stats = builder_require<Gtk::ListStore>(builder, "model_stats");
+    completion_items = builder_get_assert<Gtk::EntryCompletion>(builder, "completion_items");
+    completion_monsters = builder_get_assert<Gtk::EntryCompletion>(builder, "completion_monsters");
 
     // The tables and the name tables.
     auto lists = module.get_fixed_floor_entity_lists();
@@ -214,7 +200,7 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         auto deferred = glib_async(*this, [this, handler](const std::string& path, const Choice& choice) {
             (this->*handler)(path, choice);
         });
-        renderer<Gtk::CellRendererCombo>(builder, id)->signal_changed().connect(
+        builder_require<Gtk::CellRendererCombo>(builder, id)->signal_changed().connect(
             [deferred](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
                 Choice choice;
                 chosen->get_value(COL_CHOICE_ID, choice.id);
@@ -232,8 +218,7 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     connect_combo("cr_monsters_stats", &LxDungeonFixedRoomsPage::on_cr_monsters_stats_changed);
 
     auto button = [&](const char* id, void (LxDungeonFixedRoomsPage::*handler)()) {
-        Gtk::Button* b = nullptr;
-        builder->get_widget(id, b);
+        auto* b = builder_get_assert<Gtk::Button>(builder, id);
         b->signal_clicked().connect(sigc::mem_fun(*this, handler));
     };
     button("btn_entities_goto_tile", &LxDungeonFixedRoomsPage::on_btn_entities_goto_tile_clicked);
@@ -242,31 +227,30 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     button("btn_monsters_goto_stats", &LxDungeonFixedRoomsPage::on_btn_monsters_goto_stats_clicked);
 
     for (int bit = 0; bit < 8; ++bit) {
-        renderer<Gtk::CellRendererToggle>(builder, "cr_tiles_bf1_" + std::to_string(bit))
+        builder_require<Gtk::CellRendererToggle>(builder, "cr_tiles_bf1_" + std::to_string(bit))
             ->signal_toggled()
             .connect([this, bit](const Glib::ustring& path) { on_cr_tiles_bf1_toggled(bit, path); });
-        renderer<Gtk::CellRendererToggle>(builder, "cr_tiles_bf2_" + std::to_string(bit))
+        builder_require<Gtk::CellRendererToggle>(builder, "cr_tiles_bf2_" + std::to_string(bit))
             ->signal_toggled()
             .connect([this, bit](const Glib::ustring& path) { on_cr_tiles_bf2_toggled(bit, path); });
     }
-    auto text_cell = [&](const char* id) { return renderer<Gtk::CellRendererText>(builder, id); };
-    text_cell("cr_tiles_room_id")
+    builder_require<Gtk::CellRendererText>(builder, "cr_tiles_room_id")
         ->signal_edited()
         .connect(catch_overflow<u8>(sigc::mem_fun(*this, &LxDungeonFixedRoomsPage::on_cr_tiles_room_id_edited)));
-    text_cell("cr_items_item_name")
+    builder_require<Gtk::CellRendererText>(builder, "cr_items_item_name")
         ->signal_editing_started()
         .connect(sigc::mem_fun(*this, &LxDungeonFixedRoomsPage::on_cr_items_item_name_editing_started));
-    text_cell("cr_items_item_name")
+    builder_require<Gtk::CellRendererText>(builder, "cr_items_item_name")
         ->signal_edited()
         .connect(catch_overflow<u16>(sigc::mem_fun(*this, &LxDungeonFixedRoomsPage::on_cr_items_item_name_edited)));
-    text_cell("cr_items_item_quantity")
+    builder_require<Gtk::CellRendererText>(builder, "cr_items_item_quantity")
         ->signal_edited()
         .connect(
             catch_overflow<u16>(sigc::mem_fun(*this, &LxDungeonFixedRoomsPage::on_cr_items_item_quantity_edited)));
-    text_cell("cr_monsters_monster")
+    builder_require<Gtk::CellRendererText>(builder, "cr_monsters_monster")
         ->signal_editing_started()
         .connect(sigc::mem_fun(*this, &LxDungeonFixedRoomsPage::on_cr_monsters_monster_editing_started));
-    text_cell("cr_monsters_monster")
+    builder_require<Gtk::CellRendererText>(builder, "cr_monsters_monster")
         ->signal_edited()
         .connect(catch_overflow<u16>(sigc::mem_fun(*this, &LxDungeonFixedRoomsPage::on_cr_monsters_monster_edited)));
     // The stats cells and the widths of their fields.
@@ -283,9 +267,13 @@ void LxDungeonFixedRoomsPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
             on_cr_stats_edited(column, path, text);
         };
         if (cell.is_u8) {
-            text_cell(cell.id)->signal_edited().connect(catch_overflow<u8>(handler));
+            builder_require<Gtk::CellRendererText>(builder, cell.id)
+                ->signal_edited()
+                .connect(catch_overflow<u8>(handler));
         } else {
-            text_cell(cell.id)->signal_edited().connect(catch_overflow<u16>(handler));
+            builder_require<Gtk::CellRendererText>(builder, cell.id)
+                ->signal_edited()
+                .connect(catch_overflow<u16>(handler));
         }
     }
 }

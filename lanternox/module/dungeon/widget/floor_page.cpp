@@ -246,11 +246,11 @@ void LxDungeonFloorPage::build() {
     strings = module.get_project().get_string_provider();
     sprites = module.get_project().get_sprite_provider();
 
-    floor_notebook = &fd::widget<Gtk::Notebook>(builder, "floor_notebook");
-    cb_floor_ranks = &fd::widget<Gtk::ComboBox>(builder, "cb_floor_ranks");
-    cb_mission_forbidden = &fd::widget<Gtk::ComboBox>(builder, "cb_mission_forbidden");
-    cb_tileset_id = &fd::widget<Gtk::ComboBox>(builder, "cb_tileset_id");
-    cb_fixed_floor_id = &fd::widget<Gtk::ComboBox>(builder, "cb_fixed_floor_id");
+    floor_notebook = &builder_require<Gtk::Notebook>(builder, "floor_notebook");
+    cb_floor_ranks = &builder_require<Gtk::ComboBox>(builder, "cb_floor_ranks");
+    cb_mission_forbidden = &builder_require<Gtk::ComboBox>(builder, "cb_mission_forbidden");
+    cb_tileset_id = &builder_require<Gtk::ComboBox>(builder, "cb_tileset_id");
+    cb_fixed_floor_id = &builder_require<Gtk::ComboBox>(builder, "cb_fixed_floor_id");
     connect_layout_handlers();
     connect_help_buttons();
     connect_spawn_handlers();
@@ -263,10 +263,11 @@ void LxDungeonFloorPage::build() {
     // read and mark nothing.
     loading = true;
     const int dungeon_id = item_data->dungeon->dungeon_id;
-    fd::widget<Gtk::Label>(builder, "label_dungeon_name")
+    builder_require<Gtk::Label>(builder, "label_dungeon_name")
         .set_text("Dungeon " + std::to_string(dungeon_id) + "\n" +
                   strings->get_value(StringType::DUNGEON_NAMES_MAIN, static_cast<size_t>(dungeon_id)));
-    fd::widget<Gtk::Label>(builder, "label_floor_number").set_text("Floor " + std::to_string(item_data->floor_id + 1));
+    builder_require<Gtk::Label>(builder, "label_floor_number")
+        .set_text("Floor " + std::to_string(item_data->floor_id + 1));
     init_layout_stores();
     init_monster_spawns();
     recalculate_monster_chances();
@@ -312,14 +313,15 @@ void LxDungeonFloorPage::on_self_destroy() {
 // --- Construction --------------------------------------------------------------------------------
 
 void LxDungeonFloorPage::init_layout_stores() {
-    set_choices(fd::widget<Gtk::ComboBox>(builder, "cb_structure"), enum_choices(lf::mappa_floor_structure_type_members()));
+    set_choices(builder_require<Gtk::ComboBox>(builder, "cb_structure"),
+                enum_choices(lf::mappa_floor_structure_type_members()));
     for (const char* id : {"cb_dead_ends", "cb_terrain_settings__generate_imperfect_rooms",
                            "cb_terrain_settings__has_secondary_terrain", "cb_unk_e"}) {
-        set_choices(fd::widget<Gtk::ComboBox>(builder, id), no_or_yes());
+        set_choices(builder_require<Gtk::ComboBox>(builder, id), no_or_yes());
     }
-    set_choices(fd::widget<Gtk::ComboBox>(builder, "cb_darkness_level"),
+    set_choices(builder_require<Gtk::ComboBox>(builder, "cb_darkness_level"),
                 enum_choices(lf::mappa_floor_darkness_level_members()));
-    set_choices(fd::widget<Gtk::ComboBox>(builder, "cb_weather"), enum_choices(lf::mappa_floor_weather_members()));
+    set_choices(builder_require<Gtk::ComboBox>(builder, "cb_weather"), enum_choices(lf::mappa_floor_weather_members()));
 
     Choices tilesets;
     for (int i = 0; i < COUNT_VALID_TILESETS; ++i) {
@@ -337,7 +339,7 @@ void LxDungeonFloorPage::init_layout_stores() {
         music.emplace_back(static_cast<int>(i), music_label(music_list[i].is_random_ref, music_list[i].track_or_ref,
                                                             i, track_names));
     }
-    set_choices(fd::widget<Gtk::ComboBox>(builder, "cb_music_id"), music);
+    set_choices(builder_require<Gtk::ComboBox>(builder, "cb_music_id"), music);
 
     Choices fixed_rooms = {{0, _("No fixed room")}};
     for (int i = 1; i < COUNT_VALID_FIXED_FLOORS; ++i) {
@@ -378,13 +380,13 @@ void LxDungeonFloorPage::init_layout_values() {
         const long long value = field.get(entry->layout);
         switch (field.kind) {
             case FieldKind::COMBO:
-                set_cb(fd::widget<Gtk::ComboBox>(builder, field.widget_id), value);
+                set_cb(builder_require<Gtk::ComboBox>(builder, field.widget_id), value);
                 break;
             case FieldKind::ENTRY:
-                fd::widget<Gtk::Entry>(builder, field.widget_id).set_text(std::to_string(value));
+                builder_require<Gtk::Entry>(builder, field.widget_id).set_text(std::to_string(value));
                 break;
             case FieldKind::SCALE:
-                set_scale(fd::widget<Gtk::Scale>(builder, field.widget_id), value);
+                set_scale(builder_require<Gtk::Scale>(builder, field.widget_id), value);
                 break;
         }
     }
@@ -424,17 +426,18 @@ void LxDungeonFloorPage::connect_layout_handlers() {
         const LayoutField* f = &field;
         switch (field.kind) {
             case FieldKind::COMBO:
-                connections.push_back(fd::widget<Gtk::ComboBox>(builder, field.widget_id).signal_changed().connect([this, f] {
-                    on_combo_or_scale_changed(*f);
-                }));
+                connections.push_back(
+                    builder_require<Gtk::ComboBox>(builder, field.widget_id).signal_changed().connect([this, f] {
+                        on_combo_or_scale_changed(*f);
+                    }));
                 break;
             case FieldKind::SCALE:
-                connections.push_back(fd::widget<Gtk::Scale>(builder, field.widget_id)
+                connections.push_back(builder_require<Gtk::Scale>(builder, field.widget_id)
                                           .signal_value_changed()
                                           .connect([this, f] { on_combo_or_scale_changed(*f); }));
                 break;
             case FieldKind::ENTRY: {
-                auto& entry_widget = fd::widget<Gtk::Entry>(builder, field.widget_id);
+                auto& entry_widget = builder_require<Gtk::Entry>(builder, field.widget_id);
                 auto handler = [this, f] { on_entry_changed(*f); };
                 sigc::connection connection;
                 switch (field.width) {
@@ -468,13 +471,13 @@ void LxDungeonFloorPage::connect_layout_handlers() {
         sigc::mem_fun(*this, &LxDungeonFloorPage::on_cb_mission_forbidden_changed)));
     connections.push_back(floor_notebook->signal_switch_page().connect(
         sigc::mem_fun(*this, &LxDungeonFloorPage::on_floor_notebook_switch_page)));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "btn_goto_tileset")
+    connections.push_back(builder_require<Gtk::Button>(builder, "btn_goto_tileset")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_btn_goto_tileset_clicked)));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "btn_goto_fixed_floor")
+    connections.push_back(builder_require<Gtk::Button>(builder, "btn_goto_fixed_floor")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_btn_goto_fixed_floor_clicked)));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "btn_goto_music")
+    connections.push_back(builder_require<Gtk::Button>(builder, "btn_goto_music")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_btn_goto_music_clicked)));
 }
@@ -482,7 +485,7 @@ void LxDungeonFloorPage::connect_layout_handlers() {
 void LxDungeonFloorPage::on_entry_changed(const LayoutField& field) {
     // Filling the page writes nothing: the money amount, for one, would be rounded.
     if (loading) return;
-    const std::string text = fd::widget<Gtk::Entry>(builder, field.widget_id).get_text().raw();
+    const std::string text = builder_require<Gtk::Entry>(builder, field.widget_id).get_text().raw();
     std::optional<long long> value;
     switch (field.width) {
         case FieldWidth::I8:
@@ -512,14 +515,15 @@ void LxDungeonFloorPage::on_entry_changed(const LayoutField& field) {
 void LxDungeonFloorPage::update_from_widget(const LayoutField& field) {
     switch (field.kind) {
         case FieldKind::COMBO: {
-            const auto active = fd::widget<Gtk::ComboBox>(builder, field.widget_id).get_active();
+            const auto active = builder_require<Gtk::ComboBox>(builder, field.widget_id).get_active();
             if (!active) return;
             field.set(entry->layout, active->get_value(choice_columns().value));
             break;
         }
         case FieldKind::SCALE:
-            field.set(entry->layout,
-                      static_cast<long long>(std::trunc(fd::widget<Gtk::Scale>(builder, field.widget_id).get_value())));
+            field.set(
+                entry->layout,
+                static_cast<long long>(std::trunc(builder_require<Gtk::Scale>(builder, field.widget_id).get_value())));
             break;
         case FieldKind::ENTRY:
             throw std::logic_error(
@@ -650,8 +654,9 @@ void LxDungeonFloorPage::connect_help_buttons() {
     };
     for (const auto& [id, text] : topics) {
         const char* help_text = text;
-        connections.push_back(
-            fd::widget<Gtk::Button>(builder, id).signal_clicked().connect([this, help_text] { help(_(help_text)); }));
+        connections.push_back(builder_require<Gtk::Button>(builder, id).signal_clicked().connect([this, help_text] {
+            help(_(help_text));
+        }));
     }
 }
 

@@ -5,10 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
-#include <gtkmm/builder.h>
 #include <gtkmm/liststore.h>
 
 namespace lanternox::dungeon::floor_detail {
@@ -17,27 +15,6 @@ namespace lanternox::dungeon::floor_detail {
 // money amount (a multiple of 5).
 enum class FieldKind { COMBO, ENTRY, SCALE };
 enum class FieldWidth { NONE, I8, U8, I16, U16, COIN };
-
-template <typename T>
-T& widget(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    T* found = nullptr;
-    builder->get_widget(id, found);
-    if (!found) throw std::logic_error("The floor template has no widget " + id + ".");
-    return *found;
-}
-
-inline Glib::RefPtr<Gtk::ListStore> list_store(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-    if (!store) throw std::logic_error("The floor template has no list store " + id + ".");
-    return store;
-}
-
-template <typename T>
-T* cell(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    auto* found = dynamic_cast<T*>(builder->get_object(id).get());
-    if (!found) throw std::logic_error("The floor template has no cell " + id + ".");
-    return found;
-}
 
 inline std::string text_at(const Gtk::TreeModel::Row& row, int column) {
     Glib::ustring text;

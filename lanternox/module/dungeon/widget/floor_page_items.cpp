@@ -31,6 +31,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/moves_items/widget/item_spawn_tables.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox/module/dungeon/floor_spawns.h"
 #include "lanternox/module/dungeon/module.h"
@@ -93,18 +94,18 @@ void LxDungeonFloorPage::connect_item_handlers() {
     for (const auto& [id, category] : module.get_project().load_rom_data()->dungeon_data.item_categories) {
         if (id != UNUSED_CATEGORY_ID && id <= lf::LINKBOX_CATEGORY_ID) item_categories.emplace(id, category);
     }
-    item_list_notebook = &fd::widget<Gtk::Notebook>(builder, "item_list_notebook");
-    sw_item_editor = &fd::widget<Gtk::ScrolledWindow>(builder, "sw_item_editor");
-    builder->get_widget("dialog_category_add", dialog_category_add);
-    category_add_cb = &fd::widget<Gtk::ComboBox>(builder, "category_add_cb");
-    item_categories_tree = &fd::widget<Gtk::TreeView>(builder, "item_categories_tree");
-    item_categories_store = fd::list_store(builder, "item_categories_store");
-    cr_item_cat_name_store = fd::list_store(builder, "cr_item_cat_name_store");
-    category_add_store = fd::list_store(builder, "category_add_store");
+    item_list_notebook = &builder_require<Gtk::Notebook>(builder, "item_list_notebook");
+    sw_item_editor = &builder_require<Gtk::ScrolledWindow>(builder, "sw_item_editor");
+    dialog_category_add = builder_get_assert<Gtk::Dialog>(builder, "dialog_category_add");
+    category_add_cb = &builder_require<Gtk::ComboBox>(builder, "category_add_cb");
+    item_categories_tree = &builder_require<Gtk::TreeView>(builder, "item_categories_tree");
+    item_categories_store = builder_require<Gtk::ListStore>(builder, "item_categories_store");
+    cr_item_cat_name_store = builder_require<Gtk::ListStore>(builder, "cr_item_cat_name_store");
+    category_add_store = builder_require<Gtk::ListStore>(builder, "category_add_store");
 
     item_tables = item_spawn::bind_tables(builder, "floor");
 
-    auto* category_name = fd::cell<Gtk::CellRendererCombo>(builder, "cr_items_cat_name");
+    auto* category_name = builder_require<Gtk::CellRendererCombo>(builder, "cr_items_cat_name").get();
     // The combo cell reports its choice while its own signal runs: the chosen row is copied and the
     // change runs at the next idle turn (dropped with the page).
     auto deferred = glib_async(*this, [this](const Glib::ustring& path, int category_id, const Glib::ustring& label) {
@@ -118,24 +119,24 @@ void LxDungeonFloorPage::connect_item_handlers() {
             chosen->get_value(CHOICE_NAME, label);
             deferred(path, id, label);
         }));
-    connections.push_back(fd::cell<Gtk::CellRendererText>(builder, "cr_items_cat_weight")
+    connections.push_back(builder_require<Gtk::CellRendererText>(builder, "cr_items_cat_weight")
                               ->signal_edited()
                               .connect(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
                                   on_cr_items_cat_weight_edited(path, text);
                               })));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "item_categories_add")
+    connections.push_back(builder_require<Gtk::Button>(builder, "item_categories_add")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_item_categories_add_clicked)));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "item_categories_remove")
+    connections.push_back(builder_require<Gtk::Button>(builder, "item_categories_remove")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_item_categories_remove_clicked)));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "btn_help_item_spawn_tables")
+    connections.push_back(builder_require<Gtk::Button>(builder, "btn_help_item_spawn_tables")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_btn_help_spawn_tables_clicked)));
 
     for (size_t t = 0; t < item_tables.size(); ++t) {
         const std::string& key = item_tables[t]->key;
-        connections.push_back(fd::cell<Gtk::CellRendererToggle>(builder, "cr_items_cat_" + key + "_guaranteed")
+        connections.push_back(builder_require<Gtk::CellRendererToggle>(builder, "cr_items_cat_" + key + "_guaranteed")
                                   ->signal_toggled()
                                   .connect([this, t](const Glib::ustring& path) { on_cat_item_guaranteed_toggled(t, path); }));
     }

@@ -23,6 +23,7 @@
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon/fixed_room_drawer.h"
 #include "lanternox/module/dungeon/module.h"
 #include "lanternox/module/dungeon/room_renderers.h"
@@ -69,24 +70,23 @@ std::string strip_line_breaks(std::string text) {
 }  // namespace
 
 void LxDungeonFloorPage::init_preview() {
-    preview_stack = &fd::widget<Gtk::Stack>(builder, "preview_stack");
-    fixed_draw = &fd::widget<Gtk::DrawingArea>(builder, "fixed_draw");
-    tool_fullmap = &fd::widget<Gtk::ToggleToolButton>(builder, "tool_fullmap");
-    tool_auto_refresh = &fd::widget<Gtk::ToggleToolButton>(builder, "tool_auto_refresh");
-    tool_scene_grid = &fd::widget<Gtk::ToggleToolButton>(builder, "tool_scene_grid");
-    tool_entry_seed = &fd::widget<Gtk::Entry>(builder, "tool_entry_seed");
-    tool_label_info = &fd::widget<Gtk::Label>(builder, "tool_label_info");
-    preview_error_buffer = Glib::RefPtr<Gtk::TextBuffer>::cast_dynamic(builder->get_object("preview_error_buffer"));
-    if (!preview_error_buffer) throw std::logic_error("The floor template has no preview_error_buffer.");
+    preview_stack = &builder_require<Gtk::Stack>(builder, "preview_stack");
+    fixed_draw = &builder_require<Gtk::DrawingArea>(builder, "fixed_draw");
+    tool_fullmap = &builder_require<Gtk::ToggleToolButton>(builder, "tool_fullmap");
+    tool_auto_refresh = &builder_require<Gtk::ToggleToolButton>(builder, "tool_auto_refresh");
+    tool_scene_grid = &builder_require<Gtk::ToggleToolButton>(builder, "tool_scene_grid");
+    tool_entry_seed = &builder_require<Gtk::Entry>(builder, "tool_entry_seed");
+    tool_label_info = &builder_require<Gtk::Label>(builder, "tool_label_info");
+    preview_error_buffer = builder_require<Gtk::TextBuffer>(builder, "preview_error_buffer");
 
     init_drawer();
     tool_fullmap->set_active(last_show_full_map);
     on_tool_fullmap_toggled(true);
 
-    connections.push_back(fd::widget<Gtk::ToolButton>(builder, "tool_scene_zoom_in")
+    connections.push_back(builder_require<Gtk::ToolButton>(builder, "tool_scene_zoom_in")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_tool_scene_zoom_in_clicked)));
-    connections.push_back(fd::widget<Gtk::ToolButton>(builder, "tool_scene_zoom_out")
+    connections.push_back(builder_require<Gtk::ToolButton>(builder, "tool_scene_zoom_out")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_tool_scene_zoom_out_clicked)));
     connections.push_back(tool_scene_grid->signal_toggled().connect([this] {
@@ -96,10 +96,10 @@ void LxDungeonFloorPage::init_preview() {
     connections.push_back(tool_entry_seed->signal_changed().connect([this] {
         if (tool_auto_refresh->get_active()) generate_floor();
     }));
-    connections.push_back(fd::widget<Gtk::ToolButton>(builder, "tool_refresh").signal_clicked().connect([this] {
+    connections.push_back(builder_require<Gtk::ToolButton>(builder, "tool_refresh").signal_clicked().connect([this] {
         generate_floor();
     }));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "btn_help_tool_seed")
+    connections.push_back(builder_require<Gtk::Button>(builder, "btn_help_tool_seed")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_btn_help_tool_seed_clicked)));
     generate_floor();

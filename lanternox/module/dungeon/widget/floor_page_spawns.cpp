@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cstdio>
 #include <regex>
-#include <stdexcept>
 
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
@@ -24,6 +23,7 @@
 #include "lanternox/core/sprites/sprite_provider.h"
 #include "lanternox/core/tasks/main_loop.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox/module/dungeon/floor_spawns.h"
 #include "lanternox/module/dungeon/module.h"
@@ -72,48 +72,47 @@ void set_chances(const Glib::RefPtr<Gtk::ListStore>& store, int weight_column, i
 }  // namespace
 
 void LxDungeonFloorPage::connect_spawn_handlers() {
-    monster_spawns_tree = &fd::widget<Gtk::TreeView>(builder, "monster_spawns_tree");
-    monster_spawns_keep_synced_toggle = &fd::widget<Gtk::Switch>(builder, "monster_spawns_keep_synced_toggle");
-    kecleon_level_entry = &fd::widget<Gtk::Entry>(builder, "kecleon_level_entry");
-    switch_kecleon_gender = &fd::widget<Gtk::Switch>(builder, "switch_kecleon_gender");
-    label_kecleon_gender = &fd::widget<Gtk::Label>(builder, "label_kecleon_gender");
-    monster_spawns_store = fd::list_store(builder, "monster_spawns_store");
-    trap_spawns_store = fd::list_store(builder, "trap_spawns_store");
-    completion_monsters_store = fd::list_store(builder, "completion_monsters_store");
-    completion_monsters = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_monsters"));
-    if (!completion_monsters) throw std::logic_error("The floor template has no completion_monsters.");
+    monster_spawns_tree = &builder_require<Gtk::TreeView>(builder, "monster_spawns_tree");
+    monster_spawns_keep_synced_toggle = &builder_require<Gtk::Switch>(builder, "monster_spawns_keep_synced_toggle");
+    kecleon_level_entry = &builder_require<Gtk::Entry>(builder, "kecleon_level_entry");
+    switch_kecleon_gender = &builder_require<Gtk::Switch>(builder, "switch_kecleon_gender");
+    label_kecleon_gender = &builder_require<Gtk::Label>(builder, "label_kecleon_gender");
+    monster_spawns_store = builder_require<Gtk::ListStore>(builder, "monster_spawns_store");
+    trap_spawns_store = builder_require<Gtk::ListStore>(builder, "trap_spawns_store");
+    completion_monsters_store = builder_require<Gtk::ListStore>(builder, "completion_monsters_store");
+    completion_monsters = builder_require<Gtk::EntryCompletion>(builder, "completion_monsters");
 
-    auto* entity = fd::cell<Gtk::CellRendererText>(builder, "cr_monster_spawns_entity");
+    auto* entity = builder_require<Gtk::CellRendererText>(builder, "cr_monster_spawns_entity").get();
     connections.push_back(entity->signal_edited().connect(
         catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
             on_cr_monster_spawns_entity_edited(path, text);
         })));
     connections.push_back(entity->signal_editing_started().connect(
         sigc::mem_fun(*this, &LxDungeonFloorPage::on_cr_monster_spawns_entity_editing_started)));
-    connections.push_back(fd::cell<Gtk::CellRendererText>(builder, "cr_monster_spawns_weight")
+    connections.push_back(builder_require<Gtk::CellRendererText>(builder, "cr_monster_spawns_weight")
                               ->signal_edited()
                               .connect(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
                                   on_cr_monster_spawns_weight_edited(path, text);
                               })));
-    connections.push_back(fd::cell<Gtk::CellRendererText>(builder, "cr_monster_spawns_weight_mh")
+    connections.push_back(builder_require<Gtk::CellRendererText>(builder, "cr_monster_spawns_weight_mh")
                               ->signal_edited()
                               .connect(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
                                   on_cr_monster_spawns_weight_mh_edited(path, text);
                               })));
-    connections.push_back(fd::cell<Gtk::CellRendererText>(builder, "cr_monster_spawns_level")
+    connections.push_back(builder_require<Gtk::CellRendererText>(builder, "cr_monster_spawns_level")
                               ->signal_edited()
                               .connect(catch_overflow<u8>([this](const Glib::ustring& path, const Glib::ustring& text) {
                                   on_cr_monster_spawns_level_edited(path, text);
                               })));
-    connections.push_back(fd::cell<Gtk::CellRendererText>(builder, "cr_trap_spawns_weight")
+    connections.push_back(builder_require<Gtk::CellRendererText>(builder, "cr_trap_spawns_weight")
                               ->signal_edited()
                               .connect(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
                                   on_cr_trap_spawns_weight_edited(path, text);
                               })));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "monster_spawns_add")
+    connections.push_back(builder_require<Gtk::Button>(builder, "monster_spawns_add")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_monster_spawns_add_clicked)));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "monster_spawns_remove")
+    connections.push_back(builder_require<Gtk::Button>(builder, "monster_spawns_remove")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_monster_spawns_remove_clicked)));
     connections.push_back(kecleon_level_entry->signal_changed().connect(
@@ -121,7 +120,7 @@ void LxDungeonFloorPage::connect_spawn_handlers() {
     connections.push_back(switch_kecleon_gender->signal_state_set().connect(
         sigc::mem_fun(*this, &LxDungeonFloorPage::on_switch_kecleon_gender_state_set), false));
     for (const char* id : {"btn_help_monster_spawn_table", "btn_help_trap_spawn_table"}) {
-        connections.push_back(fd::widget<Gtk::Button>(builder, id).signal_clicked().connect(
+        connections.push_back(builder_require<Gtk::Button>(builder, id).signal_clicked().connect(
             sigc::mem_fun(*this, &LxDungeonFloorPage::on_btn_help_spawn_tables_clicked)));
     }
 }

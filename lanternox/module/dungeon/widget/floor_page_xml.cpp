@@ -73,16 +73,15 @@ void floor_xml_set_row(const Gtk::TreeModel::Row& row, int dungeon_id, int floor
 }  // namespace
 
 void LxDungeonFloorPage::init_exchange() {
-    export_dialog = &fd::widget<Gtk::Dialog>(builder, "export_dialog");
-    export_store = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(builder->get_object("export_dialog_store"));
-    if (!export_store) throw std::logic_error("The floor template has no tree store export_dialog_store.");
-    connections.push_back(fd::cell<Gtk::CellRendererToggle>(builder, "cr_export_selected")
+    export_dialog = &builder_require<Gtk::Dialog>(builder, "export_dialog");
+    export_store = builder_require<Gtk::TreeStore>(builder, "export_dialog_store");
+    connections.push_back(builder_require<Gtk::CellRendererToggle>(builder, "cr_export_selected")
                               ->signal_toggled()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_cr_export_selected_toggled)));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "btn_export")
+    connections.push_back(builder_require<Gtk::Button>(builder, "btn_export")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_btn_export_clicked)));
-    connections.push_back(fd::widget<Gtk::Button>(builder, "btn_import")
+    connections.push_back(builder_require<Gtk::Button>(builder, "btn_import")
                               .signal_clicked()
                               .connect(sigc::mem_fun(*this, &LxDungeonFloorPage::on_btn_import_clicked)));
 }
@@ -135,7 +134,7 @@ void LxDungeonFloorPage::on_btn_export_clicked() {
 }
 
 void LxDungeonFloorPage::export_floor() {
-    const auto on = [this](const char* id) { return fd::widget<Gtk::Switch>(builder, id).get_active(); };
+    const auto on = [this](const char* id) { return builder_require<Gtk::Switch>(builder, id).get_active(); };
     const lf::FloorXmlParts parts{
         .export_layout = on("export_type_layout"),
         .export_monsters = on("export_type_monsters"),

@@ -20,6 +20,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
@@ -108,10 +109,10 @@ LxDungeonGraphicsColvecPage::LxDungeonGraphicsColvecPage(BaseObjectType* cobject
     : Gtk::Paned(cobject), module(module_), interaction(std::make_unique<ColvecInteraction>()) {
     build_whole([&] {
         suppress_signals = true;
-        builder->get_widget("colvec_weather", weather);
-        builder->get_widget("colvec_tileset", tileset);
-        builder->get_widget("colvec_colormap", colormap_area);
-        builder->get_widget("colvec_preview", preview_area);
+        weather = builder_get_assert<Gtk::ComboBox>(builder, "colvec_weather");
+        tileset = builder_get_assert<Gtk::ComboBox>(builder, "colvec_tileset");
+        colormap_area = builder_get_assert<Gtk::DrawingArea>(builder, "colvec_colormap");
+        preview_area = builder_get_assert<Gtk::DrawingArea>(builder, "colvec_preview");
 
         auto strings = module.get_project().get_string_provider();
         colvec = module.get_colvec();
@@ -145,8 +146,7 @@ LxDungeonGraphicsColvecPage::LxDungeonGraphicsColvecPage(BaseObjectType* cobject
         connections.push_back(weather->signal_changed().connect([this] { on_weather_changed(); }));
         connections.push_back(tileset->signal_changed().connect([this] { on_tileset_changed(); }));
         auto on_button = [&builder, this](const char* id, void (LxDungeonGraphicsColvecPage::*handler)()) {
-            Gtk::Button* button = nullptr;
-            builder->get_widget(id, button);
+            auto* button = builder_get_assert<Gtk::Button>(builder, id);
             connections.push_back(button->signal_clicked().connect(sigc::mem_fun(*this, handler)));
         };
         on_button("colvec_export", &LxDungeonGraphicsColvecPage::on_export_clicked);

@@ -146,11 +146,11 @@ LxDungeonGraphicsDungeonBgPage::LxDungeonGraphicsDungeonBgPage(BaseObjectType* c
             builder->get_widget("palette_animation12_frame_time" + std::to_string(c),
                                 widgets.palette_animation12_frame_time[c]);
         }
-        builder->get_widget("bg_draw_sw", bg_draw_sw);
-        builder->get_widget("bg_chunks_view", chunks_icon_view);
-        builder->get_widget("tb_chunk_grid", tb_chunk_grid);
-        builder->get_widget("tb_tile_grid", tb_tile_grid);
-        builder->get_widget("tb_bg_color", tb_bg_color);
+        bg_draw_sw = builder_get_assert<Gtk::ScrolledWindow>(builder, "bg_draw_sw");
+        chunks_icon_view = builder_get_assert<Gtk::IconView>(builder, "bg_chunks_view");
+        tb_chunk_grid = builder_get_assert<Gtk::ToggleToolButton>(builder, "tb_chunk_grid");
+        tb_tile_grid = builder_get_assert<Gtk::ToggleToolButton>(builder, "tb_tile_grid");
+        tb_bg_color = builder_get_assert<Gtk::ToggleToolButton>(builder, "tb_bg_color");
         info_box = [](const std::string& text) {
             LanternoxMessageDialog box(main_window_or_null(), Gtk::DIALOG_MODAL | Gtk::DIALOG_DESTROY_WITH_PARENT,
                                        Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, text);
@@ -195,8 +195,7 @@ void LxDungeonGraphicsDungeonBgPage::connect_signals(const Glib::RefPtr<Gtk::Bui
     on_menu("men_map_import", [&m] { m.on_men_map_import_activate(); });
 
     auto on_tool = [&builder, this](const char* id, std::function<void()> handler) {
-        Gtk::ToolButton* button = nullptr;
-        builder->get_widget(id, button);
+        auto* button = builder_get_assert<Gtk::ToolButton>(builder, id);
         connections.push_back(button->signal_clicked().connect(std::move(handler)));
     };
     on_tool("tb_zoom_out", [this] { on_zoom_out(); });
@@ -213,8 +212,7 @@ void LxDungeonGraphicsDungeonBgPage::connect_signals(const Glib::RefPtr<Gtk::Bui
     }));
 
     auto on_info = [&builder, this](const char* id, std::string (*text)()) {
-        Gtk::Button* button = nullptr;
-        builder->get_widget(id, button);
+        auto* button = builder_get_assert<Gtk::Button>(builder, id);
         connections.push_back(button->signal_clicked().connect([this, text] { show_format_info(text()); }));
     };
     on_info("map_export_format_info", &info_imexport_entire);

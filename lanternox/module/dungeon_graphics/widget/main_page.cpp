@@ -13,6 +13,7 @@
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/dungeon_graphics/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/dungeon_graphics/widget/whole_page.h"
@@ -97,7 +98,7 @@ LxDungeonGraphicsMainPage::LxDungeonGraphicsMainPage(BaseObjectType* cobject, co
                                                      DungeonGraphicsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     build_whole([&] {
-        builder->get_widget("tileset_properties_tree", tree);
+        tree = builder_get_assert<Gtk::TreeView>(builder, "tileset_properties_tree");
         lst = module.get_tileset_properties();
 
         // The six choice lists, in the order of the value columns.

@@ -199,18 +199,19 @@ LxDungeonGraphicsTilesetPage::LxDungeonGraphicsTilesetPage(BaseObjectType* cobje
             builder->get_widget("palette_animation12_frame_time" + std::to_string(c),
                                 widgets.palette_animation12_frame_time[c]);
         }
-        for (size_t i = 0; i < rule_cells.size(); ++i) builder->get_widget("rules_cell" + std::to_string(i), rule_cells[i]);
+        for (size_t i = 0; i < rule_cells.size(); ++i)
+            rule_cells[i] = builder_get_assert<Gtk::CheckButton>(builder, "rules_cell" + std::to_string(i));
         for (size_t v = 0; v < variation_views.size(); ++v) {
-            builder->get_widget("rules_variation" + std::to_string(v + 1), variation_views[v]);
+            variation_views[v] = builder_get_assert<Gtk::IconView>(builder, "rules_variation" + std::to_string(v + 1));
         }
-        builder->get_widget("rules_extra", extra_view);
-        builder->get_widget("chunk_picker", picker_view);
-        builder->get_widget("solid_type", solid_type_choice);
-        builder->get_widget("secondary_terrain", secondary_terrain);
-        builder->get_widget("tileset_notebook", tileset_notebook);
-        builder->get_widget("rules_heading", rules_heading);
-        builder->get_widget("exchange_heading", exchange_heading);
-        builder->get_widget("exchange_preview", exchange_preview);
+        extra_view = builder_get_assert<Gtk::IconView>(builder, "rules_extra");
+        picker_view = builder_get_assert<Gtk::IconView>(builder, "chunk_picker");
+        solid_type_choice = builder_get_assert<Gtk::ComboBoxText>(builder, "solid_type");
+        secondary_terrain = builder_get_assert<Gtk::ComboBox>(builder, "secondary_terrain");
+        tileset_notebook = builder_get_assert<Gtk::Notebook>(builder, "tileset_notebook");
+        rules_heading = builder_get_assert<Gtk::Label>(builder, "rules_heading");
+        exchange_heading = builder_get_assert<Gtk::Label>(builder, "exchange_heading");
+        exchange_preview = builder_get_assert<Gtk::Box>(builder, "exchange_preview");
         exchange_interaction = std::make_unique<TilesetExchangeInteraction>();
 
         build_chunk_images();
@@ -283,8 +284,7 @@ void LxDungeonGraphicsTilesetPage::connect_signals(const Glib::RefPtr<Gtk::Build
     menu_controller->connect_menu_items(builder);
 
     auto on_button = [&builder, this](const char* id, void (LxDungeonGraphicsTilesetPage::*handler)()) {
-        Gtk::Button* button = nullptr;
-        builder->get_widget(id, button);
+        auto* button = builder_get_assert<Gtk::Button>(builder, id);
         connections.push_back(button->signal_clicked().connect(sigc::mem_fun(*this, handler)));
     };
     on_button("exchange_export", &LxDungeonGraphicsTilesetPage::on_exchange_export_clicked);

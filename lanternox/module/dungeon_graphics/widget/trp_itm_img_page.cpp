@@ -126,15 +126,15 @@ LxDungeonGraphicsTrpItmImgPage::LxDungeonGraphicsTrpItmImgPage(BaseObjectType* c
     build_whole([&] {
         img = std::dynamic_pointer_cast<ImgIcons>(module.get_icons(img_type));
         if (!img) throw std::logic_error("The icon member is no icon container.");
-        builder->get_widget("icons_name", icons_name);
-        builder->get_widget("entry_id", entry_id);
-        builder->get_widget("palette_id", palette_id);
-        builder->get_widget("icon_stack", icon_stack);
-        builder->get_widget("icon_draw", icon_draw);
-        builder->get_widget("dialog_import", dialog_import);
-        builder->get_widget("import_palette", import_palette);
-        builder->get_widget("import_new", import_new);
-        builder->get_widget("btn_export", export_button);
+        icons_name = builder_get_assert<Gtk::Label>(builder, "icons_name");
+        entry_id = builder_get_assert<Gtk::SpinButton>(builder, "entry_id");
+        palette_id = builder_get_assert<Gtk::SpinButton>(builder, "palette_id");
+        icon_stack = builder_get_assert<Gtk::Stack>(builder, "icon_stack");
+        icon_draw = builder_get_assert<Gtk::DrawingArea>(builder, "icon_draw");
+        dialog_import = builder_get_assert<Gtk::Dialog>(builder, "dialog_import");
+        import_palette = builder_get_assert<Gtk::Switch>(builder, "import_palette");
+        import_new = builder_get_assert<Gtk::Switch>(builder, "import_new");
+        export_button = builder_get_assert<Gtk::Button>(builder, "btn_export");
         icons_name->set_text(img_type == ImgType::ITM ? _("Items") : _("Traps"));
 
         init_sprites(0, 0);
@@ -142,8 +142,7 @@ LxDungeonGraphicsTrpItmImgPage::LxDungeonGraphicsTrpItmImgPage(BaseObjectType* c
         entry_id->signal_changed().connect([this] { on_number_changed(*entry_id); });
         palette_id->signal_changed().connect([this] { on_number_changed(*palette_id); });
         export_button->signal_clicked().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::on_export_clicked));
-        Gtk::Button* button = nullptr;
-        builder->get_widget("btn_import", button);
+        auto* button = builder_get_assert<Gtk::Button>(builder, "btn_import");
         button->signal_clicked().connect(sigc::mem_fun(*this, &LxDungeonGraphicsTrpItmImgPage::on_import_clicked));
     });
 }

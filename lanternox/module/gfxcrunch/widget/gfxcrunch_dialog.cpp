@@ -13,6 +13,7 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/settings/app_paths.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/gfxcrunch/gfxcrunch_process.h"
 #include "lanternox/module/gfxcrunch/module.h"
 #include "lanternox_files/core/i18n.h"
@@ -42,10 +43,10 @@ LxGfxcrunchDialog* LxGfxcrunchDialog::create(GfxcrunchModule& module) {
 LxGfxcrunchDialog::LxGfxcrunchDialog(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                      GfxcrunchModule& module_)
     : Gtk::Dialog(cobject), module(module_) {
-    builder->get_widget("console", console);
-    builder->get_widget("spinner", spinner);
-    builder->get_widget("close_button", close_button);
-    builder->get_widget("pellomi", pellomi);
+    console = builder_get_assert<Gtk::TextView>(builder, "console");
+    spinner = builder_get_assert<Gtk::Spinner>(builder, "spinner");
+    close_button = builder_get_assert<Gtk::Button>(builder, "close_button");
+    pellomi = builder_get_assert<Gtk::Image>(builder, "pellomi");
     stderr_tag = console->get_buffer()->create_tag("stderr");
     stderr_tag->property_foreground() = "red";
 }

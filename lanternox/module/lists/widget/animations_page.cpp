@@ -16,7 +16,6 @@
 #include <exception>
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <utility>
 
 #include "lanternox/core/errors/catch_overflow.h"
@@ -25,6 +24,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/core/ui/page_construction.h"
@@ -54,13 +54,6 @@ constexpr int MOVE_ANIM1 = 2, MOVE_DIR = 6, MOVE_FLAG1 = 7, MOVE_SPEED = 11, MOV
 constexpr int SPECIAL_PKMN = 1, SPECIAL_ANIMATION = 2, SPECIAL_POINT = 3, SPECIAL_SFX = 4, SPECIAL_LABEL = 5,
               SPECIAL_POINT_TEXT = 6;
 constexpr int FILTER_SHOW_ALL = -1;
-
-template <typename T>
-T* anim_widget(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
-    auto* found = dynamic_cast<T*>(builder->get_object(id).get());
-    if (found == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
-    return found;
-}
 
 std::string anim_point_text(AnimPointType point) {
     return _(lanternox_files::anim_point_type_member(point).description);
@@ -115,24 +108,21 @@ LxListsAnimationsPage::LxListsAnimationsPage(BaseObjectType* cobject, const Glib
                                              ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     try {
-        auto list_store = [&](const char* id) {
-            return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-        };
-        traps_store = list_store("traps_store");
-        items_store = list_store("items_store");
-        general_store = list_store("general_store");
-        moves_store = list_store("moves_store");
-        special_store = list_store("special_store");
-        type_store = list_store("type_store");
-        point_store = list_store("point_store");
-        move_filter = list_store("move_filter");
-        monster_store = list_store("monster_store");
-        completion_entities = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_entities"));
-        list_stack = anim_widget<Gtk::Stack>(builder, "list_stack");
-        cb_filter_move = anim_widget<Gtk::ComboBox>(builder, "cb_filter_move");
-        general_tree = anim_widget<Gtk::TreeView>(builder, "general_tree");
-        moves_tree = anim_widget<Gtk::TreeView>(builder, "moves_tree");
-        special_tree = anim_widget<Gtk::TreeView>(builder, "special_tree");
+        traps_store = builder_get_assert<Gtk::ListStore>(builder, "traps_store");
+        items_store = builder_get_assert<Gtk::ListStore>(builder, "items_store");
+        general_store = builder_get_assert<Gtk::ListStore>(builder, "general_store");
+        moves_store = builder_get_assert<Gtk::ListStore>(builder, "moves_store");
+        special_store = builder_get_assert<Gtk::ListStore>(builder, "special_store");
+        type_store = builder_get_assert<Gtk::ListStore>(builder, "type_store");
+        point_store = builder_get_assert<Gtk::ListStore>(builder, "point_store");
+        move_filter = builder_get_assert<Gtk::ListStore>(builder, "move_filter");
+        monster_store = builder_get_assert<Gtk::ListStore>(builder, "monster_store");
+        completion_entities = builder_get_assert<Gtk::EntryCompletion>(builder, "completion_entities");
+        list_stack = &builder_require<Gtk::Stack>(builder, "list_stack");
+        cb_filter_move = &builder_require<Gtk::ComboBox>(builder, "cb_filter_move");
+        general_tree = &builder_require<Gtk::TreeView>(builder, "general_tree");
+        moves_tree = &builder_require<Gtk::TreeView>(builder, "moves_tree");
+        special_tree = &builder_require<Gtk::TreeView>(builder, "special_tree");
 
         loading = true;
         {
@@ -166,9 +156,9 @@ LxListsAnimationsPage::LxListsAnimationsPage(BaseObjectType* cobject, const Glib
         list_stack->set_visible_child("box_list");
 
         cb_filter_move->signal_changed().connect([this] { on_cb_filter_move_changed(); });
-        auto text = [&](const char* id) { return anim_widget<Gtk::CellRendererText>(builder, id); };
-        auto toggle = [&](const char* id) { return anim_widget<Gtk::CellRendererToggle>(builder, id); };
-        auto combo = [&](const char* id) { return anim_widget<Gtk::CellRendererCombo>(builder, id); };
+        auto text = [&](const char* id) { return builder_require<Gtk::CellRendererText>(builder, id).get(); };
+        auto toggle = [&](const char* id) { return builder_require<Gtk::CellRendererToggle>(builder, id).get(); };
+        auto combo = [&](const char* id) { return builder_require<Gtk::CellRendererCombo>(builder, id).get(); };
         auto& anim = *model;
 
         connect_number<u16>(text("cr_trap_anim"), traps_store, 2,
@@ -244,16 +234,22 @@ LxListsAnimationsPage::LxListsAnimationsPage(BaseObjectType* cobject, const Glib
             on_special_entity_editing_started(editable, path);
         });
 
-        anim_widget<Gtk::Button>(builder, "btn_add_general")->signal_clicked().connect([this] { on_btn_add_general_clicked(); });
-        anim_widget<Gtk::Button>(builder, "btn_remove_general")->signal_clicked().connect([this] {
+        builder_require<Gtk::Button>(builder, "btn_add_general").signal_clicked().connect([this] {
+            on_btn_add_general_clicked();
+        });
+        builder_require<Gtk::Button>(builder, "btn_remove_general").signal_clicked().connect([this] {
             on_btn_remove_general_clicked();
         });
-        anim_widget<Gtk::Button>(builder, "btn_add_move")->signal_clicked().connect([this] { on_btn_add_move_clicked(); });
-        anim_widget<Gtk::Button>(builder, "btn_remove_move")->signal_clicked().connect([this] { on_btn_remove_move_clicked(); });
-        anim_widget<Gtk::Button>(builder, "btn_add_special")->signal_clicked().connect([this] {
+        builder_require<Gtk::Button>(builder, "btn_add_move").signal_clicked().connect([this] {
+            on_btn_add_move_clicked();
+        });
+        builder_require<Gtk::Button>(builder, "btn_remove_move").signal_clicked().connect([this] {
+            on_btn_remove_move_clicked();
+        });
+        builder_require<Gtk::Button>(builder, "btn_add_special").signal_clicked().connect([this] {
             on_btn_add_special_clicked();
         });
-        anim_widget<Gtk::Button>(builder, "btn_remove_special")->signal_clicked().connect([this] {
+        builder_require<Gtk::Button>(builder, "btn_remove_special").signal_clicked().connect([this] {
             on_btn_remove_special_clicked();
         });
     } catch (...) {

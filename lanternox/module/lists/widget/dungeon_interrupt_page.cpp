@@ -23,6 +23,7 @@
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
@@ -47,13 +48,6 @@ constexpr int INTERRUPT_COL_TYPE_TEXT = 5;
 constexpr int INTERRUPT_COL_VAR_TEXT = 6;
 constexpr int INTERRUPT_COL_MUSIC = 7;
 
-template <typename T>
-T* interrupt_widget(const Glib::RefPtr<Gtk::Builder>& builder, const char* id) {
-    auto* found = dynamic_cast<T*>(builder->get_object(id).get());
-    if (found == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
-    return found;
-}
-
 }  // namespace
 
 LxListsDungeonInterruptPage* LxListsDungeonInterruptPage::create(ListsModule& module, const ItemData& item_data) {
@@ -71,16 +65,13 @@ LxListsDungeonInterruptPage::LxListsDungeonInterruptPage(BaseObjectType* cobject
                                                          ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     try {
-        auto list_store = [&](const char* id) {
-            return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-        };
-        dungeon_store = list_store("dungeon_store");
-        type_store = list_store("type_store");
-        var_store = list_store("var_store");
-        interrupt_store = list_store("interrupt_store");
-        list_stack = interrupt_widget<Gtk::Stack>(builder, "list_stack");
-        cb_dungeon = interrupt_widget<Gtk::ComboBox>(builder, "cb_dungeon");
-        interrupt_tree = interrupt_widget<Gtk::TreeView>(builder, "interrupt_tree");
+        dungeon_store = builder_get_assert<Gtk::ListStore>(builder, "dungeon_store");
+        type_store = builder_get_assert<Gtk::ListStore>(builder, "type_store");
+        var_store = builder_get_assert<Gtk::ListStore>(builder, "var_store");
+        interrupt_store = builder_get_assert<Gtk::ListStore>(builder, "interrupt_store");
+        list_stack = &builder_require<Gtk::Stack>(builder, "list_stack");
+        cb_dungeon = &builder_require<Gtk::ComboBox>(builder, "cb_dungeon");
+        interrupt_tree = &builder_require<Gtk::TreeView>(builder, "interrupt_tree");
 
         loading = true;
         {
@@ -118,7 +109,7 @@ LxListsDungeonInterruptPage::LxListsDungeonInterruptPage(BaseObjectType* cobject
         };
         for (const Number number : {Number{"text_floor", INTERRUPT_COL_FLOOR}, Number{"text_param1", INTERRUPT_COL_PARAM1},
                                     Number{"text_param2", INTERRUPT_COL_PARAM2}}) {
-            interrupt_widget<Gtk::CellRendererText>(builder, number.id)
+            builder_require<Gtk::CellRendererText>(builder, number.id)
                 ->signal_edited()
                 .connect(catch_overflow<u8>([this, column = number.column](const Glib::ustring& path,
                                                                           const Glib::ustring& text) {
@@ -131,7 +122,7 @@ LxListsDungeonInterruptPage::LxListsDungeonInterruptPage(BaseObjectType* cobject
                                                                                  const std::string& text) {
                 on_combo_changed(value_column, text_column, path, value, text);
             });
-            interrupt_widget<Gtk::CellRendererCombo>(builder, id)
+            builder_require<Gtk::CellRendererCombo>(builder, id)
                 ->signal_changed()
                 .connect([deferred](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {
                     int value = 0;
@@ -143,12 +134,14 @@ LxListsDungeonInterruptPage::LxListsDungeonInterruptPage(BaseObjectType* cobject
         };
         connect_combo("combo_type", INTERRUPT_COL_TYPE, INTERRUPT_COL_TYPE_TEXT);
         connect_combo("combo_game_var", INTERRUPT_COL_VAR, INTERRUPT_COL_VAR_TEXT);
-        interrupt_widget<Gtk::CellRendererToggle>(builder, "continue_music")
+        builder_require<Gtk::CellRendererToggle>(builder, "continue_music")
             ->signal_toggled()
             .connect([this](const Glib::ustring& path) { on_continue_music_toggled(path); });
-        interrupt_widget<Gtk::Button>(builder, "btn_add")->signal_clicked().connect([this] { on_btn_add_clicked(); });
-        interrupt_widget<Gtk::Button>(builder, "btn_remove")->signal_clicked().connect([this] { on_btn_remove_clicked(); });
-        interrupt_widget<Gtk::Button>(builder, "btn_help")->signal_clicked().connect([this] { on_btn_help_clicked(); });
+        builder_require<Gtk::Button>(builder, "btn_add").signal_clicked().connect([this] { on_btn_add_clicked(); });
+        builder_require<Gtk::Button>(builder, "btn_remove").signal_clicked().connect([this] {
+            on_btn_remove_clicked();
+        });
+        builder_require<Gtk::Button>(builder, "btn_help").signal_clicked().connect([this] { on_btn_help_clicked(); });
     } catch (...) {
         construction_error = std::current_exception();
     }

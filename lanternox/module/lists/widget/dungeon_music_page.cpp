@@ -11,6 +11,7 @@
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/core/ui/page_construction.h"
@@ -59,21 +60,17 @@ LxListsDungeonMusicPage::LxListsDungeonMusicPage(BaseObjectType* cobject, const 
                                                  ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     try {
-        auto list_store = [&](const char* id) {
-            return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-        };
-        store_track_name = list_store("store_track_name");
-        store_track_name_single = list_store("store_track_name_single");
-        store_tracks = list_store("store_tracks");
-        store_random_tracks = list_store("store_random_tracks");
+        store_track_name = builder_get_assert<Gtk::ListStore>(builder, "store_track_name");
+        store_track_name_single = builder_get_assert<Gtk::ListStore>(builder, "store_track_name_single");
+        store_tracks = builder_get_assert<Gtk::ListStore>(builder, "store_tracks");
+        store_random_tracks = builder_get_assert<Gtk::ListStore>(builder, "store_random_tracks");
 
         fill();
 
         // The chosen row belongs to the choice store; its values are copied before the call is
         // deferred, and the deferred call is dropped with the page.
         auto connect = [&](const char* renderer_id, bool has_random_flag, auto handler) {
-            auto* renderer = dynamic_cast<Gtk::CellRendererCombo*>(builder->get_object(renderer_id).get());
-            if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + renderer_id + ".");
+            auto* renderer = builder_require<Gtk::CellRendererCombo>(builder, renderer_id).get();
             auto deferred = glib_async(*this, handler);
             renderer->signal_changed().connect(
                 [deferred, has_random_flag](const Glib::ustring& path, const Gtk::TreeModel::iterator& chosen) mutable {

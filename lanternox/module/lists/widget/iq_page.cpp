@@ -19,6 +19,7 @@
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
@@ -64,13 +65,13 @@ LxListsIqPage::LxListsIqPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
                              ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     try {
-        builder->get_widget("tree_iq_gain", tree_iq_gain);
-        builder->get_widget("tree_belly_gain", tree_belly_gain);
-        builder->get_widget("tree_iq_skills", tree_iq_skills);
-        builder->get_widget("entry_min_iq_exclusive_move_user", entry_min_iq_exclusive_move_user);
-        builder->get_widget("entry_min_iq_item_master", entry_min_iq_item_master);
-        builder->get_widget("intimidator_activation_chance", intimidator_activation_chance);
-        store_other_items = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("iq_gain_other_items"));
+        tree_iq_gain = builder_get_assert<Gtk::TreeView>(builder, "tree_iq_gain");
+        tree_belly_gain = builder_get_assert<Gtk::TreeView>(builder, "tree_belly_gain");
+        tree_iq_skills = builder_get_assert<Gtk::TreeView>(builder, "tree_iq_skills");
+        entry_min_iq_exclusive_move_user = builder_get_assert<Gtk::Entry>(builder, "entry_min_iq_exclusive_move_user");
+        entry_min_iq_item_master = builder_get_assert<Gtk::Entry>(builder, "entry_min_iq_item_master");
+        intimidator_activation_chance = builder_get_assert<Gtk::Entry>(builder, "intimidator_activation_chance");
+        store_other_items = builder_get_assert<Gtk::ListStore>(builder, "iq_gain_other_items");
 
         loading = true;
         struct Done {
@@ -82,20 +83,15 @@ LxListsIqPage::LxListsIqPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
         fill_skills();
         fill_single_values();
 
-        auto text_renderer = [&](const char* id) {
-            auto* renderer = dynamic_cast<Gtk::CellRendererText*>(builder->get_object(id).get());
-            if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
-            return renderer;
-        };
-        text_renderer("cr_other_iq_gain")
+        builder_require<Gtk::CellRendererText>(builder, "cr_other_iq_gain")
             ->signal_edited()
             .connect(catch_overflow<u8>(
                 [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_other_iq_gain_edited(path, text); }));
-        text_renderer("cr_iq_pnts")
+        builder_require<Gtk::CellRendererText>(builder, "cr_iq_pnts")
             ->signal_edited()
             .connect(catch_overflow<i32>(
                 [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_iq_pnts_edited(path, text); }));
-        text_renderer("cr_iq_restrictions")
+        builder_require<Gtk::CellRendererText>(builder, "cr_iq_restrictions")
             ->signal_edited()
             .connect(catch_overflow<i16>([this](const Glib::ustring& path, const Glib::ustring& text) {
                 on_cr_iq_restrictions_edited(path, text);

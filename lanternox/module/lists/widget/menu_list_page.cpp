@@ -17,6 +17,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
@@ -51,12 +52,11 @@ LxListsMenuListPage::LxListsMenuListPage(BaseObjectType* cobject, const Glib::Re
                                          ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     try {
-        auto store = [&](const char* id) { return Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id)); };
-        menu_store = store("menu_store");
-        lang_store = store("lang_store");
-        list_store = store("list_store");
-        builder->get_widget("cb_menu", cb_menu);
-        builder->get_widget("cb_lang", cb_lang);
+        menu_store = builder_get_assert<Gtk::ListStore>(builder, "menu_store");
+        lang_store = builder_get_assert<Gtk::ListStore>(builder, "lang_store");
+        list_store = builder_get_assert<Gtk::ListStore>(builder, "list_store");
+        cb_menu = builder_get_assert<Gtk::ComboBox>(builder, "cb_menu");
+        cb_lang = builder_get_assert<Gtk::ComboBox>(builder, "cb_lang");
 
         loading = true;
         {
@@ -80,30 +80,26 @@ LxListsMenuListPage::LxListsMenuListPage(BaseObjectType* cobject, const Glib::Re
             if (!loading) refresh();
         });
         cb_lang->signal_changed().connect([this] { on_lang_changed(); });
-        auto text_renderer = [&](const char* id) {
-            auto* renderer = dynamic_cast<Gtk::CellRendererText*>(builder->get_object(id).get());
-            if (renderer == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
-            return renderer;
-        };
-        text_renderer("id_name")->signal_edited().connect(catch_overflow<u16>(
+        builder_require<Gtk::CellRendererText>(builder, "id_name")->signal_edited().connect(catch_overflow<u16>(
             [this](const Glib::ustring& path, const Glib::ustring& text) { on_id_edited(MENU_COL_NAME_ID, false, path, text); }));
-        text_renderer("id_description")
+        builder_require<Gtk::CellRendererText>(builder, "id_description")
             ->signal_edited()
             .connect(catch_overflow<u16>([this](const Glib::ustring& path, const Glib::ustring& text) {
                 on_id_edited(MENU_COL_DESCRIPTION_ID, false, path, text);
             }));
-        text_renderer("action")->signal_edited().connect(catch_overflow<i32>(
+        builder_require<Gtk::CellRendererText>(builder, "action")->signal_edited().connect(catch_overflow<i32>(
             [this](const Glib::ustring& path, const Glib::ustring& text) { on_id_edited(MENU_COL_ACTION, true, path, text); }));
-        text_renderer("string_name")->signal_edited().connect([this](const Glib::ustring& path, const Glib::ustring& text) {
-            on_string_edited(MENU_COL_NAME_ID, path, text);
-        });
-        text_renderer("string_description")
+        builder_require<Gtk::CellRendererText>(builder, "string_name")
+            ->signal_edited()
+            .connect([this](const Glib::ustring& path, const Glib::ustring& text) {
+                on_string_edited(MENU_COL_NAME_ID, path, text);
+            });
+        builder_require<Gtk::CellRendererText>(builder, "string_description")
             ->signal_edited()
             .connect([this](const Glib::ustring& path, const Glib::ustring& text) {
                 on_string_edited(MENU_COL_DESCRIPTION_ID, path, text);
             });
-        Gtk::Button* btn_help = nullptr;
-        builder->get_widget("btn_help", btn_help);
+        auto* btn_help = builder_get_assert<Gtk::Button>(builder, "btn_help");
         btn_help->signal_clicked().connect([this] { on_btn_help_clicked(); });
 
         // The language change once: takes the first language and shows the first menu.

@@ -17,6 +17,7 @@
 #include "lanternox/core/ui/locale_patched_gtk_template.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox_files/hardcoded/hardcoded_dungeon_misc.h"
@@ -82,21 +83,21 @@ LxListsMiscSettingsPage::LxListsMiscSettingsPage(BaseObjectType* cobject, const 
                                                  ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     try {
-        store_main_menu_music = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("store_main_menu_music"));
-        builder->get_widget("entry_text_speed", entry_text_speed);
-        builder->get_widget("cb_main_menu_music", cb_main_menu_music);
-        builder->get_widget("entry_normal_spawn_delay", entry_normal_spawn_delay);
-        builder->get_widget("entry_stolen_spawn_delay", entry_stolen_spawn_delay);
-        builder->get_widget("entry_belly_lost", entry_belly_lost);
-        builder->get_widget("entry_belly_lost_wtw", entry_belly_lost_wtw);
-        builder->get_widget("entry_belly_lost_wtw_1000", entry_belly_lost_wtw_1000);
-        builder->get_widget("entry_ginseng_3_chance", entry_ginseng_3_chance);
-        builder->get_widget("entry_life_seed", entry_life_seed);
-        builder->get_widget("entry_oran_berry", entry_oran_berry);
-        builder->get_widget("entry_sitrus_berry", entry_sitrus_berry);
-        builder->get_widget("entry_burn_damage_delay", entry_burn_damage_delay);
-        builder->get_widget("entry_poison_damage_delay", entry_poison_damage_delay);
-        builder->get_widget("entry_bad_poison_damage_delay", entry_bad_poison_damage_delay);
+        store_main_menu_music = builder_get_assert<Gtk::ListStore>(builder, "store_main_menu_music");
+        entry_text_speed = builder_get_assert<Gtk::Entry>(builder, "entry_text_speed");
+        cb_main_menu_music = builder_get_assert<Gtk::ComboBox>(builder, "cb_main_menu_music");
+        entry_normal_spawn_delay = builder_get_assert<Gtk::Entry>(builder, "entry_normal_spawn_delay");
+        entry_stolen_spawn_delay = builder_get_assert<Gtk::Entry>(builder, "entry_stolen_spawn_delay");
+        entry_belly_lost = builder_get_assert<Gtk::Entry>(builder, "entry_belly_lost");
+        entry_belly_lost_wtw = builder_get_assert<Gtk::Entry>(builder, "entry_belly_lost_wtw");
+        entry_belly_lost_wtw_1000 = builder_get_assert<Gtk::Entry>(builder, "entry_belly_lost_wtw_1000");
+        entry_ginseng_3_chance = builder_get_assert<Gtk::Entry>(builder, "entry_ginseng_3_chance");
+        entry_life_seed = builder_get_assert<Gtk::Entry>(builder, "entry_life_seed");
+        entry_oran_berry = builder_get_assert<Gtk::Entry>(builder, "entry_oran_berry");
+        entry_sitrus_berry = builder_get_assert<Gtk::Entry>(builder, "entry_sitrus_berry");
+        entry_burn_damage_delay = builder_get_assert<Gtk::Entry>(builder, "entry_burn_damage_delay");
+        entry_poison_damage_delay = builder_get_assert<Gtk::Entry>(builder, "entry_poison_damage_delay");
+        entry_bad_poison_damage_delay = builder_get_assert<Gtk::Entry>(builder, "entry_bad_poison_damage_delay");
 
         fill();
 

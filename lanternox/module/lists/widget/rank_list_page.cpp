@@ -9,7 +9,6 @@
 #include <spdlog/spdlog.h>
 
 #include <exception>
-#include <stdexcept>
 
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
@@ -19,6 +18,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/entity_label.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/core/ui/page_construction.h"
@@ -55,9 +55,9 @@ LxListsRankListPage::LxListsRankListPage(BaseObjectType* cobject, const Glib::Re
                                          ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     try {
-        list_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("list_store"));
-        item_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("item_store"));
-        completion_items = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_items"));
+        list_store = builder_get_assert<Gtk::ListStore>(builder, "list_store");
+        item_store = builder_get_assert<Gtk::ListStore>(builder, "item_store");
+        completion_items = builder_get_assert<Gtk::EntryCompletion>(builder, "completion_items");
 
         ranks = module.get_rank_list();
         auto strings = module.get_project().get_string_provider();
@@ -90,25 +90,22 @@ LxListsRankListPage::LxListsRankListPage(BaseObjectType* cobject, const Glib::Re
             }
         }
 
-        auto renderer = [&](const char* id) {
-            auto* found = dynamic_cast<Gtk::CellRendererText*>(builder->get_object(id).get());
-            if (found == nullptr) throw std::logic_error(std::string("The template has no ") + id + ".");
-            return found;
-        };
-        renderer("cr_rank_name")->signal_edited().connect([this](const Glib::ustring& path, const Glib::ustring& text) {
-            set_checked(path, RANK_COL_NAME, text, _("Error editing the string."));
-        });
-        renderer("cr_points_needed_next")
+        builder_require<Gtk::CellRendererText>(builder, "cr_rank_name")
+            ->signal_edited()
+            .connect([this](const Glib::ustring& path, const Glib::ustring& text) {
+                set_checked(path, RANK_COL_NAME, text, _("Error editing the string."));
+            });
+        builder_require<Gtk::CellRendererText>(builder, "cr_points_needed_next")
             ->signal_edited()
             .connect(catch_overflow<u32>(
                 [this](const Glib::ustring& path, const Glib::ustring& text) { on_text_edited(RANK_COL_POINTS, path, text); }));
-        renderer("cr_storage_capacity")
+        builder_require<Gtk::CellRendererText>(builder, "cr_storage_capacity")
             ->signal_edited()
             .connect(catch_overflow<u32>(
                 [this](const Glib::ustring& path, const Glib::ustring& text) { on_text_edited(RANK_COL_STORAGE, path, text); }));
         // An item number needs a name as well as a u32: the range shown is that of the item ids.
         const long long last_item = item_labels.empty() ? 0 : static_cast<long long>(item_labels.rbegin()->first);
-        auto* cr_item_awarded = renderer("cr_item_awarded");
+        auto* cr_item_awarded = builder_require<Gtk::CellRendererText>(builder, "cr_item_awarded").get();
         cr_item_awarded->signal_edited().connect(
             catch_overflow(0, last_item, [this](const Glib::ustring& path, const Glib::ustring& text) {
                 on_cr_item_awarded_edited(path, text);

@@ -5,7 +5,6 @@
 #include <gtkmm/liststore.h>
 
 #include <exception>
-#include <stdexcept>
 #include <string>
 
 #include "lanternox/core/errors/catch_overflow.h"
@@ -14,6 +13,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/module.h"
 #include "lanternox/core/ui/page_construction.h"
 #include "lanternox/module/lists/widget/store_rows.h"
@@ -39,7 +39,7 @@ LxListsTacticsPage::LxListsTacticsPage(BaseObjectType* cobject, const Glib::RefP
                                        ListsModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     try {
-        list_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("list_store"));
+        list_store = builder_get_assert<Gtk::ListStore>(builder, "list_store");
         levels = module.get_tactics();
         auto strings = module.get_project().get_string_provider();
         // Whole rows at once: filling reports no changed row, so it writes nothing.
@@ -51,8 +51,7 @@ LxListsTacticsPage::LxListsTacticsPage(BaseObjectType* cobject, const Glib::RefP
                                        text_value(name)});
         }
 
-        auto* cr_level = dynamic_cast<Gtk::CellRendererText*>(builder->get_object("cr_level").get());
-        if (cr_level == nullptr) throw std::logic_error("The template has no cr_level.");
+        auto* cr_level = builder_require<Gtk::CellRendererText>(builder, "cr_level").get();
         cr_level->signal_edited().connect(catch_overflow<i16>(
             [this](const Glib::ustring& path, const Glib::ustring& text) { on_cr_level_edited(path, text); }));
         auto deferred = glib_async(*this, [this](const Gtk::TreeModel::Path& path) { on_list_store_row_changed(path); });

@@ -93,14 +93,6 @@ void showing_map(const std::function<void()>& show) {
     }
 }
 
-template <typename Widget>
-Widget* template_widget(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
-    Widget* found = nullptr;
-    builder->get_widget(name, found);
-    if (found == nullptr) throw std::logic_error(std::string("The template has no ") + name + ".");
-    return found;
-}
-
 }  // namespace
 
 LxListsWorldMapPage* LxListsWorldMapPage::create(ListsModule& module, const ItemData& item_data) {
@@ -113,18 +105,17 @@ LxListsWorldMapPage::LxListsWorldMapPage(BaseObjectType* cobject, const Glib::Re
     : Gtk::Box(cobject), module(module_) {
     try {
         // The dialog first: it is the page's to destroy, even when the rest fails to build.
-        dialog = template_widget<Gtk::Dialog>(builder, "dialog");
-        tree = template_widget<Gtk::TreeView>(builder, "tree");
-        draw_area = template_widget<Gtk::DrawingArea>(builder, "draw_area");
-        btn_edit = template_widget<Gtk::Button>(builder, "btn_edit");
-        btn_map_bg = template_widget<Gtk::Button>(builder, "btn_map_bg");
-        dialog_draw_area = template_widget<Gtk::DrawingArea>(builder, "dialog_draw_area");
-        cb_map = template_widget<Gtk::ComboBox>(builder, "cb_map");
-        cb_reference = template_widget<Gtk::ComboBox>(builder, "cb_reference");
-        radio_position = template_widget<Gtk::RadioButton>(builder, "radio_position");
-        radio_reference = template_widget<Gtk::RadioButton>(builder, "radio_reference");
-        list_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("list_store"));
-        if (!list_store) throw std::logic_error("The template has no list_store.");
+        dialog = &builder_require<Gtk::Dialog>(builder, "dialog");
+        tree = &builder_require<Gtk::TreeView>(builder, "tree");
+        draw_area = &builder_require<Gtk::DrawingArea>(builder, "draw_area");
+        btn_edit = &builder_require<Gtk::Button>(builder, "btn_edit");
+        btn_map_bg = &builder_require<Gtk::Button>(builder, "btn_map_bg");
+        dialog_draw_area = &builder_require<Gtk::DrawingArea>(builder, "dialog_draw_area");
+        cb_map = &builder_require<Gtk::ComboBox>(builder, "cb_map");
+        cb_reference = &builder_require<Gtk::ComboBox>(builder, "cb_reference");
+        radio_position = &builder_require<Gtk::RadioButton>(builder, "radio_position");
+        radio_reference = &builder_require<Gtk::RadioButton>(builder, "radio_reference");
+        list_store = builder_require<Gtk::ListStore>(builder, "list_store");
 
         RomProject& project = module.get_project();
         map_bg_module = std::dynamic_pointer_cast<map_bg::MapBgModule>(project.get_module("map_bg"));

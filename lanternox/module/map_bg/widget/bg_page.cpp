@@ -125,36 +125,34 @@ LxMapBgBgPage::LxMapBgBgPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Bu
 }
 
 void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
-    builder->get_widget("bg_layers", bg_layers);
-    builder->get_widget("bg_layers_toolbox_layers", bg_layers_toolbox_layers);
-    builder->get_widget("bg_layers_toolbox_collision", bg_layers_toolbox_collision);
-    builder->get_widget("bg_layers_toolbox_data", bg_layers_toolbox_data);
+    bg_layers = builder_get_assert<Gtk::Box>(builder, "bg_layers");
+    bg_layers_toolbox_layers = builder_get_assert<Gtk::Box>(builder, "bg_layers_toolbox_layers");
+    bg_layers_toolbox_collision = builder_get_assert<Gtk::Box>(builder, "bg_layers_toolbox_collision");
+    bg_layers_toolbox_data = builder_get_assert<Gtk::Box>(builder, "bg_layers_toolbox_data");
     // These live outside the page's tree; without a reference of the page they would die with the
     // builder.
     for (Gtk::Box* outside : {bg_layers, bg_layers_toolbox_layers, bg_layers_toolbox_collision, bg_layers_toolbox_data}) {
         outside->reference();
     }
-    builder->get_widget("bg_layers_toolbox", bg_layers_toolbox);
-    builder->get_widget("bg_draw_sw", bg_draw_sw);
-    builder->get_widget("bg_chunks_view", bg_chunks_view);
-    builder->get_widget("collison_switch", collison_switch);
-    builder->get_widget("data_combo_box", data_combo_box);
-    builder->get_widget("tb_chunk_grid", tb_chunk_grid);
-    builder->get_widget("tb_tile_grid", tb_tile_grid);
-    builder->get_widget("tb_hide_other", tb_hide_other);
-    builder->get_widget("tb_rectangle", tb_rectangle);
-    builder->get_widget("tb_bg_color", tb_bg_color);
-    builder->get_widget("editor_rest_room_note", editor_rest_room_note);
-    builder->get_widget("editor_warning_palette", editor_warning_palette);
+    bg_layers_toolbox = builder_get_assert<Gtk::Box>(builder, "bg_layers_toolbox");
+    bg_draw_sw = builder_get_assert<Gtk::ScrolledWindow>(builder, "bg_draw_sw");
+    bg_chunks_view = builder_get_assert<Gtk::IconView>(builder, "bg_chunks_view");
+    collison_switch = builder_get_assert<Gtk::Switch>(builder, "collison_switch");
+    data_combo_box = builder_get_assert<Gtk::ComboBox>(builder, "data_combo_box");
+    tb_chunk_grid = builder_get_assert<Gtk::ToggleToolButton>(builder, "tb_chunk_grid");
+    tb_tile_grid = builder_get_assert<Gtk::ToggleToolButton>(builder, "tb_tile_grid");
+    tb_hide_other = builder_get_assert<Gtk::ToggleToolButton>(builder, "tb_hide_other");
+    tb_rectangle = builder_get_assert<Gtk::ToggleToolButton>(builder, "tb_rectangle");
+    tb_bg_color = builder_get_assert<Gtk::ToggleToolButton>(builder, "tb_bg_color");
+    editor_rest_room_note = builder_get_assert<Gtk::InfoBar>(builder, "editor_rest_room_note");
+    editor_warning_palette = builder_get_assert<Gtk::InfoBar>(builder, "editor_warning_palette");
     for (const char* id : {"filename_bma", "filename_bpc", "filename_bpl", "filename_bpa1", "filename_bpa2",
                            "filename_bpa3", "filename_bpa4", "filename_bpa5", "filename_bpa6", "filename_bpa7",
                            "filename_bpa8"}) {
-        Gtk::Label* label = nullptr;
-        builder->get_widget(id, label);
+        auto* label = builder_get_assert<Gtk::Label>(builder, id);
         metadata_labels.push_back(label);
     }
-    Gtk::Notebook* bg_notebook = nullptr;
-    builder->get_widget("bg_notebook", bg_notebook);
+    auto* bg_notebook = builder_get_assert<Gtk::Notebook>(builder, "bg_notebook");
 
     // The models and the chunk images.
     fetch_models();
@@ -199,19 +197,17 @@ void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     tb_chunk_grid->signal_toggled().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_tb_chunk_grid_toggled));
     tb_tile_grid->signal_toggled().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_tb_tile_grid_toggled));
     tb_bg_color->signal_toggled().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_tb_bg_color_toggled));
-    Gtk::ToolButton* tool = nullptr;
-    builder->get_widget("tb_zoom_in", tool);
+    auto* tool = builder_get_assert<Gtk::ToolButton>(builder, "tb_zoom_in");
     tool->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgBgPage::zoom_in));
-    builder->get_widget("tb_zoom_out", tool);
+    tool = builder_get_assert<Gtk::ToolButton>(builder, "tb_zoom_out");
     tool->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgBgPage::zoom_out));
-    builder->get_widget("tb_goto_scene", tool);
+    tool = builder_get_assert<Gtk::ToolButton>(builder, "tb_goto_scene");
     tool->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgBgPage::goto_scene));
-    builder->get_widget("converter_tool", tool);
+    tool = builder_get_assert<Gtk::ToolButton>(builder, "converter_tool");
     tool->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_converter_tool_clicked));
-    Gtk::MenuItem* item = nullptr;
-    builder->get_widget("men_map_go_scripts", item);
+    auto* item = builder_get_assert<Gtk::MenuItem>(builder, "men_map_go_scripts");
     item->signal_activate().connect(sigc::mem_fun(*this, &LxMapBgBgPage::goto_scene));
-    builder->get_widget("men_tools_tessellar", item);
+    item = builder_get_assert<Gtk::MenuItem>(builder, "men_tools_tessellar");
     item->signal_activate().connect(sigc::mem_fun(*this, &LxMapBgBgPage::on_converter_tool_clicked));
     const std::pair<const char*, void (BgMenuController::*)()> menu_commands[] = {
         {"men_map_settings", &BgMenuController::on_men_map_settings_activate},
@@ -239,8 +235,7 @@ void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         builder->get_widget(id, item);
         item->signal_activate().connect(sigc::mem_fun(*menu_controller, command));
     }
-    Gtk::Button* button = nullptr;
-    builder->get_widget("btn_about_palettes", button);
+    auto* button = builder_get_assert<Gtk::Button>(builder, "btn_about_palettes");
     button->signal_clicked().connect([this] { MapBgPreparation::on_btn_about_palettes_clicked(parent_window()); });
     builder->get_widget("dialog_tiles_animated_export_export_btn", button);
     button->signal_clicked().connect(
@@ -248,7 +243,7 @@ void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     builder->get_widget("dialog_tiles_animated_export_import_btn", button);
     button->signal_clicked().connect(
         sigc::mem_fun(*menu_controller, &BgMenuController::on_dialog_tiles_animated_export_import_btn_clicked));
-    builder->get_widget("btn_toggle_overlay_rendering", button);
+    button = builder_get_assert<Gtk::Button>(builder, "btn_toggle_overlay_rendering");
     button->signal_clicked().connect([this] { prep.on_btn_toggle_overlay_rendering_clicked(); });
     const std::pair<const char*, std::string (*)()> format_notes[] = {
         {"format_details_map_export", &LxMapBgBgPage::format_note_entire},
@@ -259,7 +254,7 @@ void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         {"format_details_tiles_import", &LxMapBgBgPage::format_note_tiles},
     };
     for (const auto& [id, text] : format_notes) {
-        builder->get_widget(id, button);
+        button = builder_get_assert<Gtk::Button>(builder, id);
         button->signal_clicked().connect([this, button, text] { show_format_note(*button, text()); });
     }
 
@@ -290,7 +285,7 @@ void LxMapBgBgPage::on_self_destroy() {
     // The menus' dialogs are windows of their own.
     if (page_builder) {
         for (const char* id : MENU_DIALOGS) {
-            if (auto* dialog = dynamic_cast<Gtk::Widget*>(page_builder->get_object(id).get())) {
+            if (auto* dialog = builder_get_assert<Gtk::Widget>(page_builder, id)) {
                 gtk_widget_destroy(GTK_WIDGET(dialog->gobj()));
             }
         }

@@ -42,7 +42,7 @@ LxMapBgMainPage* LxMapBgMainPage::create(MapBgModule& module, const ItemData& it
 LxMapBgMainPage::LxMapBgMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder,
                                  MapBgModule& module_, const ItemData& item_data_)
     : Gtk::Box(cobject), module(module_), item_data(item_data_) {
-    builder->get_widget("btn_add", btn_add);
+    btn_add = builder_get_assert<Gtk::Button>(builder, "btn_add");
     builder->get_widget("generic_input_dialog", generic_input_dialog);
     builder->get_widget("generic_input_dialog_label", generic_input_dialog_label);
     builder->get_widget("generic_input_dialog_entry", generic_input_dialog_entry);

@@ -12,10 +12,11 @@
 
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <set>
-#include <stdexcept>
 
 #include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/sprites/widget/list_icon_renderer.h"
 #include "lanternox_files/core/i18n.h"
 #include "lanternox_files/dungeon_data/mappa_bin.h"
@@ -38,20 +39,6 @@ int id_at(const Gtk::TreeModel::Row& row) {
     return id;
 }
 
-Glib::RefPtr<Gtk::ListStore> template_store(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id,
-                                            const std::string& template_name) {
-    auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(id));
-    if (!store) throw std::logic_error("The " + template_name + " template has no list store " + id + ".");
-    return store;
-}
-
-template <typename T>
-T& template_object(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& id) {
-    auto* found = dynamic_cast<T*>(builder->get_object(id).get());
-    if (!found) throw std::logic_error("The item tables' template has no " + id + ".");
-    return *found;
-}
-
 }  // namespace
 
 Table::Table() = default;
@@ -64,16 +51,15 @@ std::vector<std::unique_ptr<Table>> bind_tables(const Glib::RefPtr<Gtk::Builder>
         auto table = std::make_unique<Table>();
         table->key = kind.key;
         table->category = kind.category;
-        table->store = template_store(builder, "item_cat_" + table->key + "_store", template_name);
-        builder->get_widget("item_cat_" + table->key + "_tree", table->tree);
-        if (!table->tree) {
-            throw std::logic_error("The " + template_name + " template has no item_cat_" + table->key + "_tree.");
-        }
-        table->completion_store = template_store(builder, "completion_item_" + table->key + "_store", template_name);
-        table->completion =
-            Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_item_" + table->key));
-        if (!table->completion) {
-            throw std::logic_error("The " + template_name + " template has no completion for " + table->key + ".");
+        try {
+            table->store = builder_require<Gtk::ListStore>(builder, "item_cat_" + table->key + "_store");
+            table->tree = &builder_require<Gtk::TreeView>(builder, "item_cat_" + table->key + "_tree");
+            table->completion_store =
+                builder_require<Gtk::ListStore>(builder, "completion_item_" + table->key + "_store");
+            table->completion = builder_require<Gtk::EntryCompletion>(builder, "completion_item_" + table->key);
+        } catch (const AssertionError&) {
+            std::throw_with_nested(
+                AssertionError("The " + template_name + " template lacks the " + table->key + " item table."));
         }
         table->icons = std::make_unique<ListIconRenderer>(COL_ICON);
         tables.push_back(std::move(table));
@@ -87,25 +73,25 @@ std::vector<sigc::connection> connect_tables(const Glib::RefPtr<Gtk::Builder>& b
     std::vector<sigc::connection> connections;
     for (size_t t = 0; t < tables.size(); ++t) {
         const std::string& key = tables[t]->key;
-        auto& name = template_object<Gtk::CellRendererText>(builder, "cr_items_cat_" + key + "_item_name");
-        connections.push_back(name.signal_edited().connect(
+        auto* name = builder_require<Gtk::CellRendererText>(builder, "cr_items_cat_" + key + "_item_name").get();
+        connections.push_back(name->signal_edited().connect(
             [edited = handlers.name_edited, t](const Glib::ustring& path, const Glib::ustring& text) {
                 edited(t, path, text);
             }));
-        connections.push_back(name.signal_editing_started().connect(
+        connections.push_back(name->signal_editing_started().connect(
             [table = tables[t].get()](Gtk::CellEditable* editable, const Glib::ustring&) {
                 if (auto* entry = dynamic_cast<Gtk::Entry*>(editable)) entry->set_completion(table->completion);
             }));
         connections.push_back(
-            template_object<Gtk::CellRendererText>(builder, "cr_items_cat_" + key + "_weight")
-                .signal_edited()
+            builder_require<Gtk::CellRendererText>(builder, "cr_items_cat_" + key + "_weight")
+                ->signal_edited()
                 .connect([edited = handlers.weight_edited, t](const Glib::ustring& path, const Glib::ustring& text) {
                     edited(t, path, text);
                 }));
-        connections.push_back(template_object<Gtk::Button>(builder, "item_cat_" + key + "_add")
+        connections.push_back(builder_require<Gtk::Button>(builder, "item_cat_" + key + "_add")
                                   .signal_clicked()
                                   .connect([clicked = handlers.add_clicked, t] { clicked(t); }));
-        connections.push_back(template_object<Gtk::Button>(builder, "item_cat_" + key + "_remove")
+        connections.push_back(builder_require<Gtk::Button>(builder, "item_cat_" + key + "_remove")
                                   .signal_clicked()
                                   .connect([clicked = handlers.remove_clicked, t] { clicked(t); }));
     }

@@ -88,6 +88,13 @@ TEST_F(UiUtilsTest, BuilderLookUpsCheckTypesOnlyWhenAsked) {
             EXPECT_EQ(builder_get_assert<Gtk::Button>(builder, "label"), nullptr);
             EXPECT_FALSE(builder_get_assert<Gtk::ListStore>(builder, "missing"));
         }
+        // Code that cannot work without the object fails whatever the switch says.
+        EXPECT_EQ(&builder_require<Gtk::Label>(builder, "label"), label);
+        EXPECT_EQ(builder_require<Gtk::Adjustment>(builder, "adjustment")->get_upper(), 10);
+        EXPECT_THROW(builder_require<Gtk::Label>(builder, "missing"), AssertionError);
+        EXPECT_THROW(builder_require<Gtk::Button>(builder, "label"), AssertionError);
+        EXPECT_THROW(builder_require<Gtk::ListStore>(builder, "adjustment"), AssertionError);
+        EXPECT_THROW(builder_require<Gtk::ListStore>(builder, "missing"), AssertionError);
     }
     // The builder's object stays alive after a look-up of it was dropped.
     EXPECT_EQ(builder_get_assert<Gtk::Adjustment>(builder, "adjustment")->get_upper(), 10);
