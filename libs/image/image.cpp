@@ -161,4 +161,46 @@ void Image::paste(const Image& source, int x, int y) {
     }
 }
 
+namespace {
+
+// channel * alpha / 255, rounded as cairo rounds its premultiplied colours.
+uint32_t mul_255(uint32_t channel, uint32_t alpha) {
+    const uint32_t t = channel * alpha + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+}  // namespace
+
+void Image::blend(const Image& source, int x, int y) {
+    if (source.image_mode != Mode::RGBA || image_mode != Mode::RGBA) throw ImageError("blend of an indexed image");
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{x} + source.w, w);
+    const int64_t y1 = std::min<int64_t>(int64_t{y} + source.h, h);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int64_t ty = y0; ty < y1; ++ty) {
+        const size_t source_row = static_cast<size_t>(ty - y) * static_cast<size_t>(source.w);
+        const uint8_t* in = &source.pixels[(source_row + static_cast<size_t>(x0 - x)) * 4];
+        uint8_t* out = &pixels[(static_cast<size_t>(ty) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4];
+        for (int64_t tx = x0; tx < x1; ++tx, in += 4, out += 4) {
+            const uint32_t alpha = in[3];
+            if (alpha == 0) continue;
+            if (alpha == 255) {
+                std::copy_n(in, 4, out);
+                continue;
+            }
+            // Over in premultiplied colours, then back.
+            const uint32_t below = out[3];
+            const uint32_t mixed_alpha = std::min<uint32_t>(255, alpha + mul_255(below, 255 - alpha));
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t over = mul_255(in[c], alpha);
+                const uint32_t under = mul_255(mul_255(out[c], below), 255 - alpha);
+                const uint32_t mixed = std::min<uint32_t>(255, over + under);
+                out[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (mixed * 255 + mixed_alpha / 2) / mixed_alpha));
+            }
+            out[3] = static_cast<uint8_t>(mixed_alpha);
+        }
+    }
+}
+
 }  // namespace lximage

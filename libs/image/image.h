@@ -62,6 +62,11 @@ public:
     // Copies `source` with its top-left corner at (x, y), clipped to this image. Both must have
     // the same mode; an indexed paste copies indices and keeps this image's palette.
     void paste(const Image& source, int x, int y);
+    // Composites `source` over this image with its top-left corner at (x, y), clipped to this
+    // image: each pixel is covered by the source pixel as far as its alpha goes (an opaque
+    // one replaces it, a clear one leaves it). In premultiplied colours with cairo's rounding: the
+    // mixing is the one of cairo's OVER. Both must be RGBA; ImageError otherwise.
+    void blend(const Image& source, int x, int y);
 
     // PNG: reading keeps an indexed PNG indexed with its palette and transparency; every other
     // PNG becomes RGBA. Malformed data throws lxbase::FormatError ("PNG"); files that cannot be

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -41,17 +40,13 @@ std::shared_ptr<spdlog::logger> room_renderers_log() {
     return log;
 }
 
-RoomSurface clear_surface(int edge) {
-    return Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, edge, edge);
-}
-
-// A data-folder image as a surface; a clear cell when it cannot be read.
-RoomSurface data_image(const char* name) {
+// A data-folder image in RGBA; a clear cell when it cannot be read.
+lximage::Image data_image(const char* name) {
     try {
-        return image_to_cairo_surface(lximage::Image::read_png_file(data_dir() / name));
+        return lximage::Image::read_png_file(data_dir() / name).to_rgba();
     } catch (const std::exception& e) {
         room_renderers_log()->warn("The minimap cell {} could not be read: {}", name, e.what());
-        return clear_surface(MINI_CELL);
+        return lximage::Image::new_rgba(MINI_CELL, MINI_CELL);
     }
 }
 
@@ -75,85 +70,35 @@ std::pair<int, int> grid_size(const lf::DmaRules& rules) {
     return {static_cast<int>(rules.front().size()), static_cast<int>(rules.size())};
 }
 
-// A cleared ARGB32 surface, at least 1 x 1 (cairo refuses nothing, but 0 sizes paint nothing).
-RoomSurface new_canvas(int width, int height) {
-    return Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(width, 0), std::max(height, 0));
+// An RGBA canvas, clear unless filled; a negative size counts as 0.
+lximage::Image new_canvas(int width, int height, lximage::Rgba fill = {0, 0, 0, 0}) {
+    return lximage::Image::new_rgba(std::max(width, 0), std::max(height, 0), fill);
 }
 
-// Copies the premultiplied pixels of `tile` into `target` with its top-left at (x, y), clipped.
-void blit_copy(unsigned char* target, int target_stride, int target_w, int target_h, const RoomSurface& tile, int x,
-               int y) {
-    const int w = tile->get_width(), h = tile->get_height();
-    const unsigned char* source = tile->get_data();
-    const int source_stride = tile->get_stride();
-    const int x0 = std::max(0, -x), x1 = std::min(w, target_w - x);
-    if (x1 <= x0) return;
-    for (int row = std::max(0, -y); row < h && y + row < target_h; ++row) {
-        std::memcpy(target + static_cast<ptrdiff_t>(y + row) * target_stride + static_cast<ptrdiff_t>(x + x0) * 4,
-                    source + static_cast<ptrdiff_t>(row) * source_stride + static_cast<ptrdiff_t>(x0) * 4,
-                    static_cast<size_t>(x1 - x0) * 4);
-    }
-}
-
-// Composites `tile` over `target` (both premultiplied ARGB32) at (x, y), clipped.
-void blit_over(unsigned char* target, int target_stride, int target_w, int target_h, const RoomSurface& tile, int x,
-               int y) {
-    const int w = tile->get_width(), h = tile->get_height();
-    const unsigned char* source = tile->get_data();
-    const int source_stride = tile->get_stride();
-    for (int row = std::max(0, -y); row < h && y + row < target_h; ++row) {
-        auto* out = target + static_cast<ptrdiff_t>(y + row) * target_stride;
-        const auto* in = source + static_cast<ptrdiff_t>(row) * source_stride;
-        for (int col = std::max(0, -x); col < w && x + col < target_w; ++col) {
-            uint32_t s, d;
-            std::memcpy(&s, in + static_cast<ptrdiff_t>(col) * 4, 4);
-            const uint32_t alpha = s >> 24;
-            if (alpha == 0) continue;
-            if (alpha != 255) {
-                std::memcpy(&d, out + static_cast<ptrdiff_t>(x + col) * 4, 4);
-                uint32_t mixed = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const uint32_t sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
-                    const uint32_t t = dc * (255 - alpha) + 0x80;
-                    mixed |= std::min<uint32_t>(255, sc + ((t + (t >> 8)) >> 8)) << shift;
-                }
-                s = mixed;
-            }
-            std::memcpy(out + static_cast<ptrdiff_t>(x + col) * 4, &s, 4);
-        }
-    }
-}
-
-// Chunk surfaces of a tileset or a chunk sheet, made on first use.
+// Chunk images of a tileset or a chunk sheet, made on first use.
 template <typename Make>
-const RoomSurface& cached_chunk(std::vector<RoomSurface>& cache, size_t index, Make make) {
+const lximage::Image& cached_chunk(std::vector<std::optional<lximage::Image>>& cache, size_t index, Make make) {
     if (index >= cache.size()) cache.resize(index + 1);
     if (!cache[index]) cache[index] = make(index);
-    return cache[index];
+    return *cache[index];
 }
 
-// The chunk surface of a tileset's chunk, clear for a chunk the tileset lacks.
-RoomSurface tileset_chunk(const DungeonTilesetModels& models, size_t index) {
-    if (index >= models.dpc->chunks.size()) return clear_surface(ROOM_CHUNK);
-    return image_to_cairo_surface(models.dpc->single_chunk_to_image(index, *models.dpci, models.dpl->palettes).to_rgba());
+// The RGBA image of a tileset's chunk, clear for a chunk the tileset lacks.
+lximage::Image tileset_chunk(const DungeonTilesetModels& models, size_t index) {
+    if (index >= models.dpc->chunks.size()) return lximage::Image::new_rgba(ROOM_CHUNK, ROOM_CHUNK);
+    return models.dpc->single_chunk_to_image(index, *models.dpci, models.dpl->palettes).to_rgba();
 }
 
 // The whole terrain from the chunk index of every cell, each chunk copied from `chunk`.
 template <typename ChunkOf>
 RoomSurface compose_chunks(const std::vector<std::vector<uint16_t>>& mappings, int columns, ChunkOf chunk) {
-    auto surface = new_canvas(columns * ROOM_CHUNK, static_cast<int>(mappings.size()) * ROOM_CHUNK);
-    surface->flush();
-    unsigned char* data = surface->get_data();
-    const int stride = surface->get_stride(), w = surface->get_width(), h = surface->get_height();
+    auto canvas = new_canvas(columns * ROOM_CHUNK, static_cast<int>(mappings.size()) * ROOM_CHUNK);
     for (size_t y = 0; y < mappings.size(); ++y) {
         for (size_t x = 0; x < mappings[y].size(); ++x) {
-            const RoomSurface& tile = chunk(mappings[y][x]);
-            tile->flush();
-            blit_copy(data, stride, w, h, tile, static_cast<int>(x) * ROOM_CHUNK, static_cast<int>(y) * ROOM_CHUNK);
+            canvas.paste(chunk(mappings[y][x]), static_cast<int>(x) * ROOM_CHUNK, static_cast<int>(y) * ROOM_CHUNK);
         }
     }
-    surface->mark_dirty();
-    return surface;
+    return image_to_cairo_surface(canvas);
 }
 
 bool is_enemy_spawn(lf::MonsterSpawnType type) {
@@ -200,14 +145,14 @@ MinimapProvider::MinimapProvider(const lf::ZMappaT& zmappa) {
     const int count = 4 * (lf::ZMAPPAT_NB_TILES_PER_LINE / 2);
     for (int i = 0; i < count; ++i) {
         const lximage::Image tile = sheet.crop(i % per_row * MINI_CELL, i / per_row * MINI_CELL, MINI_CELL, MINI_CELL);
-        if (tile.width() == MINI_CELL && tile.height() == MINI_CELL) {
-            tiles.push_back(image_to_cairo_surface(tile));
-        } else {
-            tiles.push_back(clear_surface(MINI_CELL));
-        }
+        tile_images.push_back(tile.width() == MINI_CELL && tile.height() == MINI_CELL
+                                  ? tile
+                                  : lximage::Image::new_rgba(MINI_CELL, MINI_CELL));
+        tiles.push_back(image_to_cairo_surface(tile_images.back()));
     }
-    secondary = data_image("minimap_secondary.png");
-    buried = data_image("minimap_buried.png");
+    secondary_tile_image = data_image("minimap_secondary.png");
+    secondary = image_to_cairo_surface(secondary_tile_image);
+    buried = image_to_cairo_surface(data_image("minimap_buried.png"));
 }
 
 // --- Terrain -----------------------------------------------------------------------------------
@@ -219,7 +164,7 @@ int AbstractTilesetRenderer::chunk_dim() const {
 FixedFloorDrawerTileset::FixedFloorDrawerTileset(DungeonTilesetModels tileset)
     : models(std::move(tileset)), dma_drawer(*models.dma) {
     for (const DmaType kind : TERRAIN_KINDS) {
-        single[kind_slot(kind)] = tileset_chunk(models, models.dma->get(kind, 0)[0]);
+        single[kind_slot(kind)] = image_to_cairo_surface(tileset_chunk(models, models.dma->get(kind, 0)[0]));
     }
 }
 
@@ -231,8 +176,8 @@ RoomSurface FixedFloorDrawerTileset::get_dungeon(const lf::DmaRules& rules) {
     if (last_surface && last_rules == rules) return last_surface;
     // The chunks are drawn once each and copied, which gives what DmaDrawer::draw renders.
     const auto mappings = dma_drawer.get_mappings_for_rules(rules, true, 0);
-    std::vector<RoomSurface> chunks;
-    last_surface = compose_chunks(mappings, grid_size(rules).first, [&](uint16_t index) -> const RoomSurface& {
+    std::vector<std::optional<lximage::Image>> chunks;
+    last_surface = compose_chunks(mappings, grid_size(rules).first, [&](uint16_t index) -> const lximage::Image& {
         return cached_chunk(chunks, index, [&](size_t i) { return tileset_chunk(models, i); });
     });
     last_rules = rules;
@@ -274,9 +219,9 @@ RoomSurface FixedFloorDrawerBackground::get_single_tile(DmaType tile) {
 RoomSurface FixedFloorDrawerBackground::get_dungeon(const lf::DmaRules& rules) {
     if (last_surface && last_rules == rules) return last_surface;
     const auto mappings = dma_drawer.get_mappings_for_rules(rules, true, 0);
-    std::vector<RoomSurface> chunks;
-    last_surface = compose_chunks(mappings, grid_size(rules).first, [&](uint16_t index) -> const RoomSurface& {
-        return cached_chunk(chunks, index, [&](size_t i) { return image_to_cairo_surface(chunk_of(i)); });
+    std::vector<std::optional<lximage::Image>> chunks;
+    last_surface = compose_chunks(mappings, grid_size(rules).first, [&](uint16_t index) -> const lximage::Image& {
+        return cached_chunk(chunks, index, [&](size_t i) { return chunk_of(i); });
     });
     last_rules = rules;
     return last_surface;
@@ -304,42 +249,32 @@ RoomSurface FixedFloorDrawerMinimap::get_single_tile(DmaType tile) {
 RoomSurface FixedFloorDrawerMinimap::get_dungeon(const lf::DmaRules& rules) {
     if (last_surface && last_rules == rules) return last_surface;
     const auto [columns, rows] = grid_size(rules);
-    auto surface = new_canvas(columns * MINI_CELL, rows * MINI_CELL);
-    surface->flush();
-    unsigned char* data = surface->get_data();
-    const int stride = surface->get_stride(), w = surface->get_width(), h = surface->get_height();
-    const uint32_t wall = 0xff000000u | static_cast<uint32_t>(std::lround(WALL_RGB[0] * 255)) << 16 |
-                          static_cast<uint32_t>(std::lround(WALL_RGB[1] * 255)) << 8 |
-                          static_cast<uint32_t>(std::lround(WALL_RGB[2] * 255));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) std::memcpy(data + static_cast<ptrdiff_t>(y) * stride + x * 4, &wall, 4);
-    }
+    auto channel = [](double value) { return static_cast<uint8_t>(std::lround(value * 255)); };
+    auto canvas = new_canvas(columns * MINI_CELL, rows * MINI_CELL,
+                             {channel(WALL_RGB[0]), channel(WALL_RGB[1]), channel(WALL_RGB[2]), 255});
     // Outside the grid, and anything but floor, counts as a wall side.
     auto solid = [&](int x, int y) {
         if (y < 0 || y >= rows || x < 0 || x >= static_cast<int>(rules[static_cast<size_t>(y)].size())) return 1;
         return rules[static_cast<size_t>(y)][static_cast<size_t>(x)] != DmaType::FLOOR ? 1 : 0;
     };
-    auto put = [&](const RoomSurface& tile, int x, int y) {
-        tile->flush();
-        blit_over(data, stride, w, h, tile, x * MINI_CELL, y * MINI_CELL);
-    };
+    auto put = [&](const lximage::Image& tile, int x, int y) { canvas.blend(tile, x * MINI_CELL, y * MINI_CELL); };
     for (int y = 0; y < rows; ++y) {
         const auto& row = rules[static_cast<size_t>(y)];
         for (int x = 0; x < static_cast<int>(row.size()); ++x) {
             const DmaType kind = row[static_cast<size_t>(x)];
             if (kind == DmaType::WALL) continue;
-            put(get_single_tile(kind), x, y);
+            // The kind's single tile (see get_single_tile), then what marks the cell.
+            put(kind == DmaType::WATER ? provider->secondary_image() : provider->minimap_tile_image(16), x, y);
             if (kind == DmaType::WATER) {
-                put(provider->get_secondary_tile(), x, y);
+                put(provider->secondary_image(), x, y);
             } else {
                 const int index =
                     16 + solid(x, y + 1) + 2 * solid(x + 1, y) + 4 * solid(x, y - 1) + 8 * solid(x - 1, y);
-                put(provider->get_minimap_tile(static_cast<size_t>(index)), x, y);
+                put(provider->minimap_tile_image(static_cast<size_t>(index)), x, y);
             }
         }
     }
-    surface->mark_dirty();
-    last_surface = surface;
+    last_surface = image_to_cairo_surface(canvas);
     last_rules = rules;
     return last_surface;
 }

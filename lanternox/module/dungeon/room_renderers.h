@@ -39,8 +39,13 @@ public:
     const RoomSurface& get_secondary_tile() const { return secondary; }
     const RoomSurface& get_buried_item_tile() const { return buried; }
     size_t tile_count() const { return tiles.size(); }
+    // The RGBA images the minimap is composed from.
+    const lximage::Image& minimap_tile_image(size_t index) const { return tile_images.at(index); }
+    const lximage::Image& secondary_image() const { return secondary_tile_image; }
 
 private:
+    std::vector<lximage::Image> tile_images;
+    lximage::Image secondary_tile_image;
     std::vector<RoomSurface> tiles;
     RoomSurface secondary;
     RoomSurface buried;

@@ -1,7 +1,5 @@
 #include "lanternox/module/dungeon_graphics/bg_drawer.h"
 
-#include <glib-object.h>
-#include <glibmm/value.h>
 #include <gtkmm/widget.h>
 
 #include <cmath>
@@ -163,39 +161,17 @@ void Drawer::selection_draw_callback(const Cairo::RefPtr<Cairo::Context>& ctx, d
 DrawerCellRenderer::DrawerCellRenderer(Gtk::Widget* icon_view, int durations, ChunkSurfaces chunks_surfaces)
     : Glib::ObjectBase("LxDungeonBgDrawerCellRenderer"),
       Drawer(icon_view, nullptr, durations, std::move(chunks_surfaces)),
-      Gtk::CellRenderer(),
-      chunkidx_property(*this) {}
-
-DrawerCellRenderer::ChunkIdxProperty::ChunkIdxProperty(Glib::Object& object) : Glib::PropertyBase(object, G_TYPE_INT) {
-    static_cast<Glib::Value<int>&>(value_).set(0);
-    if (!lookup_property("chunkidx")) {
-        install_property(g_param_spec_int("chunkidx", "", "", 0, MAX_CHUNKIDX, 0, G_PARAM_READWRITE));
-    }
-}
-
-int DrawerCellRenderer::ChunkIdxProperty::get_value() const {
-    return static_cast<const Glib::Value<int>&>(value_).get();
-}
+      tiled_img::IndexCellRenderer("chunkidx", "") {}
 
 int DrawerCellRenderer::cell_size() const {
     return static_cast<int>(DPCI_TILE_DIM * 3 * scale);
 }
 
-void DrawerCellRenderer::get_preferred_width_vfunc(Gtk::Widget&, int& minimum_width, int& natural_width) const {
-    minimum_width = natural_width = cell_size();
-}
-
-void DrawerCellRenderer::get_preferred_height_vfunc(Gtk::Widget&, int& minimum_height, int& natural_height) const {
-    minimum_height = natural_height = cell_size();
-}
-
-void DrawerCellRenderer::render_cell(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::Rectangle& cell_area,
-                                     bool selected) {
-    cr->save();
-    cr->rectangle(cell_area.get_x(), cell_area.get_y(), cell_area.get_width(), cell_area.get_height());
+void DrawerCellRenderer::paint_cell(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::Rectangle& cell_area,
+                                    bool selected) {
+    cr->rectangle(0, 0, cell_area.get_width(), cell_area.get_height());
     cr->clip();
-    cr->translate(cell_area.get_x(), cell_area.get_y());
-    const int chunk = chunkidx_property.get_value();
+    const int chunk = index();
     // A number no chunk can have draws only the backdrop.
     if (chunk >= 0 && chunk <= 0xffff) {
         mappings.assign(1, static_cast<uint16_t>(chunk));
@@ -204,16 +180,8 @@ void DrawerCellRenderer::render_cell(const Cairo::RefPtr<Cairo::Context>& cr, co
     }
     draw(cr, false);
     if (selected) {
-        cr->set_source_rgba(0, 0, 1, 0.3);
-        cr->rectangle(0, 0, width_in_chunks * tiling_width * TILE, height_in_chunks * tiling_height * TILE);
-        cr->fill();
+        paint_selection_tint(cr, width_in_chunks * tiling_width * TILE, height_in_chunks * tiling_height * TILE);
     }
-    cr->restore();
-}
-
-void DrawerCellRenderer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget&, const Gdk::Rectangle&,
-                                      const Gdk::Rectangle& cell_area, Gtk::CellRendererState flags) {
-    render_cell(cr, cell_area, (flags & Gtk::CELL_RENDERER_SELECTED) != 0);
 }
 
 }  // namespace lanternox::dungeon_graphics

@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include <glibmm/property.h>
-#include <gtkmm/cellrenderer.h>
-
 #include "lanternox/core/mapbg_util/grid_drawer_plugin.h"
 #include "lanternox/core/mapbg_util/selection_drawer_plugin.h"
 #include "lanternox/module/dungeon_graphics/animated_drawer.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
 #include "lanternox/module/tiled_img/animation_context.h"
+#include "lanternox/module/tiled_img/index_cell_renderer.h"
 
 namespace lanternox_files {
 class Dbg;
@@ -111,34 +109,16 @@ private:
 // The drawer as the cell renderer of the chunk icon view: one chunk per cell, chosen by the
 // property `chunkidx` (bind it to the chunk-number column). Everything a cell paints, the backdrop
 // and the blue tint of the selected cell included, stays inside the cell.
-class DrawerCellRenderer : public Drawer, public Gtk::CellRenderer {
+class DrawerCellRenderer : public Drawer, public tiled_img::IndexCellRenderer {
 public:
-    static constexpr int MAX_CHUNKIDX = 999999;
-
     DrawerCellRenderer(Gtk::Widget* icon_view, int pal_ani_durations, ChunkSurfaces chunks_surfaces);
 
-    Glib::PropertyProxy<int> property_chunkidx() { return {this, "chunkidx"}; }
+    Glib::PropertyProxy<int> property_chunkidx() { return property_index(); }
     // Width and height of a cell: one chunk at the drawer's scale, cut to whole pixels.
-    int cell_size() const;
-    // Draws one cell as the icon view would (tests and benchmarks draw off screen with it).
-    void render_cell(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::Rectangle& cell_area, bool selected);
+    int cell_size() const override;
 
 protected:
-    void get_preferred_width_vfunc(Gtk::Widget& widget, int& minimum_width, int& natural_width) const override;
-    void get_preferred_height_vfunc(Gtk::Widget& widget, int& minimum_height, int& natural_height) const override;
-    void render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
-                      const Gdk::Rectangle& background_area, const Gdk::Rectangle& cell_area,
-                      Gtk::CellRendererState flags) override;
-
-private:
-    // An integer property with a range, which Glib::Property cannot declare.
-    class ChunkIdxProperty : public Glib::PropertyBase {
-    public:
-        explicit ChunkIdxProperty(Glib::Object& object);
-        int get_value() const;
-    };
-
-    ChunkIdxProperty chunkidx_property;
+    void paint_cell(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::Rectangle& cell_area, bool selected) override;
 };
 
 }  // namespace lanternox::dungeon_graphics

@@ -1,8 +1,5 @@
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 
-#include <glib-object.h>
-#include <glibmm/value.h>
-
 #include <utility>
 
 #include "lanternox_files/dungeon_bin/dpc.h"
@@ -46,59 +43,24 @@ DungeonChunkCellDrawer::DungeonChunkCellDrawer(Gtk::Widget* icon_view, int durat
                                                bool selection_draw_solid_)
     : Glib::ObjectBase("DungeonChunkCellDrawer"),
       DungeonChunkDrawer(icon_view, durations, std::move(chunks_surfaces)),
-      Gtk::CellRenderer(),
-      chunkidx_property(*this),
+      tiled_img::IndexCellRenderer("chunkidx", "Number of the chunk drawn"),
       selection_draw_solid(selection_draw_solid_) {}
-
-DungeonChunkCellDrawer::ChunkIdxProperty::ChunkIdxProperty(Glib::Object& object)
-    : Glib::PropertyBase(object, G_TYPE_INT) {
-    static_cast<Glib::Value<int>&>(value_).set(0);
-    if (!lookup_property("chunkidx")) {
-        install_property(g_param_spec_int("chunkidx", "chunkidx", "Number of the chunk drawn", 0, MAX_CHUNKIDX, 0,
-                                          G_PARAM_READWRITE));
-    }
-}
-
-int DungeonChunkCellDrawer::ChunkIdxProperty::get_value() const {
-    return static_cast<const Glib::Value<int>&>(value_).get();
-}
 
 int DungeonChunkCellDrawer::cell_size() const {
     return static_cast<int>(DPCI_TILE_DIM * 3 * scale);
 }
 
-void DungeonChunkCellDrawer::get_preferred_width_vfunc(Gtk::Widget&, int& minimum_width, int& natural_width) const {
-    minimum_width = natural_width = cell_size();
-}
-
-void DungeonChunkCellDrawer::get_preferred_height_vfunc(Gtk::Widget&, int& minimum_height, int& natural_height) const {
-    minimum_height = natural_height = cell_size();
-}
-
-void DungeonChunkCellDrawer::draw_selection(const Cairo::RefPtr<Cairo::Context>& cr,
-                                            Gtk::CellRendererState flags) const {
-    if ((flags & Gtk::CELL_RENDERER_SELECTED) == 0) return;
-    cr->set_source_rgba(0, 0, 1, 0.3);
+void DungeonChunkCellDrawer::paint_cell(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::Rectangle&,
+                                        bool selected) {
+    chunkidx = index();
     const double side = static_cast<double>(DPC_TILING_DIM) * DPCI_TILE_DIM;
-    cr->rectangle(0, 0, side, side);
-    cr->fill();
-}
-
-void DungeonChunkCellDrawer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget&, const Gdk::Rectangle&,
-                                          const Gdk::Rectangle& cell_area, Gtk::CellRendererState flags) {
-    chunkidx = chunkidx_property.get_value();
-    cr->save();
-    cr->translate(cell_area.get_x(), cell_area.get_y());
-    if (!selection_draw_solid) draw_selection(cr, flags);
+    if (selected && !selection_draw_solid) paint_selection_tint(cr, side, side);
     draw(cr);
-    if (selection_draw_solid) {
+    if (selected && selection_draw_solid) {
         // Over the chunk the tint covers the whole cell: it is drawn at the chunk's scale.
-        cr->save();
         cr->scale(scale, scale);
-        draw_selection(cr, flags);
-        cr->restore();
+        paint_selection_tint(cr, side, side);
     }
-    cr->restore();
 }
 
 }  // namespace lanternox::dungeon_graphics

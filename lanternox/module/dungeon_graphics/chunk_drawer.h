@@ -1,10 +1,8 @@
 #pragma once
 
-#include <glibmm/property.h>
-#include <gtkmm/cellrenderer.h>
-
 #include "lanternox/module/dungeon_graphics/animated_drawer.h"
 #include "lanternox/module/dungeon_graphics/chunk_images.h"
+#include "lanternox/module/tiled_img/index_cell_renderer.h"
 
 namespace lanternox::dungeon_graphics {
 
@@ -35,35 +33,19 @@ protected:
 
 // The drawer as the cell renderer of an icon view: bind `chunkidx` to the chunk-number column.
 // The selected cell gets a blue tint, over the chunk or beneath it.
-class DungeonChunkCellDrawer : public DungeonChunkDrawer, public Gtk::CellRenderer {
+class DungeonChunkCellDrawer : public DungeonChunkDrawer, public tiled_img::IndexCellRenderer {
 public:
-    static constexpr int MAX_CHUNKIDX = 999999;
-
     DungeonChunkCellDrawer(Gtk::Widget* icon_view, int pal_ani_durations, ChunkSurfaces chunks_surfaces,
                            bool selection_draw_solid);
 
-    Glib::PropertyProxy<int> property_chunkidx() { return {this, "chunkidx"}; }
+    Glib::PropertyProxy<int> property_chunkidx() { return property_index(); }
     // Width and height of a cell: one chunk at the drawer's scale.
-    int cell_size() const;
+    int cell_size() const override;
 
 protected:
-    void get_preferred_width_vfunc(Gtk::Widget& widget, int& minimum_width, int& natural_width) const override;
-    void get_preferred_height_vfunc(Gtk::Widget& widget, int& minimum_height, int& natural_height) const override;
-    void render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
-                      const Gdk::Rectangle& background_area, const Gdk::Rectangle& cell_area,
-                      Gtk::CellRendererState flags) override;
+    void paint_cell(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::Rectangle& cell_area, bool selected) override;
 
 private:
-    // An integer property with a range, which Glib::Property cannot declare.
-    class ChunkIdxProperty : public Glib::PropertyBase {
-    public:
-        explicit ChunkIdxProperty(Glib::Object& object);
-        int get_value() const;
-    };
-
-    void draw_selection(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::CellRendererState flags) const;
-
-    ChunkIdxProperty chunkidx_property;
     bool selection_draw_solid;
 };
 

@@ -101,32 +101,65 @@ TEST(Image, CropClipsToTheImage) {
     EXPECT_EQ(part.get_index(1, 1), 1);
 }
 
-TEST(Image, PasteClipsAndKeepsTheRest) {
+// An opaque source: blend covers exactly what paste copies.
+TEST(Image, PasteAndBlendClipAndKeepTheRest) {
     struct Case {
         int x, y;
     };
     const Case cases[] = {{0, 0}, {2, 1}, {-2, -3}, {4, 4}, {5, 0}, {-4, 0}, {INT32_MIN, INT32_MAX}};
     const Image src = numbered_rgba(4, 4);
     const Rgba background{200, 100, 50, 255};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        Image dst = Image::new_rgba(5, 5, background);
-        dst.paste(src, c.x, c.y);
-        for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 5; ++x) {
-                const int64_t sx = int64_t{x} - c.x, sy = int64_t{y} - c.y;
-                const bool covered = sx >= 0 && sy >= 0 && sx < 4 && sy < 4;
-                ASSERT_EQ(dst.get_rgba(x, y), covered ? src.get_rgba(int(sx), int(sy)) : background) << x << "," << y;
+    for (const bool blend : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(blend ? "blend " : "paste ") + std::to_string(c.x) + "," + std::to_string(c.y));
+            Image dst = Image::new_rgba(5, 5, background);
+            if (blend) {
+                dst.blend(src, c.x, c.y);
+            } else {
+                dst.paste(src, c.x, c.y);
+            }
+            for (int y = 0; y < 5; ++y) {
+                for (int x = 0; x < 5; ++x) {
+                    const int64_t sx = int64_t{x} - c.x, sy = int64_t{y} - c.y;
+                    const bool covered = sx >= 0 && sy >= 0 && sx < 4 && sy < 4;
+                    ASSERT_EQ(dst.get_rgba(x, y), covered ? src.get_rgba(int(sx), int(sy)) : background)
+                        << x << "," << y;
+                }
             }
         }
     }
     Image indexed = Image::new_indexed(3, 3, {{1, 1, 1, 255}}, 0);
     EXPECT_THROW(indexed.paste(src, 0, 0), ImageError);
+    EXPECT_THROW(indexed.blend(src, 0, 0), ImageError);
+    Image rgba = Image::new_rgba(3, 3);
+    EXPECT_THROW(rgba.blend(indexed, 0, 0), ImageError);
     Image other = Image::new_indexed(2, 2, {{9, 9, 9, 255}, {8, 8, 8, 255}}, 1);
     indexed.paste(other, 2, 2);
     EXPECT_EQ(indexed.get_index(2, 2), 1);
     EXPECT_EQ(indexed.get_index(1, 1), 0);
     EXPECT_EQ(indexed.palette().size(), 1u);  // the target keeps its own palette
+}
+
+TEST(Image, BlendMixesByTheSourceAlpha) {
+    struct Case {
+        const char* name;
+        Rgba below, over, expected;
+    };
+    const Case cases[] = {
+        {"opaque over", {0, 0, 255, 255}, {10, 20, 30, 255}, {10, 20, 30, 255}},
+        {"transparent over", {0, 0, 255, 255}, {10, 20, 30, 0}, {0, 0, 255, 255}},
+        {"half over opaque", {0, 0, 255, 255}, {255, 0, 0, 128}, {128, 0, 127, 255}},
+        {"half over half", {0, 0, 255, 128}, {255, 0, 0, 128}, {170, 0, 85, 192}},
+        {"half over clear", {0, 0, 0, 0}, {255, 0, 0, 128}, {255, 0, 0, 128}},
+        {"opaque over clear", {0, 0, 0, 0}, {1, 2, 3, 255}, {1, 2, 3, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image target = Image::new_rgba(2, 1, c.below);
+        target.blend(Image::new_rgba(1, 1, c.over), 1, 0);
+        EXPECT_EQ(target.get_rgba(1, 0), c.expected);
+        EXPECT_EQ(target.get_rgba(0, 0), c.below);
+    }
 }
 
 }  // namespace

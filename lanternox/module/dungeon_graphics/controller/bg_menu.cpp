@@ -129,6 +129,22 @@ void BgMenuController::reload_and_mark() {
     parent.mark_as_modified();
 }
 
+int BgMenuController::run_dialog(Gtk::Dialog& dialog) {
+    return interaction->run(dialog);
+}
+
+std::string BgMenuController::choose_png_to_save(const std::string& title) {
+    return interaction->choose_save_file(title).value_or("");
+}
+
+void BgMenuController::show_error_box(const std::string& text) {
+    interaction->show_box(BgMenuInteraction::Box::ERROR, text, std::nullopt);
+}
+
+void BgMenuController::show_failure(std::exception_ptr error, const std::string& what, const std::string& title) {
+    interaction->show_error(error, what, title);
+}
+
 void BgMenuController::on_men_map_export_activate() {
     BgMenuWidgets& widgets = parent.menu_widgets();
     auto dbg = parent.menu_dbg();
@@ -182,69 +198,37 @@ void BgMenuController::on_men_chunks_layer1_edit_activate() {
     reload_and_mark();
 }
 
-template <typename Render>
-void BgMenuController::export_png(Gtk::Dialog* dialog, const std::string& chooser_title, Render render) {
-    if (interaction->run(*dialog) != Gtk::RESPONSE_OK) return;
-    auto chosen = interaction->choose_save_file(chooser_title);
-    if (!chosen || chosen->empty()) return;
-    try {
-        render().save_png(add_extension_if_missing(*chosen, "png"));
-    } catch (const std::exception& error) {
-        interaction->show_error(std::current_exception(), error.what(), _("Error exporting the tileset."));
-    }
-}
-
 void BgMenuController::on_men_chunks_layer1_export_activate() {
-    export_png(parent.menu_widgets().dialog_chunks_export, _("Export PNG of chunks..."), [this] {
-        return parent.menu_dpc()->chunks_to_image(*parent.menu_dpci(), parent.menu_dpl()->palettes, 16);
-    });
+    sheets.export_sheet(
+        *parent.menu_widgets().dialog_chunks_export, _("Export PNG of chunks..."), _("Error exporting the tileset."),
+        [this] { return parent.menu_dpc()->chunks_to_image(*parent.menu_dpci(), parent.menu_dpl()->palettes, 16); });
 }
 
 void BgMenuController::on_men_tiles_layer1_export_activate() {
-    export_png(parent.menu_widgets().dialog_tiles_export, _("Export PNG of tiles..."),
-               [this] { return parent.menu_dpci()->tiles_to_image(parent.menu_dpl()->palettes, 16); });
+    sheets.export_sheet(*parent.menu_widgets().dialog_tiles_export, _("Export PNG of tiles..."),
+                        _("Error exporting the tileset."),
+                        [this] { return parent.menu_dpci()->tiles_to_image(parent.menu_dpl()->palettes, 16); });
 }
 
 void BgMenuController::on_men_chunks_layer1_import_activate() {
     BgMenuWidgets& widgets = parent.menu_widgets();
-    widgets.chunks_import_file->unselect_all();
-    if (interaction->run(*widgets.dialog_chunks_import) != Gtk::RESPONSE_OK) return;
-    const std::string file_name = widgets.chunks_import_file->get_filename();
-    if (file_name.empty()) {
-        interaction->show_box(BgMenuInteraction::Box::ERROR, _("An image must be selected."), std::nullopt);
-        return;
-    }
-    try {
-        const lximage::Image image = lximage::Image::read_png_file(file_name);
-        // The chunks, tiles and palettes change together or not at all.
-        Dpc converted = *parent.menu_dpc();
-        auto [tiles, palettes] = converted.image_to_chunks(image);
-        parent.menu_dpc()->chunks = std::move(converted.chunks);
-        parent.menu_dpci()->tiles = std::move(tiles);
-        if (widgets.chunks_import_palettes->get_active()) parent.menu_dpl()->palettes = std::move(palettes);
-    } catch (const std::exception& error) {
-        interaction->show_error(std::current_exception(), error.what(), _("Error importing the tileset."));
-        return;
-    }
-    reload_and_mark();
+    sheets.import_sheet(*widgets.dialog_chunks_import, *widgets.chunks_import_file, _("Error importing the tileset."),
+                        [this, &widgets](const lximage::Image& image) {
+                            // The chunks, tiles and palettes change together or not at all.
+                            Dpc converted = *parent.menu_dpc();
+                            auto [tiles, palettes] = converted.image_to_chunks(image);
+                            parent.menu_dpc()->chunks = std::move(converted.chunks);
+                            parent.menu_dpci()->tiles = std::move(tiles);
+                            if (widgets.chunks_import_palettes->get_active()) {
+                                parent.menu_dpl()->palettes = std::move(palettes);
+                            }
+                        });
 }
 
 void BgMenuController::on_men_tiles_layer1_import_activate() {
     BgMenuWidgets& widgets = parent.menu_widgets();
-    widgets.tiles_import_file->unselect_all();
-    if (interaction->run(*widgets.dialog_tiles_import) != Gtk::RESPONSE_OK) return;
-    const std::string file_name = widgets.tiles_import_file->get_filename();
-    if (file_name.empty()) {
-        interaction->show_box(BgMenuInteraction::Box::ERROR, _("An image must be selected."), std::nullopt);
-        return;
-    }
-    try {
-        parent.menu_dpci()->image_to_tiles(lximage::Image::read_png_file(file_name));
-    } catch (const std::exception& error) {
-        interaction->show_error(std::current_exception(), error.what(), _("Error importing the tileset."));
-        return;
-    }
-    reload_and_mark();
+    sheets.import_sheet(*widgets.dialog_tiles_import, *widgets.tiles_import_file, _("Error importing the tileset."),
+                        [this](const lximage::Image& image) { parent.menu_dpci()->image_to_tiles(image); });
 }
 
 void BgMenuController::on_men_palettes_edit_activate() {

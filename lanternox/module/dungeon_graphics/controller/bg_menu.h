@@ -13,6 +13,7 @@
 
 #include <glibmm/refptr.h>
 
+#include "lanternox/module/tiled_img/tile_sheet_exchange.h"
 #include "lanternox_files/tiled_image/tiled_image.h"
 
 namespace Gtk {
@@ -106,10 +107,10 @@ public:
 // The chunk, tile, palette and palette-animation menus of the dungeon tileset and background
 // pages. It owns no data: every command works on its parent's models and dialogs and, after a
 // change, reloads the parent and marks it modified.
-class BgMenuController {
+class BgMenuController : private tiled_img::TileSheetExchange::Host {
 public:
     explicit BgMenuController(BgMenuParent& parent, std::unique_ptr<BgMenuInteraction> interaction = nullptr);
-    ~BgMenuController();
+    ~BgMenuController() override;
 
     // The whole background as one PNG, and back (background pages only). An export that fails
     // is not caught here. An import the background cannot hold changes none of its models.
@@ -130,13 +131,16 @@ public:
     void edit_palette_ani(size_t ani_pal_id);
 
 private:
-    void reload_and_mark();
-    // Runs an export dialog, asks for the file and saves the image `render` makes into it.
-    template <typename Render>
-    void export_png(Gtk::Dialog* dialog, const std::string& chooser_title, Render render);
+    // The chunk and tile sheets are exchanged through the interaction.
+    int run_dialog(Gtk::Dialog& dialog) override;
+    std::string choose_png_to_save(const std::string& title) override;
+    void show_error_box(const std::string& text) override;
+    void show_failure(std::exception_ptr error, const std::string& what, const std::string& title) override;
+    void reload_and_mark() override;
 
     BgMenuParent& parent;
     std::unique_ptr<BgMenuInteraction> interaction;
+    tiled_img::TileSheetExchange sheets{*this};
 };
 
 // A frame time as typed: a whole number 0..65535 with blanks around it and a sign allowed;

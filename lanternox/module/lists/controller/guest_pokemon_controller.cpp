@@ -4,12 +4,9 @@
 #include <gtkmm/button.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/cellrenderertoggle.h>
-#include <gtkmm/entry.h>
-#include <gtkmm/entrycompletion.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/notebook.h>
-#include <gtkmm/stack.h>
 #include <gtkmm/treepath.h>
 #include <gtkmm/treeselection.h>
 #include <gtkmm/treeview.h>
@@ -123,33 +120,32 @@ std::string GuestPokemonController::extra_dungeon_data_help() {
 }
 
 Gtk::Widget* GuestPokemonController::get_view() {
-    load_builder("guest_pokemon.glade");
-    auto* stack = widget<Gtk::Stack>("list_stack");
-    if (!lists.has_edit_guest_pokemon()) {
-        stack->set_visible_child(*widget<Gtk::Widget>("box_na"));
-        return stack;
-    }
-    list_store = object<Gtk::ListStore>("store_tree_guest_pokemon_data");
-    extra_store = object<Gtk::ListStore>("store_tree_extra_dungeon_data");
-    auto strings = lists.get_project().get_string_provider();
-    pokemon_names = strings->get_all(StringType::POKEMON_NAMES);
-    move_names = strings->get_all(StringType::MOVE_NAMES);
-    dungeon_names = strings->get_all(StringType::DUNGEON_NAMES_MAIN);
+    const bool available = lists.has_edit_guest_pokemon();
+    Gtk::Widget* view = load_list_stack("guest_pokemon.glade", available, [this] {
+        list_store = object<Gtk::ListStore>("store_tree_guest_pokemon_data");
+        extra_store = object<Gtk::ListStore>("store_tree_extra_dungeon_data");
+        auto strings = lists.get_project().get_string_provider();
+        pokemon_names = strings->get_all(StringType::POKEMON_NAMES);
+        move_names = strings->get_all(StringType::MOVE_NAMES);
+        dungeon_names = strings->get_all(StringType::DUNGEON_NAMES_MAIN);
 
-    loading = true;
-    fill_extra_dungeon_data();
-    refresh_list();
-    const auto monsters = object<Gtk::ListStore>("store_completion_monsters");
-    for (size_t index = 0; index < monster_md->entries.size(); ++index) {
-        append_values(monsters, {text_value(monster_display_name(index))});
-    }
-    const auto moves = object<Gtk::ListStore>("store_completion_moves");
-    for (size_t move = 0; move < waza_p->moves.size(); ++move) append_values(moves, {text_value(move_display_name(move))});
-    update_free_entries();
-    loading = false;
-    stack->set_visible_child(*widget<Gtk::Widget>("box_list"));
-    connect_handlers();
-    return stack;
+        loading = true;
+        fill_extra_dungeon_data();
+        refresh_list();
+        const auto monsters = object<Gtk::ListStore>("store_completion_monsters");
+        for (size_t index = 0; index < monster_md->entries.size(); ++index) {
+            append_values(monsters, {text_value(monster_display_name(index))});
+        }
+        const auto moves = object<Gtk::ListStore>("store_completion_moves");
+        for (size_t move = 0; move < waza_p->moves.size(); ++move) {
+            append_values(moves, {text_value(move_display_name(move))});
+        }
+        update_free_entries();
+        loading = false;
+    });
+    // Connected once the list shows: the notebook reports no page switch of its filling.
+    if (available) connect_handlers();
+    return view;
 }
 
 void GuestPokemonController::fill_extra_dungeon_data() {
@@ -220,26 +216,7 @@ ListBaseController::HandlerTable GuestPokemonController::handlers() {
                 [this, column](const Glib::ustring& path) { on_extra_dungeon_data_flag_toggled(column, path); }, *this));
         });
     };
-    auto attach = [this](const char* completion) {
-        return on<Gtk::CellRenderer>([this, completion](Gtk::CellRenderer& renderer) {
-            renderer.signal_editing_started().connect(sigc::track_obj(
-                [this, completion](Gtk::CellEditable* editable, const Glib::ustring&) {
-                    if (auto* entry = dynamic_cast<Gtk::Entry*>(editable)) {
-                        entry->set_completion(object<Gtk::EntryCompletion>(completion));
-                    }
-                },
-                *this));
-        });
-    };
-    auto quiet_match = on<Gtk::EntryCompletion>([](Gtk::EntryCompletion& completion) {
-        // Choosing a completion only puts its text into the cell editor.
-        completion.signal_match_selected().connect([](const Gtk::TreeModel::iterator&) { return false; }, false);
-    });
-    auto clicked = [this](void (C::*method)()) {
-        return on<Gtk::Button>([this, method](Gtk::Button& button) {
-            button.signal_clicked().connect(sigc::mem_fun(*this, method));
-        });
-    };
+    auto clicked = [this](void (C::*method)()) { return on_clicked([this, method] { (this->*method)(); }); };
     table.insert(table.end(), {
         {"on_guest_pokemon_unk1_edited", number(G_UNK1, U32_MAX)},
         {"on_guest_pokemon_poke_id_edited", text_cell(u16::MAX, [this](const Glib::ustring& path, const Glib::ustring& text) {
@@ -259,10 +236,10 @@ ListBaseController::HandlerTable GuestPokemonController::handlers() {
         {"on_guest_pokemon_sp_def_edited", number(G_SP_DEF, u8::MAX)},
         {"on_guest_pokemon_unk3_edited", number(G_UNK3, u16::MAX)},
         {"on_guest_pokemon_exp_edited", number(G_EXP, U32_MAX)},
-        {"on_guest_pokemon_poke_id_editing_started", attach("completion_monsters")},
-        {"on_guest_pokemon_move_editing_started", attach("completion_moves")},
-        {"on_completion_monsters_match_selected", quiet_match},
-        {"on_completion_moves_match_selected", quiet_match},
+        {"on_guest_pokemon_poke_id_editing_started", attach_completion("completion_monsters")},
+        {"on_guest_pokemon_move_editing_started", attach_completion("completion_moves")},
+        {"on_completion_monsters_match_selected", quiet_match_selected()},
+        {"on_completion_moves_match_selected", quiet_match_selected()},
         {"on_extra_dungeon_data_guest1_edited", guest(EX_GUEST1)},
         {"on_extra_dungeon_data_guest2_edited", guest(EX_GUEST2)},
         {"on_extra_dungeon_data_hlr_uncleared_toggled", flag(EX_HLR_UNCLEARED)},

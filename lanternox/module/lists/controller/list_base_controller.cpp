@@ -1,12 +1,14 @@
 #include "lanternox/module/lists/controller/list_base_controller.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/button.h>
 #include <gtkmm/cellrenderer.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/entrycompletion.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/messagedialog.h>
+#include <gtkmm/stack.h>
 
 #include <cairomm/context.h>
 
@@ -17,6 +19,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
 #include "lanternox/core/sprites/sprite_provider.h"
+#include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/tasks/main_loop.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/core/ui/make_builder.h"
@@ -71,6 +74,54 @@ void ListBaseController::load_builder(const std::string& file_name) {
     builder = make_builder(data_dir() / "widget" / "lists" / file_name);
 }
 
+Gtk::Widget* ListBaseController::load_list_stack(const std::string& file_name, bool available,
+                                                 const std::function<void()>& fill) {
+    load_builder(file_name);
+    auto* stack = widget<Gtk::Stack>("list_stack");
+    if (!available) {
+        stack->set_visible_child(*widget<Gtk::Widget>("box_na"));
+        return stack;
+    }
+    fill();
+    stack->set_visible_child(*widget<Gtk::Widget>("box_list"));
+    return stack;
+}
+
+ListBaseController::Connector ListBaseController::on_clicked(std::function<void()> handler) {
+    return on<Gtk::Button>([this, handler = std::move(handler)](Gtk::Button& button) {
+        button.signal_clicked().connect(sigc::track_obj(handler, *this));
+    });
+}
+
+ListBaseController::Connector ListBaseController::on_row_changed_later(
+    std::function<void(const Gtk::TreePath& path)> handler) {
+    return on<Gtk::ListStore>([this, handler = std::move(handler)](Gtk::ListStore& store) {
+        auto deferred = glib_async(*this, handler);
+        store.signal_row_changed().connect(sigc::track_obj(
+            [deferred](const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator&) mutable { deferred(path); },
+            *this));
+    });
+}
+
+ListBaseController::Connector ListBaseController::attach_completion(const char* completion_id) {
+    return on<Gtk::CellRenderer>([this, completion_id](Gtk::CellRenderer& renderer) {
+        renderer.signal_editing_started().connect(sigc::track_obj(
+            [this, completion_id](Gtk::CellEditable* editable, const Glib::ustring&) {
+                if (auto* entry = dynamic_cast<Gtk::Entry*>(editable)) {
+                    entry->set_completion(object<Gtk::EntryCompletion>(completion_id));
+                }
+            },
+            *this));
+    });
+}
+
+ListBaseController::Connector ListBaseController::quiet_match_selected() {
+    return on<Gtk::EntryCompletion>([](Gtk::EntryCompletion& completion) {
+        // Choosing a completion only puts its text into the cell editor.
+        completion.signal_match_selected().connect([](const Gtk::TreeModel::iterator&) { return false; }, false);
+    });
+}
+
 ListBaseController::HandlerTable ListBaseController::handlers() {
     return {
         {"on_cr_entity_editing_started",
@@ -78,12 +129,7 @@ ListBaseController::HandlerTable ListBaseController::handlers() {
              renderer.signal_editing_started().connect(
                  sigc::mem_fun(*this, &ListBaseController::on_cr_entity_editing_started));
          })},
-        {"on_completion_entities_match_selected",
-         on<Gtk::EntryCompletion>([](Gtk::EntryCompletion& completion) {
-             // Choosing a completion only puts its text into the cell editor.
-             completion.signal_match_selected().connect([](const Gtk::TreeModel::iterator&) { return false; },
-                                                        false);
-         })},
+        {"on_completion_entities_match_selected", quiet_match_selected()},
         {"on_draw_example_placeholder_draw",
          on<Gtk::DrawingArea>([this](Gtk::DrawingArea& area) {
              area.signal_draw().connect(sigc::mem_fun(*this, &ListBaseController::on_draw_example_placeholder_draw));

@@ -30,6 +30,7 @@ class Builder;
 class CellEditable;
 class DrawingArea;
 class ListStore;
+class TreePath;
 class Widget;
 }  // namespace Gtk
 
@@ -92,6 +93,17 @@ protected:
     void load();
     // Connects the builder file's handler names through handlers(); for a page that fills itself.
     void connect_handlers();
+    // Loads a builder file whose "list_stack" shows the list ("box_list") or that the ROM has
+    // none ("box_na"). When `available`, runs `fill` and then shows the list; the stack.
+    Gtk::Widget* load_list_stack(const std::string& file_name, bool available, const std::function<void()>& fill);
+
+    // Connectors the pages share: a button's click; a list store's row changes, handled once the
+    // main loop is idle again (after the edit that made them); a cell editor offered the builder
+    // file's completion `completion_id`; a completion whose choice only fills the editor.
+    Connector on_clicked(std::function<void()> handler);
+    Connector on_row_changed_later(std::function<void(const Gtk::TreePath& path)> handler);
+    Connector attach_completion(const char* completion_id);
+    static Connector quiet_match_selected();
 
     // The monster index of typed text: nothing when the text names none; UserValueError when the
     // index has no display name; OverflowError (the range box) above 65535.

@@ -1,10 +1,8 @@
 #include "lanternox/module/lists/controller/object_list_controller.h"
 
-#include <gtkmm/button.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/cellrenderertoggle.h>
 #include <gtkmm/liststore.h>
-#include <gtkmm/stack.h>
 #include <gtkmm/treepath.h>
 
 #include <spdlog/spdlog.h>
@@ -15,7 +13,6 @@
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/controller/list_controller_support.h"
 #include "lanternox/module/lists/module.h"
@@ -33,17 +30,11 @@ ObjectListController::ObjectListController(ListsModule& module_, const ItemData&
     : ListBaseController(module_, item_data_) {}
 
 Gtk::Widget* ObjectListController::get_view() {
-    load_builder("object_list.glade");
-    auto* stack = widget<Gtk::Stack>("list_stack");
-    if (!lists.has_object_list()) {
-        stack->set_visible_child(*widget<Gtk::Widget>("box_na"));
-        return stack;
-    }
-    list_store = object<Gtk::ListStore>("list_store");
-    share_list();
-    stack->set_visible_child(*widget<Gtk::Widget>("box_list"));
-    load();
-    return stack;
+    return load_list_stack("object_list.glade", lists.has_object_list(), [this] {
+        list_store = object<Gtk::ListStore>("list_store");
+        share_list();
+        load();
+    });
 }
 
 void ObjectListController::share_list() {
@@ -79,12 +70,8 @@ ListBaseController::HandlerTable ObjectListController::handlers() {
         });
     };
     table.insert(table.end(), {
-        {"on_btn_add_clicked", on<Gtk::Button>([this](Gtk::Button& button) {
-             button.signal_clicked().connect(sigc::mem_fun(*this, &ObjectListController::on_btn_add_clicked));
-         })},
-        {"on_btn_remove_clicked", on<Gtk::Button>([this](Gtk::Button& button) {
-             button.signal_clicked().connect(sigc::mem_fun(*this, &ObjectListController::on_btn_remove_clicked));
-         })},
+        {"on_btn_add_clicked", on_clicked([this] { on_btn_add_clicked(); })},
+        {"on_btn_remove_clicked", on_clicked([this] { on_btn_remove_clicked(); })},
         {"on_cr_name_edited", on<Gtk::CellRendererText>([this](Gtk::CellRendererText& cell) {
              cell.signal_edited().connect(sigc::mem_fun(*this, &ObjectListController::on_cr_name_edited));
          })},
@@ -94,12 +81,8 @@ ListBaseController::HandlerTable ObjectListController::handlers() {
         {"on_cr_flag_toggled", on<Gtk::CellRendererToggle>([this](Gtk::CellRendererToggle& cell) {
              cell.signal_toggled().connect(sigc::mem_fun(*this, &ObjectListController::on_cr_flag_toggled));
          })},
-        {"on_list_store_row_changed", on<Gtk::ListStore>([this](Gtk::ListStore& store) {
-             auto deferred = glib_async(*this, [this](const Gtk::TreeModel::Path& path) { on_list_store_row_changed(path); });
-             store.signal_row_changed().connect(sigc::track_obj(
-                 [deferred](const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator&) mutable { deferred(path); },
-                 *this));
-         })},
+        {"on_list_store_row_changed",
+         on_row_changed_later([this](const Gtk::TreePath& path) { on_list_store_row_changed(path); })},
     });
     return table;
 }

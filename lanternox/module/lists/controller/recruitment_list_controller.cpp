@@ -3,8 +3,6 @@
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cellrenderertext.h>
-#include <gtkmm/entry.h>
-#include <gtkmm/entrycompletion.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/treepath.h>
 
@@ -20,7 +18,6 @@
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/controller/list_controller_support.h"
 #include "lanternox/module/lists/entity_label.h"
@@ -90,23 +87,10 @@ ListBaseController::HandlerTable RecruitmentListController::handlers() {
         {"on_cr_level_edited", cell(&C::on_cr_level_edited, u16_range)},
         {"on_cr_entity_edited", cell(&C::on_cr_entity_edited, u16_range)},
         {"on_cr_location_edited", cell(&C::on_cr_location_edited, u8_range)},
-        {"on_cr_location_editing_started", on<Gtk::CellRenderer>([this](Gtk::CellRenderer& renderer) {
-             renderer.signal_editing_started().connect(
-                 [this](Gtk::CellEditable* editable, const Glib::ustring&) {
-                     if (auto* entry = dynamic_cast<Gtk::Entry*>(editable)) {
-                         entry->set_completion(object<Gtk::EntryCompletion>("completion_locations"));
-                     }
-                 });
-         })},
-        {"on_completion_locations_match_selected", on<Gtk::EntryCompletion>([](Gtk::EntryCompletion& completion) {
-             completion.signal_match_selected().connect([](const Gtk::TreeModel::iterator&) { return false; }, false);
-         })},
-        {"on_list_store_row_changed", on<Gtk::ListStore>([this](Gtk::ListStore& store) {
-             auto deferred = glib_async(*this, [this](const Gtk::TreeModel::Path& path) { on_list_store_row_changed(path); });
-             store.signal_row_changed().connect(sigc::track_obj(
-                 [deferred](const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator&) mutable { deferred(path); },
-                 *this));
-         })},
+        {"on_cr_location_editing_started", attach_completion("completion_locations")},
+        {"on_completion_locations_match_selected", quiet_match_selected()},
+        {"on_list_store_row_changed",
+         on_row_changed_later([this](const Gtk::TreePath& path) { on_list_store_row_changed(path); })},
     });
     return table;
 }

@@ -4,8 +4,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/cellrenderertoggle.h>
-#include <gtkmm/entry.h>
-#include <gtkmm/entrycompletion.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/treepath.h>
 
@@ -18,7 +16,6 @@
 #include "lanternox/core/locale/string_type.h"
 #include "lanternox/core/logging/logger.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/tasks/glib_async.h"
 #include "lanternox/core/ui/checked_int.h"
 #include "lanternox/module/lists/controller/list_controller_support.h"
 #include "lanternox/module/lists/controller/recruitment_list_controller.h"
@@ -93,18 +90,6 @@ ListBaseController::HandlerTable SpecialPcsController::handlers() {
             on_cr_move_edited(column, path, text);
         });
     };
-    auto attach = [this](const char* completion) {
-        return on<Gtk::CellRenderer>([this, completion](Gtk::CellRenderer& renderer) {
-            renderer.signal_editing_started().connect([this, completion](Gtk::CellEditable* editable, const Glib::ustring&) {
-                if (auto* entry = dynamic_cast<Gtk::Entry*>(editable)) {
-                    entry->set_completion(object<Gtk::EntryCompletion>(completion));
-                }
-            });
-        });
-    };
-    auto quiet_match = on<Gtk::EntryCompletion>([](Gtk::EntryCompletion& completion) {
-        completion.signal_match_selected().connect([](const Gtk::TreeModel::iterator&) { return false; }, false);
-    });
     table.insert(table.end(), {
         {"on_cr_level_edited", number(COL_LEVEL)},
         {"on_cr_iq_edited", number(COL_IQ)},
@@ -119,20 +104,16 @@ ListBaseController::HandlerTable SpecialPcsController::handlers() {
         {"on_cr_move2_edited", move(COL_MOVE2)},
         {"on_cr_move3_edited", move(COL_MOVE3)},
         {"on_cr_move4_edited", move(COL_MOVE4)},
-        {"on_cr_location_editing_started", attach("completion_locations")},
-        {"on_cr_move_editing_started", attach("completion_moves")},
-        {"on_completion_locations_match_selected", quiet_match},
-        {"on_completion_moves_match_selected", quiet_match},
+        {"on_cr_location_editing_started", attach_completion("completion_locations")},
+        {"on_cr_move_editing_started", attach_completion("completion_moves")},
+        {"on_completion_locations_match_selected", quiet_match_selected()},
+        {"on_completion_moves_match_selected", quiet_match_selected()},
         {"on_cr_do_not_fix_entire_moveset_toggled", on<Gtk::CellRendererToggle>([this](Gtk::CellRendererToggle& toggle) {
              toggle.signal_toggled().connect(
                  sigc::mem_fun(*this, &SpecialPcsController::on_cr_do_not_fix_entire_moveset_toggled));
          })},
-        {"on_list_store_row_changed", on<Gtk::ListStore>([this](Gtk::ListStore& store) {
-             auto deferred = glib_async(*this, [this](const Gtk::TreeModel::Path& path) { on_list_store_row_changed(path); });
-             store.signal_row_changed().connect(sigc::track_obj(
-                 [deferred](const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator&) mutable { deferred(path); },
-                 *this));
-         })},
+        {"on_list_store_row_changed",
+         on_row_changed_later([this](const Gtk::TreePath& path) { on_list_store_row_changed(path); })},
     });
     return table;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lanternox/module/tiled_img/tile_sheet_exchange.h"
 #include "lanternox_files/tiled_image/tiled_image.h"
 
 namespace lanternox_files {
@@ -38,7 +39,7 @@ class LxMapBgBgPage;
 //
 // The page speaks of layer 1 and 2; with two layers, layer 1 is BPC layer 1 and layer 2 BPC
 // layer 0, with one layer, layer 1 is BPC layer 0 and layer 2 does not exist.
-class BgMenuController {
+class BgMenuController : private tiled_img::TileSheetExchange::Host {
 public:
     explicit BgMenuController(LxMapBgBgPage& parent);
 
@@ -94,9 +95,15 @@ public:
 
 private:
     void edit_chunks(size_t bpc_layer);
-    void reload_and_mark();
+    void reload_and_mark() override;
     // Asks for a file or folder under `title`; empty when cancelled.
     std::string choose(const std::string& title, FileChoice choice);
+    // The chunk and tile sheets are exchanged through the page's dialogs and the message boxes.
+    int run_dialog(Gtk::Dialog& dialog) override;
+    std::string choose_png_to_save(const std::string& title) override;
+    void show_error_box(const std::string& text) override;
+    void show_failure(std::exception_ptr error, const std::string& what, const std::string& title) override;
+    lximage::Image read_png(const std::string& path) override;
     // The BPC layer of page layer 2, or nothing (after the message) on a one-layer map.
     bool has_second_layer();
     void export_chunks(size_t bpc_layer);
@@ -108,6 +115,7 @@ private:
     bool transfer_single_file();
 
     LxMapBgBgPage& parent;
+    tiled_img::TileSheetExchange sheets{*this};
     std::vector<std::vector<Gtk::Entry*>> bpa_duration_entries;  // of the open settings dialog
 };
 

@@ -304,32 +304,36 @@ void BgMenuController::on_men_map_import_activate() {
 
 // Chunks and tiles as PNG
 
+int BgMenuController::run_dialog(Gtk::Dialog& dialog) {
+    return run_hidden(dialog);
+}
+
+std::string BgMenuController::choose_png_to_save(const std::string& title) {
+    return choose(title, FileChoice::SAVE_PNG);
+}
+
+void BgMenuController::show_error_box(const std::string& text) {
+    message(Gtk::MESSAGE_ERROR, text);
+}
+
+void BgMenuController::show_failure(std::exception_ptr error, const std::string&, const std::string& title) {
+    display_failure(error, title);
+}
+
+lximage::Image BgMenuController::read_png(const std::string& path) {
+    return read_image(path);
+}
+
 void BgMenuController::export_chunks(size_t bpc_layer) {
-    if (run_hidden(child<Gtk::Dialog>(parent, "dialog_chunks_export")) != Gtk::RESPONSE_OK) return;
-    const std::string chosen = choose(_("Export PNG of chunks..."), FileChoice::SAVE_PNG);
-    if (chosen.empty()) return;
-    try {
-        parent.get_bpc()
-            ->chunks_to_image(bpc_layer, parent.get_bpl()->palettes, 20)
-            .save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
-    } catch (...) {
-        display_failure(std::current_exception(), _("Error exporting the chunks."));
-    }
+    sheets.export_sheet(child<Gtk::Dialog>(parent, "dialog_chunks_export"), _("Export PNG of chunks..."),
+                        _("Error exporting the chunks."),
+                        [&] { return parent.get_bpc()->chunks_to_image(bpc_layer, parent.get_bpl()->palettes, 20); });
 }
 
 void BgMenuController::import_chunks(size_t bpc_layer) {
     auto& dialog = child<Gtk::Dialog>(parent, "dialog_chunks_import");
     auto& file = child<Gtk::FileChooserButton>(parent, "chunks_import_file");
-    file.unselect_all();
-    if (file.list_filters().empty()) add_dialog_png_filter(file);
-    if (run_hidden(dialog) != Gtk::RESPONSE_OK) return;
-    const std::string chosen = file.get_filename();
-    if (chosen.empty()) {
-        message(Gtk::MESSAGE_ERROR, _("An image must be selected."));
-        return;
-    }
-    try {
-        const auto image = read_image(chosen);
+    sheets.import_sheet(dialog, file, _("Error importing the chunks."), [&](const lximage::Image& image) {
         auto& bpc = *parent.get_bpc();
         auto& bpl = *parent.get_bpl();
         // Both models change together or not at all.
@@ -339,45 +343,21 @@ void BgMenuController::import_chunks(size_t bpc_layer) {
         if (child<Gtk::ToggleButton>(parent, "chunks_import_palettes").get_active()) new_bpl.set_palettes(palettes);
         bpc = std::move(new_bpc);
         bpl = std::move(new_bpl);
-    } catch (...) {
-        display_failure(std::current_exception(), _("Error importing the chunks."));
-        return;
-    }
-    reload_and_mark();
+    });
 }
 
 void BgMenuController::export_tiles(size_t bpc_layer) {
-    if (run_hidden(child<Gtk::Dialog>(parent, "dialog_tiles_export")) != Gtk::RESPONSE_OK) return;
-    const std::string chosen = choose(_("Export PNG of tiles..."), FileChoice::SAVE_PNG);
-    if (chosen.empty()) return;
-    try {
-        // Each tile in the palette a chunk first shows it with.
-        parent.get_bpc()
-            ->tiles_to_image_as_used(bpc_layer, parent.get_bpl()->palettes, 20)
-            .save_png(lanternox_files::add_extension_if_missing(chosen, "png"));
-    } catch (...) {
-        display_failure(std::current_exception(), _("Error exporting the tiles."));
-    }
+    // Each tile in the palette a chunk first shows it with.
+    sheets.export_sheet(
+        child<Gtk::Dialog>(parent, "dialog_tiles_export"), _("Export PNG of tiles..."), _("Error exporting the tiles."),
+        [&] { return parent.get_bpc()->tiles_to_image_as_used(bpc_layer, parent.get_bpl()->palettes, 20); });
 }
 
 void BgMenuController::import_tiles(size_t bpc_layer) {
     auto& dialog = child<Gtk::Dialog>(parent, "dialog_tiles_import");
     auto& file = child<Gtk::FileChooserButton>(parent, "tiles_import_file");
-    file.unselect_all();
-    if (file.list_filters().empty()) add_dialog_png_filter(file);
-    if (run_hidden(dialog) != Gtk::RESPONSE_OK) return;
-    const std::string chosen = file.get_filename();
-    if (chosen.empty()) {
-        message(Gtk::MESSAGE_ERROR, _("An image must be selected."));
-        return;
-    }
-    try {
-        parent.get_bpc()->image_to_tiles(bpc_layer, read_image(chosen));
-    } catch (...) {
-        display_failure(std::current_exception(), _("Error importing the tiles."));
-        return;
-    }
-    reload_and_mark();
+    sheets.import_sheet(dialog, file, _("Error importing the tiles."),
+                        [&](const lximage::Image& image) { parent.get_bpc()->image_to_tiles(bpc_layer, image); });
 }
 
 void BgMenuController::on_men_chunks_layer1_export_activate() {

@@ -145,9 +145,9 @@ TEST_F(MapBgDrawerGuiTest, ACellShowsItsChunkOfItsLayerAndATintWhenSelected) {
 TEST_F(MapBgDrawerGuiTest, ChunkidxKeepsToItsRange) {
     Gtk::IconView icon_view;
     DrawerCellRenderer renderer(&icon_view, 0, 0, 0, flat_chunks(1, 2));
-    renderer.property_chunkidx() = DrawerCellRenderer::MAX_CHUNKIDX;
+    renderer.property_chunkidx() = DrawerCellRenderer::MAX_INDEX;
     renderer.property_chunkidx() = -1;
-    EXPECT_EQ(renderer.property_chunkidx().get_value(), DrawerCellRenderer::MAX_CHUNKIDX);
+    EXPECT_EQ(renderer.property_chunkidx().get_value(), DrawerCellRenderer::MAX_INDEX);
     const auto messages = take_messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("out of range for property 'chunkidx'"), std::string::npos) << messages[0];

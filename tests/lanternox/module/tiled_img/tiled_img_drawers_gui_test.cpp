@@ -119,11 +119,11 @@ TEST_F(TiledImgDrawersTest, TileidxKeepsToItsRange) {
     Gtk::IconView icon_view;
     DrawerTiledCellRenderer renderer(&icon_view, 0, 0, false, std::vector<TilemapEntry>(1), flat_tiles(2), 1);
     EXPECT_EQ(renderer.property_tileidx().get_value(), 0);
-    renderer.property_tileidx() = DrawerTiledCellRenderer::MAX_TILEIDX;
-    EXPECT_EQ(renderer.property_tileidx().get_value(), DrawerTiledCellRenderer::MAX_TILEIDX);
-    for (int refused : {-1, DrawerTiledCellRenderer::MAX_TILEIDX + 1}) {
+    renderer.property_tileidx() = DrawerTiledCellRenderer::MAX_INDEX;
+    EXPECT_EQ(renderer.property_tileidx().get_value(), DrawerTiledCellRenderer::MAX_INDEX);
+    for (int refused : {-1, DrawerTiledCellRenderer::MAX_INDEX + 1}) {
         renderer.property_tileidx() = refused;
-        EXPECT_EQ(renderer.property_tileidx().get_value(), DrawerTiledCellRenderer::MAX_TILEIDX);
+        EXPECT_EQ(renderer.property_tileidx().get_value(), DrawerTiledCellRenderer::MAX_INDEX);
         const auto messages = take_messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("out of range for property 'tileidx'"), std::string::npos) << messages[0];
