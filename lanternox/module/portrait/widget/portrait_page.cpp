@@ -29,7 +29,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
-#include "lanternox/core/ui/sprite_repository_browser.h"
+#include "lanternox/core/project/sprite_repository_browser.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/portrait/module.h"
 #include "lanternox/module/portrait/portrait_provider.h"

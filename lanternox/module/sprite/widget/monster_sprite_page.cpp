@@ -21,7 +21,7 @@
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
-#include "lanternox/core/ui/sprite_repository_browser.h"
+#include "lanternox/core/project/sprite_repository_browser.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/gfxcrunch/module.h"
 #include "lanternox_files/common_at/common_at.h"

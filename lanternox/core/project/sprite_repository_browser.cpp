@@ -1,4 +1,4 @@
-#include "lanternox/core/ui/sprite_repository_browser.h"
+#include "lanternox/core/project/sprite_repository_browser.h"
 
 #include <exception>
 
