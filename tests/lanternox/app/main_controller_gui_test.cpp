@@ -13,6 +13,7 @@
 #include <gtkmm/liststore.h>
 #include <gtkmm/main.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/treeview.h>
 
@@ -430,10 +431,15 @@ TEST_F(MainControllerTest, RecentFilesFillBothListsAtStart) {
     const test::Screenshot recent = screenshot("main_window_recent_files");
     EXPECT_GT(recent.part(widget<Gtk::Widget>("open_tree_main")).colours(), 1u);  // the rows are drawn
     auto& popover = widget<Gtk::Popover>("open_menu");
+    // Without the fade-in the open menu is drawn in full on its first frame.
+    auto gtk_settings = Gtk::Settings::get_default();
+    const bool animations = gtk_settings->property_gtk_enable_animations();
+    gtk_settings->property_gtk_enable_animations() = false;
     popover.popup();
     EXPECT_FALSE(screenshot("main_window_open_menu").same_pixels(recent));
     EXPECT_TRUE(widget<Gtk::Widget>("open_tree").get_is_drawable());
     popover.popdown();
+    gtk_settings->property_gtk_enable_animations() = animations;
 
     // Focus alone opens nothing; activating a row opens it.
     auto& tree = widget<Gtk::TreeView>("open_tree_main");
