@@ -71,6 +71,12 @@ auto builder_get_assert(const Glib::RefPtr<Gtk::Builder>& builder, const std::st
     }
 }
 
+// The same look-up into a widget pointer the caller already declares (members of a page).
+template <typename T>
+void builder_get_assert(const Glib::RefPtr<Gtk::Builder>& builder, const std::string& name, T*& widget) {
+    widget = builder_get_assert<T>(builder, name);
+}
+
 // The builder's object `name` for code that cannot work without it: as builder_get_assert, but a
 // missing object or one of another type throws AssertionError whatever UI_ASSERT says, and a widget
 // comes as a reference.

@@ -108,7 +108,7 @@ BgMenuController::~BgMenuController() = default;
 void BgMenuController::connect_menu_items(const Glib::RefPtr<Gtk::Builder>& builder) {
     auto on_menu = [&builder](const char* id, auto handler) {
         Gtk::MenuItem* item = nullptr;
-        builder->get_widget(id, item);
+        builder_get_assert(builder, id, item);
         item->signal_activate().connect(handler);
     };
     on_menu("men_chunks_layer1_edit", [this] { on_men_chunks_layer1_edit_activate(); });

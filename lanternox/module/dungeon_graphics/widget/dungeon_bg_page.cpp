@@ -118,32 +118,32 @@ LxDungeonGraphicsDungeonBgPage::LxDungeonGraphicsDungeonBgPage(BaseObjectType* c
         dpc = module.get_bg_dpc(item_id);
         dpci = module.get_bg_dpci(item_id);
 
-        builder->get_widget("dialog_map_export", widgets.dialog_map_export);
-        builder->get_widget("dialog_map_import", widgets.dialog_map_import);
-        builder->get_widget("dialog_chunks_export", widgets.dialog_chunks_export);
-        builder->get_widget("dialog_chunks_import", widgets.dialog_chunks_import);
-        builder->get_widget("dialog_tiles_export", widgets.dialog_tiles_export);
-        builder->get_widget("dialog_tiles_import", widgets.dialog_tiles_import);
-        builder->get_widget("dialog_palettes_animated_settings", widgets.dialog_palettes_animated_settings);
+        builder_get_assert(builder, "dialog_map_export", widgets.dialog_map_export);
+        builder_get_assert(builder, "dialog_map_import", widgets.dialog_map_import);
+        builder_get_assert(builder, "dialog_chunks_export", widgets.dialog_chunks_export);
+        builder_get_assert(builder, "dialog_chunks_import", widgets.dialog_chunks_import);
+        builder_get_assert(builder, "dialog_tiles_export", widgets.dialog_tiles_export);
+        builder_get_assert(builder, "dialog_tiles_import", widgets.dialog_tiles_import);
+        builder_get_assert(builder, "dialog_palettes_animated_settings", widgets.dialog_palettes_animated_settings);
         Gtk::FileChooserButton* map_file = nullptr;
         Gtk::FileChooserButton* chunks_file = nullptr;
         Gtk::FileChooserButton* tiles_file = nullptr;
-        builder->get_widget("map_import_layer1_file", map_file);
-        builder->get_widget("chunks_import_file", chunks_file);
-        builder->get_widget("tiles_import_file", tiles_file);
+        builder_get_assert(builder, "map_import_layer1_file", map_file);
+        builder_get_assert(builder, "chunks_import_file", chunks_file);
+        builder_get_assert(builder, "tiles_import_file", tiles_file);
         add_dialog_png_filter(*map_file);
         add_dialog_png_filter(*chunks_file);
         add_dialog_png_filter(*tiles_file);
         widgets.map_import_layer1_file = map_file;
         widgets.chunks_import_file = chunks_file;
         widgets.tiles_import_file = tiles_file;
-        builder->get_widget("chunks_import_palettes", widgets.chunks_import_palettes);
-        builder->get_widget("palette_animation11_enabled", widgets.palette_animation11_enabled);
-        builder->get_widget("palette_animation12_enabled", widgets.palette_animation12_enabled);
+        builder_get_assert(builder, "chunks_import_palettes", widgets.chunks_import_palettes);
+        builder_get_assert(builder, "palette_animation11_enabled", widgets.palette_animation11_enabled);
+        builder_get_assert(builder, "palette_animation12_enabled", widgets.palette_animation12_enabled);
         for (size_t c = 0; c < FRAME_TIMES_PER_PALETTE; ++c) {
-            builder->get_widget("palette_animation11_frame_time" + std::to_string(c),
+            builder_get_assert(builder, "palette_animation11_frame_time" + std::to_string(c),
                                 widgets.palette_animation11_frame_time[c]);
-            builder->get_widget("palette_animation12_frame_time" + std::to_string(c),
+            builder_get_assert(builder, "palette_animation12_frame_time" + std::to_string(c),
                                 widgets.palette_animation12_frame_time[c]);
         }
         bg_draw_sw = builder_get_assert<Gtk::ScrolledWindow>(builder, "bg_draw_sw");
@@ -187,7 +187,7 @@ void LxDungeonGraphicsDungeonBgPage::connect_signals(const Glib::RefPtr<Gtk::Bui
     menu_controller->connect_menu_items(builder);
     auto on_menu = [&builder](const char* id, auto handler) {
         Gtk::MenuItem* item = nullptr;
-        builder->get_widget(id, item);
+        builder_get_assert(builder, id, item);
         item->signal_activate().connect(handler);
     };
     BgMenuController& m = *menu_controller;

@@ -177,26 +177,26 @@ LxDungeonGraphicsTilesetPage::LxDungeonGraphicsTilesetPage(BaseObjectType* cobje
         dpc = module.get_dpc(item_id);
         dpci = module.get_dpci(item_id);
 
-        builder->get_widget("dialog_chunks_export", widgets.dialog_chunks_export);
-        builder->get_widget("dialog_chunks_import", widgets.dialog_chunks_import);
-        builder->get_widget("dialog_tiles_export", widgets.dialog_tiles_export);
-        builder->get_widget("dialog_tiles_import", widgets.dialog_tiles_import);
-        builder->get_widget("dialog_palettes_animated_settings", widgets.dialog_palettes_animated_settings);
+        builder_get_assert(builder, "dialog_chunks_export", widgets.dialog_chunks_export);
+        builder_get_assert(builder, "dialog_chunks_import", widgets.dialog_chunks_import);
+        builder_get_assert(builder, "dialog_tiles_export", widgets.dialog_tiles_export);
+        builder_get_assert(builder, "dialog_tiles_import", widgets.dialog_tiles_import);
+        builder_get_assert(builder, "dialog_palettes_animated_settings", widgets.dialog_palettes_animated_settings);
         Gtk::FileChooserButton* chunks_file = nullptr;
         Gtk::FileChooserButton* tiles_file = nullptr;
-        builder->get_widget("chunks_import_file", chunks_file);
-        builder->get_widget("tiles_import_file", tiles_file);
+        builder_get_assert(builder, "chunks_import_file", chunks_file);
+        builder_get_assert(builder, "tiles_import_file", tiles_file);
         add_dialog_png_filter(*chunks_file);
         add_dialog_png_filter(*tiles_file);
         widgets.chunks_import_file = chunks_file;
         widgets.tiles_import_file = tiles_file;
-        builder->get_widget("chunks_import_palettes", widgets.chunks_import_palettes);
-        builder->get_widget("palette_animation11_enabled", widgets.palette_animation11_enabled);
-        builder->get_widget("palette_animation12_enabled", widgets.palette_animation12_enabled);
+        builder_get_assert(builder, "chunks_import_palettes", widgets.chunks_import_palettes);
+        builder_get_assert(builder, "palette_animation11_enabled", widgets.palette_animation11_enabled);
+        builder_get_assert(builder, "palette_animation12_enabled", widgets.palette_animation12_enabled);
         for (size_t c = 0; c < FRAME_TIMES_PER_PALETTE; ++c) {
-            builder->get_widget("palette_animation11_frame_time" + std::to_string(c),
+            builder_get_assert(builder, "palette_animation11_frame_time" + std::to_string(c),
                                 widgets.palette_animation11_frame_time[c]);
-            builder->get_widget("palette_animation12_frame_time" + std::to_string(c),
+            builder_get_assert(builder, "palette_animation12_frame_time" + std::to_string(c),
                                 widgets.palette_animation12_frame_time[c]);
         }
         for (size_t i = 0; i < rule_cells.size(); ++i)

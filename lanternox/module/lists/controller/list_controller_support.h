@@ -16,6 +16,7 @@
 
 #include "lanternox/core/errors/catch_overflow.h"
 #include "lanternox/core/errors/display_error.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/lists/controller/list_base_controller.h"
 
 namespace lanternox::lists {
@@ -61,17 +62,12 @@ W& ListBaseController::object_as(GObject* object) {
 
 template <typename W>
 W* ListBaseController::widget(const char* id) const {
-    W* found = nullptr;
-    builder->get_widget(id, found);
-    if (found == nullptr) throw std::logic_error(std::string("The builder file has no widget ") + id + ".");
-    return found;
+    return &builder_require<W>(builder, id);
 }
 
 template <typename W>
 Glib::RefPtr<W> ListBaseController::object(const char* id) const {
-    auto found = Glib::RefPtr<W>::cast_dynamic(builder->get_object(id));
-    if (!found) throw std::logic_error(std::string("The builder file has no object ") + id + ".");
-    return found;
+    return builder_require<W>(builder, id);
 }
 
 }  // namespace lanternox::lists

@@ -26,6 +26,7 @@
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/ui/choose_path.h"
 #include "lanternox/core/ui/lanternox_message_dialog.h"
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/map_bg/controller/bg_menu.h"
 #include "lanternox/module/map_bg/controller/bg_menu_logic.h"
 #include "lanternox/module/map_bg/module.h"
@@ -69,13 +70,6 @@ int run_hidden(Gtk::Dialog& dialog) {
     const int response = dialog.run();
     dialog.hide();
     return response;
-}
-
-template <typename T>
-T& child(LxMapBgBgPage& page, const std::string& id) {
-    T* found = page.template_widget<T>(id);
-    if (!found) throw std::runtime_error("The map background template lacks " + id + ".");
-    return *found;
 }
 
 struct SlotColumns : Gtk::TreeModelColumnRecord {
@@ -138,10 +132,10 @@ bool BgMenuController::has_second_layer() {
 
 void BgMenuController::on_men_map_settings_activate() {
     auto& bma = *parent.get_bma();
-    auto& dialog = child<Gtk::Dialog>(parent, "dialog_settings");
-    auto& layers_spin = child<Gtk::SpinButton>(parent, "dialog_settings_number_layers");
-    auto& collision_spin = child<Gtk::SpinButton>(parent, "dialog_settings_number_collision");
-    auto& data_toggle = child<Gtk::ToggleButton>(parent, "settings_has_data_layer");
+    auto& dialog = builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_settings");
+    auto& layers_spin = builder_require<Gtk::SpinButton>(parent.template_builder(), "dialog_settings_number_layers");
+    auto& collision_spin = builder_require<Gtk::SpinButton>(parent.template_builder(), "dialog_settings_number_collision");
+    auto& data_toggle = builder_require<Gtk::ToggleButton>(parent.template_builder(), "settings_has_data_layer");
     layers_spin.set_value(bma.number_of_layers);
     collision_spin.set_value(bma.number_of_collision_layers);
     data_toggle.set_active(bma.unk6 > 0);
@@ -153,7 +147,7 @@ void BgMenuController::on_men_map_settings_activate() {
                                          .data_layer = data_toggle.get_active()};
     const auto change = menu_logic::apply_map_settings(bma, *parent.get_bpc(), wanted);
     if (change.layer_removed) parent.get_module().remove_bpa_upper_layer(parent.get_item_id());
-    if (auto* layer2 = parent.template_widget<Gtk::Widget>("map_import_layer2_file")) {
+    if (auto* layer2 = builder_get_assert<Gtk::Widget>(parent.template_builder(), "map_import_layer2_file")) {
         layer2->set_sensitive(bma.number_of_layers > 1);
     }
     if (change.changed) reload_and_mark();
@@ -185,13 +179,13 @@ void BgMenuController::on_map_wh_link_state_set(Gtk::Widget& map_wh_link_target,
 
 void BgMenuController::on_men_map_width_height_activate() {
     auto& bma = *parent.get_bma();
-    auto& dialog = child<Gtk::Dialog>(parent, "dialog_width_height");
-    auto& width_chunks = child<Gtk::Entry>(parent, "map_width_chunks");
-    auto& height_chunks = child<Gtk::Entry>(parent, "map_height_chunks");
-    auto& width_tiles = child<Gtk::Entry>(parent, "map_width_tiles");
-    auto& height_tiles = child<Gtk::Entry>(parent, "map_height_tiles");
-    auto& link = child<Gtk::Switch>(parent, "map_wh_link");
-    auto& target = child<Gtk::Widget>(parent, "map_wh_link_target");
+    auto& dialog = builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_width_height");
+    auto& width_chunks = builder_require<Gtk::Entry>(parent.template_builder(), "map_width_chunks");
+    auto& height_chunks = builder_require<Gtk::Entry>(parent.template_builder(), "map_height_chunks");
+    auto& width_tiles = builder_require<Gtk::Entry>(parent.template_builder(), "map_width_tiles");
+    auto& height_tiles = builder_require<Gtk::Entry>(parent.template_builder(), "map_height_tiles");
+    auto& link = builder_require<Gtk::Switch>(parent.template_builder(), "map_wh_link");
+    auto& target = builder_require<Gtk::Widget>(parent.template_builder(), "map_wh_link_target");
     width_chunks.set_text(std::to_string(bma.map_width_chunks));
     height_chunks.set_text(std::to_string(bma.map_height_chunks));
     width_tiles.set_text(std::to_string(bma.map_width_camera));
@@ -242,7 +236,7 @@ void BgMenuController::on_men_map_export_gif_activate() {
 }
 
 void BgMenuController::on_men_map_export_activate() {
-    if (run_hidden(child<Gtk::Dialog>(parent, "dialog_map_export")) != Gtk::RESPONSE_OK) return;
+    if (run_hidden(builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_map_export")) != Gtk::RESPONSE_OK) return;
     const std::string folder = choose(_("Export PNGs of map..."), FileChoice::FOLDER_SAVE);
     if (folder.empty()) return;
     try {
@@ -261,9 +255,9 @@ void BgMenuController::on_men_map_export_activate() {
 }
 
 void BgMenuController::on_men_map_import_activate() {
-    auto& dialog = child<Gtk::Dialog>(parent, "dialog_map_import");
-    auto& layer1 = child<Gtk::FileChooserButton>(parent, "map_import_layer1_file");
-    auto& layer2 = child<Gtk::FileChooserButton>(parent, "map_import_layer2_file");
+    auto& dialog = builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_map_import");
+    auto& layer1 = builder_require<Gtk::FileChooserButton>(parent.template_builder(), "map_import_layer1_file");
+    auto& layer2 = builder_require<Gtk::FileChooserButton>(parent.template_builder(), "map_import_layer2_file");
     for (auto* chooser : {&layer1, &layer2}) {
         chooser->unselect_all();
         if (chooser->list_filters().empty()) add_dialog_png_filter(*chooser);
@@ -325,14 +319,14 @@ lximage::Image BgMenuController::read_png(const std::string& path) {
 }
 
 void BgMenuController::export_chunks(size_t bpc_layer) {
-    sheets.export_sheet(child<Gtk::Dialog>(parent, "dialog_chunks_export"), _("Export PNG of chunks..."),
+    sheets.export_sheet(builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_chunks_export"), _("Export PNG of chunks..."),
                         _("Error exporting the chunks."),
                         [&] { return parent.get_bpc()->chunks_to_image(bpc_layer, parent.get_bpl()->palettes, 20); });
 }
 
 void BgMenuController::import_chunks(size_t bpc_layer) {
-    auto& dialog = child<Gtk::Dialog>(parent, "dialog_chunks_import");
-    auto& file = child<Gtk::FileChooserButton>(parent, "chunks_import_file");
+    auto& dialog = builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_chunks_import");
+    auto& file = builder_require<Gtk::FileChooserButton>(parent.template_builder(), "chunks_import_file");
     sheets.import_sheet(dialog, file, _("Error importing the chunks."), [&](const lximage::Image& image) {
         auto& bpc = *parent.get_bpc();
         auto& bpl = *parent.get_bpl();
@@ -340,7 +334,7 @@ void BgMenuController::import_chunks(size_t bpc_layer) {
         lanternox_files::Bpc new_bpc = bpc;
         const auto palettes = new_bpc.image_to_chunks(bpc_layer, image);
         lanternox_files::Bpl new_bpl = bpl;
-        if (child<Gtk::ToggleButton>(parent, "chunks_import_palettes").get_active()) new_bpl.set_palettes(palettes);
+        if (builder_require<Gtk::ToggleButton>(parent.template_builder(), "chunks_import_palettes").get_active()) new_bpl.set_palettes(palettes);
         bpc = std::move(new_bpc);
         bpl = std::move(new_bpl);
     });
@@ -349,13 +343,13 @@ void BgMenuController::import_chunks(size_t bpc_layer) {
 void BgMenuController::export_tiles(size_t bpc_layer) {
     // Each tile in the palette a chunk first shows it with.
     sheets.export_sheet(
-        child<Gtk::Dialog>(parent, "dialog_tiles_export"), _("Export PNG of tiles..."), _("Error exporting the tiles."),
+        builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_tiles_export"), _("Export PNG of tiles..."), _("Error exporting the tiles."),
         [&] { return parent.get_bpc()->tiles_to_image_as_used(bpc_layer, parent.get_bpl()->palettes, 20); });
 }
 
 void BgMenuController::import_tiles(size_t bpc_layer) {
-    auto& dialog = child<Gtk::Dialog>(parent, "dialog_tiles_import");
-    auto& file = child<Gtk::FileChooserButton>(parent, "tiles_import_file");
+    auto& dialog = builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_tiles_import");
+    auto& file = builder_require<Gtk::FileChooserButton>(parent.template_builder(), "tiles_import_file");
     sheets.import_sheet(dialog, file, _("Error importing the tiles."),
                         [&](const lximage::Image& image) { parent.get_bpc()->image_to_tiles(bpc_layer, image); });
 }
@@ -388,18 +382,18 @@ void BgMenuController::on_men_tiles_layer2_import_activate() {
 // Animated tiles
 
 void BgMenuController::on_men_tiles_ani_settings_activate() {
-    auto& dialog = child<Gtk::Dialog>(parent, "dialog_tiles_animated_settings");
+    auto& dialog = builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_tiles_animated_settings");
     const auto bpas = parent.get_bpas();
     const bool one_layer = parent.get_bma()->number_of_layers <= 1;
     std::array<Gtk::Switch*, 8> switches{};
     bpa_duration_entries.assign(8, {});
     for (size_t i = 0; i < 8; ++i) {
         const std::string number = std::to_string(i + 1);
-        switches[i] = &child<Gtk::Switch>(parent, "bpa_enable" + number);
+        switches[i] = &builder_require<Gtk::Switch>(parent.template_builder(), "bpa_enable" + number);
         const auto& bpa = i < bpas.size() ? bpas[i] : nullptr;
         switches[i]->set_sensitive(!(one_layer && i >= 4));
         switches[i]->set_active(bpa != nullptr);
-        auto& box = child<Gtk::Box>(parent, "bpa_box" + number);
+        auto& box = builder_require<Gtk::Box>(parent.template_builder(), "bpa_box" + number);
         for (Gtk::Widget* old : box.get_children()) gtk_widget_destroy(GTK_WIDGET(old->gobj()));
         if (!bpa || bpa->frame_info.empty()) {
             auto* note = Gtk::make_managed<Gtk::Label>(
@@ -484,14 +478,14 @@ void BgMenuController::on_men_tiles_ani_settings_activate() {
 }
 
 std::optional<size_t> BgMenuController::selected_transfer_slot() {
-    auto& select = child<Gtk::ComboBox>(parent, "dialog_tiles_animated_export_select_bpa");
+    auto& select = builder_require<Gtk::ComboBox>(parent.template_builder(), "dialog_tiles_animated_export_select_bpa");
     auto row = select.get_active();
     if (!row) return std::nullopt;
     return static_cast<size_t>((*row)[slot_columns().slot]);
 }
 
 bool BgMenuController::transfer_single_file() {
-    return child<Gtk::RadioButton>(parent, "dialog_tiles_animated_export_radio_single").get_active();
+    return builder_require<Gtk::RadioButton>(parent.template_builder(), "dialog_tiles_animated_export_radio_single").get_active();
 }
 
 void BgMenuController::on_men_tiles_ani_export_activate() {
@@ -508,8 +502,8 @@ void BgMenuController::on_men_tiles_ani_export_activate() {
                       {.error_title = _("No animated tiles"), .should_report = false});
         return;
     }
-    auto& dialog = child<Gtk::Dialog>(parent, "dialog_tiles_animated_export");
-    auto& select = child<Gtk::ComboBox>(parent, "dialog_tiles_animated_export_select_bpa");
+    auto& dialog = builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_tiles_animated_export");
+    auto& select = builder_require<Gtk::ComboBox>(parent.template_builder(), "dialog_tiles_animated_export_select_bpa");
     select.set_model(store);
     if (select.get_cells().empty()) {
         auto* text = Gtk::make_managed<Gtk::CellRendererText>();
@@ -517,7 +511,7 @@ void BgMenuController::on_men_tiles_ani_export_activate() {
         select.add_attribute(*text, "text", 0);
     }
     select.set_active(0);
-    auto& label = child<Gtk::Label>(parent, "dialog_tiles_animated_export_label_sep");
+    auto& label = builder_require<Gtk::Label>(parent.template_builder(), "dialog_tiles_animated_export_label_sep");
     std::string text = label.get_text().raw();
     const std::string placeholder = "@@@name_pattern@@@";
     if (auto at = text.find(placeholder); at != std::string::npos) {
@@ -618,7 +612,7 @@ void BgMenuController::on_dialog_tiles_animated_export_import_btn_clicked() {
 void BgMenuController::on_palette_animation_enabled_state_set(bool state) {
     for (int row = 1; row <= 16; ++row) {
         for (const char* kind : {"unk3", "unk4"}) {
-            child<Gtk::Entry>(parent, std::string("pallete_anim_setting_") + kind + "_p" + std::to_string(row))
+            builder_require<Gtk::Entry>(parent.template_builder(), std::string("pallete_anim_setting_") + kind + "_p" + std::to_string(row))
                 .set_sensitive(state);
         }
     }
@@ -626,10 +620,10 @@ void BgMenuController::on_palette_animation_enabled_state_set(bool state) {
 
 void BgMenuController::on_men_palettes_ani_settings_activate() {
     auto& bpl = *parent.get_bpl();
-    auto& dialog = child<Gtk::Dialog>(parent, "dialog_palettes_animated_settings");
-    auto& enabled = child<Gtk::Switch>(parent, "palette_animation_enabled");
+    auto& dialog = builder_require<Gtk::Dialog>(parent.template_builder(), "dialog_palettes_animated_settings");
+    auto& enabled = builder_require<Gtk::Switch>(parent.template_builder(), "palette_animation_enabled");
     const auto entry = [&](const char* kind, int row) -> Gtk::Entry& {
-        return child<Gtk::Entry>(parent, std::string("pallete_anim_setting_") + kind + "_p" + std::to_string(row));
+        return builder_require<Gtk::Entry>(parent.template_builder(), std::string("pallete_anim_setting_") + kind + "_p" + std::to_string(row));
     };
     enabled.set_active(bpl.has_palette_animation);
     on_palette_animation_enabled_state_set(bpl.has_palette_animation);

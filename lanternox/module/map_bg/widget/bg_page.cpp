@@ -232,15 +232,15 @@ void LxMapBgBgPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
         {"men_palettes_ani_edit", &BgMenuController::on_men_palettes_ani_edit_activate},
     };
     for (const auto& [id, command] : menu_commands) {
-        builder->get_widget(id, item);
+        builder_get_assert(builder, id, item);
         item->signal_activate().connect(sigc::mem_fun(*menu_controller, command));
     }
     auto* button = builder_get_assert<Gtk::Button>(builder, "btn_about_palettes");
     button->signal_clicked().connect([this] { MapBgPreparation::on_btn_about_palettes_clicked(parent_window()); });
-    builder->get_widget("dialog_tiles_animated_export_export_btn", button);
+    builder_get_assert(builder, "dialog_tiles_animated_export_export_btn", button);
     button->signal_clicked().connect(
         sigc::mem_fun(*menu_controller, &BgMenuController::on_dialog_tiles_animated_export_export_btn_clicked));
-    builder->get_widget("dialog_tiles_animated_export_import_btn", button);
+    builder_get_assert(builder, "dialog_tiles_animated_export_import_btn", button);
     button->signal_clicked().connect(
         sigc::mem_fun(*menu_controller, &BgMenuController::on_dialog_tiles_animated_export_import_btn_clicked));
     button = builder_get_assert<Gtk::Button>(builder, "btn_toggle_overlay_rendering");
@@ -299,11 +299,6 @@ void LxMapBgBgPage::on_self_destroy() {
         gtk_widget_destroy(GTK_WIDGET(box->gobj()));
         box->unreference();
     }
-}
-
-Glib::ObjectBase* LxMapBgBgPage::template_object(const std::string& id) const {
-    if (!page_builder) return nullptr;
-    return page_builder->get_object(id).get();
 }
 
 Gtk::Window* LxMapBgBgPage::parent_window() {

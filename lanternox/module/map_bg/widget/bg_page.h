@@ -90,12 +90,8 @@ public:
     MapBgPreparation& preparation() { return prep; }
     MapBgModule& get_module() { return module; }
     BgMenuController& menu() { return *menu_controller; }
-    // An object of the page's template (its dialogs among them), or null.
-    Glib::ObjectBase* template_object(const std::string& id) const;
-    template <typename T>
-    T* template_widget(const std::string& id) const {
-        return dynamic_cast<T*>(template_object(id));
-    }
+    // The builder of the page's template (its dialogs among them).
+    const Glib::RefPtr<Gtk::Builder>& template_builder() const { return page_builder; }
     // The page's window (the main window or a test's), or null.
     Gtk::Window* parent_window();
 

@@ -43,9 +43,9 @@ LxMapBgMainPage::LxMapBgMainPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
                                  MapBgModule& module_, const ItemData& item_data_)
     : Gtk::Box(cobject), module(module_), item_data(item_data_) {
     btn_add = builder_get_assert<Gtk::Button>(builder, "btn_add");
-    builder->get_widget("generic_input_dialog", generic_input_dialog);
-    builder->get_widget("generic_input_dialog_label", generic_input_dialog_label);
-    builder->get_widget("generic_input_dialog_entry", generic_input_dialog_entry);
+    builder_get_assert(builder, "generic_input_dialog", generic_input_dialog);
+    builder_get_assert(builder, "generic_input_dialog_label", generic_input_dialog_label);
+    builder_get_assert(builder, "generic_input_dialog_entry", generic_input_dialog_entry);
     btn_add->signal_clicked().connect(sigc::mem_fun(*this, &LxMapBgMainPage::on_btn_add_clicked));
 }
 

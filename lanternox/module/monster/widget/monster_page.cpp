@@ -113,8 +113,8 @@ void LxMonsterMonsterPage::build() {
     connect_fields();
     connect_help_buttons();
     export_dialog_widget = builder_get_assert<Gtk::Dialog>(builder, "export_dialog");
-    export_store = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(builder->get_object("export_dialog_store"));
-    Glib::RefPtr<Gtk::CellRendererToggle>::cast_dynamic(builder->get_object("cr_export_selected"))
+    export_store = builder_get_assert<Gtk::TreeStore>(builder, "export_dialog_store");
+    builder_get_assert<Gtk::CellRendererToggle>(builder, "cr_export_selected")
         ->signal_toggled()
         .connect(sigc::mem_fun(*this, &LxMonsterMonsterPage::on_cr_export_selected_toggled));
     builder_get_assert<Gtk::Button>(builder, "btn_export")->signal_clicked().connect([this] {

@@ -99,8 +99,8 @@ T get(const Gtk::TreeModel::Row& row, int column) {
 // --- Evolution lists -----------------------------------------------------------------------------
 
 void LxMonsterMonsterPage::init_evolutions() {
-    evo_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("evo_store"));
-    egg_store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("egg_store"));
+    evo_store = builder_get_assert<Gtk::ListStore>(builder, "evo_store");
+    egg_store = builder_get_assert<Gtk::ListStore>(builder, "egg_store");
     evo_tree = builder_get_assert<Gtk::TreeView>(builder, "evo_tree");
     egg_tree = builder_get_assert<Gtk::TreeView>(builder, "egg_tree");
     auto* stack = builder_get_assert<Gtk::Stack>(builder, "evo_stack");
@@ -132,8 +132,7 @@ void LxMonsterMonsterPage::init_evolutions() {
         on_btn_remove_species(true);
     });
     for (const bool children : {false, true}) {
-        auto cell = Glib::RefPtr<Gtk::CellRendererText>::cast_dynamic(
-            builder->get_object(children ? "egg_species" : "evo_species"));
+        auto cell = builder_get_assert<Gtk::CellRendererText>(builder, children ? "egg_species" : "evo_species");
         if (!cell) throw std::logic_error("The monster page template lacks a species cell.");
         cell->signal_edited().connect([this, children](const Glib::ustring& path, const Glib::ustring& text) {
             on_species_edited(children, path, text);
@@ -242,7 +241,7 @@ void LxMonsterMonsterPage::on_species_edited(bool children, const Glib::ustring&
 void LxMonsterMonsterPage::on_cr_entity_editing_started(Gtk::CellEditable* editable, const Glib::ustring&) {
     auto* editor = dynamic_cast<Gtk::Entry*>(editable);
     if (editor == nullptr) return;
-    auto completion = Glib::RefPtr<Gtk::EntryCompletion>::cast_dynamic(builder->get_object("completion_entities"));
+    auto completion = builder_get_assert<Gtk::EntryCompletion>(builder, "completion_entities");
     if (completion) editor->set_completion(completion);
 }
 

@@ -129,7 +129,7 @@ void LxMonsterMonsterPage::init_language_rows() {
 
 void LxMonsterMonsterPage::init_stores() {
     auto fill = [this](const char* store_id, const std::vector<std::pair<int, std::string>>& rows) {
-        auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(store_id));
+        auto store = builder_get_assert<Gtk::ListStore>(builder, store_id);
         if (!store) throw std::logic_error(std::string("The monster page template has no store ") + store_id + ".");
         // Each row goes in whole: the combo boxes showing the store handle one insertion per row
         // instead of an insertion and two changes.

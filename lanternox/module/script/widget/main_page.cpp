@@ -151,10 +151,10 @@ void LxScriptMainPage::build(const Glib::RefPtr<Gtk::Builder>& builder) {
     td_dungeon_store = list_store("td_dungeon_store");
     dungeon_tileset_store = list_store("dungeon_tileset_store");
     stack = builder_get_assert<Gtk::Stack>(builder, "list_stack");
-    builder->get_widget("generic_input_dialog", generic_input_dialog);
-    builder->get_widget("generic_input_dialog_label", generic_input_dialog_label);
-    builder->get_widget("generic_input_dialog_sublabel", generic_input_dialog_sublabel);
-    builder->get_widget("generic_input_dialog_entry", generic_input_dialog_entry);
+    builder_get_assert(builder, "generic_input_dialog", generic_input_dialog);
+    builder_get_assert(builder, "generic_input_dialog_label", generic_input_dialog_label);
+    builder_get_assert(builder, "generic_input_dialog_sublabel", generic_input_dialog_sublabel);
+    builder_get_assert(builder, "generic_input_dialog_entry", generic_input_dialog_entry);
     auto* btn_add = builder_get_assert<Gtk::Button>(builder, "btn_add");
 
     if (module.has_level_list()) {

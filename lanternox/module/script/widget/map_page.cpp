@@ -50,9 +50,9 @@ LxScriptMapPage::LxScriptMapPage(BaseObjectType* cobject, const Glib::RefPtr<Gtk
     btn_add_enter = builder_get_assert<Gtk::Button>(builder, "btn_add_enter");
     auto* btn_add_acting = builder_get_assert<Gtk::Button>(builder, "btn_add_acting");
     auto* btn_add_sub = builder_get_assert<Gtk::Button>(builder, "btn_add_sub");
-    builder->get_widget("generic_input_dialog", generic_input_dialog);
-    builder->get_widget("generic_input_dialog_label", generic_input_dialog_label);
-    builder->get_widget("generic_input_dialog_entry", generic_input_dialog_entry);
+    builder_get_assert(builder, "generic_input_dialog", generic_input_dialog);
+    builder_get_assert(builder, "generic_input_dialog_label", generic_input_dialog_label);
+    builder_get_assert(builder, "generic_input_dialog_entry", generic_input_dialog_entry);
 
     title->set_text(fill_map_name("Script Scenes for \"{}\"", name));
     const char* description = gettext_noop(

@@ -317,7 +317,7 @@ void LxScriptSsaPage::ensure_dialogs() const {
     static const LocalePatchedGtkTemplate dialogs("widget/script/ssa_dialogs.ui");
     builder->add_from_file(dialogs.path().string());
     dialog_event = builder_get_assert<Gtk::Dialog>(builder, "dialog_event");
-    builder->get_widget("generic_input_dialog", generic_input_dialog);
+    builder_get_assert(builder, "generic_input_dialog", generic_input_dialog);
 }
 
 void LxScriptSsaPage::ensure_popovers() {

@@ -141,8 +141,8 @@ void LxScriptSsaPage::on_tool_script_add_clicked() {
     ensure_dialogs();
     Gtk::Label* input_label = nullptr;
     Gtk::Entry* input_entry = nullptr;
-    builder->get_widget("generic_input_dialog_label", input_label);
-    builder->get_widget("generic_input_dialog_entry", input_entry);
+    builder_get_assert(builder, "generic_input_dialog_label", input_label);
+    builder_get_assert(builder, "generic_input_dialog_entry", input_entry);
     const auto [response, text] = ask_text({*generic_input_dialog, *input_label, *input_entry}, main_window_or_null(),
                                            _("Script Number"), _("Create Script"));
     if (response != Gtk::RESPONSE_OK) return;

@@ -52,9 +52,9 @@ LxSpriteObjectMainPage::LxSpriteObjectMainPage(BaseObjectType* cobject, const Gl
                                                SpriteModule& module_, const ItemData&)
     : Gtk::Box(cobject), module(module_) {
     auto* btn_add = builder_get_assert<Gtk::Button>(builder, "btn_add");
-    builder->get_widget("generic_input_dialog", generic_input_dialog);
-    builder->get_widget("generic_input_dialog_label", generic_input_dialog_label);
-    builder->get_widget("generic_input_dialog_entry", generic_input_dialog_entry);
+    builder_get_assert(builder, "generic_input_dialog", generic_input_dialog);
+    builder_get_assert(builder, "generic_input_dialog_label", generic_input_dialog_label);
+    builder_get_assert(builder, "generic_input_dialog_entry", generic_input_dialog_entry);
     btn_add->signal_clicked().connect(sigc::mem_fun(*this, &LxSpriteObjectMainPage::on_btn_add_clicked));
 }
 

@@ -1,3 +1,4 @@
+#include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/module/map_bg/widget/bg_page.h"
 
 #include <glibmm/main.h>
@@ -588,7 +589,7 @@ protected:
     }
     template <typename T>
     T& widget(const std::string& id) {
-        auto* found = page->template_widget<T>(id);
+        auto* found = builder_get_assert<T>(page->template_builder(), id);
         EXPECT_NE(found, nullptr) << id;
         return *found;
     }
