@@ -1,7 +1,6 @@
 #include "lanternox/module/dungeon_graphics/widget/colvec_page.h"
 
 #include <gtkmm/combobox.h>
-#include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
 #include <filesystem>
@@ -10,26 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "demo_rom.h"
 #include "lanternox/support/gtk_test.h"
 #include "image/image.h"
-#include "lanternox/app/startup.h"
 #include "lanternox/core/errors/display_error.h"
 #include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/sprites/image_to_cairo.h"
 #include "lanternox/core/modules/item_tree.h"
 #include "lanternox/module/dungeon_graphics/module.h"
-#include "lanternox/module/rom/module.h"
 #include "lanternox_files/core/errors.h"
 #include "lanternox_files/dungeon_bin/colvec.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
-#include "support/temp_config_dir.h"
+#include "lanternox/support/demo_project_test.h"
 #include "lanternox/support/dialog_driver.h"
 
 namespace lanternox {
@@ -66,62 +59,18 @@ private:
     std::shared_ptr<ColvecAsked> asked;
 };
 
-class DungeonColvecPageTest : public test::GtkTest {
+class DungeonColvecPageTest : public test::DemoProjectTest<DungeonGraphicsModule> {
 protected:
-    static void SetUpTestSuite() {
-        test::GtkTest::SetUpTestSuite();
-        Gtk::Main::init_gtkmm_internals();
-    }
+    DungeonColvecPageTest() : DemoProjectTest("dungeon_graphics") {}
     void SetUp() override {
-        GtkTest::SetUp();
-        add_program_icons();
-        temp_config.emplace("config");
-        const fs::path rom_path = temp_config->path() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        settings = std::make_unique<LanternoxSettingsStore>();
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
-        project = std::make_shared<RomProject>(rom_path, nullptr);
-        project->load();
-        rom_module = rom::rom_module_of(*project);
-        module = std::dynamic_pointer_cast<DungeonGraphicsModule>(project->get_module("dungeon_graphics"));
-        ASSERT_TRUE(rom_module && module);
-        rom_module->load_tree_items(tree);
-        module->load_tree_items(tree);
-        tree.finalize();
-
-        const ItemTreeEntry entry = colvec_row().entry();
-        ASSERT_EQ(entry.view_class->name(), "LxDungeonGraphicsColvecPage");
-        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
-        page.reset(dynamic_cast<LxDungeonGraphicsColvecPage*>(view.release()));
-        ASSERT_TRUE(page);
-        page->set_interaction(std::make_unique<StubColvec>(asked));
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(1000, 700);
-        window->add(*page);
-        window->show_all();
-        test::process_pending();
-    }
-    void TearDown() override {
-        if (window) window->hide();
-        page.reset();
-        window.reset();
-        module.reset();
-        rom_module.reset();
-        project.reset();
-        set_project_components(saved_components);
-        settings.reset();
-        temp_config.reset();
-        GtkTest::TearDown();
+        DemoProjectTest::SetUp();
+        ASSERT_EQ(colvec_row().entry().view_class->name(), "LxDungeonGraphicsColvecPage");
+        show_page<LxDungeonGraphicsColvecPage>(colvec_row(), 1000, 700)
+            .set_interaction(std::make_unique<StubColvec>(asked));
     }
 
-    ItemTreeEntryRef colvec_row() const {
-        for (const auto& row : tree.root()->children()) {
-            if (row.entry().name == "Dungeon Graphics") return row.children()[4];
-        }
-        throw std::logic_error("No Dungeon Graphics entry.");
-    }
+    ItemTreeEntryRef colvec_row() const { return top_row("Dungeon Graphics").children()[4]; }
+    LxDungeonGraphicsColvecPage& colvec_page() { return dynamic_cast<LxDungeonGraphicsColvecPage&>(*page); }
     bool colvec_marked() const {
         return Glib::ustring((*colvec_row().iter())[ItemTree::columns().final_label]).raw().starts_with("*");
     }
@@ -130,57 +79,48 @@ protected:
     }
     fs::path scratch() const { return temp_config->path(); }
 
-    ProjectComponents saved_components;
-    std::optional<lxtest::TempConfigDir> temp_config;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    std::shared_ptr<RomProject> project;
-    std::shared_ptr<rom::RomModule> rom_module;
-    std::shared_ptr<DungeonGraphicsModule> module;
-    ItemTree tree;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxDungeonGraphicsColvecPage> page;
     std::shared_ptr<ColvecAsked> asked = std::make_shared<ColvecAsked>();
 };
 
 TEST_F(DungeonColvecPageTest, OpensOnTheFirstWeatherAndTilesetRenderingOnce) {
-    EXPECT_EQ(page->render_count(), 1u);
-    EXPECT_EQ(page->weather_choice().get_active_row_number(), 0);
-    EXPECT_EQ(page->tileset_choice().get_active_row_number(), 0);
+    EXPECT_EQ(colvec_page().render_count(), 1u);
+    EXPECT_EQ(colvec_page().weather_choice().get_active_row_number(), 0);
+    EXPECT_EQ(colvec_page().tileset_choice().get_active_row_number(), 0);
     const auto names = project->get_string_provider()->get_all(StringType::WEATHER_NAMES);
-    auto weathers = page->weather_choice().get_model();
+    auto weathers = colvec_page().weather_choice().get_model();
     ASSERT_EQ(weathers->children().size(), module->get_colvec()->nb_colormaps());
     Glib::ustring second;
     weathers->children()[1].get_value(1, second);
     EXPECT_EQ(second.raw(), names[1]);
-    auto tilesets = page->tileset_choice().get_model();
+    auto tilesets = colvec_page().tileset_choice().get_model();
     ASSERT_EQ(tilesets->children().size(), 170u);
     Glib::ustring last;
     tilesets->children()[169].get_value(1, last);
     EXPECT_EQ(last.raw(), "Tileset 169");
 
     // The map, 16 times its size; entry 17 is the block at (16, 16).
-    const auto map = pixels(page->colormap_surface());
+    const auto map = pixels(colvec_page().colormap_surface());
     EXPECT_EQ(map.width(), 256);
     EXPECT_EQ(map.get_rgba(16 + 15, 16 + 15), module->get_colvec()->to_image(0).get_rgba(1, 1));
     // The preview: the first rule sheet recoloured by the map (the first weather's is the identity).
-    const auto preview = pixels(page->preview_surface());
+    const auto preview = pixels(colvec_page().preview_surface());
     EXPECT_EQ(preview.width(), 1152);
     EXPECT_EQ(preview.height(), 384);
 }
 
 TEST_F(DungeonColvecPageTest, AnotherTilesetChangesOnlyThePreviewAnotherWeatherBoth) {
-    const auto map0 = pixels(page->colormap_surface());
-    const auto preview0 = pixels(page->preview_surface());
-    page->tileset_choice().set_active(1);
-    EXPECT_EQ(page->render_count(), 2u);
-    EXPECT_EQ(pixels(page->colormap_surface()), map0);
-    const auto preview1 = pixels(page->preview_surface());
+    const auto map0 = pixels(colvec_page().colormap_surface());
+    const auto preview0 = pixels(colvec_page().preview_surface());
+    colvec_page().tileset_choice().set_active(1);
+    EXPECT_EQ(colvec_page().render_count(), 2u);
+    EXPECT_EQ(pixels(colvec_page().colormap_surface()), map0);
+    const auto preview1 = pixels(colvec_page().preview_surface());
     EXPECT_NE(preview1, preview0);
 
-    page->weather_choice().set_active(1);
-    EXPECT_EQ(page->render_count(), 3u);
-    EXPECT_NE(pixels(page->colormap_surface()), map0);
-    const auto recoloured = pixels(page->preview_surface());
+    colvec_page().weather_choice().set_active(1);
+    EXPECT_EQ(colvec_page().render_count(), 3u);
+    EXPECT_NE(pixels(colvec_page().colormap_surface()), map0);
+    const auto recoloured = pixels(colvec_page().preview_surface());
     EXPECT_NE(recoloured, preview1);
     // Every component went through the second map.
     const auto colvec = module->get_colvec();
@@ -191,22 +131,22 @@ TEST_F(DungeonColvecPageTest, AnotherTilesetChangesOnlyThePreviewAnotherWeatherB
 }
 
 TEST_F(DungeonColvecPageTest, ExportSavesTheMapAtItsOwnSize) {
-    page->weather_choice().set_active(2);
+    colvec_page().weather_choice().set_active(2);
     asked->export_file = (scratch() / "weather").string();
-    page->on_export_clicked();
+    colvec_page().on_export_clicked();
     const auto saved = lximage::Image::read_png_file(scratch() / "weather.png");
     EXPECT_EQ(saved.width(), 16);
     EXPECT_EQ(saved.height(), 16);
     EXPECT_EQ(saved.to_rgba(), module->get_colvec()->to_image(2));
 
     asked->export_file.reset();
-    page->on_export_clicked();
+    colvec_page().on_export_clicked();
     EXPECT_FALSE(project->is_modified(lanternox_files::DUNGEON_BIN_PATH));
     EXPECT_TRUE(asked->errors.empty());
 
     // A file that cannot be written (a missing folder) shows the error box as the user's mistake.
     asked->export_file = (scratch() / "no-such-folder" / "weather.png").string();
-    page->on_export_clicked();
+    colvec_page().on_export_clicked();
     ASSERT_EQ(asked->errors.size(), 1u);
     EXPECT_EQ(asked->errors[0].title, "Error exporting colormap.");
     EXPECT_NE(asked->errors[0].text.find("no-such-folder"), std::string::npos) << asked->errors[0].text;
@@ -214,7 +154,7 @@ TEST_F(DungeonColvecPageTest, ExportSavesTheMapAtItsOwnSize) {
 }
 
 TEST_F(DungeonColvecPageTest, ImportTakesOnlyAMapSizedRgbImage) {
-    page->weather_choice().set_active(1);
+    colvec_page().weather_choice().set_active(1);
     const auto before = *module->get_colvec();
     struct Case {
         const char* name;
@@ -227,32 +167,32 @@ TEST_F(DungeonColvecPageTest, ImportTakesOnlyAMapSizedRgbImage) {
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         asked->errors.clear();
-        const size_t renders = page->render_count();
+        const size_t renders = colvec_page().render_count();
         c.image.save_png(scratch() / "map.png");
         asked->import_file = (scratch() / "map.png").string();
-        page->on_import_clicked();
+        colvec_page().on_import_clicked();
         ASSERT_EQ(asked->errors.size(), 1u);
         EXPECT_EQ(asked->errors[0].title, "Error importing colormap.");
         EXPECT_TRUE(asked->errors[0].users);
         EXPECT_EQ(*module->get_colvec(), before);
         EXPECT_FALSE(project->is_modified(lanternox_files::DUNGEON_BIN_PATH));
         EXPECT_FALSE(colvec_marked());
-        EXPECT_EQ(page->render_count(), renders + 1) << "rendered again";
+        EXPECT_EQ(colvec_page().render_count(), renders + 1) << "rendered again";
     }
 
     auto grey = lximage::Image::new_rgba(16, 16, {40, 50, 60, 255});
     grey.save_png(scratch() / "grey.png");
     asked->import_file = (scratch() / "grey.png").string();
     asked->errors.clear();
-    page->on_import_clicked();
+    colvec_page().on_import_clicked();
     EXPECT_TRUE(asked->errors.empty());
     EXPECT_EQ(module->get_colvec()->to_image(1), grey);
     EXPECT_EQ(module->get_colvec()->colormaps[0], before.colormaps[0]);
     EXPECT_TRUE(project->is_modified(lanternox_files::DUNGEON_BIN_PATH));
     EXPECT_TRUE(colvec_marked());
-    EXPECT_EQ(pixels(page->preview_surface()).get_rgba(30, 30), (lximage::Rgba{40, 50, 60, 255}));
+    EXPECT_EQ(pixels(colvec_page().preview_surface()).get_rgba(30, 30), (lximage::Rgba{40, 50, 60, 255}));
 
-    page->on_info_clicked();
+    colvec_page().on_info_clicked();
     ASSERT_EQ(asked->infos.size(), 1u);
     EXPECT_TRUE(asked->infos[0].starts_with("This colormap defines color palette transformations"));
 }

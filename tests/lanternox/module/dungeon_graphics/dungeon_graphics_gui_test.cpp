@@ -4,40 +4,31 @@
 #include <gtkmm/cellrenderertoggle.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
-#include <gtkmm/main.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
-#include "demo_rom.h"
 #include "lanternox/support/gtk_test.h"
-#include "lanternox/app/startup.h"
 #include "lanternox/core/project/string_provider.h"
 #include "lanternox/core/locale/string_type.h"
-#include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/binary_name.h"
 #include "lanternox/core/types/open_request.h"
-#include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/modules/item_tree.h"
+#include "lanternox/support/demo_project_test.h"
 #include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/dungeon_graphics/widget/dungeon_bg_page.h"
 #include "lanternox/module/dungeon_graphics/widget/main_page.h"
-#include "lanternox/module/rom/module.h"
 #include "lanternox_files/dungeon_bin/dbg.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
 #include "lanternox_files/dungeon_bin/dungeon_bin_handler.h"
 #include "lanternox_files/dungeon_bin/img_trp.h"
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/static_data/pmd2_data.h"
-#include "support/temp_config_dir.h"
 #include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
@@ -46,82 +37,19 @@ namespace {
 using dungeon_graphics::DungeonGraphicsModule;
 using dungeon_graphics::LxDungeonGraphicsMainPage;
 using lanternox_files::ImgType;
-namespace fs = std::filesystem;
 
-class DungeonGraphicsTest : public test::GtkTest {
+class DungeonGraphicsTest : public test::DemoProjectTest<DungeonGraphicsModule> {
 protected:
-    static void SetUpTestSuite() {
-        test::GtkTest::SetUpTestSuite();
-        Gtk::Main::init_gtkmm_internals();
-    }
-    void SetUp() override {
-        GtkTest::SetUp();
-        add_program_icons();
-        temp_config.emplace("config");
-        const fs::path rom_path = temp_config->path() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        settings = std::make_unique<LanternoxSettingsStore>();
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
-        project = std::make_shared<RomProject>(rom_path, nullptr);
-        project->load();
-        rom_module = rom::rom_module_of(*project);
-        module = std::dynamic_pointer_cast<DungeonGraphicsModule>(project->get_module("dungeon_graphics"));
-        ASSERT_TRUE(rom_module && module);
-        rom_module->load_tree_items(tree);
-        module->load_tree_items(tree);
-        tree.finalize();
-    }
-    void TearDown() override {
-        if (window) window->hide();
-        page.reset();
-        window.reset();
-        module.reset();
-        rom_module.reset();
-        project.reset();
-        set_project_components(saved_components);
-        settings.reset();
-        temp_config.reset();
-        GtkTest::TearDown();
-    }
+    DungeonGraphicsTest() : DemoProjectTest("dungeon_graphics") {}
 
-    ItemTreeEntryRef root_row() const {
-        for (const auto& row : tree.root()->children()) {
-            if (row.entry().name == "Dungeon Graphics") return row;
-        }
-        throw std::logic_error("No Dungeon Graphics entry.");
-    }
-    static std::string label(const ItemTreeEntryRef& row) {
-        return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
-    }
+    ItemTreeEntryRef root_row() const { return top_row("Dungeon Graphics"); }
 
-    LxDungeonGraphicsMainPage& show_main_page() {
-        const ItemTreeEntry entry = root_row().entry();
-        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
-        page.reset(dynamic_cast<LxDungeonGraphicsMainPage*>(view.release()));
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(900, 500);
-        window->add(*page);
-        window->show_all();
-        test::process_pending();
-        return *page;
-    }
+    LxDungeonGraphicsMainPage& show_main_page() { return show_page<LxDungeonGraphicsMainPage>(root_row(), 900, 500); }
 
     std::vector<uint8_t> overlay10() { return project->get_binary(BinaryName::OVERLAY_10); }
     const lanternox_files::Pmd2BinaryBlock& properties_block() {
         return project->load_rom_data()->bin_sections.overlay10().blocks.get("TilesetProperties");
     }
-
-    ProjectComponents saved_components;
-    std::optional<lxtest::TempConfigDir> temp_config;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    std::shared_ptr<RomProject> project;
-    std::shared_ptr<rom::RomModule> rom_module;
-    std::shared_ptr<DungeonGraphicsModule> module;
-    ItemTree tree;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxDungeonGraphicsMainPage> page;
 };
 
 TEST_F(DungeonGraphicsTest, TreeListsTilesetsBackgroundsIconsAndTheColourMap) {

@@ -8,7 +8,6 @@
 #include <gtkmm/filechooser.h>
 #include <gtkmm/iconview.h>
 #include <gtkmm/liststore.h>
-#include <gtkmm/main.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
@@ -18,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -29,23 +27,18 @@
 #include <gtkmm/image.h>
 #include <pugixml.hpp>
 
-#include "demo_rom.h"
 #include "grix/grix.h"
 #include "lanternox/support/gtk_test.h"
 #include "image/image.h"
-#include "lanternox/app/startup.h"
-#include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/project/binary_name.h"
-#include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/modules/item_tree.h"
+#include "lanternox/support/demo_project_test.h"
 #include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/dungeon_graphics/chunk_drawer.h"
 #include "lanternox/module/dungeon_graphics/controller/bg_menu.h"
 #include "lanternox/module/dungeon_graphics/module.h"
-#include "lanternox/module/rom/module.h"
 #include "lanternox_files/dungeon_bin/dma.h"
 #include "lanternox_files/dungeon_bin/dpc.h"
 #include "lanternox_files/dungeon_bin/dpci.h"
@@ -55,7 +48,6 @@
 #include "lanternox_files/dungeon_data/hardcoded_dungeons.h"
 #include "lanternox_files/dungeon_data/tileset_properties.h"
 #include "lanternox_files/static_data/pmd2_data.h"
-#include "support/temp_config_dir.h"
 #include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
@@ -109,64 +101,25 @@ private:
     std::shared_ptr<Asked> asked;
 };
 
-class DungeonTilesetPageTest : public test::GtkTest {
+class DungeonTilesetPageTest : public test::DemoProjectTest<DungeonGraphicsModule> {
 protected:
-    static void SetUpTestSuite() {
-        test::GtkTest::SetUpTestSuite();
-        Gtk::Main::init_gtkmm_internals();
-    }
-    void SetUp() override {
-        GtkTest::SetUp();
-        add_program_icons();
-        temp_config.emplace("config");
-        const fs::path rom_path = temp_config->path() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        settings = std::make_unique<LanternoxSettingsStore>();
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
-        project = std::make_shared<RomProject>(rom_path, nullptr);
-        project->load();
-        rom_module = rom::rom_module_of(*project);
-        module = std::dynamic_pointer_cast<DungeonGraphicsModule>(project->get_module("dungeon_graphics"));
-        ASSERT_TRUE(rom_module && module);
-        rom_module->load_tree_items(tree);
-        module->load_tree_items(tree);
-        tree.finalize();
-    }
+    DungeonTilesetPageTest() : DemoProjectTest("dungeon_graphics") {}
     void TearDown() override {
         menu.reset();
-        if (window) window->hide();
-        page.reset();
-        window.reset();
-        module.reset();
-        rom_module.reset();
-        project.reset();
-        set_project_components(saved_components);
-        settings.reset();
-        temp_config.reset();
-        GtkTest::TearDown();
+        DemoProjectTest::TearDown();
     }
 
     // Opens the page of tileset `i` on `tab`, shown in a window, with a menu controller that asks
     // the stub instead of the user.
     LxDungeonGraphicsTilesetPage& show_tileset(size_t i, int tab = LxDungeonGraphicsTilesetPage::RULES_TAB) {
         menu.reset();
-        if (window) window->hide();
-        page.reset();
-        window.reset();
+        close_page();
         open_on_tab(tab);
-        const ItemTreeEntry entry = tileset_row(i).entry();
-        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
-        page.reset(dynamic_cast<LxDungeonGraphicsTilesetPage*>(view.release()));
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(1000, 800);
-        window->add(*page);
-        window->show_all();
-        test::process_pending();
-        menu = std::make_unique<BgMenuController>(*page, std::make_unique<StubInteraction>(asked));
-        return *page;
+        auto& shown = show_page<LxDungeonGraphicsTilesetPage>(tileset_row(i), 1000, 800);
+        menu = std::make_unique<BgMenuController>(shown, std::make_unique<StubInteraction>(asked));
+        return shown;
     }
+    LxDungeonGraphicsTilesetPage& tileset_page() { return dynamic_cast<LxDungeonGraphicsTilesetPage&>(*page); }
 
     // The class-wide last tab, set by showing a page on it and taking the page down.
     void open_on_tab(int tab) {
@@ -177,10 +130,7 @@ protected:
     }
 
     ItemTreeEntryRef tileset_row(size_t i) const {
-        for (const auto& row : tree.root()->children()) {
-            if (row.entry().name == "Dungeon Graphics") return row.children()[0].children()[i];
-        }
-        throw std::logic_error("No Dungeon Graphics entry.");
+        return top_row("Dungeon Graphics").children()[0].children()[i];
     }
     bool tileset_marked(size_t i) const {
         return Glib::ustring((*tileset_row(i).iter())[ItemTree::columns().final_label]).raw().starts_with("*");
@@ -204,20 +154,11 @@ protected:
         }
     }
     Gtk::Entry& frame_time(int palette, size_t colour) {
-        auto& widgets = page->menu_widgets();
+        auto& widgets = tileset_page().menu_widgets();
         return *(palette == 11 ? widgets.palette_animation11_frame_time : widgets.palette_animation12_frame_time)[colour];
     }
     fs::path scratch() const { return temp_config->path(); }
 
-    ProjectComponents saved_components;
-    std::optional<lxtest::TempConfigDir> temp_config;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    std::shared_ptr<RomProject> project;
-    std::shared_ptr<rom::RomModule> rom_module;
-    std::shared_ptr<DungeonGraphicsModule> module;
-    ItemTree tree;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxDungeonGraphicsTilesetPage> page;
     std::shared_ptr<Asked> asked = std::make_shared<Asked>();
     std::unique_ptr<BgMenuController> menu;
 };
@@ -379,7 +320,7 @@ TEST_F(DungeonTilesetPageTest, AnimatedChunksChangeFromTickToTickAndStaticOnesDo
         const auto later = paint_chunk(*picker, chunk);
         EXPECT_EQ(first != later, animated) << "tileset " << tileset << " chunk " << chunk;
     }
-    EXPECT_EQ(page->chunk_images().pal_ani_durations, 9999);
+    EXPECT_EQ(tileset_page().chunk_images().pal_ani_durations, 9999);
 }
 
 TEST_F(DungeonTilesetPageTest, DrawersDrawNothingPastTheChunksAndEndWithoutTheirParent) {
@@ -411,7 +352,7 @@ TEST_F(DungeonTilesetPageTest, FrameTimesAreReadStrictlyAndWarnOnce) {
         frame_time(11, 2).set_text("12abc");
         frame_time(12, 3).set_text("70000");
         frame_time(12, 4).set_text("65535");
-        page->menu_widgets().palette_animation12_enabled->set_active(false);
+        tileset_page().menu_widgets().palette_animation12_enabled->set_active(false);
         return static_cast<int>(Gtk::RESPONSE_OK);
     };
     menu->on_men_palettes_ani_settings_activate();
@@ -431,15 +372,15 @@ TEST_F(DungeonTilesetPageTest, FrameTimesAreReadStrictlyAndWarnOnce) {
     EXPECT_EQ(asked->boxes[0].second, "Some values were invalid (not a number). They were replaced with 0.");
     EXPECT_TRUE(tileset_marked(1));
     // Reloaded: palette 11 alone drives the animation now.
-    EXPECT_EQ(page->chunk_images().surfaces[2].size(), 1u);
-    EXPECT_EQ(page->chunk_images().surfaces[1].size(), 4u);
+    EXPECT_EQ(tileset_page().chunk_images().surfaces[2].size(), 1u);
+    EXPECT_EQ(tileset_page().chunk_images().surfaces[1].size(), 4u);
 
     // The dialog shows what is stored; cancelling changes nothing.
     asked->run = [](Gtk::Dialog&) { return static_cast<int>(Gtk::RESPONSE_CANCEL); };
     const auto stored = *dpla;
     menu->on_men_palettes_ani_settings_activate();
     EXPECT_EQ(frame_time(11, 1).get_text(), "12");
-    EXPECT_FALSE(page->menu_widgets().palette_animation12_enabled->get_active());
+    EXPECT_FALSE(tileset_page().menu_widgets().palette_animation12_enabled->get_active());
     EXPECT_EQ(*dpla, stored);
     EXPECT_EQ(asked->boxes.size(), 1u);
 }
@@ -466,7 +407,7 @@ TEST_F(DungeonTilesetPageTest, AnimatedPaletteFramesOpenAsTabsAndComeBackPerColo
     for (size_t c = 0; c < 16; ++c) EXPECT_EQ(dpla->colors[c].size(), 15u) << c;
     EXPECT_EQ(dpla->get_frame_count_for_palette(0), 5u);
     EXPECT_EQ(dpla->get_frame_count_for_palette(1), 6u);
-    EXPECT_EQ(page->chunk_images().surfaces[1].size(), 30u);
+    EXPECT_EQ(tileset_page().chunk_images().surfaces[1].size(), 30u);
     EXPECT_TRUE(tileset_marked(1));
 
     // Tileset 0 has no palette animation: a warning and no editor.
@@ -564,8 +505,8 @@ TEST_F(DungeonTilesetPageTest, ChunkImportTakesPalettesOnlyWhenAsked) {
 
     for (bool with_palettes : {false, true}) {
         asked->run = [&](Gtk::Dialog&) {
-            page->menu_widgets().chunks_import_file->set_filename(sheet.string());
-            page->menu_widgets().chunks_import_palettes->set_active(with_palettes);
+            tileset_page().menu_widgets().chunks_import_file->set_filename(sheet.string());
+            tileset_page().menu_widgets().chunks_import_palettes->set_active(with_palettes);
             return static_cast<int>(Gtk::RESPONSE_OK);
         };
         menu->on_men_chunks_layer1_import_activate();
@@ -603,9 +544,9 @@ TEST_F(DungeonTilesetPageTest, RefusedImportsChangeAndMarkNothing) {
             SCOPED_TRACE(png.filename().string() + (chunks ? " as chunks" : " as tiles"));
             asked->errors.clear();
             asked->run = [&](Gtk::Dialog&) {
-                page->menu_widgets().chunks_import_file->set_filename(png.string());
-                page->menu_widgets().tiles_import_file->set_filename(png.string());
-                page->menu_widgets().chunks_import_palettes->set_active(true);
+                tileset_page().menu_widgets().chunks_import_file->set_filename(png.string());
+                tileset_page().menu_widgets().tiles_import_file->set_filename(png.string());
+                tileset_page().menu_widgets().chunks_import_palettes->set_active(true);
                 return static_cast<int>(Gtk::RESPONSE_OK);
             };
             if (chunks) {
@@ -671,8 +612,8 @@ class DungeonTilesetExchangeTest : public DungeonTilesetPageTest {
 protected:
     LxDungeonGraphicsTilesetPage& show_exchange(size_t i) {
         show_tileset(i, 0);
-        page->set_exchange_interaction(std::make_unique<StubExchange>(exchange));
-        return *page;
+        tileset_page().set_exchange_interaction(std::make_unique<StubExchange>(exchange));
+        return tileset_page();
     }
     // The pixels of the chunk that type t, key k, variation v of tileset i draws.
     std::vector<uint8_t> rule_pixels(size_t i, DmaType t, unsigned k, size_t v) {
@@ -685,7 +626,7 @@ protected:
         fs::create_directories(package());
         show_exchange(i);
         exchange->folder = package().string();
-        page->on_exchange_export_clicked();
+        tileset_page().on_exchange_export_clicked();
     }
 
     std::shared_ptr<ExchangeAsked> exchange = std::make_shared<ExchangeAsked>();
@@ -693,7 +634,7 @@ protected:
 
 TEST_F(DungeonTilesetExchangeTest, TheExchangeTabShowsTheFirstSheetAndRebuildsItOnEachSwitch) {
     show_exchange(1);
-    Gtk::Image* first = page->exchange_preview_image();
+    Gtk::Image* first = tileset_page().exchange_preview_image();
     ASSERT_NE(first, nullptr);
     cairo_surface_t* surface = first->property_surface().get_value()->cobj();
     ASSERT_EQ(cairo_surface_get_type(surface), CAIRO_SURFACE_TYPE_IMAGE);
@@ -702,9 +643,9 @@ TEST_F(DungeonTilesetExchangeTest, TheExchangeTabShowsTheFirstSheetAndRebuildsIt
 
     // A palette edit shows in the next preview, built when the tab is shown again.
     for (auto& palette : module->get_dpl(1)->palettes) palette.assign(48, 255);
-    page->notebook().set_current_page(LxDungeonGraphicsTilesetPage::RULES_TAB);
-    page->notebook().set_current_page(0);
-    Gtk::Image* second = page->exchange_preview_image();
+    tileset_page().notebook().set_current_page(LxDungeonGraphicsTilesetPage::RULES_TAB);
+    tileset_page().notebook().set_current_page(0);
+    Gtk::Image* second = tileset_page().exchange_preview_image();
     EXPECT_NE(second, first);
     auto* box = test::find_child<Gtk::Box>(*page, "exchange_preview");
     EXPECT_EQ(box->get_children().size(), 1u);
@@ -714,7 +655,7 @@ TEST_F(DungeonTilesetExchangeTest, TheExchangeTabShowsTheFirstSheetAndRebuildsIt
         cairo_image_surface_get_data(white) + 30 * cairo_image_surface_get_stride(white) + 30 * 4;
     EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 3 * 255) << "drawn with the edited palettes";
 
-    page->on_exchange_help_clicked();
+    tileset_page().on_exchange_help_clicked();
     ASSERT_EQ(exchange->helps.size(), 1u);
     EXPECT_EQ(exchange->helps[0], LxDungeonGraphicsTilesetPage::exchange_help_url());
 }
@@ -734,10 +675,10 @@ TEST_F(DungeonTilesetExchangeTest, ExportWritesThePackageAndMarksNothing) {
 
     // Cancelled: nothing; a folder that cannot be written: the error box.
     exchange->folder.reset();
-    page->on_exchange_export_clicked();
+    tileset_page().on_exchange_export_clicked();
     EXPECT_EQ(exchange->successes.size(), 1u);
     exchange->folder = (scratch() / "missing" / "folder").string();
-    page->on_exchange_export_clicked();
+    tileset_page().on_exchange_export_clicked();
     ASSERT_EQ(exchange->errors.size(), 1u);
     EXPECT_EQ(exchange->errors[0].title, "Error exporting the tileset.");
     EXPECT_EQ(exchange->successes.size(), 1u);
@@ -751,7 +692,7 @@ TEST_F(DungeonTilesetExchangeTest, ImportReplacesTheModelsMarksAndReloads) {
 
     show_exchange(2);
     exchange->file = (package() / "tileset.grix.xml").string();
-    page->on_exchange_import_clicked();
+    tileset_page().on_exchange_import_clicked();
     ASSERT_EQ(exchange->infos.size(), 1u);
     EXPECT_EQ(exchange->infos[0].first, "Lanternox");
     EXPECT_EQ(exchange->infos[0].second,
@@ -768,7 +709,7 @@ TEST_F(DungeonTilesetExchangeTest, ImportReplacesTheModelsMarksAndReloads) {
 
     // Cancelled after the hint: nothing more.
     exchange->file.reset();
-    page->on_exchange_import_clicked();
+    tileset_page().on_exchange_import_clicked();
     EXPECT_EQ(exchange->reloads, 1);
 }
 
@@ -812,7 +753,7 @@ TEST_F(DungeonTilesetExchangeTest, ARefusedPackageShowsTheErrorWithoutReportAndC
         const Dpla dpla = *module->get_dpla(2);
         exchange->errors.clear();
         exchange->file = xml.string();
-        page->on_exchange_import_clicked();
+        tileset_page().on_exchange_import_clicked();
         ASSERT_EQ(exchange->errors.size(), 1u);
         EXPECT_EQ(exchange->errors[0].title, "Error importing the tileset.");
         EXPECT_TRUE(exchange->errors[0].user_error) << "no report offer";

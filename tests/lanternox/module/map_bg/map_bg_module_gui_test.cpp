@@ -6,7 +6,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/main.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
@@ -25,32 +24,26 @@
 #include <vector>
 
 #include "base/read_file.h"
-#include "demo_rom.h"
 #include "lanternox/support/gtk_test.h"
-#include "lanternox/app/startup.h"
-#include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
 #include "lanternox/core/types/open_request.h"
-#include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
 #include "lanternox/core/settings/app_paths.h"
-#include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/modules/widget/status_page_data.h"
+#include "lanternox/support/demo_project_test.h"
 #include "lanternox/support/dialog_driver.h"
 #include "lanternox/module/map_bg/add_created_with_logo.h"
 #include "lanternox/module/map_bg/map_bg_animated_tile_provider.h"
 #include "lanternox/module/map_bg/map_bg_palette_provider.h"
 #include "lanternox/module/map_bg/map_bg_static_tile_provider.h"
 #include "lanternox/module/map_bg/widget/main_page.h"
-#include "lanternox/module/rom/module.h"
 #include "lanternox_files/bg_list/bg_list_handler.h"
 #include "lanternox_files/bma/bma_handler.h"
 #include "lanternox_files/bpa/bpa_handler.h"
 #include "lanternox_files/bpc/bpc_handler.h"
 #include "lanternox_files/bpl/bpl_handler.h"
 #include "lanternox_files/static_data/pmd2_data.h"
-#include "support/temp_config_dir.h"
 #include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
@@ -65,50 +58,11 @@ namespace lf = lanternox_files;
 const std::vector<std::string> FOLDERS = {"S - System", "T - Town",   "D - Dungeon", "G - Guild", "H - Habitat",
                                           "P - Places", "V - Visual", "W - Weather", "Others"};
 
-class MapBgModuleTest : public test::GtkTest {
+class MapBgModuleTest : public test::DemoProjectTest<MapBgModule> {
 protected:
-    static void SetUpTestSuite() {
-        test::GtkTest::SetUpTestSuite();
-        Gtk::Main::init_gtkmm_internals();
-    }
-    void SetUp() override {
-        GtkTest::SetUp();
-        add_program_icons();
-        temp_config.emplace("config");
-        rom_path = temp_config->path() / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        settings = std::make_unique<LanternoxSettingsStore>();
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
-        project = std::make_shared<RomProject>(rom_path, nullptr);
-        project->load();
-        rom_module = rom::rom_module_of(*project);
-        module = std::dynamic_pointer_cast<MapBgModule>(project->get_module("map_bg"));
-        ASSERT_TRUE(rom_module && module);
-        rom_module->load_tree_items(tree);
-        module->load_tree_items(tree);
-        tree.finalize();
-    }
-    void TearDown() override {
-        if (window) window->hide();
-        page.reset();
-        window.reset();
-        module.reset();
-        rom_module.reset();
-        project.reset();
-        set_project_components(saved_components);
-        settings.reset();
-        temp_config.reset();
-        GtkTest::TearDown();
-    }
+    MapBgModuleTest() : DemoProjectTest("map_bg") {}
 
-    ItemTreeEntryRef root_row() const {
-        for (const auto& row : tree.root()->children()) {
-            if (row.entry().name == "Map Backgrounds") return row;
-        }
-        throw std::logic_error("No Map Backgrounds entry.");
-    }
+    ItemTreeEntryRef root_row() const { return top_row("Map Backgrounds"); }
     ItemTreeEntryRef folder_row(const std::string& label) const {
         for (const auto& row : root_row().children()) {
             if (row.entry().name == label) return row;
@@ -118,7 +72,7 @@ protected:
     std::string parent_label(const ItemTreeEntryRef& row) const {
         Gtk::TreeModel::Path path = row.path();
         path.up();
-        return Glib::ustring((*tree.store()->get_iter(path))[ItemTree::columns().name]).raw();
+        return Glib::ustring((*tree->store()->get_iter(path))[ItemTree::columns().name]).raw();
     }
     bool row_modified(const ItemTreeEntryRef& row) const { return (*row.iter())[ItemTree::columns().modified]; }
     int64_t index_of(const std::string& name) const {
@@ -133,16 +87,17 @@ protected:
         return {paths.begin(), paths.end()};
     }
 
+    // The page beside the project's tree.
     LxMapBgMainPage& show_main_page() {
+        close_page();
         const ItemTreeEntry entry = root_row().entry();
-        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
-        page.reset(dynamic_cast<LxMapBgMainPage*>(view.release()));
+        page = entry.view_class->create_widget(*module, entry.item_data);
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(700, 480);
         auto* pane = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
         auto* scrolled = Gtk::make_managed<Gtk::ScrolledWindow>();
         scrolled->set_size_request(240, -1);
-        auto* view_w = Gtk::make_managed<Gtk::TreeView>(tree.store());
+        auto* view_w = Gtk::make_managed<Gtk::TreeView>(tree->store());
         view_w->append_column("", ItemTree::columns().final_label);
         view_w->expand_all();
         scrolled->add(*view_w);
@@ -151,7 +106,7 @@ protected:
         window->add(*pane);
         window->show_all();
         test::process_pending();
-        return *page;
+        return dynamic_cast<LxMapBgMainPage&>(*page);
     }
 
     // Runs `action`, which shows one message box; the box's text (empty when none showed).
@@ -164,17 +119,6 @@ protected:
         action();
         return text;
     }
-
-    ProjectComponents saved_components;
-    std::optional<lxtest::TempConfigDir> temp_config;
-    fs::path rom_path;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    std::shared_ptr<RomProject> project;
-    std::shared_ptr<rom::RomModule> rom_module;
-    std::shared_ptr<MapBgModule> module;
-    ItemTree tree;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxMapBgMainPage> page;
 };
 
 TEST_F(MapBgModuleTest, TreeListsFoldersInOrderAndEveryMapUnderItsLetter) {

@@ -5,7 +5,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/cellarea.h>
 #include <gtkmm/label.h>
-#include <gtkmm/main.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/treemodelfilter.h>
@@ -16,35 +15,28 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/read_file.h"
-#include "demo_rom.h"
 #include "lanternox/support/gtk_test.h"
-#include "lanternox/app/startup.h"
 #include "lanternox/core/discord/presence_texts.h"
 #include "lanternox/core/project/string_provider.h"
-#include "lanternox/core/modules/modules.h"
 #include "lanternox/core/modules/view_class.h"
-#include "lanternox/core/project/project_components.h"
 #include "lanternox/core/project/rom_project.h"
-#include "lanternox/core/settings/settings_store.h"
 #include "lanternox/core/modules/item_tree.h"
 #include "lanternox/core/ui/ui_utils.h"
 #include "lanternox/core/ui/widget/custom_editable.h"
 #include "lanternox/core/modules/widget/status_page_data.h"
+#include "lanternox/support/demo_project_test.h"
 #include "lanternox/support/dialog_driver.h"
-#include "lanternox/module/rom/module.h"
 #include "lanternox/module/strings/language_item.h"
 #include "lanternox/module/strings/module.h"
 #include "lanternox_files/static_data/pmd2_data.h"
 #include "lanternox_files/str/str.h"
 #include "lanternox_files/str/str_csv.h"
 #include "lanternox/support/modal_steps.h"
-#include "support/temp_config_dir.h"
 #include "lanternox/support/widget_lookup.h"
 
 namespace lanternox {
@@ -59,74 +51,33 @@ namespace fs = std::filesystem;
 using test::find_child;
 using test::ModalSteps;
 
-class StringsPageTest : public test::GtkTest {
+class StringsPageTest : public test::DemoProjectTest<StringsModule> {
 protected:
+    StringsPageTest() : DemoProjectTest("strings") {}
     static void SetUpTestSuite() {
         g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
-        test::GtkTest::SetUpTestSuite();
-        Gtk::Main::init_gtkmm_internals();
+        DemoProjectTest::SetUpTestSuite();
     }
     void SetUp() override {
-        GtkTest::SetUp();
-        add_program_icons();
-        temp_config.emplace("config");
+        DemoProjectTest::SetUp();
         dir = temp_config->path();
-        rom_path = dir / "demo.nds";
-        lanternox_demo::write_demo_rom(rom_path, {.small = true});
-        settings = std::make_unique<LanternoxSettingsStore>();
-        saved_components = project_components();
-        Modules::reset();
-        load_modules(*settings);
-        project = std::make_shared<RomProject>(rom_path, nullptr);
-        project->load();
-        rom_module = rom::rom_module_of(*project);
-        module = std::dynamic_pointer_cast<StringsModule>(project->get_module("strings"));
-        ASSERT_TRUE(rom_module && module);
-        rom_module->load_tree_items(tree);
-        module->load_tree_items(tree);
-        tree.finalize();
         set_view_reloader([this] { ++reloads; });
     }
     void TearDown() override {
         set_view_reloader(nullptr);
-        if (window) window->hide();
-        page.reset();
-        window.reset();
-        module.reset();
-        rom_module.reset();
-        project.reset();
-        set_project_components(saved_components);
-        settings.reset();
-        temp_config.reset();
-        GtkTest::TearDown();
+        DemoProjectTest::TearDown();
     }
 
-    ItemTreeEntryRef root_row() const {
-        for (const auto& row : tree.root()->children()) {
-            if (row.entry().name == "Text Strings") return row;
-        }
-        throw std::logic_error("No Text Strings entry.");
-    }
+    ItemTreeEntryRef root_row() const { return top_row("Text Strings"); }
     ItemTreeEntryRef language_row(const std::string& name) const {
         for (const auto& row : root_row().children()) {
             if (row.entry().name == name) return row;
         }
         throw std::logic_error("No entry " + name);
     }
-    std::string label(const ItemTreeEntryRef& row) const {
-        return Glib::ustring((*row.iter())[ItemTree::columns().final_label]).raw();
-    }
 
     LxStringsStringsPage& show_page(const std::string& language) {
-        const ItemTreeEntry entry = language_row(language).entry();
-        std::unique_ptr<Gtk::Widget> view = entry.view_class->create_widget(*module, entry.item_data);
-        page.reset(dynamic_cast<LxStringsStringsPage*>(view.release()));
-        window = std::make_unique<Gtk::Window>();
-        window->set_default_size(1000, 700);
-        window->add(*page);
-        window->show_all();
-        test::process_pending();
-        return *page;
+        return DemoProjectTest::show_page<LxStringsStringsPage>(language_row(language), 1000, 700);
     }
 
     Gtk::TreeView& string_tree() { return *find_child<Gtk::TreeView>(*page, "string_tree"); }
@@ -169,17 +120,7 @@ protected:
     }
     std::shared_ptr<lanternox_files::Str> french() { return module->get_string_file("text_fr.str"); }
 
-    ProjectComponents saved_components;
     fs::path dir;
-    std::optional<lxtest::TempConfigDir> temp_config;
-    fs::path rom_path;
-    std::unique_ptr<LanternoxSettingsStore> settings;
-    std::shared_ptr<RomProject> project;
-    std::shared_ptr<rom::RomModule> rom_module;
-    std::shared_ptr<StringsModule> module;
-    ItemTree tree;
-    std::unique_ptr<Gtk::Window> window;
-    std::unique_ptr<LxStringsStringsPage> page;
     int reloads = 0;
 };
 
